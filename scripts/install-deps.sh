@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the project needs to build, run and test.
+# Only what is missing is installed; apt-get update runs once, and only then.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git python3
+  googletest libgtest-dev libgmock-dev
+  # libraries
+  nlohmann-json3-dev libfmt-dev libspdlog-dev libicu-dev
+  libarchive-dev zstd xz-utils bzip2
+  libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
+  libavformat-dev libavcodec-dev libavutil-dev
+  libsdl2-dev libpulse-dev libsoxr-dev libmp3lame-dev
+  libx11-dev libxi-dev libxtst-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libgdk-pixbuf-2.0-dev webp-pixbuf-loader
+  # services and tools the tests drive
+  xvfb xauth x11-utils xdotool dbus dbus-x11 pulseaudio pulseaudio-utils
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds, then runs the program from the build tree's installed-copy layout.
+# Arguments are passed on: scripts/run.sh --headless
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+exec build/stage/clackwave "$@"
