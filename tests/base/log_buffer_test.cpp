@@ -1,0 +1,92 @@
+#include "utils/log_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace lb = utils::log_buffer;
+
+namespace {
+
+// The text of a ring line after its "HH:MM:SS.mmm " stamp.
+std::string body(const std::string& line)
+{
+    EXPECT_TRUE(std::regex_match(line.substr(0, 13), std::regex(R"(\d\d:\d\d:\d\d\.\d\d\d )"))) << line;
+    return line.substr(13);
+}
+
+// The ring is process-wide: tests read only what they pushed last.
+std::vector<std::string> last_bodies(std::size_t count)
+{
+    std::vector<std::string> bodies;
+    for (auto& line : lb::lines_from(count))
+        bodies.push_back(body(line));
+    return bodies;
+}
+
+} // namespace
+
+TEST(LogBuffer, SplitsPiecesAndStripsTrailingCarriageReturns)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        { "", { "" } },
+        { "one", { "one" } },
+        { "a\r\nb\r\n", { "a", "b", "" } },
+        { "a\r\r\rb\r\r", { "a\r\r\rb" } },
+        { "\n", { "", "" } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto generation = lb::LOG_GENERATION.load();
+        lb::push_log(c.text);
+        EXPECT_EQ(lb::LOG_GENERATION.load(), generation + 1);
+        EXPECT_EQ(last_bodies(c.lines.size()), c.lines);
+    }
+}
+
+TEST(LogBuffer, KeepsTheLastTwoThousandLines)
+{
+    for (int i = 1; i <= 2001; ++i)
+        lb::push_log(std::to_string(i));
+    EXPECT_EQ(lb::line_count(), 2000u);
+    auto all = last_bodies(5000);
+    ASSERT_EQ(all.size(), 2000u);
+    EXPECT_EQ(all.front(), "2");
+    EXPECT_EQ(all.back(), "2001");
+    auto recent = last_bodies(100);
+    ASSERT_EQ(recent.size(), 100u);
+    EXPECT_EQ(recent.front(), "1902");
+}
+
+TEST(LogBuffer, MasksKeyIdentitiesOnlyWhileVerbose)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        { "🔬 TRACE key=KeyA         total=     3.0ms", "🔬 TRACE key=***         total=     3.0ms" },
+        { "(key=abc) next", "(key=*** next" },
+        { "x key=", "x key=***" },
+        { "key=a key=b", "key=*** key=***" },
+        { "monkey=1", "monkey=1" },
+        { "my_key=1", "my_key=1" },
+        { "ékey=1 ٣key=2", "ékey=1 ٣key=2" },
+        { "key=a\u3000b", "key=***\u3000b" },
+        { "-key=\xff\xfe tail", "-key=*** tail" },
+    };
+    lb::VERBOSE_LOGGING = true;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        lb::push_verbose_masked(c.text);
+        EXPECT_EQ(last_bodies(1), std::vector<std::string> { c.expected });
+    }
+    lb::VERBOSE_LOGGING = false;
+    auto generation = lb::LOG_GENERATION.load();
+    auto count = lb::line_count();
+    lb::push_verbose_masked("key=secret");
+    EXPECT_EQ(lb::LOG_GENERATION.load(), generation);
+    EXPECT_EQ(lb::line_count(), count);
+}
