@@ -1,0 +1,17 @@
+#include "state/keyboard.h"
+
+namespace state::keyboard {
+
+bool KeyboardState::apply(std::string_view name, bool is_pressed)
+{
+    KeyboardState next = *this;
+    next.pressed = is_pressed;
+    if (is_pressed)
+        next.last_key = std::string(name);
+    if (next == *this)
+        return false;
+    *this = std::move(next);
+    return true;
+}
+
+} // namespace state::keyboard
