@@ -1,0 +1,28 @@
+# Mood sounds: the built-in sound generator, the mood catalogue, state, import
+# and player.
+
+# The ten built-in mood sounds, synthesised at build time.
+add_executable(moodgen
+  tools/moodgen/moodgen.cpp
+  tools/moodgen/sounds.cpp
+)
+target_compile_options(moodgen PRIVATE -O2)
+if(TARGET PkgConfig::LAME)
+  target_link_libraries(moodgen PRIVATE PkgConfig::LAME Threads::Threads)
+else()
+  target_link_libraries(moodgen PRIVATE ${MP3LAME_LIBRARY} Threads::Threads)
+endif()
+
+set(CW_MOOD_SOUNDS rain forest ocean thunderstorm fire wind stream river cricket chatter)
+set(CW_MOOD_SOUND_DIR ${CLACKWAVE_STAGE_DIR}/assets/sounds)
+set(CW_MOOD_SOUND_FILES)
+foreach(sound ${CW_MOOD_SOUNDS})
+  list(APPEND CW_MOOD_SOUND_FILES ${CW_MOOD_SOUND_DIR}/${sound}.mp3)
+endforeach()
+add_custom_command(
+  OUTPUT ${CW_MOOD_SOUND_FILES}
+  COMMAND moodgen ${CW_MOOD_SOUND_DIR}
+  DEPENDS moodgen
+  COMMENT "Synthesising the built-in mood sounds"
+  VERBATIM)
+add_custom_target(builtin_moods ALL DEPENDS ${CW_MOOD_SOUND_FILES})

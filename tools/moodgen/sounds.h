@@ -1,0 +1,51 @@
+#pragma once
+// The ten built-in mood sounds, each synthesised from noise, filters and
+// short synthetic events. A sound fills a stereo buffer of the given length;
+// the caller turns it into a seamless loop and encodes it.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace moodgen {
+
+struct Stereo {
+    Stereo(size_t frame_count, double sample_rate)
+        : left(frame_count, 0.0f), right(frame_count, 0.0f), frames(frame_count), rate(sample_rate) {}
+
+    // Adds a mono value at a pan position (-1 left .. 1 right, equal power).
+    void add_panned(size_t frame, double value, double pan)
+    {
+        if (frame >= frames)
+            return;
+        double const angle = (pan + 1.0) * 0.25 * 3.14159265358979323846;
+        left[frame] += float(value * std::cos(angle));
+        right[frame] += float(value * std::sin(angle));
+    }
+    void add(size_t frame, double value_left, double value_right)
+    {
+        if (frame >= frames)
+            return;
+        left[frame] += float(value_left);
+        right[frame] += float(value_right);
+    }
+
+    std::vector<float> left;
+    std::vector<float> right;
+    size_t frames;
+    double rate;
+};
+
+struct SoundRecipe {
+    std::string file_name;       // "rain.mp3"
+    uint64_t seed;
+    double target_rms_db;        // loudness the loop is scaled to
+    void (*synthesise)(Stereo& out, uint64_t seed);
+};
+
+// In catalogue order.
+std::vector<SoundRecipe> const& sound_recipes();
+
+} // namespace moodgen
