@@ -1,7 +1,15 @@
 // Entry point: chooses the mode and runs the start-up.
+#include "libs/cli.h"
+#include "libs/startup.h"
+
+#include <clocale>
+#include <string>
+#include <vector>
+
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    return 0;
+    // Archive entry names are read as UTF-8 only under a UTF-8 character type.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    std::vector<std::string> args(argv, argv + argc);
+    return libs::startup::run(args);
 }

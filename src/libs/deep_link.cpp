@@ -1,0 +1,331 @@
+#include "libs/deep_link.h"
+
+#include "libs/cli.h"
+#include "utils/log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace libs::deep_link {
+
+namespace {
+
+char ascii_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool ascii_iequal(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (ascii_lower(a[i]) != ascii_lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// Decodes one UTF-8 scalar at `i` (the text is valid UTF-8); advances `i`.
+std::uint32_t next_scalar(std::string_view text, std::size_t& i)
+{
+    auto c = static_cast<unsigned char>(text[i]);
+    std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+    std::uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (std::size_t k = 1; k < len && i + k < text.size(); ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += len;
+    return cp;
+}
+
+bool is_white_space(std::uint32_t cp)
+{
+    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680
+        || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F
+        || cp == 0x3000;
+}
+
+std::string_view trim_start(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t next = i;
+        if (!is_white_space(next_scalar(text, next)))
+            break;
+        i = next;
+    }
+    return text.substr(i);
+}
+
+std::string_view trim(std::string_view text)
+{
+    text = trim_start(text);
+    std::size_t end = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        bool space = is_white_space(next_scalar(text, i));
+        if (!space)
+            end = i;
+    }
+    return text.substr(0, end);
+}
+
+bool is_valid_scheme(std::string_view scheme)
+{
+    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (scheme.empty() || !alpha(scheme[0]))
+        return false;
+    for (char c : scheme) {
+        if (!(alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+            return false;
+    }
+    return true;
+}
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = ascii_lower(c);
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string percent_decode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int hi = hex_value(text[i + 1]);
+            int lo = hex_value(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(char(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+// A "file:" URL to a local path: the host must be empty or "localhost";
+// query and fragment are not part of the path.
+std::optional<std::filesystem::path> file_url_to_path(std::string_view url)
+{
+    std::string_view rest = url.substr(url.find(':') + 1);
+    std::string_view path;
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+        std::size_t slash = rest.find_first_of("/?#");
+        std::string_view host = rest.substr(0, slash);
+        if (!host.empty() && !ascii_iequal(host, "localhost"))
+            return std::nullopt;
+        path = slash == std::string_view::npos ? std::string_view {} : rest.substr(slash);
+    } else {
+        path = rest;
+    }
+    path = path.substr(0, path.find_first_of("?#"));
+    std::string decoded = percent_decode(path);
+    if (decoded.empty() || decoded.find('\0') != std::string::npos)
+        return std::nullopt;
+    if (decoded.front() != '/')
+        decoded.insert(decoded.begin(), '/');
+    return std::filesystem::path(decoded);
+}
+
+std::optional<std::filesystem::path> absolute_theme_path(const std::filesystem::path& path)
+{
+    if (!is_theme_file_path(path))
+        return std::nullopt;
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(path, error);
+    if (error)
+        return std::nullopt;
+    return absolute;
+}
+
+std::string error_text(int code)
+{
+    return std::strerror(code);
+}
+
+} // namespace
+
+bool is_valid_library_id(std::string_view text, std::string_view prefix)
+{
+    if (text.size() != 35 || !text.starts_with(prefix) || prefix.size() != 3)
+        return false;
+    for (char c : text.substr(3)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+bool is_theme_file_path(const std::filesystem::path& path)
+{
+    std::string extension = path.extension().string();
+    if (extension.size() < 2 || !libs::cli::is_valid_text(extension))
+        return false;
+    return ascii_iequal(std::string_view(extension).substr(1), "kxtheme");
+}
+
+DeepLink parse_launch_link(std::string_view argument)
+{
+    std::string_view start = trim_start(argument);
+    std::size_t colon = start.find(':');
+    bool as_path = colon == std::string_view::npos || colon <= 1 || !is_valid_scheme(start.substr(0, colon));
+    if (!as_path) {
+        std::string_view scheme = start.substr(0, colon);
+        if (ascii_iequal(scheme, "clackwave"))
+            return Link { std::string(argument) };
+        if (!ascii_iequal(scheme, "file"))
+            return std::monostate {};
+        auto path = file_url_to_path(trim(argument));
+        if (!path)
+            return std::monostate {};
+        if (auto absolute = absolute_theme_path(*path))
+            return ThemeFile { *absolute };
+        return std::monostate {};
+    }
+    if (auto absolute = absolute_theme_path(std::filesystem::path(std::string(argument))))
+        return ThemeFile { *absolute };
+    return std::monostate {};
+}
+
+std::optional<LinkRequest> parse_link_request(std::string_view link)
+{
+    link = trim(link);
+    if (link.size() < 12 || !ascii_iequal(link.substr(0, 9), "clackwave") || link.find("://") != 9)
+        return std::nullopt;
+    std::string_view rest = link.substr(12);
+    std::size_t slash = rest.find('/');
+    if (slash == std::string_view::npos)
+        return std::nullopt;
+    std::string_view host = rest.substr(0, slash);
+    std::string_view identifier = rest.substr(slash + 1);
+    identifier = identifier.substr(0, identifier.find_first_of("?#"));
+    if (identifier.ends_with('/'))
+        identifier.remove_suffix(1);
+    if (host == "install" && is_valid_library_id(identifier, "kx-"))
+        return LinkRequest { LinkTarget::PackInstall, std::string(identifier) };
+    if (host == "theme" && is_valid_library_id(identifier, "th-"))
+        return LinkRequest { LinkTarget::ThemeLink, std::string(identifier) };
+    return std::nullopt;
+}
+
+std::string ignored_link_placeholder(std::string_view text)
+{
+    std::string out;
+    std::size_t kept = 0;
+    std::size_t i = 0;
+    bool valid = libs::cli::is_valid_text(text);
+    while (i < text.size() && kept < 120) {
+        std::size_t begin = i;
+        std::uint32_t cp = valid ? next_scalar(text, i) : static_cast<unsigned char>(text[i++]);
+        if (cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F))
+            continue;
+        out.append(text.substr(begin, i - begin));
+        ++kept;
+    }
+    return out;
+}
+
+void dispatch_deep_link(std::string_view text)
+{
+    DeepLink link = parse_launch_link(text);
+    if (auto* file = std::get_if<ThemeFile>(&link)) {
+        // The theme import dialog that takes theme files is not built yet.
+        utils::log::debug("🔗 Theme file {} has no importer in this build", file->path.string());
+        return;
+    }
+    if (auto* plain = std::get_if<Link>(&link)) {
+        if (auto request = parse_link_request(plain->text)) {
+            // The install and theme dialogs that take these are not built yet.
+            utils::log::debug("🔗 Link for {} has no taker in this build",
+                request->identifier);
+            return;
+        }
+    }
+    utils::log::warn("⚠️  Ignoring a link that is not a sound pack or theme link, or a theme file: {}",
+        ignored_link_placeholder(text));
+}
+
+utils::Result<void> hand_over_deep_link_in(const std::filesystem::path& data_dir, std::string_view link)
+{
+    auto fail = [](int code) { return utils::Error("Could not hand the link over: " + error_text(code)); };
+    auto target = data_dir / PENDING_FILE_NAME;
+    auto temporary = data_dir / (std::string(PENDING_FILE_NAME) + "." + std::to_string(getpid()) + ".partial");
+
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return fail(errno);
+    std::size_t written = 0;
+    while (written < link.size()) {
+        ssize_t n = ::write(fd, link.data() + written, link.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int code = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return fail(code);
+        }
+        written += std::size_t(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int code = errno;
+        ::unlink(temporary.c_str());
+        return fail(code);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        int code = errno;
+        ::unlink(temporary.c_str());
+        return fail(code);
+    }
+    int dir = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return utils::ok();
+}
+
+std::optional<std::string> take_pending_deep_link_in(const std::filesystem::path& data_dir,
+    std::chrono::system_clock::time_point now)
+{
+    auto path = data_dir / PENDING_FILE_NAME;
+    bool fresh = false;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        auto modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+        fresh = modified <= now && now - modified <= PENDING_MAX_AGE;
+    }
+
+    std::optional<std::string> text;
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.bad() && libs::cli::is_valid_text(content))
+            text = std::move(content);
+    }
+    ::unlink(path.c_str());
+
+    if (!fresh)
+        return std::nullopt;
+    return text;
+}
+
+} // namespace libs::deep_link

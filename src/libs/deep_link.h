@@ -1,0 +1,57 @@
+#pragma once
+// Launch links ("clackwave://install/kx-…", "clackwave://theme/th-…") and
+// theme files given on the command line, and the hand-over of a link from a
+// second launch to the running instance through the `pending-deep-link` file
+// in the data folder. Any thread may call these.
+//
+// The dialogs that take dispatched links up are not part of this build yet:
+// dispatch checks the link and reports what it would hand on.
+
+#include "utils/result.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace libs::deep_link {
+
+inline constexpr std::string_view PENDING_FILE_NAME = "pending-deep-link";
+inline constexpr std::chrono::seconds PENDING_MAX_AGE { 120 };
+
+struct Link {
+    std::string text; // the whole argument, unchanged
+};
+struct ThemeFile {
+    std::filesystem::path path; // absolute
+};
+using DeepLink = std::variant<std::monostate, Link, ThemeFile>;
+
+// A library identifier: the three-byte prefix and 32 lower-case hex digits.
+bool is_valid_library_id(std::string_view text, std::string_view prefix);
+// True when the last component's extension is "kxtheme" in any letter case.
+bool is_theme_file_path(const std::filesystem::path& path);
+DeepLink parse_launch_link(std::string_view argument);
+
+// What a valid link asks for.
+enum class LinkTarget { PackInstall, ThemeLink };
+struct LinkRequest {
+    LinkTarget target;
+    std::string identifier;
+};
+// The link form: scheme, "://", host "install" or "theme", identifier.
+std::optional<LinkRequest> parse_link_request(std::string_view link);
+
+void dispatch_deep_link(std::string_view text);
+// The text of the "ignored" warning: control characters removed, first 120
+// characters kept.
+std::string ignored_link_placeholder(std::string_view text);
+
+// Against a given data folder and clock.
+utils::Result<void> hand_over_deep_link_in(const std::filesystem::path& data_dir, std::string_view link);
+std::optional<std::string> take_pending_deep_link_in(const std::filesystem::path& data_dir,
+    std::chrono::system_clock::time_point now);
+
+} // namespace libs::deep_link

@@ -1,0 +1,107 @@
+#include "libs/single_instance.h"
+
+#include "libs/deep_link.h"
+#include "utils/log.h"
+#include "utils/siphash.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace libs::single_instance {
+
+namespace lock = platform::single_instance_lock;
+
+namespace {
+
+std::string executable_path_text()
+{
+    std::error_code error;
+    auto canonical = std::filesystem::canonical("/proc/self/exe", error);
+    if (!error)
+        return canonical.string();
+    auto plain = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : plain.string();
+}
+
+std::string lock_name()
+{
+    return std::string(LOCK_PREFIX) + instance_name_suffix();
+}
+
+std::string event_name()
+{
+    return std::string(EVENT_PREFIX) + instance_name_suffix();
+}
+
+} // namespace
+
+std::string name_suffix_for(std::string_view path_text)
+{
+    // Bytes that are not UTF-8 become U+FFFD on the way in.
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(path_text.data(), static_cast<int32_t>(path_text.size())));
+    text.toLower(icu::Locale::getRoot());
+    std::string lowered;
+    text.toUTF8String(lowered);
+
+    std::vector<std::uint8_t> bytes(lowered.begin(), lowered.end());
+    bytes.push_back(0xFF);
+    return fmt::format("{:x}", utils::siphash::siphash13(bytes));
+}
+
+std::string instance_name_suffix()
+{
+    return name_suffix_for(executable_path_text());
+}
+
+InstanceGuard acquire_single_instance()
+{
+    auto attempt = lock::try_lock(lock_name());
+    switch (attempt.state) {
+    case lock::LockState::Acquired:
+        return { true, std::move(attempt.lock) };
+    case lock::LockState::HeldElsewhere:
+        return { false, std::nullopt };
+    case lock::LockState::Unavailable:
+        break;
+    }
+    return { true, std::nullopt };
+}
+
+void signal_running_instance()
+{
+    (void)lock::signal(event_name());
+}
+
+void create_show_window_event()
+{
+    auto listener = lock::WakeupListener::listen(event_name());
+    if (listener.is_error()) {
+        utils::log::warn("⚠️ Could not create the wake-up event; a second launch will not raise the window");
+        return;
+    }
+    try {
+        std::thread(wait_show_window_event, listener.release_value()).detach();
+    } catch (const std::system_error&) {
+        utils::log::warn("failed to spawn thread");
+        std::abort();
+    }
+}
+
+void wait_show_window_event(lock::WakeupListener listener)
+{
+    while (listener.wait().is_ok()) {
+        // Raising the window belongs to the window controller, which this
+        // build does not have yet.
+    }
+}
+
+} // namespace libs::single_instance

@@ -1,0 +1,72 @@
+#include "libs/startup.h"
+
+#include "libs/console_mode.h"
+#include "libs/deep_link.h"
+#include "libs/single_instance.h"
+#include "utils/log.h"
+#include "utils/log_buffer.h"
+
+#include <optional>
+#include <string>
+
+namespace libs::startup {
+
+namespace {
+
+// The launch link: a "clackwave://" argument, or outside console mode a
+// theme file's path.
+std::optional<std::string> launch_link(libs::cli::Args args, const libs::cli::CliArgs& cli)
+{
+    if (auto link = libs::cli::find_link_argument(args))
+        return link;
+    if (cli.headless)
+        return std::nullopt;
+    if (auto file = libs::cli::find_file_argument(args))
+        return file->string();
+    return std::nullopt;
+}
+
+} // namespace
+
+int run(libs::cli::Args args)
+{
+    auto cli = libs::cli::parse_cli_args(args);
+    if (cli.headless)
+        libs::console_mode::end_on_interrupt();
+
+    auto link = launch_link(args, cli);
+
+    auto guard = libs::single_instance::acquire_single_instance();
+    if (!guard.is_first) {
+        if (cli.headless) {
+            utils::log::warn("⚠️ Clackwave is already running - close it first, or use the running copy");
+            return 0;
+        }
+        libs::single_instance::signal_running_instance();
+        utils::log::warn("⚠️ Clackwave is already running - raising its window instead");
+        return 0;
+    }
+
+    libs::single_instance::create_show_window_event();
+    bool dispatched = false;
+    if (link) {
+        libs::deep_link::dispatch_deep_link(*link);
+        dispatched = true;
+    }
+
+    utils::log_buffer::log_startup_notices();
+    utils::log::debug("🚀 Initializing Clackwave...");
+
+    if (cli.headless) {
+        libs::console_mode::run_headless(cli);
+        return 0;
+    }
+
+    (void)dispatched;
+    // The window and everything that only it uses come later; start-up
+    // stops where the window would open.
+    utils::log::info("🪟 This build has no window yet; start-up ends here");
+    return 0;
+}
+
+} // namespace libs::startup

@@ -1,0 +1,190 @@
+#include "platform/single_instance_lock.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace platform::single_instance_lock {
+
+namespace {
+
+std::filesystem::path home_dir()
+{
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return home;
+    if (struct passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/";
+}
+
+// Creates the last component 0700 and checks it is a real folder of ours.
+utils::Result<void> ensure_private_dir(const std::filesystem::path& dir)
+{
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return utils::Error::from_errno("mkdir " + dir.string());
+    struct stat info {};
+    if (::lstat(dir.c_str(), &info) != 0)
+        return utils::Error::from_errno("lstat " + dir.string());
+    if (!S_ISDIR(info.st_mode))
+        return utils::Error(dir.string() + " is not a folder");
+    if (info.st_uid != geteuid())
+        return utils::Error(dir.string() + " belongs to another user");
+    if ((info.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+        return utils::Error::from_errno("chmod " + dir.string());
+    return utils::ok();
+}
+
+utils::Result<sockaddr_un> socket_address(std::string_view name)
+{
+    auto dir = TRY(runtime_dir());
+    std::string path = (dir / (std::string(name) + ".sock")).string();
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path))
+        return utils::Error("socket path too long: " + path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return address;
+}
+
+bool same_user(int fd)
+{
+    ucred peer {};
+    socklen_t length = sizeof(peer);
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == geteuid();
+}
+
+} // namespace
+
+utils::Result<std::filesystem::path> runtime_dir()
+{
+    std::filesystem::path dir;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        dir = std::filesystem::path(runtime) / "clackwave";
+    } else {
+        std::error_code ignored;
+        auto cache = home_dir() / ".cache" / "Clackwave";
+        std::filesystem::create_directories(cache, ignored);
+        dir = cache / "tmp";
+    }
+    TRY(ensure_private_dir(dir));
+    return dir;
+}
+
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+InstanceLock::~InstanceLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+LockAttempt try_lock(std::string_view name)
+{
+    auto dir = runtime_dir();
+    if (dir.is_error())
+        return { LockState::Unavailable, std::nullopt };
+    auto path = dir.value() / (std::string(name) + ".lock");
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return { errno == EACCES ? LockState::HeldElsewhere : LockState::Unavailable, std::nullopt };
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int code = errno;
+        if (code == EINTR)
+            continue;
+        ::close(fd);
+        return { code == EWOULDBLOCK ? LockState::HeldElsewhere : LockState::Unavailable, std::nullopt };
+    }
+    return { LockState::Acquired, InstanceLock(fd) };
+}
+
+utils::Result<WakeupListener> WakeupListener::listen(std::string_view name)
+{
+    sockaddr_un address = TRY(socket_address(name));
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return utils::Error::from_errno("socket");
+    // Only the lock holder listens, so a socket file left here is stale.
+    ::unlink(address.sun_path);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        int code = errno;
+        ::close(fd);
+        return utils::Error::from_errno("bind", code);
+    }
+    ::chmod(address.sun_path, 0600);
+    if (::listen(fd, 16) != 0) {
+        int code = errno;
+        ::close(fd);
+        return utils::Error::from_errno("listen", code);
+    }
+    return WakeupListener(fd);
+}
+
+WakeupListener::~WakeupListener()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+utils::Result<void> WakeupListener::wait()
+{
+    for (;;) {
+        int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return utils::Error::from_errno("accept");
+        }
+        bool ours = same_user(client);
+        ::close(client);
+        if (ours)
+            break;
+    }
+    // Connections that arrived meanwhile are one and the same wake-up.
+    for (;;) {
+        pollfd ready { m_fd, POLLIN, 0 };
+        if (::poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN))
+            break;
+        int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0)
+            break;
+        ::close(client);
+    }
+    return utils::ok();
+}
+
+bool signal(std::string_view name)
+{
+    auto address = socket_address(name);
+    if (address.is_error())
+        return false;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    int result = ::connect(fd, reinterpret_cast<sockaddr*>(&address.value()), sizeof(sockaddr_un));
+    // A full backlog means wake-ups are already waiting; this one joins them.
+    bool delivered = result == 0 || errno == EAGAIN;
+    ::close(fd);
+    return delivered;
+}
+
+} // namespace platform::single_instance_lock

@@ -1,0 +1,71 @@
+#pragma once
+// One running copy per executable and user: an exclusive flock on a lock file
+// and a Unix socket that a later launch connects to in order to wake the
+// running copy. Both live in the per-user runtime folder
+// ($XDG_RUNTIME_DIR/clackwave, mode 0700, owned by us). The listener only
+// counts connections from processes of the same user (SO_PEERCRED).
+// Any thread; a WakeupListener is waited on by one thread.
+
+#include "utils/result.h"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace platform::single_instance_lock {
+
+// The runtime folder, created 0700 when missing; refused when it is a link,
+// not a folder or not ours.
+utils::Result<std::filesystem::path> runtime_dir();
+
+// Owns the locked file; the lock goes with the descriptor.
+class InstanceLock {
+public:
+    explicit InstanceLock(int fd) : m_fd(fd) {}
+    InstanceLock(InstanceLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    InstanceLock& operator=(InstanceLock&& other) noexcept;
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    ~InstanceLock();
+
+private:
+    int m_fd;
+};
+
+enum class LockState {
+    Acquired,      // we are the first
+    HeldElsewhere, // another process holds it (or may not be opened by us)
+    Unavailable,   // the lock could not be set up; run unguarded
+};
+
+struct LockAttempt {
+    LockState state;
+    std::optional<InstanceLock> lock;
+};
+
+// `name` becomes "<runtime dir>/<name>.lock".
+LockAttempt try_lock(std::string_view name);
+
+// The running copy's end of the wake-up socket "<runtime dir>/<name>.sock".
+class WakeupListener {
+public:
+    static utils::Result<WakeupListener> listen(std::string_view name);
+    WakeupListener(WakeupListener&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    WakeupListener(const WakeupListener&) = delete;
+    WakeupListener& operator=(const WakeupListener&) = delete;
+    ~WakeupListener();
+
+    // Blocks until a process of our user connects, then takes every other
+    // connection already waiting, so signals that piled up count once. An
+    // error means no further wake-up can be received.
+    utils::Result<void> wait();
+
+private:
+    explicit WakeupListener(int fd) : m_fd(fd) {}
+    int m_fd;
+};
+
+// Connects to the running copy's socket; false when there is none listening.
+bool signal(std::string_view name);
+
+} // namespace platform::single_instance_lock

@@ -1,0 +1,283 @@
+#include "state/soundpack_library/identifiers.h"
+
+#include "state/soundpack_library/pack_files.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <sys/random.h>
+
+namespace state::soundpack_library {
+
+namespace {
+
+constexpr std::array<std::string_view, 15> BUILTIN_PACKS {
+    "mouse/chat",
+    "mouse/ping",
+    "mouse/wooden",
+    "mouse/vibrate",
+    "keyboard/eg-oreo",
+    "keyboard/eg-crystal-purple",
+    "keyboard/cherrymx-red-abs",
+    "keyboard/cherrymx-red-pbt",
+    "keyboard/cherrymx-blue-abs",
+    "keyboard/cherrymx-blue-pbt",
+    "keyboard/cherrymx-black-abs",
+    "keyboard/cherrymx-black-pbt",
+    "keyboard/cherrymx-brown-abs",
+    "keyboard/cherrymx-brown-pbt",
+    "keyboard/topre-purple-hybrid-pbt",
+};
+
+bool is_reserved_device_name(std::string_view stem)
+{
+    auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
+    std::string s;
+    for (char c : stem)
+        s.push_back(upper(c));
+    if (s == "CON" || s == "PRN" || s == "AUX" || s == "NUL")
+        return true;
+    if (s.size() == 4 && (s.starts_with("COM") || s.starts_with("LPT")) && s[3] >= '1' && s[3] <= '9')
+        return true;
+    return false;
+}
+
+bool is_control(UChar32 c) { return (c >= 0 && c <= 0x1F) || (c >= 0x7F && c <= 0x9F); }
+
+// Optional '+', decimal digits only, no overflow.
+template<typename T>
+std::optional<T> parse_unsigned_decimal(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    T value {};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string_view trim_unicode_whitespace_end(std::string_view text)
+{
+    while (!text.empty()) {
+        // Step back over one UTF-8 sequence.
+        int32_t i = int32_t(text.size());
+        UChar32 c;
+        U8_PREV(reinterpret_cast<const uint8_t*>(text.data()), 0, i, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
+            break;
+        text = text.substr(0, size_t(i));
+    }
+    return text;
+}
+
+std::string_view trim_unicode_whitespace(std::string_view text)
+{
+    text = trim_unicode_whitespace_end(text);
+    while (!text.empty()) {
+        int32_t i = 0;
+        UChar32 c;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, int32_t(text.size()), c);
+        if (c < 0 || !u_isUWhiteSpace(c))
+            break;
+        text.remove_prefix(size_t(i));
+    }
+    return text;
+}
+
+std::string normalize_pack_id(std::string_view value, std::string_view kind_prefix)
+{
+    std::string trimmed(trim_unicode_whitespace(value));
+    if (trimmed.starts_with("keyboard/") || trimmed.starts_with("mouse/"))
+        return trimmed;
+    if (trimmed.starts_with("keyboard\\") || trimmed.starts_with("mouse\\")) {
+        for (char& c : trimmed)
+            if (c == '\\')
+                c = '/';
+        return trimmed;
+    }
+    return std::string(kind_prefix) + trimmed;
+}
+
+bool is_valid_folder_name(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    // Every character: valid UTF-8, no control character, none of the
+    // characters that are separators or wildcards somewhere.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+    int32_t length = int32_t(name.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || is_control(c))
+            return false;
+        switch (c) {
+        case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
+            return false;
+        default:
+            break;
+        }
+    }
+    if (name.back() == ' ' || name.back() == '.')
+        return false;
+    std::string_view stem = name.substr(0, name.find('.'));
+    stem = trim_unicode_whitespace_end(stem);
+    return !is_reserved_device_name(stem);
+}
+
+bool is_builtin_soundpack(std::string_view pack_identifier)
+{
+    for (auto id : BUILTIN_PACKS)
+        if (id == pack_identifier)
+            return true;
+    return false;
+}
+
+bool is_safe_pack_identifier(std::string_view pack_identifier)
+{
+    auto slash = pack_identifier.find('/');
+    if (slash == std::string_view::npos)
+        return false;
+    auto kind = pack_identifier.substr(0, slash);
+    if (kind != "keyboard" && kind != "mouse")
+        return false;
+    return is_valid_folder_name(pack_identifier.substr(slash + 1));
+}
+
+InstallTarget check_install_target(const std::filesystem::path& target, std::string_view pack_identifier)
+{
+    if (path_exists(target))
+        return { InstallTarget::Kind::AlreadyInstalled, target.string() };
+    if (is_builtin_soundpack(pack_identifier))
+        return { InstallTarget::Kind::Builtin, std::string(pack_identifier) };
+    return { InstallTarget::Kind::Free, {} };
+}
+
+PackIdFromConfig pack_id_from_config(const nlohmann::json& config)
+{
+    if (config.is_object()) {
+        auto it = config.find("id");
+        if (it != config.end() && it->is_string()) {
+            const auto& id = it->get_ref<const std::string&>();
+            if (!trim_unicode_whitespace(id).empty())
+                return { id, false };
+        }
+    }
+    return { "imported-" + random_uuid_v4(), true };
+}
+
+std::string pack_kind_from_config(const nlohmann::json& config, PackKindHint hint)
+{
+    if (hint == PackKindHint::Keyboard)
+        return "keyboard";
+    if (hint == PackKindHint::Mouse)
+        return "mouse";
+    if (!config.is_object())
+        return "keyboard";
+    if (auto it = config.find("type"); it != config.end() && it->is_string())
+        return it->get_ref<const std::string&>() == "mouse" ? "mouse" : "keyboard";
+    if (auto it = config.find("defs"); it != config.end() && it->is_object() && !it->empty()) {
+        for (const auto& [key, value] : it->items()) {
+            if (key.starts_with("Mouse") || key.starts_with("Button") || key.starts_with("Wheel"))
+                return "mouse";
+        }
+    }
+    return "keyboard";
+}
+
+std::optional<uint64_t> config_version_number(const nlohmann::json& config)
+{
+    if (!config.is_object())
+        return std::nullopt;
+    auto it = config.find("version");
+    if (it == config.end())
+        return std::nullopt;
+    if (it->is_number_unsigned())
+        return it->get<uint64_t>();
+    if (it->is_number_integer()) {
+        auto v = it->get<int64_t>();
+        return v >= 0 ? std::optional<uint64_t>(uint64_t(v)) : std::nullopt;
+    }
+    if (it->is_string())
+        return parse_unsigned_decimal<uint64_t>(trim_unicode_whitespace(it->get_ref<const std::string&>()));
+    return std::nullopt;
+}
+
+InstalledVersion installed_pack_version(const std::filesystem::path& pack_folder, uint64_t offered)
+{
+    if (!path_exists(pack_folder))
+        return { InstalledVersion::Kind::NotInstalled, 0 };
+    auto text = read_text_file(pack_folder / "config.json");
+    if (text.is_error())
+        return { InstalledVersion::Kind::VersionUnreadable, 0 };
+    auto config = parse_json_value(text.value());
+    if (config.is_error())
+        return { InstalledVersion::Kind::VersionUnreadable, 0 };
+    auto version = config_version_number(config.value());
+    if (!version)
+        return { InstalledVersion::Kind::VersionUnreadable, 0 };
+    if (*version >= offered)
+        return { InstalledVersion::Kind::SameOrNewer, *version };
+    return { InstalledVersion::Kind::Older, *version };
+}
+
+std::string invalid_pack_id_message(std::string_view pack_id)
+{
+    return fmt::format("The sound pack ID '{}' is not a valid folder name.", pack_id);
+}
+
+std::string already_exists_message(std::string_view pack_id)
+{
+    return fmt::format("A sound pack with ID '{}' already exists.\nPlease remove the existing sound pack and try again.", pack_id);
+}
+
+std::string builtin_clash_message(std::string_view pack_identifier)
+{
+    auto slash = pack_identifier.rfind('/');
+    auto short_id = slash == std::string_view::npos ? pack_identifier : pack_identifier.substr(slash + 1);
+    return fmt::format("The ID '{}' belongs to a sound pack that ships with Clackwave ({}).\n"
+                       "Importing it would install a pack that never plays.\nPlease use a different ID.",
+        short_id, pack_identifier);
+}
+
+std::string random_uuid_v4()
+{
+    std::array<uint8_t, 16> bytes {};
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        auto got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got > 0)
+            filled += size_t(got);
+    }
+    bytes[6] = uint8_t((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out.push_back('-');
+        out += fmt::format("{:02x}", bytes[i]);
+    }
+    return out;
+}
+
+uint64_t unix_now_seconds()
+{
+    auto since = std::chrono::system_clock::now().time_since_epoch();
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    return seconds < 0 ? 0 : uint64_t(seconds);
+}
+
+} // namespace state::soundpack_library

@@ -1,0 +1,85 @@
+#pragma once
+// Temp folders, small files and test archives for the pack tests.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace packs_test {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir()
+    {
+        // Entry names read from archives are UTF-8 only under a UTF-8 locale.
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        std::string pattern = (fs::temp_directory_path() / "cw-packs-XXXXXX").string();
+        char* made = ::mkdtemp(pattern.data());
+        EXPECT_NE(made, nullptr);
+        m_path = made ? fs::path(made) : fs::path();
+    }
+    ~TempDir()
+    {
+        std::error_code error;
+        fs::remove_all(m_path, error);
+    }
+    const fs::path& path() const { return m_path; }
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    fs::path m_path;
+};
+
+inline void write_file(const fs::path& path, const std::string& content)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+inline std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// Builds an archive with tests/packs/make_zip.py; entries as its SPEC says.
+inline fs::path make_zip(const fs::path& out, const std::string& method, const nlohmann::json& entries)
+{
+    auto spec = out;
+    spec += ".spec.json";
+    write_file(spec, nlohmann::json { { "method", method }, { "entries", entries } }.dump());
+    std::string command = "python3 '" CW_SOURCE_DIR "/tests/packs/make_zip.py' '" + out.string() + "' '" + spec.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    fs::remove(spec);
+    return out;
+}
+
+inline nlohmann::json text_entry(const std::string& name, const std::string& text)
+{
+    return { { "name", name }, { "text", text } };
+}
+
+// Files in a folder, names sorted, for "nothing left behind" checks.
+inline std::vector<std::string> listing(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        names.push_back(fs::relative(it->path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace packs_test

@@ -1,0 +1,217 @@
+#include "libs/deep_link.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+
+namespace dl = libs::deep_link;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string PACK_ID = "kx-0123456789abcdef0123456789abcdef";
+const std::string THEME_ID = "th-fedcba9876543210fedcba9876543210";
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::random_device random;
+        m_path = fs::temp_directory_path() / ("cw-shell-" + std::to_string(random()));
+        fs::create_directories(m_path);
+    }
+    ~TempDir() { fs::remove_all(m_path); }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+void set_mtime(const fs::path& file, std::chrono::system_clock::time_point when)
+{
+    auto since = when.time_since_epoch();
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+} // namespace
+
+TEST(DeepLink, LibraryIdentifiers)
+{
+    EXPECT_TRUE(dl::is_valid_library_id(PACK_ID, "kx-"));
+    EXPECT_FALSE(dl::is_valid_library_id(PACK_ID, "th-"));
+    EXPECT_FALSE(dl::is_valid_library_id("kx-0123456789ABCDEF0123456789abcdef", "kx-"));
+    EXPECT_FALSE(dl::is_valid_library_id(PACK_ID + "0", "kx-"));
+    EXPECT_FALSE(dl::is_valid_library_id("kx-0123456789abcdef0123456789abcdeg", "kx-"));
+}
+
+TEST(DeepLink, ThemeFilePaths)
+{
+    EXPECT_TRUE(dl::is_theme_file_path("/a/b.kxtheme"));
+    EXPECT_TRUE(dl::is_theme_file_path("b.KxThEmE"));
+    EXPECT_FALSE(dl::is_theme_file_path("/a/.kxtheme"));
+    EXPECT_FALSE(dl::is_theme_file_path("/a/b.kxtheme.zip"));
+    EXPECT_FALSE(dl::is_theme_file_path("/a.kxtheme/b"));
+}
+
+TEST(DeepLink, ParseLaunchLink)
+{
+    struct Case {
+        const char* name;
+        std::string argument;
+        int kind; // 0 none, 1 link, 2 theme file
+        fs::path file;
+    };
+    const std::vector<Case> cases = {
+        { "link", "clackwave://install/" + PACK_ID, 1, {} },
+        { "link in capitals, leading space", "  CLACKWAVE:install", 1, {} },
+        { "web address", "https://example.org/a.kxtheme", 0, {} },
+        { "absolute theme file", "/home/u/Look.KXTHEME", 2, "/home/u/Look.KXTHEME" },
+        { "relative theme file", "look.kxtheme", 2, fs::current_path() / "look.kxtheme" },
+        { "other extension", "/home/u/look.zip", 0, {} },
+        { "file url", "file:///tmp/a%20b.kxtheme", 2, "/tmp/a b.kxtheme" },
+        { "file url localhost", "FILE://localhost/tmp/a.kxtheme", 2, "/tmp/a.kxtheme" },
+        { "file url other host", "file://server/tmp/a.kxtheme", 0, {} },
+        { "file url other extension", "file:///tmp/a.txt", 0, {} },
+        { "file url query dropped", "file:///tmp/a.kxtheme?x=1", 2, "/tmp/a.kxtheme" },
+        { "single-letter scheme is a path", "c:look.kxtheme", 2, fs::current_path() / "c:look.kxtheme" },
+        { "colon first is a path", ":look.kxtheme", 2, fs::current_path() / ":look.kxtheme" },
+        { "invalid scheme is a path", "my dir:look.kxtheme", 2, fs::current_path() / "my dir:look.kxtheme" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = dl::parse_launch_link(c.argument);
+        ASSERT_EQ(int(result.index()), c.kind);
+        if (c.kind == 1) {
+            EXPECT_EQ(std::get<dl::Link>(result).text, c.argument);
+        } else if (c.kind == 2) {
+            EXPECT_EQ(std::get<dl::ThemeFile>(result).path, c.file);
+        }
+    }
+}
+
+TEST(DeepLink, LinkRequests)
+{
+    struct Case {
+        const char* name;
+        std::string link;
+        std::optional<dl::LinkTarget> target;
+        std::string identifier;
+    };
+    const std::vector<Case> cases = {
+        { "install", "clackwave://install/" + PACK_ID, dl::LinkTarget::PackInstall, PACK_ID },
+        { "capital scheme, spaces", "  CLACKWAVE://install/" + PACK_ID + "\n", dl::LinkTarget::PackInstall, PACK_ID },
+        { "capital host", "clackwave://INSTALL/" + PACK_ID, {}, "" },
+        { "upper-case hex", "clackwave://install/kx-0123456789ABCDEF0123456789abcdef", {}, "" },
+        { "one trailing slash", "clackwave://theme/" + THEME_ID + "/", dl::LinkTarget::ThemeLink, THEME_ID },
+        { "two trailing slashes", "clackwave://theme/" + THEME_ID + "//", {}, "" },
+        { "query", "clackwave://theme/" + THEME_ID + "?from=web", dl::LinkTarget::ThemeLink, THEME_ID },
+        { "fragment", "clackwave://theme/" + THEME_ID + "#x", dl::LinkTarget::ThemeLink, THEME_ID },
+        { "no slashes", "clackwave:install/" + PACK_ID, {}, "" },
+        { "host without slash", "clackwave://install", {}, "" },
+        { "theme with pack id", "clackwave://theme/" + PACK_ID, {}, "" },
+        { "install with theme id", "clackwave://install/" + THEME_ID, {}, "" },
+        { "second slash", "clackwave://install/" + PACK_ID + "/x", {}, "" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto request = dl::parse_link_request(c.link);
+        ASSERT_EQ(request.has_value(), c.target.has_value());
+        if (request) {
+            EXPECT_EQ(request->target, *c.target);
+            EXPECT_EQ(request->identifier, c.identifier);
+        }
+    }
+}
+
+TEST(DeepLink, IgnoredLinkPlaceholder)
+{
+    EXPECT_EQ(dl::ignored_link_placeholder("a\nb\tc\x7f" "d"), "abcd");
+    EXPECT_EQ(dl::ignored_link_placeholder(std::string(300, 'x')), std::string(120, 'x'));
+    std::string accents;
+    for (int i = 0; i < 130; ++i)
+        accents += "\xc3\xa9";
+    EXPECT_EQ(dl::ignored_link_placeholder(accents), accents.substr(0, 240));
+    // C1 controls (U+0085) go too.
+    EXPECT_EQ(dl::ignored_link_placeholder("a\xc2\x85z"), "az");
+}
+
+TEST(DeepLink, HandOverAndTake)
+{
+    TempDir dir;
+    const auto now = std::chrono::system_clock::now();
+    ASSERT_TRUE(dl::hand_over_deep_link_in(dir.path(), "clackwave://install/" + PACK_ID).is_ok());
+    auto file = dir.path() / "pending-deep-link";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(fs::file_size(file), 55u); // the link, no line break
+    // No temporary file left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator {}), 1);
+
+    EXPECT_EQ(dl::take_pending_deep_link_in(dir.path(), now + std::chrono::seconds(1)),
+        "clackwave://install/" + PACK_ID);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(dl::take_pending_deep_link_in(dir.path(), now), std::nullopt);
+
+    // A second hand-over replaces the first.
+    ASSERT_TRUE(dl::hand_over_deep_link_in(dir.path(), "first").is_ok());
+    ASSERT_TRUE(dl::hand_over_deep_link_in(dir.path(), "  second ").is_ok());
+    EXPECT_EQ(dl::take_pending_deep_link_in(dir.path(), std::chrono::system_clock::now()), "  second ");
+}
+
+TEST(DeepLink, TakeHonoursTheAgeLimit)
+{
+    TempDir dir;
+    auto file = dir.path() / "pending-deep-link";
+    const auto written = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
+    struct Case {
+        const char* name;
+        std::chrono::seconds age;
+        bool used;
+    };
+    const std::vector<Case> cases = {
+        { "120 s old", std::chrono::seconds(120), true },
+        { "121 s old", std::chrono::seconds(121), false },
+        { "from the future", std::chrono::seconds(-5), false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(dl::hand_over_deep_link_in(dir.path(), "link").is_ok());
+        set_mtime(file, written);
+        auto taken = dl::take_pending_deep_link_in(dir.path(), written + c.age);
+        EXPECT_EQ(taken.has_value(), c.used);
+        EXPECT_FALSE(fs::exists(file)); // deleted in every case
+    }
+}
+
+TEST(DeepLink, TakeRefusesText)
+{
+    TempDir dir;
+    auto file = dir.path() / "pending-deep-link";
+    std::ofstream(file) << "bad\xff";
+    EXPECT_EQ(dl::take_pending_deep_link_in(dir.path(), std::chrono::system_clock::now()), std::nullopt);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(DeepLink, HandOverFailureNamesTheCause)
+{
+    TempDir dir;
+    // A folder where the file should be: the move cannot replace it.
+    fs::create_directories(dir.path() / "pending-deep-link" / "inside");
+    auto result = dl::hand_over_deep_link_in(dir.path(), "link");
+    ASSERT_TRUE(result.is_error());
+    EXPECT_TRUE(result.error().message().starts_with("Could not hand the link over: ")) << result.error().message();
+    EXPECT_TRUE(fs::is_directory(dir.path() / "pending-deep-link" / "inside"));
+    // The temporary file does not stay behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator {}), 1);
+
+    auto missing = dl::hand_over_deep_link_in(dir.path() / "no-such-folder", "link");
+    ASSERT_TRUE(missing.is_error());
+    EXPECT_EQ(missing.error().message(), "Could not hand the link over: No such file or directory");
+}

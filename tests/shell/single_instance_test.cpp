@@ -1,0 +1,171 @@
+#include "libs/single_instance.h"
+#include "platform/single_instance_lock.h"
+#include "utils/siphash.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <random>
+#include <thread>
+
+namespace fs = std::filesystem;
+namespace lock = platform::single_instance_lock;
+
+namespace {
+
+std::vector<std::uint8_t> counting_bytes(std::size_t n)
+{
+    std::vector<std::uint8_t> bytes(n);
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = std::uint8_t(i);
+    return bytes;
+}
+
+constexpr std::uint64_t REFERENCE_K0 = 0x0706050403020100ULL;
+constexpr std::uint64_t REFERENCE_K1 = 0x0f0e0d0c0b0a0908ULL;
+
+// A private runtime folder for the test, set as XDG_RUNTIME_DIR.
+class RuntimeDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
+            m_old = old;
+        std::random_device random;
+        m_dir = fs::temp_directory_path() / ("cw-run-" + std::to_string(random()));
+        fs::create_directories(m_dir);
+        ::chmod(m_dir.c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_old)
+            ::setenv("XDG_RUNTIME_DIR", m_old->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(m_dir);
+    }
+
+    fs::path m_dir;
+    std::optional<std::string> m_old;
+};
+
+} // namespace
+
+TEST(SipHash, ReferenceVectors)
+{
+    // From the SipHash paper (2-4, key 00..0f, message 00..0e) and its
+    // reference vectors for the empty message.
+    EXPECT_EQ(utils::siphash::siphash24(counting_bytes(15), REFERENCE_K0, REFERENCE_K1), 0xa129ca6149be45e5ULL);
+    EXPECT_EQ(utils::siphash::siphash24(counting_bytes(0), REFERENCE_K0, REFERENCE_K1), 0x726fdb47dd0e0e31ULL);
+    EXPECT_EQ(utils::siphash::siphash24(counting_bytes(8), REFERENCE_K0, REFERENCE_K1), 0x93f5f5799a932462ULL);
+    // The 1-3 variant's published vectors for the same key.
+    EXPECT_EQ(utils::siphash::siphash13(counting_bytes(0), REFERENCE_K0, REFERENCE_K1), 0xabac0158050fc4dcULL);
+    EXPECT_EQ(utils::siphash::siphash13(counting_bytes(1), REFERENCE_K0, REFERENCE_K1), 0xc9f49bf37d57ca93ULL);
+}
+
+TEST(SingleInstance, NameSuffix)
+{
+    // Letter case does not matter; the digest is written without leading zeros.
+    auto suffix = libs::single_instance::name_suffix_for("/opt/Clackwave/clackwave");
+    EXPECT_EQ(suffix, libs::single_instance::name_suffix_for("/OPT/clackwave/CLACKWAVE"));
+    EXPECT_NE(suffix, libs::single_instance::name_suffix_for("/opt/clackwave2/clackwave"));
+    EXPECT_FALSE(suffix.empty());
+    EXPECT_NE(suffix.front(), '0');
+    EXPECT_EQ(suffix.find_first_not_of("0123456789abcdef"), std::string::npos);
+    // Unicode lower-casing, not only ASCII.
+    EXPECT_EQ(libs::single_instance::name_suffix_for("/home/ÉLODIE/cw"), libs::single_instance::name_suffix_for("/home/élodie/cw"));
+    // Bytes that are not UTF-8 count as U+FFFD.
+    EXPECT_EQ(libs::single_instance::name_suffix_for("/a\xff"), libs::single_instance::name_suffix_for("/a\xef\xbf\xbd"));
+
+    std::vector<std::uint8_t> expected_input = { '/', 'a', 0xFF };
+    EXPECT_EQ(libs::single_instance::name_suffix_for("/A"), fmt::format("{:x}", utils::siphash::siphash13(expected_input)));
+    EXPECT_EQ(libs::single_instance::instance_name_suffix(), libs::single_instance::instance_name_suffix());
+}
+
+TEST_F(RuntimeDir, RuntimeFolderIsPrivate)
+{
+    auto dir = lock::runtime_dir();
+    ASSERT_TRUE(dir.is_ok()) << dir.error().message();
+    EXPECT_EQ(dir.value(), m_dir / "clackwave");
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.value().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // Loosened permissions are tightened again.
+    ::chmod(dir.value().c_str(), 0755);
+    ASSERT_TRUE(lock::runtime_dir().is_ok());
+    ASSERT_EQ(::stat(dir.value().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(RuntimeDir, RuntimeFolderRefusesALinkOrFile)
+{
+    fs::create_directories(m_dir / "elsewhere");
+    fs::create_directory_symlink(m_dir / "elsewhere", m_dir / "clackwave");
+    EXPECT_TRUE(lock::runtime_dir().is_error());
+    fs::remove(m_dir / "clackwave");
+    std::ofstream(m_dir / "clackwave") << "x";
+    EXPECT_TRUE(lock::runtime_dir().is_error());
+    // No lock can be set up: the start runs unguarded as the first.
+    EXPECT_EQ(lock::try_lock("Test-Lock").state, lock::LockState::Unavailable);
+    auto guard = libs::single_instance::acquire_single_instance();
+    EXPECT_TRUE(guard.is_first);
+    EXPECT_FALSE(guard.lock.has_value());
+}
+
+TEST_F(RuntimeDir, SecondLockIsRefusedUntilTheFirstGoes)
+{
+    auto first = lock::try_lock("Test-Lock");
+    ASSERT_EQ(first.state, lock::LockState::Acquired);
+    EXPECT_EQ(lock::try_lock("Test-Lock").state, lock::LockState::HeldElsewhere);
+    EXPECT_EQ(lock::try_lock("Other-Lock").state, lock::LockState::Acquired);
+    first.lock.reset();
+    EXPECT_EQ(lock::try_lock("Test-Lock").state, lock::LockState::Acquired);
+}
+
+TEST_F(RuntimeDir, AcquireSingleInstance)
+{
+    auto first = libs::single_instance::acquire_single_instance();
+    EXPECT_TRUE(first.is_first);
+    EXPECT_TRUE(first.lock.has_value());
+    auto second = libs::single_instance::acquire_single_instance();
+    EXPECT_FALSE(second.is_first);
+    EXPECT_FALSE(second.lock.has_value());
+}
+
+TEST_F(RuntimeDir, WakeUpReachesTheListenerAndPiledUpSignalsCountOnce)
+{
+    EXPECT_FALSE(lock::signal("Test-Wake")); // nobody listens yet
+
+    auto listener = lock::WakeupListener::listen("Test-Wake");
+    ASSERT_TRUE(listener.is_ok()) << listener.error().message();
+    ASSERT_TRUE(lock::signal("Test-Wake"));
+    ASSERT_TRUE(lock::signal("Test-Wake"));
+    ASSERT_TRUE(lock::signal("Test-Wake"));
+    ASSERT_TRUE(listener.value().wait().is_ok());
+
+    // The three signals were one wake-up: the next wait blocks until a new one.
+    auto waited = std::async(std::launch::async, [&] { return listener.value().wait().is_ok(); });
+    EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    ASSERT_TRUE(lock::signal("Test-Wake"));
+    EXPECT_TRUE(waited.get());
+}
+
+TEST_F(RuntimeDir, StaleSocketFileIsReplaced)
+{
+    fs::create_directories(m_dir / "clackwave");
+    ::chmod((m_dir / "clackwave").c_str(), 0700);
+    std::ofstream(m_dir / "clackwave" / "Test-Wake.sock") << "stale";
+    EXPECT_FALSE(lock::signal("Test-Wake"));
+    auto listener = lock::WakeupListener::listen("Test-Wake");
+    ASSERT_TRUE(listener.is_ok()) << listener.error().message();
+    EXPECT_TRUE(lock::signal("Test-Wake"));
+    EXPECT_TRUE(listener.value().wait().is_ok());
+}
