@@ -1,0 +1,195 @@
+#include "utils/json_store.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using utils::json::Value;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string tmpl = (fs::temp_directory_path() / "cw-store-XXXXXX").string();
+        m_path = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() { fs::remove_all(m_path); }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spit(const fs::path& p, std::string_view bytes)
+{
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+Value sample()
+{
+    Value v = Value::object();
+    v.set("a", Value::from_u64(1));
+    v.set("list", Value::array());
+    return v;
+}
+
+std::vector<std::string> names_in(const fs::path& dir)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(JsonStore, WriteAtomicCreatesFoldersAndLeavesNoTemp)
+{
+    TempDir dir;
+    fs::path target = dir.path() / "a" / "b" / "store.json";
+    ASSERT_TRUE(json_store::write_atomic(sample(), target).is_ok());
+    EXPECT_EQ(slurp(target), "{\n  \"a\": 1,\n  \"list\": []\n}");
+    EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string> { "store.json" });
+}
+
+TEST(JsonStore, TempNameCarriesProcessId)
+{
+    fs::path t = json_store::temp_path_for("/x/config.json");
+    EXPECT_EQ(t.string(), "/x/config.json." + std::to_string(::getpid()) + ".tmp");
+}
+
+TEST(JsonStore, FailedReplaceKeepsTargetAndRemovesTemp)
+{
+    TempDir dir;
+    // A non-empty folder where the store should be: the rename cannot replace it.
+    fs::path target = dir.path() / "store.json";
+    fs::create_directories(target / "inside");
+    auto r = json_store::write_atomic(sample(), target);
+    ASSERT_TRUE(r.is_error());
+    EXPECT_EQ(r.error().message().rfind("Failed to replace file '" + target.string() + "': ", 0), 0u) << r.error().message();
+    EXPECT_TRUE(fs::is_directory(target / "inside"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string> { "store.json" });
+}
+
+TEST(JsonStore, FailedTempCreationNamesTempFile)
+{
+    TempDir dir;
+    fs::path target = dir.path() / "store.json";
+    spit(target, "old");
+    fs::create_directories(json_store::temp_path_for(target) / "x");
+    auto r = json_store::write_atomic(sample(), target);
+    ASSERT_TRUE(r.is_error());
+    EXPECT_EQ(r.error().message().rfind("Failed to write file '" + json_store::temp_path_for(target).string() + "': ", 0), 0u);
+    EXPECT_EQ(slurp(target), "old");
+}
+
+TEST(JsonStore, ParentIsAFile)
+{
+    TempDir dir;
+    spit(dir.path() / "file", "x");
+    auto r = json_store::write_atomic(sample(), dir.path() / "file" / "store.json");
+    ASSERT_TRUE(r.is_error());
+    EXPECT_EQ(r.error().message().rfind("Failed to create directory '" + (dir.path() / "file").string() + "': ", 0), 0u);
+    EXPECT_TRUE(utils::path::ensure_dir(dir.path()).is_ok());
+    EXPECT_TRUE(utils::path::ensure_dir(dir.path() / "file").is_error());
+}
+
+TEST(JsonStore, WriteInPlaceReplacesWhole)
+{
+    TempDir dir;
+    fs::path target = dir.path() / "cache.json";
+    spit(target, std::string(1000, 'x'));
+    ASSERT_TRUE(json_store::write(sample(), target).is_ok());
+    EXPECT_EQ(slurp(target), "{\n  \"a\": 1,\n  \"list\": []\n}");
+}
+
+TEST(JsonStore, ReadErrors)
+{
+    TempDir dir;
+    fs::path p = dir.path() / "s.json";
+    auto missing = json_store::read(p);
+    ASSERT_TRUE(missing.is_error());
+    EXPECT_EQ(missing.error().message(), "Failed to read file '" + p.string() + "': No such file or directory");
+    EXPECT_TRUE(json_store::file_missing(p));
+
+    struct Case {
+        const char* name;
+        const char* bytes;
+        const char* error;
+    } cases[] = {
+        { "empty", "", "EOF while parsing a value at line 1 column 0" },
+        { "value and text", "{} {}", "trailing characters at line 1 column 4" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        spit(p, c.bytes);
+        auto r = json_store::read(p);
+        ASSERT_TRUE(r.is_error());
+        EXPECT_EQ(r.error().message(), "Failed to parse JSON from '" + p.string() + "': " + c.error);
+        EXPECT_FALSE(json_store::file_missing(p));
+    }
+    spit(p, "{\"a\": 1}\n");
+    auto ok = json_store::read(p);
+    ASSERT_TRUE(ok.is_ok());
+    EXPECT_EQ(ok->find("a")->as_u64_bits(), 1u);
+
+    auto decoded = json_store::read(p, [](const Value& v) { return utils::json::read_string(v); });
+    ASSERT_TRUE(decoded.is_error());
+    EXPECT_EQ(decoded.error().message().rfind("Failed to parse JSON from '", 0), 0u);
+}
+
+TEST(JsonStore, SetAsideNumbersAndNeverReplaces)
+{
+    TempDir dir;
+    fs::path p = dir.path() / "config.json";
+    EXPECT_TRUE(std::holds_alternative<json_store::SetAsideNoFile>(json_store::set_aside_damaged_file(p)));
+    EXPECT_TRUE(names_in(dir.path()).empty());
+
+    const char* expected[] = { "config.json.corrupt", "config.json.corrupt.1", "config.json.corrupt.2" };
+    for (int i = 0; i < 3; ++i) {
+        std::string bytes = "damaged " + std::to_string(i) + "\xff";
+        spit(p, bytes);
+        auto outcome = json_store::set_aside_damaged_file(p);
+        ASSERT_TRUE(std::holds_alternative<json_store::SetAsideMoved>(outcome));
+        fs::path moved = std::get<json_store::SetAsideMoved>(outcome).path;
+        EXPECT_EQ(moved, dir.path() / expected[i]);
+        EXPECT_EQ(slurp(moved), bytes);
+        EXPECT_FALSE(fs::exists(p));
+    }
+    EXPECT_EQ(slurp(dir.path() / "config.json.corrupt"), "damaged 0\xff");
+}
+
+TEST(JsonStore, SetAsideSkipsGapsAndStopsAtNinetyNine)
+{
+    TempDir dir;
+    fs::path p = dir.path() / "themes.json";
+    spit(p, "x");
+    spit(dir.path() / "themes.json.corrupt", "first");
+    auto outcome = json_store::set_aside_damaged_file(p);
+    ASSERT_TRUE(std::holds_alternative<json_store::SetAsideMoved>(outcome));
+    EXPECT_EQ(std::get<json_store::SetAsideMoved>(outcome).path, dir.path() / "themes.json.corrupt.1");
+
+    spit(p, "x");
+    for (int n = 2; n <= 99; ++n)
+        spit(dir.path() / ("themes.json.corrupt." + std::to_string(n)), "");
+    auto full = json_store::set_aside_damaged_file(p);
+    ASSERT_TRUE(std::holds_alternative<json_store::SetAsideFailed>(full));
+    EXPECT_EQ(std::get<json_store::SetAsideFailed>(full).message, "too many saved copies of a damaged config already exist");
+    EXPECT_EQ(slurp(p), "x");
+    EXPECT_FALSE(fs::exists(dir.path() / "themes.json.corrupt.100"));
+}
