@@ -1,10 +1,21 @@
 # Settings store, data folder, logging: subsystem 1 and the shared helpers.
+pkg_check_modules(CW_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 target_sources(cw_base PRIVATE
   src/utils/result.cpp
   src/utils/log.cpp
   src/utils/log_buffer.cpp
+  src/utils/text.cpp
+  src/state/paths.cpp
+  src/platform/linux/process.cpp
+  src/platform/linux/folders.cpp
+  src/platform/linux/desktop.cpp
+  src/platform/linux/os_info.cpp
 )
+# Only the desktop hand-over (open a folder, show a file) needs GIO.
+target_link_libraries(cw_base PRIVATE PkgConfig::CW_GIO)
 cw_add_tests(NAME test_base SOURCES
   tests/base/result_test.cpp
   tests/base/log_buffer_test.cpp
+  tests/base/text_test.cpp
+  tests/base/paths_test.cpp
 )

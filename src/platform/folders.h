@@ -20,6 +20,7 @@ std::optional<std::string> env(const char* name);
 // The private per-user temp folder: $XDG_RUNTIME_DIR/clackwave, else
 // ~/.cache/Clackwave/tmp. Created with mode 0700 when missing; refused when
 // it is not a real folder owned by us. Group and other permissions are removed.
+// Errors read "<path>: <cause>".
 utils::Result<std::filesystem::path> private_temp_dir();
 
 // A folder inside another private one, made and checked the same way.
@@ -33,7 +34,8 @@ utils::Result<void> ensure_private_dir(const std::filesystem::path& folder);
 utils::Result<int> create_private_file(const std::filesystem::path& file);
 
 // Writes `content` to a new private file beside `file` and renames it onto
-// `file`, so an existing file of that name is replaced whole.
+// `file`, so an existing file of that name is replaced whole. The error is
+// the system's cause alone; the caller names the file.
 utils::Result<void> write_private_file(const std::filesystem::path& file, std::string_view content);
 
 } // namespace platform

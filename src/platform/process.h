@@ -30,7 +30,8 @@ struct SpawnOptions {
     StdStream stdin_mode = StdStream::Null;
     StdStream stdout_mode = StdStream::Inherit;
     StdStream stderr_mode = StdStream::Inherit;
-    // The child gets SIGTERM when the spawning thread's process ends.
+    // The child gets SIGTERM when the thread that spawned it ends (Linux ties
+    // the parent-death signal to that thread), so spawn from a long-lived one.
     bool die_with_parent = false;
 };
 

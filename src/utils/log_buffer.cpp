@@ -1,14 +1,19 @@
 #include "utils/log_buffer.h"
 
+#include "platform/desktop.h"
+#include "platform/folders.h"
+#include "platform/os_info.h"
+#include "utils/version.h"
 #include "utils/log.h"
+#include "utils/text.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <fmt/format.h>
 
 #include <ctime>
 #include <mutex>
+#include <optional>
 
 namespace utils::log_buffer {
 
@@ -86,15 +91,6 @@ UChar32 code_point_before(std::string_view text, std::size_t offset)
     return c < 0 ? 0xFFFD : c;
 }
 
-// Unicode alphabetic or numeric (Nd, Nl, No).
-bool is_alphanumeric(UChar32 c)
-{
-    if (u_isUAlphabetic(c))
-        return true;
-    auto type = u_charType(c);
-    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
-
 } // namespace
 
 std::string time_stamp_now()
@@ -145,14 +141,14 @@ std::string mask_key_identities(std::string_view text)
         result += text.substr(position, found + MARK.size() - position);
         position = found + MARK.size();
         UChar32 before = code_point_before(text, found);
-        bool standalone = before < 0 || !(is_alphanumeric(before) || before == '_');
+        bool standalone = before < 0 || !(utils::text::is_alphanumeric(static_cast<char32_t>(before)) || before == '_');
         if (!standalone)
             continue;
         result += "***";
         while (position < text.size()) {
             std::size_t next = position;
             UChar32 c = code_point_at(text, position, next);
-            if (u_isUWhiteSpace(c))
+            if (utils::text::is_white_space(static_cast<char32_t>(c)))
                 break;
             position = next;
         }
@@ -185,6 +181,135 @@ void log_startup_notices()
 {
     DEBUG_LOGGING.store(true);
     utils::log::info("🐛 Debug logging enabled");
+}
+
+} // namespace utils::log_buffer
+
+// Export and masking.
+
+namespace utils::log_buffer {
+
+namespace {
+
+std::string local_time_text(const char* format)
+{
+    time_t now = time(nullptr);
+    tm local {};
+    localtime_r(&now, &local);
+    char buffer[64];
+    std::size_t length = strftime(buffer, sizeof buffer, format, &local);
+    return std::string(buffer, length);
+}
+
+struct Char {
+    UChar32 code;
+    std::size_t begin;
+    std::size_t end;
+};
+
+std::vector<Char> decode(std::string_view text)
+{
+    std::vector<Char> chars;
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        std::size_t next = offset;
+        UChar32 c = code_point_at(text, offset, next);
+        chars.push_back({ c, offset, next });
+        offset = next;
+    }
+    return chars;
+}
+
+std::optional<std::string> user_name()
+{
+    for (const char* variable : { "USERNAME", "USER", "LOGNAME" }) {
+        auto value = platform::env(variable);
+        if (!value || !utils::text::is_valid_utf8(*value))
+            continue;
+        auto trimmed = utils::text::trim(*value);
+        if (trimmed.size() > 2)
+            return std::string(trimmed);
+    }
+    return std::nullopt;
+}
+
+bool is_separator(UChar32 c)
+{
+    return c == '/' || c == '\\';
+}
+
+} // namespace
+
+std::string redact_user_name(std::string_view text)
+{
+    auto name = user_name();
+    if (!name)
+        return std::string(text);
+    std::vector<char32_t> wanted;
+    for (auto& c : decode(*name))
+        wanted.push_back(utils::text::to_lower(static_cast<char32_t>(c.code)));
+    auto chars = decode(text);
+    std::string result;
+    result.reserve(text.size());
+    std::size_t copied = 0; // bytes of `text` already in `result`
+    std::size_t i = 0;
+    while (i + wanted.size() <= chars.size()) {
+        bool match = true;
+        for (std::size_t k = 0; k < wanted.size() && match; ++k)
+            match = utils::text::to_lower(static_cast<char32_t>(chars[i + k].code)) == wanted[k];
+        if (!match) {
+            ++i;
+            continue;
+        }
+        std::size_t after = i + wanted.size();
+        bool starts = i == 0 || is_separator(chars[i - 1].code);
+        bool ends = after == chars.size() || is_separator(chars[after].code);
+        if (starts && ends) {
+            result += text.substr(copied, chars[i].begin - copied);
+            result += "[username]";
+            copied = chars[after - 1].end;
+        }
+        i = after;
+    }
+    result += text.substr(copied);
+    return result;
+}
+
+Result<std::string> export_logs()
+{
+    auto temp = platform::private_temp_dir();
+    if (temp.is_error())
+        return Error("Could not create " + temp.error().message());
+    auto folder = platform::private_subdir(*temp, "clackwave-logs");
+    if (folder.is_error())
+        return Error("Could not create " + folder.error().message());
+    auto file = *folder / ("clackwave-log-" + local_time_text("%Y%m%d-%H%M%S") + ".txt");
+
+    std::string header;
+    header += "Clackwave log export\n";
+    header += fmt::format("App version: {}\n", APP_VERSION);
+    header += fmt::format("OS: {} ({})\n", "linux", platform::build_architecture());
+    header += fmt::format("Exported at: {}\n", local_time_text("%Y-%m-%d %H:%M:%S"));
+    header += fmt::format("Verbose logging: {}\n", VERBOSE_LOGGING.load() ? "on (key identities masked)" : "off");
+    header += fmt::format("Lines captured: {} (buffer holds up to {})\n", line_count(), CAPACITY);
+    header += std::string(60, '-') + "\n";
+
+    std::string content = redact_user_name(header);
+    for (auto& line : lines_from(CAPACITY)) {
+        content += redact_user_name(line);
+        content += '\n';
+    }
+    auto written = platform::write_private_file(file, content);
+    if (written.is_error())
+        return Error(fmt::format("Could not write {}: {}", file.string(), written.error().message()));
+    return file.string();
+}
+
+void reveal_log_file(std::string_view path)
+{
+    auto shown = platform::show_file(std::filesystem::path(std::string(path)));
+    if (shown.is_error())
+        utils::log::debug_warn("⚠️ Could not open the log folder: {}", shown.error().message());
 }
 
 } // namespace utils::log_buffer

@@ -1,0 +1,36 @@
+#pragma once
+// Character-level clean-up of text that comes from outside (file names,
+// pasted names, link arguments) and small Unicode helpers. Texts are UTF-8;
+// limits count Unicode scalar values, never bytes, and a character is never
+// split. Pure functions; any thread.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace utils::text {
+
+// Removes every control character (general category Cc: U+0000-U+001F,
+// U+007F-U+009F), tab and line breaks included.
+std::string strip_control_chars(std::string_view text);
+// The same, cut after `max_chars` kept characters.
+std::string strip_control_chars_capped(std::string_view text, std::size_t max_chars);
+// The first `max_chars` characters, unchanged.
+std::string truncate_chars(std::string_view text, std::size_t max_chars);
+
+// The bytes as UTF-8, each ill-formed sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+bool is_valid_utf8(std::string_view bytes);
+
+// Unicode White_Space, and alphabetic or numeric (Nd, Nl, No).
+bool is_white_space(char32_t c);
+bool is_alphanumeric(char32_t c);
+
+// White space (Unicode White_Space) removed from both ends.
+std::string_view trim(std::string_view text);
+
+// Unicode simple lower-case mapping of one character, and of every character.
+char32_t to_lower(char32_t c);
+std::string to_lower(std::string_view text);
+
+} // namespace utils::text
