@@ -1,0 +1,20 @@
+# Sound engine: decoding, resampling, the mixer and its output, devices, the
+# engine thread with its channels, the interface handle, the microphone watcher.
+add_library(cw_audio STATIC
+  src/libs/audio/resampler.cpp
+  src/libs/audio/engine/decoder.cpp
+  src/libs/audio/engine/mixer.cpp
+  src/platform/pull_audio_host.cpp
+  src/platform/linux/sdl_audio_output.cpp
+)
+target_link_libraries(cw_audio PUBLIC cw_base PRIVATE PkgConfig::FFMPEG PkgConfig::SDL2 PkgConfig::PULSE)
+# The resampler's inner loop is written for the vectoriser.
+set_source_files_properties(src/libs/audio/resampler.cpp PROPERTIES COMPILE_OPTIONS "-O3")
+cw_register_library(cw_audio)
+
+cw_add_tests(NAME test_audio LIBS cw_audio PkgConfig::FFMPEG SOURCES
+  tests/audio/wav_fixture.cpp
+  tests/audio/decoder_test.cpp
+  tests/audio/resampler_test.cpp
+  tests/audio/mixer_test.cpp
+)

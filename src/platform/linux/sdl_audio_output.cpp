@@ -1,0 +1,259 @@
+// The sound host on Linux: SDL2 audio. SDL picks PulseAudio, PipeWire or ALSA
+// (or its "disk" driver when SDL_AUDIODRIVER says so). Device names are SDL's
+// (PulseAudio descriptions).
+
+#include "platform/audio_output.h"
+
+#include "utils/log.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+using utils::Error;
+using utils::Result;
+
+// Frames per callback: small for a short key-to-sound delay.
+constexpr Uint16 BUFFER_FRAMES = 128;
+
+std::string take_sdl_string(char* text)
+{
+    std::string value = text ? text : "";
+    SDL_free(text);
+    return value;
+}
+
+class SdlStream;
+
+class SdlHost final : public AudioHost {
+public:
+    // Serialises SDL's device calls, which are not safe from several threads.
+    std::recursive_mutex mutex;
+
+    Result<void> ensure_init()
+    {
+        std::lock_guard lock(mutex);
+        if (m_ready)
+            return utils::ok();
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Clackwave");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Clackwave");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return Error(SDL_GetError());
+        m_ready = true;
+        return utils::ok();
+    }
+
+    Result<std::vector<std::string>> list(int capture)
+    {
+        std::lock_guard lock(mutex);
+        TRY(ensure_init());
+        int const count = SDL_GetNumAudioDevices(capture);
+        if (count < 0)
+            return Error(SDL_GetError());
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i)
+            if (char const* name = SDL_GetAudioDeviceName(i, capture))
+                names.emplace_back(name);
+        return names;
+    }
+
+    std::optional<std::string> default_device(int capture)
+    {
+        std::lock_guard lock(mutex);
+        if (ensure_init().is_error())
+            return std::nullopt;
+        char* name = nullptr;
+        SDL_AudioSpec spec {};
+        if (SDL_GetDefaultAudioInfo(&name, &spec, capture) != 0 || !name)
+            return std::nullopt;
+        return take_sdl_string(name);
+    }
+
+    Result<std::vector<std::string>> output_devices() override { return list(0); }
+    Result<std::vector<std::string>> input_devices() override { return list(1); }
+    std::optional<std::string> default_output() override { return default_device(0); }
+    std::optional<std::string> default_input() override { return default_device(1); }
+
+    std::optional<std::uint32_t> output_rate(const std::optional<std::string>& device) override
+    {
+        std::lock_guard lock(mutex);
+        if (ensure_init().is_error())
+            return std::nullopt;
+        SDL_AudioSpec spec {};
+        if (!device) {
+            char* name = nullptr;
+            if (SDL_GetDefaultAudioInfo(&name, &spec, 0) != 0)
+                return std::nullopt;
+            SDL_free(name);
+        } else {
+            int const count = SDL_GetNumAudioDevices(0);
+            int index = -1;
+            for (int i = 0; i < count && index < 0; ++i)
+                if (char const* name = SDL_GetAudioDeviceName(i, 0); name && *device == name)
+                    index = i;
+            if (index < 0 || SDL_GetAudioDeviceSpec(index, 0, &spec) != 0)
+                return std::nullopt;
+        }
+        if (spec.freq <= 0)
+            return std::nullopt;
+        return static_cast<std::uint32_t>(spec.freq);
+    }
+
+    Result<std::unique_ptr<AudioStream>> open_output(
+        const std::optional<std::string>& device, std::uint32_t rate, AudioRenderer& renderer) override;
+
+    Result<SDL_AudioDeviceID> open_device(const std::optional<std::string>& device, std::uint32_t rate, void* user)
+    {
+        std::lock_guard lock(mutex);
+        TRY(ensure_init());
+        SDL_AudioSpec want {};
+        want.freq = static_cast<int>(rate);
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = BUFFER_FRAMES;
+        want.callback = &callback;
+        want.userdata = user;
+        SDL_AudioSpec have {};
+        // No changes allowed: SDL converts when the device differs.
+        SDL_AudioDeviceID const id = SDL_OpenAudioDevice(device ? device->c_str() : nullptr, 0, &want, &have, 0);
+        if (id == 0)
+            return Error(SDL_GetError());
+        return id;
+    }
+
+    static void callback(void* user, Uint8* stream, int length);
+
+private:
+    bool m_ready = false;
+};
+
+SdlHost& host()
+{
+    static SdlHost instance;
+    return instance;
+}
+
+class SdlStream final : public AudioStream {
+public:
+    SdlStream(AudioRenderer& renderer, std::uint32_t rate) : m_renderer(renderer), m_rate(rate) {}
+
+    ~SdlStream() override
+    {
+        {
+            std::lock_guard lock(m_watch_mutex);
+            m_stopping = true;
+        }
+        m_watch_wake.notify_all();
+        if (m_watcher.joinable())
+            m_watcher.join();
+        close();
+    }
+
+    Result<void> open(const std::optional<std::string>& device)
+    {
+        m_device = TRY(host().open_device(device, m_rate, this));
+        return utils::ok();
+    }
+
+    void start() override
+    {
+        {
+            std::lock_guard lock(host().mutex);
+            SDL_PauseAudioDevice(m_device, 0);
+        }
+        if (!m_watcher.joinable())
+            m_watcher = std::thread([this] { watch(); });
+    }
+
+    std::uint32_t sample_rate() const override { return m_rate; }
+
+    void render(Uint8* stream, int length) noexcept
+    {
+        m_renderer.render(reinterpret_cast<float*>(stream), static_cast<std::size_t>(length) / (2 * sizeof(float)));
+    }
+
+private:
+    void close()
+    {
+        if (m_device == 0)
+            return;
+        std::lock_guard lock(host().mutex);
+        SDL_CloseAudioDevice(m_device); // waits for a running callback
+        m_device = 0;
+    }
+
+    bool device_lost()
+    {
+        std::lock_guard lock(host().mutex);
+        return m_device == 0 || SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
+    }
+
+    // Notices a vanished device and moves to the default one, retrying once
+    // a second until the sound server answers again.
+    void watch()
+    {
+        using namespace std::chrono_literals;
+        bool announced = false;
+        std::unique_lock lock(m_watch_mutex);
+        while (!m_stopping) {
+            m_watch_wake.wait_for(lock, m_device == 0 ? 1000ms : 500ms, [&] { return m_stopping; });
+            if (m_stopping || !device_lost())
+                continue;
+            if (!announced) {
+                utils::log::warn("⚠️ [AudioEngine] Output device lost, moving to the default device");
+                announced = true;
+            }
+            close();
+            auto reopened = open(std::nullopt);
+            if (reopened.is_error()) {
+                // The host may have lost its connection to the sound server:
+                // start SDL's audio anew so it connects again.
+                std::lock_guard sdl(host().mutex);
+                SDL_AudioQuit();
+                SDL_AudioInit(nullptr);
+                continue;
+            }
+            {
+                std::lock_guard sdl(host().mutex);
+                SDL_PauseAudioDevice(m_device, 0);
+            }
+            utils::log::info("✅ [AudioEngine] Output resumed on the default device");
+            announced = false;
+        }
+    }
+
+    AudioRenderer& m_renderer;
+    std::uint32_t m_rate;
+    SDL_AudioDeviceID m_device = 0;
+    std::mutex m_watch_mutex;
+    std::condition_variable m_watch_wake;
+    bool m_stopping = false;
+    std::thread m_watcher;
+};
+
+void SdlHost::callback(void* user, Uint8* stream, int length)
+{
+    static_cast<SdlStream*>(user)->render(stream, length);
+}
+
+Result<std::unique_ptr<AudioStream>> SdlHost::open_output(
+    const std::optional<std::string>& device, std::uint32_t rate, AudioRenderer& renderer)
+{
+    auto stream = std::make_unique<SdlStream>(renderer, rate);
+    TRY(stream->open(device));
+    return std::unique_ptr<AudioStream>(std::move(stream));
+}
+
+} // namespace
+
+AudioHost& system_audio_host() { return host(); }
+
+} // namespace platform
