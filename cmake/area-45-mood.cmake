@@ -26,3 +26,14 @@ add_custom_command(
   COMMENT "Synthesising the built-in mood sounds"
   VERBATIM)
 add_custom_target(builtin_moods ALL DEPENDS ${CW_MOOD_SOUND_FILES})
+
+# Catalogue, mood record and controls, import, and the mood player.
+add_library(cw_mood STATIC
+  src/state/ambiance.cpp
+)
+target_link_libraries(cw_mood PUBLIC cw_base)
+cw_register_library(cw_mood)
+
+cw_add_tests(NAME test_mood SOURCES
+  tests/mood/ambiance_test.cpp
+  LIBS cw_mood)

@@ -1,0 +1,133 @@
+#pragma once
+// Shared helpers of the mood tests: a temporary folder, an in-memory mood
+// environment and a readable form of the player's commands.
+
+#include "state/ambiance.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace mood_test {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "cw-mood-XXXXXX").string();
+        char* made = mkdtemp(pattern.data());
+        m_path = made ? fs::path(made) : fs::path();
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+class FakeEnvironment final : public state::ambiance::MoodEnvironment {
+public:
+    explicit FakeEnvironment(const fs::path& root) : m_assets(root / "assets"), m_mood(root / "data" / "mood_sounds")
+    {
+        fs::create_directories(m_assets / "sounds");
+        fs::create_directories(m_mood);
+    }
+
+    state::ambiance::MoodSettings load_settings() override { return stored; }
+    void save_settings(const state::ambiance::MoodSettings& settings) override
+    {
+        stored = settings;
+        ++saves;
+    }
+    bool sound_muted() override { return muted; }
+    fs::path assets_dir() override { return m_assets; }
+    fs::path mood_sounds_dir() override { return m_mood; }
+
+    state::ambiance::MoodSettings stored;
+    int saves = 0;
+    bool muted = false;
+
+private:
+    fs::path m_assets;
+    fs::path m_mood;
+};
+
+inline std::string describe(const state::ambiance::AmbianceCommand& command)
+{
+    using namespace state::ambiance;
+    struct Describe {
+        std::string operator()(const Play& c) const { return fmt::format("Play {} {} {:.3f}", c.id, c.path.filename().string(), c.volume); }
+        std::string operator()(const Stop& c) const { return fmt::format("Stop {}", c.id); }
+        std::string operator()(const SetVolume& c) const { return fmt::format("SetVolume {} {:.3f}", c.id, c.volume); }
+        std::string operator()(const SetVolumes& c) const
+        {
+            std::string text = "SetVolumes";
+            for (const auto& [id, volume] : c.volumes)
+                text += fmt::format(" {}={:.3f}", id, volume);
+            return text;
+        }
+        std::string operator()(const StopAll&) const { return "StopAll"; }
+        std::string operator()(const SwitchDevice& c) const
+        {
+            std::string text = fmt::format("SwitchDevice {}", c.device.value_or("default"));
+            for (const Play& play : c.resume)
+                text += fmt::format(" {}:{}:{:.3f}", play.id, play.path.filename().string(), play.volume);
+            return text;
+        }
+    };
+    return std::visit(Describe {}, command);
+}
+
+inline std::vector<std::string> drain(const state::ambiance::AmbianceReceiver& receiver)
+{
+    std::vector<std::string> sent;
+    while (auto command = receiver.try_recv())
+        sent.push_back(describe(*command));
+    return sent;
+}
+
+// A 16-bit PCM WAV file: `frames` frames of a sine per channel.
+inline void write_sine_wav(const fs::path& path, uint32_t rate, uint16_t channels, uint32_t frames,
+    double frequency, double amplitude = 0.5)
+{
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    uint32_t const data = frames * channels * 2;
+    out.write("RIFF", 4);
+    u32(36 + data);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * 2);
+    u16(uint16_t(channels * 2));
+    u16(16);
+    out.write("data", 4);
+    u32(data);
+    for (uint32_t i = 0; i < frames; ++i) {
+        int16_t const value = int16_t(std::lround(amplitude * 32767.0 * std::sin(2 * M_PI * frequency * i / rate)));
+        for (uint16_t c = 0; c < channels; ++c)
+            u16(uint16_t(value));
+    }
+}
+
+inline std::string stored_name(char digit, const std::string& extension = "mp3")
+{
+    return "sound-" + std::string(32, digit) + "." + extension;
+}
+
+} // namespace mood_test
