@@ -2,6 +2,7 @@
 # metadata cache, ZIP install and replace, the previous generation's import.
 add_library(cw_packs STATIC
   src/state/soundpack_library/identifiers.cpp
+  src/state/soundpack_library/sound_pack.cpp
   src/state/soundpack_library/pack_files.cpp
   src/state/soundpack_library/zip_reader.cpp
   src/state/soundpack_library/zip_install.cpp
@@ -11,6 +12,7 @@ cw_register_library(cw_packs)
 
 cw_add_tests(NAME test_packs SOURCES
   tests/packs/identifiers_test.cpp
+  tests/packs/sound_pack_test.cpp
   tests/packs/zip_install_test.cpp
   LIBS cw_packs
 )

@@ -3,12 +3,19 @@
 #include "pack_test_util.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 using namespace state::soundpack_library;
 using packs_test::TempDir;
 using packs_test::write_file;
-using nlohmann::json;
+
+namespace {
+utils::json::Value parse(const char* text)
+{
+    auto value = utils::json::parse(text);
+    EXPECT_TRUE(value.is_ok()) << text;
+    return value.is_ok() ? value.release_value() : utils::json::Value();
+}
+} // namespace
 
 TEST(PackIdentifiers, NormalizePackId)
 {
@@ -73,11 +80,12 @@ TEST(PackIdentifiers, InstallTarget)
 
 TEST(PackIdentifiers, PackIdFromConfig)
 {
-    EXPECT_EQ(pack_id_from_config(json { { "id", "pack" } }).id, "pack");
-    EXPECT_FALSE(pack_id_from_config(json { { "id", "pack" } }).generated);
-    EXPECT_EQ(pack_id_from_config(json { { "id", " x " } }).id, " x ");
-    for (const auto& config : { json { { "id", "   " } }, json { { "id", 7 } }, json::object(), json::array() }) {
-        SCOPED_TRACE(config.dump());
+    EXPECT_EQ(pack_id_from_config(parse(R"({"id":"pack"})")).id, "pack");
+    EXPECT_FALSE(pack_id_from_config(parse(R"({"id":"pack"})")).generated);
+    EXPECT_EQ(pack_id_from_config(parse(R"({"id":" x "})")).id, " x ");
+    for (const char* text : { R"({"id":"   "})", R"({"id":7})", "{}", "[]" }) {
+        SCOPED_TRACE(text);
+        auto config = parse(text);
         auto first = pack_id_from_config(config);
         auto second = pack_id_from_config(config);
         EXPECT_TRUE(first.generated);
@@ -90,30 +98,30 @@ TEST(PackIdentifiers, PackIdFromConfig)
 
 TEST(PackIdentifiers, PackKindFromConfig)
 {
-    auto from = [](const json& config) { return pack_kind_from_config(config, PackKindHint::FromConfig); };
-    EXPECT_EQ(from(json { { "type", "Mouse" } }), "keyboard");
-    EXPECT_EQ(from(json { { "type", "mouse" } }), "mouse");
-    EXPECT_EQ(from(json { { "defs", { { "MouseLeft", 1 } } } }), "mouse");
-    EXPECT_EQ(from(json { { "defs", { { "WheelUp", 1 } } } }), "mouse");
-    EXPECT_EQ(from(json { { "defs", { { "KeyA", 1 } } } }), "keyboard");
-    EXPECT_EQ(from(json { { "soundpack_type", "Mouse" } }), "keyboard");
-    EXPECT_EQ(pack_kind_from_config(json { { "type", "keyboard" } }, PackKindHint::Mouse), "mouse");
-    EXPECT_EQ(pack_kind_from_config(json { { "type", "mouse" } }, PackKindHint::Keyboard), "keyboard");
+    auto from = [](const utils::json::Value& config) { return pack_kind_from_config(config, PackKindHint::FromConfig); };
+    EXPECT_EQ(from(parse(R"({"type":"Mouse"})")), "keyboard");
+    EXPECT_EQ(from(parse(R"({"type":"mouse"})")), "mouse");
+    EXPECT_EQ(from(parse(R"({"defs":{"MouseLeft":1}})")), "mouse");
+    EXPECT_EQ(from(parse(R"({"defs":{"WheelUp":1}})")), "mouse");
+    EXPECT_EQ(from(parse(R"({"defs":{"KeyA":1}})")), "keyboard");
+    EXPECT_EQ(from(parse(R"({"soundpack_type":"mouse"})")), "keyboard");
+    EXPECT_EQ(pack_kind_from_config(parse(R"({"type":"keyboard"})"), PackKindHint::Mouse), "mouse");
+    EXPECT_EQ(pack_kind_from_config(parse(R"({"type":"mouse"})"), PackKindHint::Keyboard), "keyboard");
 }
 
 TEST(PackIdentifiers, ConfigVersionNumber)
 {
     for (const char* text : { R"({"version":3})", R"({"version":"3"})", R"({"version":" +3 "})" }) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(config_version_number(json::parse(text)), 3u);
+        EXPECT_EQ(config_version_number(parse(text)), 3u);
     }
     for (const char* text : { R"({"version":-3})", R"({"version":3.5})", R"({"version":"3.0"})", R"({"version":"-3"})",
              R"({"version":""})", R"({"version":true})", R"({"version":"+"})", R"({"version":"18446744073709551616"})",
              R"({})" }) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(config_version_number(json::parse(text)), std::nullopt);
+        EXPECT_EQ(config_version_number(parse(text)), std::nullopt);
     }
-    EXPECT_EQ(config_version_number(json::parse(R"({"version":"18446744073709551615"})")), 18446744073709551615ull);
+    EXPECT_EQ(config_version_number(parse(R"({"version":"18446744073709551615"})")), 18446744073709551615ull);
 }
 
 TEST(PackIdentifiers, InstalledPackVersion)

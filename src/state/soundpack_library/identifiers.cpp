@@ -2,9 +2,10 @@
 
 #include "state/soundpack_library/pack_files.h"
 
+#include "state/paths.h"
+#include "utils/text.h"
+
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <array>
@@ -15,24 +16,6 @@
 namespace state::soundpack_library {
 
 namespace {
-
-constexpr std::array<std::string_view, 15> BUILTIN_PACKS {
-    "mouse/chat",
-    "mouse/ping",
-    "mouse/wooden",
-    "mouse/vibrate",
-    "keyboard/eg-oreo",
-    "keyboard/eg-crystal-purple",
-    "keyboard/cherrymx-red-abs",
-    "keyboard/cherrymx-red-pbt",
-    "keyboard/cherrymx-blue-abs",
-    "keyboard/cherrymx-blue-pbt",
-    "keyboard/cherrymx-black-abs",
-    "keyboard/cherrymx-black-pbt",
-    "keyboard/cherrymx-brown-abs",
-    "keyboard/cherrymx-brown-pbt",
-    "keyboard/topre-purple-hybrid-pbt",
-};
 
 bool is_reserved_device_name(std::string_view stem)
 {
@@ -69,37 +52,9 @@ std::optional<T> parse_unsigned_decimal(std::string_view text)
 
 } // namespace
 
-std::string_view trim_unicode_whitespace_end(std::string_view text)
-{
-    while (!text.empty()) {
-        // Step back over one UTF-8 sequence.
-        int32_t i = int32_t(text.size());
-        UChar32 c;
-        U8_PREV(reinterpret_cast<const uint8_t*>(text.data()), 0, i, c);
-        if (c < 0 || !u_isUWhiteSpace(c))
-            break;
-        text = text.substr(0, size_t(i));
-    }
-    return text;
-}
-
-std::string_view trim_unicode_whitespace(std::string_view text)
-{
-    text = trim_unicode_whitespace_end(text);
-    while (!text.empty()) {
-        int32_t i = 0;
-        UChar32 c;
-        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, int32_t(text.size()), c);
-        if (c < 0 || !u_isUWhiteSpace(c))
-            break;
-        text.remove_prefix(size_t(i));
-    }
-    return text;
-}
-
 std::string normalize_pack_id(std::string_view value, std::string_view kind_prefix)
 {
-    std::string trimmed(trim_unicode_whitespace(value));
+    std::string trimmed(utils::text::trim(value));
     if (trimmed.starts_with("keyboard/") || trimmed.starts_with("mouse/"))
         return trimmed;
     if (trimmed.starts_with("keyboard\\") || trimmed.starts_with("mouse\\")) {
@@ -134,16 +89,21 @@ bool is_valid_folder_name(std::string_view name)
     if (name.back() == ' ' || name.back() == '.')
         return false;
     std::string_view stem = name.substr(0, name.find('.'));
-    stem = trim_unicode_whitespace_end(stem);
+    while (!stem.empty()) {
+        // Step back over one character at a time while it is white space.
+        int32_t i = int32_t(stem.size());
+        UChar32 c;
+        U8_PREV(reinterpret_cast<const uint8_t*>(stem.data()), 0, i, c);
+        if (c < 0 || !utils::text::is_white_space(char32_t(c)))
+            break;
+        stem = stem.substr(0, size_t(i));
+    }
     return !is_reserved_device_name(stem);
 }
 
 bool is_builtin_soundpack(std::string_view pack_identifier)
 {
-    for (auto id : BUILTIN_PACKS)
-        if (id == pack_identifier)
-            return true;
-    return false;
+    return state::paths::is_builtin_pack_identifier(pack_identifier);
 }
 
 bool is_safe_pack_identifier(std::string_view pack_identifier)
@@ -166,20 +126,14 @@ InstallTarget check_install_target(const std::filesystem::path& target, std::str
     return { InstallTarget::Kind::Free, {} };
 }
 
-PackIdFromConfig pack_id_from_config(const nlohmann::json& config)
+PackIdFromConfig pack_id_from_config(const utils::json::Value& config)
 {
-    if (config.is_object()) {
-        auto it = config.find("id");
-        if (it != config.end() && it->is_string()) {
-            const auto& id = it->get_ref<const std::string&>();
-            if (!trim_unicode_whitespace(id).empty())
-                return { id, false };
-        }
-    }
+    if (const auto* id = string_member(config, "id"); id && !utils::text::trim(*id).empty())
+        return { *id, false };
     return { "imported-" + random_uuid_v4(), true };
 }
 
-std::string pack_kind_from_config(const nlohmann::json& config, PackKindHint hint)
+std::string pack_kind_from_config(const utils::json::Value& config, PackKindHint hint)
 {
     if (hint == PackKindHint::Keyboard)
         return "keyboard";
@@ -187,10 +141,11 @@ std::string pack_kind_from_config(const nlohmann::json& config, PackKindHint hin
         return "mouse";
     if (!config.is_object())
         return "keyboard";
-    if (auto it = config.find("type"); it != config.end() && it->is_string())
-        return it->get_ref<const std::string&>() == "mouse" ? "mouse" : "keyboard";
-    if (auto it = config.find("defs"); it != config.end() && it->is_object() && !it->empty()) {
-        for (const auto& [key, value] : it->items()) {
+    if (const auto* type = config.find("type"); type && type->is_string())
+        return type->as_string() == "mouse" ? "mouse" : "keyboard";
+    if (const auto* defs = config.find("defs"); defs && defs->is_object() && !defs->members().empty()) {
+        for (const auto& member : defs->members()) {
+            const auto& key = member.key;
             if (key.starts_with("Mouse") || key.starts_with("Button") || key.starts_with("Wheel"))
                 return "mouse";
         }
@@ -198,21 +153,17 @@ std::string pack_kind_from_config(const nlohmann::json& config, PackKindHint hin
     return "keyboard";
 }
 
-std::optional<uint64_t> config_version_number(const nlohmann::json& config)
+std::optional<uint64_t> config_version_number(const utils::json::Value& config)
 {
     if (!config.is_object())
         return std::nullopt;
-    auto it = config.find("version");
-    if (it == config.end())
+    const auto* version = config.find("version");
+    if (!version)
         return std::nullopt;
-    if (it->is_number_unsigned())
-        return it->get<uint64_t>();
-    if (it->is_number_integer()) {
-        auto v = it->get<int64_t>();
-        return v >= 0 ? std::optional<uint64_t>(uint64_t(v)) : std::nullopt;
-    }
-    if (it->is_string())
-        return parse_unsigned_decimal<uint64_t>(trim_unicode_whitespace(it->get_ref<const std::string&>()));
+    if (version->is_number() && version->number_kind() == utils::json::NumberKind::Unsigned)
+        return version->as_u64_bits();
+    if (version->is_string())
+        return parse_unsigned_decimal<uint64_t>(utils::text::trim(version->as_string()));
     return std::nullopt;
 }
 
@@ -220,10 +171,7 @@ InstalledVersion installed_pack_version(const std::filesystem::path& pack_folder
 {
     if (!path_exists(pack_folder))
         return { InstalledVersion::Kind::NotInstalled, 0 };
-    auto text = read_text_file(pack_folder / "config.json");
-    if (text.is_error())
-        return { InstalledVersion::Kind::VersionUnreadable, 0 };
-    auto config = parse_json_value(text.value());
+    auto config = read_json_file(pack_folder / "config.json");
     if (config.is_error())
         return { InstalledVersion::Kind::VersionUnreadable, 0 };
     auto version = config_version_number(config.value());

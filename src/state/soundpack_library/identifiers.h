@@ -3,7 +3,7 @@
 // small readers of a parsed config.json that every install shares.
 // Pure functions apart from the file-system probes; any thread.
 
-#include <nlohmann/json_fwd.hpp>
+#include "utils/json/json.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -46,12 +46,12 @@ struct PackIdFromConfig {
     std::string id;
     bool generated = false;
 };
-PackIdFromConfig pack_id_from_config(const nlohmann::json& config);
+PackIdFromConfig pack_id_from_config(const utils::json::Value& config);
 
 // "keyboard" or "mouse".
-std::string pack_kind_from_config(const nlohmann::json& config, PackKindHint hint);
+std::string pack_kind_from_config(const utils::json::Value& config, PackKindHint hint);
 
-std::optional<uint64_t> config_version_number(const nlohmann::json& config);
+std::optional<uint64_t> config_version_number(const utils::json::Value& config);
 
 struct InstalledVersion {
     enum class Kind : uint8_t { NotInstalled, VersionUnreadable, Older, SameOrNewer };
@@ -70,9 +70,5 @@ std::string random_uuid_v4();
 
 // Seconds since 1970 by the system clock, 0 when the clock reads earlier.
 uint64_t unix_now_seconds();
-
-// Unicode White_Space trimmed from both ends.
-std::string_view trim_unicode_whitespace(std::string_view text);
-std::string_view trim_unicode_whitespace_end(std::string_view text);
 
 } // namespace state::soundpack_library

@@ -1,20 +1,14 @@
 #pragma once
-// File helpers the pack code shares: whole-file reads and atomic writes,
-// generic JSON parsing of pack files, folder removal. No state; any thread.
+// File helpers the pack code shares. No state; any thread.
 
+#include "utils/json/json.h"
 #include "utils/result.h"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace state::soundpack_library {
-
-// The whole file as text; "Failed to read file '{}': {}" on failure, also for
-// content that is not valid UTF-8. A byte-order mark stays in the text.
-utils::Result<std::string> read_text_file(const std::filesystem::path& path);
 
 // Replaces the file through a temp file beside it (fsync, rename, fsync of the
 // folder); on failure the old file is whole and the temp file is gone. The
@@ -24,23 +18,24 @@ utils::Result<void> write_file_atomic(const std::filesystem::path& path, std::st
 // Copies a file's bytes over another file, atomically as above.
 utils::Result<void> copy_file_atomic(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// One JSON value of any kind; the error is the reader's description with its
-// line and column. A byte-order mark is not JSON.
-utils::Result<nlohmann::json> parse_json_value(std::string_view text);
+// The whole file as UTF-8 text ("Failed to read file '{}': {}").
+utils::Result<std::string> read_text(const std::filesystem::path& path);
 
-// Pretty JSON, two spaces, keys in byte order, no newline at the end.
-std::string dump_pretty(const nlohmann::json& value);
+// Reads and parses a file; the error is the reader's or the parser's text.
+utils::Result<utils::json::Value> read_json_file(const std::filesystem::path& path);
 
-// Removes a folder with its contents; errors are ignored (best effort clean-up).
+// Removes a folder with its contents; errors are ignored (best-effort clean-up).
 void remove_all_quietly(const std::filesystem::path& path);
 
 // True when the path exists (its metadata can be read, links not followed).
 bool path_exists(const std::filesystem::path& path);
 
-// Whether a file path, after resolving links, still lies inside the folder.
-// Used before reading any file a pack's config names.
+// Whether a path, after resolving links, lies strictly inside the folder.
+// Checked before reading any file a pack's config names.
 bool resolves_inside(const std::filesystem::path& folder, const std::filesystem::path& candidate);
 
-bool is_valid_utf8(std::string_view text);
+// The string member of an object, or none (also for a non-object).
+const std::string* string_member(const utils::json::Value& value, std::string_view key);
+bool has_member(const utils::json::Value& value, std::string_view key);
 
 } // namespace state::soundpack_library

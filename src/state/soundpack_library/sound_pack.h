@@ -3,6 +3,7 @@
 // Read-only record: nothing writes this format except pack authors and the
 // first-version converter (utils::config_converter). Plain values, any thread.
 
+#include "utils/json/json.h"
 #include "utils/result.h"
 
 #include <cstdint>
@@ -62,5 +63,9 @@ struct SoundPack {
 // Reads the text of a config.json. The error is the reader's description
 // ("missing field `name` at line 3 column 1", ...), nothing else added.
 utils::Result<SoundPack> parse_sound_pack(std::string_view text);
+utils::Result<SoundPack> read_sound_pack(const utils::json::Value& value);
+
+// "Keyboard" / "Mouse", and the one-key object form {"Mouse": null}.
+utils::Result<SoundpackType> read_soundpack_type(const utils::json::Value& value);
 
 } // namespace state::soundpack_library

@@ -3,10 +3,9 @@
 #include "state/soundpack_library/pack_files.h"
 #include "state/soundpack_library/zip_reader.h"
 
+#include "utils/text.h"
+
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <cerrno>
 #include <cstring>
@@ -26,15 +25,6 @@ std::string_view last_component(std::string_view name)
 {
     auto cut = name.find_last_of("/\\");
     return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
-
-std::string unicode_lower(std::string_view text)
-{
-    auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-    u.toLower(icu::Locale::getRoot());
-    std::string out;
-    u.toUTF8String(out);
-    return out;
 }
 
 // Entry paths that would point outside a folder if anyone ever recreated
@@ -95,7 +85,7 @@ utils::Result<FoundConfig> find_and_read_config(ZipReader& reader)
         auto name = TRY(check_entry(entry));
         if (!name)
             continue;
-        auto lower = unicode_lower(*name);
+        auto lower = utils::text::to_lower(*name);
         if (!seen.insert(lower).second)
             return utils::Error(fmt::format(
                 "The ZIP has more than one file named '{}'. Every file in a sound pack needs a name of its own.", *name));
@@ -122,7 +112,7 @@ utils::Result<FoundConfig> find_and_read_config(ZipReader& reader)
         return utils::Error(*config_error);
     if (config_bytes.size() > MAX_CONFIG_BYTES)
         return utils::Error("The sound pack's config.json is too large.");
-    if (!is_valid_utf8(config_bytes))
+    if (!utils::text::is_valid_utf8(config_bytes))
         return utils::Error("Failed to read config.json: stream did not contain valid UTF-8");
     return FoundConfig { std::move(config_bytes) };
 }
@@ -237,23 +227,18 @@ utils::Result<std::string> read_zip_config_text(
     return std::move(found.text);
 }
 
-utils::Result<nlohmann::json> open_zip_config(const fs::path& archive)
+utils::Result<utils::json::Value> open_zip_config(const fs::path& archive)
 {
     auto text = TRY(read_zip_config_text(archive));
-    auto config = parse_json_value(text);
+    auto config = utils::json::parse(text);
     if (config.is_error())
         return utils::Error(fmt::format("Failed to parse config.json: {}", config.error().message()));
     return config.release_value();
 }
 
-utils::Result<void> write_pack_config(const fs::path& pack_folder, const nlohmann::json& config)
+utils::Result<void> write_pack_config(const fs::path& pack_folder, const utils::json::Value& config)
 {
-    std::string text;
-    try {
-        text = dump_pretty(config);
-    } catch (const std::exception& error) {
-        return utils::Error(fmt::format("Failed to serialize updated config: {}", error.what()));
-    }
+    auto text = utils::json::to_pretty_string(config.canonical());
     auto written = write_file_atomic(pack_folder / "config.json", text);
     if (written.is_error())
         return utils::Error(fmt::format("Failed to write updated config.json: {}", written.error().message()));
@@ -263,14 +248,15 @@ utils::Result<void> write_pack_config(const fs::path& pack_folder, const nlohman
 utils::Result<InstalledPack> extract_soundpack_zip(const fs::path& archive, PackKindHint hint, const fs::path& root)
 {
     auto config = TRY(open_zip_config(archive));
-    std::string name = "Unknown Soundpack";
-    if (config.is_object()) {
-        if (auto it = config.find("name"); it != config.end() && it->is_string())
-            name = it->get<std::string>();
-    }
+    const auto* config_name = string_member(config, "name");
+    std::string name = config_name ? *config_name : "Unknown Soundpack";
     auto [pack_id, generated] = pack_id_from_config(config);
-    if (generated && config.is_object())
-        config["id"] = pack_id;
+    if (generated && config.is_object()) {
+        if (auto* id = config.find("id"))
+            *id = utils::json::Value(pack_id);
+        else
+            config.set("id", utils::json::Value(pack_id));
+    }
     if (!is_valid_folder_name(pack_id))
         return utils::Error(invalid_pack_id_message(pack_id));
     auto kind = pack_kind_from_config(config, hint);

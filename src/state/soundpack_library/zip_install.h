@@ -7,7 +7,7 @@
 #include "state/soundpack_library/identifiers.h"
 #include "utils/result.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include "utils/json/json.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -37,10 +37,10 @@ utils::Result<std::optional<std::string>> check_zip_entry_name(std::string_view 
 // regardless of case), or the error text for the user.
 utils::Result<std::string> read_zip_config_text(const std::filesystem::path& archive,
     std::string_view open_error = "Failed to open ZIP file", std::string_view read_error = "Failed to read ZIP archive");
-utils::Result<nlohmann::json> open_zip_config(const std::filesystem::path& archive);
+utils::Result<utils::json::Value> open_zip_config(const std::filesystem::path& archive);
 
 // Pretty config.json with keys in byte order, replacing the folder's file.
-utils::Result<void> write_pack_config(const std::filesystem::path& pack_folder, const nlohmann::json& config);
+utils::Result<void> write_pack_config(const std::filesystem::path& pack_folder, const utils::json::Value& config);
 
 // Installs into <root>/<kind>/<pack id>; either a complete folder or none.
 utils::Result<InstalledPack> extract_soundpack_zip(
