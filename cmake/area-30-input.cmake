@@ -2,11 +2,26 @@
 # hook listener and focused-window poller, the key-name table.
 add_library(cw_input STATIC
   src/state/keyboard.cpp
+  src/libs/input_device_manager.cpp
+  src/libs/rawinput_listener.cpp
+  src/libs/input_worker_host.cpp
+  src/libs/input_listener.cpp
+  src/libs/focused_input_listener.cpp
+  src/libs/input_manager.cpp
+  src/platform/linux/input_devices.cpp
+  src/platform/linux/xi2_source.cpp
+  src/platform/linux/evdev_source.cpp
+  src/platform/linux/global_hook_x11.cpp
+  src/platform/linux/key_state_x11.cpp
 )
 target_link_libraries(cw_input PUBLIC cw_base PkgConfig::X11)
 cw_register_library(cw_input)
 
-cw_add_tests(NAME test_input LIBS cw_input SOURCES
+# SipHash lives in cw_shell for now (it belongs in cw_base).
+cw_add_tests(NAME test_input LIBS cw_input cw_shell SOURCES
   tests/input/key_names_test.cpp
   tests/input/channel_test.cpp
+  tests/input/input_device_manager_test.cpp
+  tests/input/rawinput_listener_test.cpp
+  tests/input/input_worker_host_test.cpp
 )

@@ -1,0 +1,207 @@
+#include "libs/rawinput_listener.h"
+
+#include "libs/input_device_manager.h"
+#include "libs/key_names.h"
+
+#include <fmt/format.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+namespace libs::rawinput_listener {
+
+namespace raw = platform::raw_input;
+
+std::string format_event_line(const WorkerEvent& event)
+{
+    std::string line;
+    line.reserve(64);
+    line += event.kind == 0 ? "K" : "M";
+    line += '\t';
+    line += event.device_id ? std::string_view(*event.device_id) : std::string_view("-");
+    line += '\t';
+    line += event.key;
+    line += '\t';
+    line += event.is_down ? "down" : "up";
+    line += '\n';
+    return line;
+}
+
+std::optional<std::string_view> button_name(std::uint16_t code)
+{
+    switch (code) {
+    case raw::BUTTON_LEFT:
+        return "MouseLeft";
+    case raw::BUTTON_RIGHT:
+        return "MouseRight";
+    case raw::BUTTON_MIDDLE:
+        return "MouseMiddle";
+    case raw::BUTTON_SIDE:
+        return "Mouse4";
+    case raw::BUTTON_EXTRA:
+        return "Mouse5";
+    default:
+        return std::nullopt;
+    }
+}
+
+ListenerState::ListenerState(EventSink sink, DevicePath device_path)
+    : m_sink(std::move(sink))
+    , m_device_path(std::move(device_path))
+{
+}
+
+void ListenerState::handle(const raw::RawEvent& event)
+{
+    switch (event.type) {
+    case raw::RawEvent::Type::Key:
+        key(event);
+        break;
+    case raw::RawEvent::Type::Button:
+        button(event);
+        break;
+    case raw::RawEvent::Type::Wheel:
+        if (event.wheel != 0)
+            emit(event.device, event.wheel > 0 ? "MouseWheelUp" : "MouseWheelDown", 1, true);
+        break;
+    }
+}
+
+void ListenerState::key(const raw::RawEvent& event)
+{
+    auto name = key_names::key_name(event.code, key_names::WORKER);
+    if (!name)
+        return;
+    if (event.is_down) {
+        if (m_pressed_keys.insert(*name).second)
+            emit(event.device, *name, 0, true);
+        return;
+    }
+    // A release of a key this worker never saw go down (held while it
+    // started) comes out as press then release.
+    if (m_pressed_keys.erase(*name) == 0)
+        emit(event.device, *name, 0, true);
+    emit(event.device, *name, 0, false);
+}
+
+void ListenerState::button(const raw::RawEvent& event)
+{
+    auto name = button_name(event.code);
+    if (!name)
+        return;
+    if (event.is_down) {
+        if (m_pressed_buttons.insert(*name).second)
+            emit(event.device, *name, 1, true);
+        return;
+    }
+    m_pressed_buttons.erase(*name);
+    emit(event.device, *name, 1, false);
+}
+
+void ListenerState::emit(std::uint64_t handle, std::string_view name, std::uint8_t kind, bool is_down)
+{
+    WorkerEvent event { device_id_for_handle(handle), name, kind, is_down };
+    m_sink(event);
+}
+
+std::optional<std::string> ListenerState::device_id_for_handle(std::uint64_t handle)
+{
+    auto found = m_device_ids.find(handle);
+    if (found != m_device_ids.end())
+        return found->second;
+    std::optional<std::string> id;
+    auto result = input_device_manager::device_id(m_device_path ? m_device_path(handle) : std::nullopt);
+    if (result)
+        id = result.release_value();
+    m_device_ids.emplace(handle, id);
+    return id;
+}
+
+utils::Result<std::unique_ptr<raw::Source>> open_source()
+{
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    bool on_wayland = (session && std::string_view(session) == "wayland") || (wayland && *wayland);
+    if (!on_wayland) {
+        auto xi2 = raw::open_xinput2();
+        if (xi2)
+            return xi2;
+        // Without a usable X display the evdev nodes are the only source.
+        auto evdev = raw::open_evdev();
+        if (evdev)
+            return evdev;
+        return utils::Error(fmt::format("{}; {}", xi2.error().message(), evdev.error().message()));
+    }
+    return raw::open_evdev();
+}
+
+utils::Result<void> run_raw_input_listener(raw::Source& source, const EventSink& sink)
+{
+    ListenerState state(sink, [&source](std::uint64_t handle) { return source.device_path(handle); });
+    return source.run([&state](const raw::RawEvent& event) { state.handle(event); }, [] {
+        static constexpr std::string_view line = "[worker] Raw Input registered, listening (focus-independent)\n";
+        (void)!::write(STDERR_FILENO, line.data(), line.size());
+    });
+}
+
+namespace {
+
+// Ends the process when standard input ends or fails: the host is gone.
+void stdin_watchdog()
+{
+    char buffer[64];
+    for (;;) {
+        ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got > 0)
+            continue;
+        if (got < 0 && errno == EINTR)
+            continue;
+        ::_exit(0);
+    }
+}
+
+// One whole line per write; a failed write means the host is gone.
+void write_event_line(const WorkerEvent& event)
+{
+    std::string line = format_event_line(event);
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        ssize_t wrote = ::write(STDOUT_FILENO, rest.data(), rest.size());
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            ::_exit(0);
+        rest.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+}
+
+} // namespace
+
+int run_worker()
+{
+    // A write to a closed pipe must fail, not kill us unseen.
+    ::signal(SIGPIPE, SIG_IGN);
+    try {
+        std::thread(stdin_watchdog).detach();
+    } catch (...) {
+        return 1;
+    }
+
+    auto fail = [](std::string_view text) {
+        std::string line = fmt::format("[worker] Raw Input listener failed: {}\n", text);
+        (void)!::write(STDERR_FILENO, line.data(), line.size());
+        return 1;
+    };
+    auto source = open_source();
+    if (!source)
+        return fail(source.error().message());
+    auto result = run_raw_input_listener(**source, write_event_line);
+    if (!result)
+        return fail(result.error().message());
+    return 0;
+}
+
+} // namespace libs::rawinput_listener

@@ -1,0 +1,21 @@
+#pragma once
+// Helpers shared by the Linux input layer (device list and raw sources).
+
+#include "platform/input_devices.h"
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <string>
+
+namespace platform::linux_input {
+
+// Keyboard when it has letter keys, Mouse when it has a left button and
+// relative axes, else Other. The fd must be open on an evdev node.
+input_devices::Kind classify_evdev(int fd);
+
+// The "Device Node" property of an XInput device: its evdev path, when the
+// X server has one (XTest and virtual devices have none).
+std::optional<std::string> device_node_property(Display* display, int device);
+
+} // namespace platform::linux_input

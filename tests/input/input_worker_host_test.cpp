@@ -1,0 +1,245 @@
+#include "libs/input_worker_host.h"
+
+#include "utils/log_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace libs::input_worker_host;
+
+namespace {
+
+std::vector<std::string> drain(const utils::Receiver<std::string>& rx)
+{
+    std::vector<std::string> out;
+    while (auto value = rx.try_recv())
+        out.push_back(*value);
+    return out;
+}
+
+struct Harness {
+    utils::Receiver<std::string> keyboard, mouse, control;
+    Channels channels;
+
+    Harness()
+    {
+        auto [k, kr] = utils::make_channel<std::string>();
+        auto [m, mr] = utils::make_channel<std::string>();
+        auto [c, cr] = utils::make_channel<std::string>();
+        keyboard = kr;
+        mouse = mr;
+        control = cr;
+        channels = { k, m, c };
+    }
+};
+
+void use_settings(InputSettings settings)
+{
+    set_settings_source([settings] { return settings; });
+    refresh_settings();
+}
+
+class HostFilter : public ::testing::Test {
+protected:
+    void SetUp() override { use_settings({}); }
+    void TearDown() override { use_settings({}); }
+};
+
+} // namespace
+
+TEST_F(HostFilter, PressesAndReleasesBecomeEventStrings)
+{
+    Harness h;
+    LineFilter filter(h.channels);
+    for (const char* line : { "K\tab12\tKeyA\tdown", "K\tab12\tKeyA\tup", "M\t-\tMouseLeft\tdown",
+             "M\t-\tMouseLeft\tup", "M\tcd\tMouseWheelUp\tdown", "M\tcd\tMouseWheelUp\tdown", "M\tcd\tMouseWheelUp\tup" })
+        EXPECT_TRUE(filter.handle_line(line));
+    EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "KeyA", "UP:KeyA" }));
+    // Wheel steps are sent each time and never released.
+    EXPECT_EQ(drain(h.mouse), (std::vector<std::string> { "MouseLeft", "UP:MouseLeft", "MouseWheelUp", "MouseWheelUp" }));
+}
+
+TEST_F(HostFilter, MalformedLinesAreIgnored)
+{
+    Harness h;
+    LineFilter filter(h.channels);
+    for (const char* line : { "K\tab\tKeyA\tdown\textra", "k\tab\tKeyA\tdown", "K\tab\tKeyA\tDown", "K\tab\t\tdown",
+             "K\tab\tKeyA", "", "X\tab\tKeyA\tdown" }) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(filter.handle_line(line));
+    }
+    EXPECT_TRUE(drain(h.keyboard).empty());
+    // An empty device field is used as it stands.
+    EXPECT_TRUE(filter.handle_line("K\t\tKeyB\tdown"));
+    EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "KeyB" }));
+}
+
+TEST_F(HostFilter, EnabledDevicesAndOnScreenKeyboard)
+{
+    use_settings({ { "aaa" }, { "mmm" }, false });
+    Harness h;
+    LineFilter filter(h.channels);
+    EXPECT_TRUE(filter.handle_line("K\tbbb\tKeyA\tdown")); // not enabled
+    EXPECT_TRUE(filter.handle_line("K\tbbb\tKeyA\tup"));   // so its release is dropped too
+    EXPECT_TRUE(filter.handle_line("K\taaa\tKeyS\tdown"));
+    EXPECT_TRUE(filter.handle_line("K\t-\tKeyD\tdown"));   // on-screen keyboard, setting clear
+    EXPECT_TRUE(filter.handle_line("M\tzzz\tMouseLeft\tdown"));
+    EXPECT_TRUE(filter.handle_line("M\t-\tMouseRight\tdown")); // device-less clicks always count
+    EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "KeyS" }));
+    EXPECT_EQ(drain(h.mouse), (std::vector<std::string> { "MouseRight" }));
+
+    use_settings({ { "aaa" }, {}, true }); // applied at the next line
+    EXPECT_TRUE(filter.handle_line("K\t-\tKeyD\tdown"));
+    EXPECT_TRUE(filter.handle_line("K\tbbb\tKeyF\tdown"));
+    EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "KeyD" }));
+}
+
+TEST_F(HostFilter, MuteShortcut)
+{
+    Harness h;
+    LineFilter filter(h.channels);
+    for (const char* line : { "K\ta\tControlRight\tdown", "K\ta\tAltLeft\tdown", "K\ta\tKeyM\tdown", "K\ta\tKeyM\tup" })
+        EXPECT_TRUE(filter.handle_line(line));
+    EXPECT_EQ(drain(h.control), (std::vector<std::string> { "TOGGLE_SOUND" }));
+    EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "ControlRight", "AltLeft" }));
+
+    // Releasing either Ctrl clears the one flag.
+    for (const char* line : { "K\ta\tControlLeft\tdown", "K\ta\tControlRight\tdown", "K\ta\tControlRight\tup", "K\ta\tKeyM\tdown" })
+        EXPECT_TRUE(filter.handle_line(line));
+    EXPECT_TRUE(drain(h.control).empty());
+    EXPECT_EQ(drain(h.keyboard).back(), "KeyM");
+}
+
+TEST_F(HostFilter, ShortcutFromDisabledKeyboardButNotFromHiddenOnScreenPress)
+{
+    use_settings({ { "enabled" }, {}, false });
+    Harness h;
+    LineFilter filter(h.channels);
+    for (const char* line : { "K\tother\tControlLeft\tdown", "K\tother\tAltRight\tdown", "K\tother\tKeyM\tdown" })
+        EXPECT_TRUE(filter.handle_line(line));
+    EXPECT_EQ(drain(h.control), (std::vector<std::string> { "TOGGLE_SOUND" }));
+    EXPECT_TRUE(drain(h.keyboard).empty());
+
+    Harness g;
+    LineFilter second(g.channels);
+    for (const char* line : { "K\t-\tControlLeft\tdown", "K\t-\tAltLeft\tdown", "K\t-\tKeyM\tdown" })
+        EXPECT_TRUE(second.handle_line(line));
+    EXPECT_TRUE(drain(g.control).empty());
+}
+
+TEST_F(HostFilter, HeldKeysAreReleasedWhenTheWorkerDies)
+{
+    Harness h;
+    LineFilter filter(h.channels);
+    EXPECT_TRUE(filter.handle_line("K\ta\tShiftLeft\tdown"));
+    EXPECT_TRUE(filter.handle_line("M\tb\tMouseLeft\tdown"));
+    EXPECT_TRUE(filter.handle_line("M\tb\tMouseWheelDown\tdown"));
+    drain(h.keyboard);
+    drain(h.mouse);
+    filter.release_held();
+    EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "UP:ShiftLeft" }));
+    EXPECT_EQ(drain(h.mouse), (std::vector<std::string> { "UP:MouseLeft" }));
+}
+
+TEST_F(HostFilter, ClosedChannelStopsTheRun)
+{
+    Harness h;
+    LineFilter filter(h.channels);
+    h.keyboard.close();
+    EXPECT_FALSE(filter.handle_line("K\ta\tKeyA\tdown"));
+    h.control.close(); // a lost shortcut is silent
+    EXPECT_TRUE(filter.handle_line("M\ta\tMouseLeft\tdown"));
+}
+
+TEST(HostRestart, PausesGrowThenFallBack)
+{
+    EXPECT_EQ(restart_pause(0).count(), 1);
+    EXPECT_EQ(restart_pause(1).count(), 1);
+    EXPECT_EQ(restart_pause(2).count(), 2);
+    EXPECT_EQ(restart_pause(4).count(), 8);
+
+    Harness h;
+    auto clock = std::chrono::steady_clock::time_point {};
+    std::vector<long> pauses;
+    int spawns = 0;
+    int fallbacks = 0;
+    SupervisorDeps deps;
+    deps.now = [&] { return clock; };
+    deps.sleep = [&](std::chrono::seconds s) {
+        pauses.push_back(s.count());
+        clock += s;
+    };
+    deps.spawn = [&]() -> utils::Result<platform::Child> {
+        ++spawns;
+        if (spawns == 3)
+            return utils::Error("execve: No such file");
+        return platform::Child {};
+    };
+    deps.run = [&](platform::Child&, Channels&) {
+        clock += std::chrono::seconds(spawns == 1 ? 60 : 2); // the first run lives a minute
+        return RunResult::OutputEnded;
+    };
+    std::size_t before = utils::log_buffer::line_count();
+    supervise(h.channels, [&] { ++fallbacks; }, deps);
+    EXPECT_EQ(spawns, 6);
+    EXPECT_EQ(fallbacks, 1);
+    // A long-lived run resets the count; then five quick failures fall back.
+    EXPECT_EQ(pauses, (std::vector<long> { 1, 1, 2, 4, 8 }));
+    auto lines = utils::log_buffer::lines_from(utils::log_buffer::line_count() - before);
+    auto count = [&](std::string_view text) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("⚠️ [InputWorker] Worker exited; restarting"), 5);
+    EXPECT_EQ(count("❌ [InputWorker] Failed to spawn worker: execve: No such file"), 1);
+    EXPECT_EQ(count("❌ [InputWorker] Giving up after 5 attempts - falling back to keyhook (keyboard input will not work while the app window is focused)"), 1);
+}
+
+TEST(HostRestart, ClosedEngineChannelStopsWithoutFallback)
+{
+    Harness h;
+    int fallbacks = 0;
+    SupervisorDeps deps;
+    deps.spawn = [] { return utils::Result<platform::Child>(platform::Child {}); };
+    deps.run = [](platform::Child&, Channels&) { return RunResult::ChannelClosed; };
+    deps.sleep = [](std::chrono::seconds) { FAIL() << "no restart after the engine is gone"; };
+    supervise(h.channels, [&] { ++fallbacks; }, deps);
+    EXPECT_EQ(fallbacks, 0);
+}
+
+TEST(HostRun, ReadsAWorkerPipeAndReleasesHeldKeysAtItsEnd)
+{
+    use_settings({});
+    Harness h;
+    int out[2], err[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(err), 0);
+    platform::Child child;
+    child.stdout_pipe = platform::Fd(out[0]);
+    child.stderr_pipe = platform::Fd(err[0]);
+    std::string text = "K\tid\tShiftLeft\tdown\r\nK\tid\tKeyA\tdown\nK\tid\tKeyA\tup\nM\tid\tMouseLeft\tdown\n";
+    ASSERT_EQ(::write(out[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(out[1]);
+    ::close(err[1]);
+    EXPECT_EQ(read_worker_output(child, h.channels), RunResult::OutputEnded);
+    EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "ShiftLeft", "KeyA", "UP:KeyA", "UP:ShiftLeft" }));
+    EXPECT_EQ(drain(h.mouse), (std::vector<std::string> { "MouseLeft", "UP:MouseLeft" }));
+}
+
+TEST(HostRun, InvalidUtf8IsAReadFailure)
+{
+    use_settings({});
+    Harness h;
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    platform::Child child;
+    child.stdout_pipe = platform::Fd(out[0]);
+    std::string text = "K\tid\tKeyA\tdown\nK\t\xff\tKeyB\tdown\nK\tid\tKeyC\tdown\n";
+    ASSERT_EQ(::write(out[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(out[1]);
+    EXPECT_EQ(read_worker_output(child, h.channels), RunResult::ReadFailed);
+    EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "KeyA", "UP:KeyA" }));
+}
