@@ -24,4 +24,5 @@ cw_add_tests(NAME test_input LIBS cw_input cw_shell SOURCES
   tests/input/input_device_manager_test.cpp
   tests/input/rawinput_listener_test.cpp
   tests/input/input_worker_host_test.cpp
+  tests/input/input_listener_test.cpp
 )

@@ -1,0 +1,262 @@
+#include "libs/focused_input_listener.h"
+#include "libs/input_listener.h"
+#include "libs/input_manager.h"
+
+#include "utils/log_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace std::chrono;
+using libs::input_listener::ListenerState;
+namespace hook = platform::global_hook;
+
+namespace {
+
+std::vector<std::string> drain(const utils::Receiver<std::string>& rx)
+{
+    std::vector<std::string> out;
+    while (auto value = rx.try_recv())
+        out.push_back(*value);
+    return out;
+}
+
+struct Fixture {
+    utils::Receiver<std::string> keyboard, mouse, control;
+    libs::input_worker_host::Channels channels;
+    libs::input_manager::FocusRef focus = std::make_shared<libs::input_manager::FocusFlag>(false);
+    steady_clock::time_point now = steady_clock::time_point {} + hours(1);
+
+    Fixture()
+    {
+        auto [k, kr] = utils::make_channel<std::string>();
+        auto [m, mr] = utils::make_channel<std::string>();
+        auto [c, cr] = utils::make_channel<std::string>();
+        keyboard = kr;
+        mouse = mr;
+        control = cr;
+        channels = { k, m, c };
+    }
+
+    ListenerState make()
+    {
+        return ListenerState(channels, focus, [this] { return now; });
+    }
+};
+
+hook::InputEvent key(std::uint16_t code, bool down)
+{
+    hook::InputEvent e;
+    e.type = down ? hook::InputEvent::Type::KeyDown : hook::InputEvent::Type::KeyUp;
+    e.key.evdev_code = code;
+    return e;
+}
+
+hook::InputEvent button(hook::MouseButton::Kind kind, bool down, std::uint8_t number = 0)
+{
+    hook::InputEvent e;
+    e.type = down ? hook::InputEvent::Type::ButtonDown : hook::InputEvent::Type::ButtonUp;
+    e.button = { kind, number };
+    return e;
+}
+
+constexpr std::uint16_t A = 30, M = 50, LCTRL = 29, RCTRL = 97, LALT = 56, RALT = 100, BACKSPACE = 14;
+
+} // namespace
+
+TEST(HookListener, RepeatsAreDroppedAndReleasesAlwaysSent)
+{
+    Fixture f;
+    auto state = f.make();
+    f.now += milliseconds(50);
+    state.on_event(key(A, true));
+    f.now += milliseconds(30);
+    state.on_event(key(A, true)); // auto-repeat
+    state.on_event(key(A, false));
+    state.on_event(key(BACKSPACE, false)); // never seen pressed
+    state.on_event(key(127, true));        // the menu key has no name on this path
+    EXPECT_EQ(drain(f.keyboard), (std::vector<std::string> { "KeyA", "UP:KeyA", "UP:Backspace" }));
+}
+
+TEST(HookListener, TimingFilter)
+{
+    Fixture f;
+    auto state = f.make();
+    f.now += milliseconds(100);
+    state.on_event(key(A, true));
+    f.now += microseconds(500);
+    state.on_event(key(31, true)); // KeyS 0.5 ms later: dropped, stays pressed
+    f.now += milliseconds(20);
+    state.on_event(key(31, true)); // its repeat is dropped too
+    state.on_event(key(31, false));
+    f.now += milliseconds(50);
+    state.on_event(key(32, true)); // KeyD
+    f.now += milliseconds(5);
+    state.on_event(key(BACKSPACE, true)); // 5 ms after the last sent press
+    state.on_event(key(BACKSPACE, false));
+    f.now += milliseconds(5);
+    state.on_event(key(BACKSPACE, true)); // 10 ms after it
+    EXPECT_EQ(drain(f.keyboard), (std::vector<std::string> { "KeyA", "UP:KeyS", "KeyD", "UP:Backspace", "Backspace" }));
+}
+
+TEST(HookListener, MuteHotkeyWithEitherModifier)
+{
+    Fixture f;
+    auto state = f.make();
+    f.now += milliseconds(100);
+    state.on_event(key(RCTRL, true));
+    f.now += milliseconds(100);
+    state.on_event(key(LALT, true));
+    f.now += milliseconds(100);
+    state.on_event(key(M, true));
+    state.on_event(key(M, true)); // held: toggles again
+    state.on_event(key(M, false));
+    EXPECT_EQ(drain(f.control), (std::vector<std::string> { "TOGGLE_SOUND", "TOGGLE_SOUND" }));
+    EXPECT_EQ(drain(f.keyboard), (std::vector<std::string> { "ControlRight", "AltLeft", "UP:KeyM" }));
+
+    // Releasing one of two held Ctrl keys clears the flag.
+    state.on_event(key(LCTRL, true));
+    state.on_event(key(RCTRL, false));
+    f.now += milliseconds(100);
+    state.on_event(key(RALT, true));
+    f.now += milliseconds(100);
+    state.on_event(key(M, true));
+    EXPECT_TRUE(drain(f.control).empty());
+    EXPECT_EQ(drain(f.keyboard).back(), "KeyM");
+}
+
+TEST(HookListener, FocusedWindowLeavesKeysToThePollerButNotShortcutOrButtons)
+{
+    Fixture f;
+    auto state = f.make();
+    f.focus->set(true);
+    f.now += milliseconds(100);
+    state.on_event(key(LCTRL, true));
+    state.on_event(key(LALT, true));
+    state.on_event(key(M, true));
+    state.on_event(key(A, true));
+    state.on_event(button(hook::MouseButton::Kind::Left, true));
+    EXPECT_EQ(drain(f.control), (std::vector<std::string> { "TOGGLE_SOUND" }));
+    EXPECT_TRUE(drain(f.keyboard).empty());
+    EXPECT_EQ(drain(f.mouse), (std::vector<std::string> { "MouseLeft" }));
+
+    // A key pressed unfocused and released focused stays pressed here.
+    Fixture g;
+    auto second = g.make();
+    g.now += milliseconds(100);
+    second.on_event(key(A, true));
+    g.focus->set(true);
+    second.on_event(key(A, false));
+    g.focus->set(false);
+    g.now += milliseconds(100);
+    second.on_event(key(A, true)); // taken for a repeat
+    second.on_event(key(A, false));
+    EXPECT_EQ(drain(g.keyboard), (std::vector<std::string> { "KeyA", "UP:KeyA" }));
+}
+
+TEST(HookListener, ButtonsWithRapidLog)
+{
+    Fixture f;
+    auto state = f.make();
+    using Kind = hook::MouseButton::Kind;
+    f.now += milliseconds(100);
+    state.on_event(button(Kind::Left, true));
+    f.now += microseconds(800);
+    state.on_event(button(Kind::Right, true)); // dropped, stays pressed
+    state.on_event(button(Kind::Right, false));
+    std::size_t before = utils::log_buffer::line_count();
+    f.now += milliseconds(30);
+    state.on_event(button(Kind::Middle, true));
+    auto lines = utils::log_buffer::lines_from(utils::log_buffer::line_count() - before);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("⚡ RAPID MOUSE EVENT detected: 'MouseMiddle' fired 30ms after previous mouse event"), std::string::npos);
+    f.now += milliseconds(60);
+    state.on_event(button(Kind::Extra, true, 4));
+    state.on_event(button(Kind::Extra, true, 9)); // no name
+    hook::InputEvent wheel;
+    wheel.type = hook::InputEvent::Type::Wheel;
+    wheel.wheel_y = 1;
+    state.on_event(wheel);
+    EXPECT_EQ(drain(f.mouse), (std::vector<std::string> { "MouseLeft", "UP:MouseRight", "MouseMiddle", "Mouse4" }));
+}
+
+TEST(FocusedPoller, SendsChangesOnlyWhileFocused)
+{
+    auto [tx, rx] = utils::make_channel<std::string>();
+    auto focus = std::make_shared<libs::input_manager::FocusFlag>(true);
+    std::set<std::uint16_t> held;
+    auto now = steady_clock::time_point {} + hours(1);
+    libs::focused_input_listener::Poller poller(tx, focus, [&] { return utils::Result<std::set<std::uint16_t>>(held); },
+        [&] { return now; });
+
+    held = { A, 58 /* CapsLock: no name here */, 126 /* MetaRight */ };
+    EXPECT_EQ(poller.step(), milliseconds(10));
+    EXPECT_EQ(poller.step(), milliseconds(10)); // held: nothing new
+    held = { 126 };
+    poller.step();
+    auto sent = drain(rx);
+    std::multiset<std::string> first(sent.begin(), sent.begin() + 2);
+    EXPECT_EQ(first, (std::multiset<std::string> { "KeyA", "MetaRight" }));
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + 2, sent.end()), (std::vector<std::string> { "UP:KeyA" }));
+
+    // Focus lost: the held key is forgotten without a release.
+    focus->set(false);
+    EXPECT_EQ(poller.step(), milliseconds(100));
+    focus->set(true);
+    poller.step(); // still held: sent again at the first focused poll
+    EXPECT_EQ(drain(rx), (std::vector<std::string> { "MetaRight" }));
+
+    // Keypad Enter is "Enter" here.
+    held = { 96 };
+    poller.step();
+    EXPECT_EQ(drain(rx), (std::vector<std::string> { "Enter", "UP:MetaRight" }));
+}
+
+TEST(FocusedPoller, DiagnosticAtMostEveryFiveSeconds)
+{
+    auto [tx, rx] = utils::make_channel<std::string>();
+    auto focus = std::make_shared<libs::input_manager::FocusFlag>(false);
+    auto now = steady_clock::time_point {} + hours(1);
+    libs::focused_input_listener::Poller poller(tx, focus, [] { return utils::Result<std::set<std::uint16_t>>(std::set<std::uint16_t> {}); },
+        [&] { return now; });
+    std::size_t before = utils::log_buffer::line_count();
+    for (int i = 0; i < 120; ++i) {
+        now += milliseconds(100);
+        poller.step();
+    }
+    auto lines = utils::log_buffer::lines_from(utils::log_buffer::line_count() - before);
+    auto diag = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("🔍 [XQueryKeymap] Focus state: UNFOCUSED, polling active: false") != std::string::npos;
+    });
+    EXPECT_EQ(diag, 2); // 12 seconds
+}
+
+TEST(InputManager, FocusStateIsCreatedOnce)
+{
+    libs::input_manager::set_window_focused(true); // before init: nothing
+    libs::input_manager::init_focus_state(false);
+    auto flag = libs::input_manager::window_focused();
+    ASSERT_TRUE(flag);
+    libs::input_manager::init_focus_state(true); // the first flag stays
+    EXPECT_EQ(libs::input_manager::window_focused(), flag);
+    EXPECT_FALSE(flag->get());
+    libs::input_manager::set_window_focused(true);
+    EXPECT_TRUE(flag->get());
+}
+
+TEST(InputManager, TrayUpdateRequestsQueueOnePerRequest)
+{
+    auto rx = libs::input_manager::tray_update_receiver();
+    while (rx.try_recv()) {
+    }
+    std::size_t before = utils::log_buffer::line_count();
+    libs::input_manager::request_tray_update();
+    libs::input_manager::request_tray_update();
+    EXPECT_TRUE(rx.try_recv());
+    EXPECT_TRUE(rx.try_recv());
+    EXPECT_FALSE(rx.try_recv());
+    auto lines = utils::log_buffer::lines_from(utils::log_buffer::line_count() - before);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("🔄 Tray menu update requested") != std::string::npos; }), 2);
+}
