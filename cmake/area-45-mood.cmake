@@ -30,10 +30,16 @@ add_custom_target(builtin_moods ALL DEPENDS ${CW_MOOD_SOUND_FILES})
 # Catalogue, mood record and controls, import, and the mood player.
 add_library(cw_mood STATIC
   src/state/ambiance.cpp
+  src/utils/mood_sounds.cpp
 )
-target_link_libraries(cw_mood PUBLIC cw_base)
+target_link_libraries(cw_mood PUBLIC cw_base cw_audio)
 cw_register_library(cw_mood)
 
 cw_add_tests(NAME test_mood SOURCES
   tests/mood/ambiance_test.cpp
+  tests/mood/import_test.cpp
   LIBS cw_mood)
+if(TARGET test_mood)
+  # The loop and import tests read the generated sounds.
+  add_dependencies(test_mood builtin_moods)
+endif()
