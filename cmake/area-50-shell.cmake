@@ -5,10 +5,11 @@ add_library(cw_shell STATIC
   src/libs/deep_link.cpp
   src/libs/single_instance.cpp
   src/libs/console_mode.cpp
-  src/utils/siphash.cpp
   src/platform/linux/single_instance_lock.cpp
 )
-target_link_libraries(cw_shell PUBLIC cw_base)
+target_link_libraries(cw_shell PUBLIC cw_base cw_input)
+# SipHash also names input devices, so it sits with the shared helpers.
+target_sources(cw_base PRIVATE src/utils/siphash.cpp)
 cw_register_library(cw_shell)
 
 cw_add_tests(NAME test_shell SOURCES

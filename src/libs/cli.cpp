@@ -2,12 +2,15 @@
 
 #include "libs/deep_link.h"
 #include "utils/log.h"
+#include "utils/text.h"
 
 #include <cstddef>
 
 namespace libs::cli {
 
 namespace {
+
+using utils::text::is_valid_utf8;
 
 // Reads the arguments after the program path with a look-ahead of one.
 class ArgScanner {
@@ -32,7 +35,7 @@ bool looks_like_switch(std::string_view arg)
 std::optional<std::string> take_option_value(ArgScanner& scanner)
 {
     const std::string* next = scanner.peek();
-    if (next == nullptr || !is_valid_text(*next) || looks_like_switch(*next))
+    if (next == nullptr || !is_valid_utf8(*next) || looks_like_switch(*next))
         return std::nullopt;
     return scanner.take();
 }
@@ -51,47 +54,6 @@ bool ascii_iequal(std::string_view a, std::string_view b)
 
 } // namespace
 
-bool is_valid_text(std::string_view bytes)
-{
-    auto const* s = reinterpret_cast<unsigned char const*>(bytes.data());
-    std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        std::uint32_t cp;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > n)
-            return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not text.
-        static constexpr std::uint32_t MIN_FOR_LEN[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (cp < MIN_FOR_LEN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
 bool wants_input_worker(Args args)
 {
     for (auto const& arg : args) {
@@ -107,7 +69,7 @@ CliArgs parse_cli_args(Args args)
     ArgScanner scanner(args);
     while (!scanner.at_end()) {
         const std::string& arg = scanner.take();
-        if (!is_valid_text(arg))
+        if (!is_valid_utf8(arg))
             continue;
         if (arg == "--mouse-soundpack")
             result.mouse_soundpack = take_option_value(scanner);
@@ -126,7 +88,7 @@ std::optional<std::string> find_link_argument(Args args)
     static constexpr std::string_view SCHEME = "clackwave://";
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (!is_valid_text(arg) || arg.size() < SCHEME.size())
+        if (!is_valid_utf8(arg) || arg.size() < SCHEME.size())
             continue;
         if (ascii_iequal(std::string_view(arg).substr(0, SCHEME.size()), SCHEME))
             return arg;
@@ -139,7 +101,7 @@ std::optional<std::filesystem::path> find_file_argument(Args args)
     ArgScanner scanner(args);
     while (!scanner.at_end()) {
         const std::string& arg = scanner.take();
-        if (!is_valid_text(arg)) {
+        if (!is_valid_utf8(arg)) {
             utils::log::warn("⚠️  Ignoring a launch argument that is not valid text");
             continue;
         }

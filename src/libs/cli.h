@@ -33,7 +33,4 @@ std::optional<std::string> find_link_argument(Args args);
 // argument that is not valid text.
 std::optional<std::filesystem::path> find_file_argument(Args args);
 
-// An argument is usable text when it is well-formed UTF-8.
-bool is_valid_text(std::string_view bytes);
-
 } // namespace libs::cli

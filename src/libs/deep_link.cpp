@@ -1,7 +1,8 @@
 #include "libs/deep_link.h"
 
-#include "libs/cli.h"
+#include "state/paths.h"
 #include "utils/log.h"
+#include "utils/text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,48 +35,13 @@ bool ascii_iequal(std::string_view a, std::string_view b)
     return true;
 }
 
-// Decodes one UTF-8 scalar at `i` (the text is valid UTF-8); advances `i`.
-std::uint32_t next_scalar(std::string_view text, std::size_t& i)
-{
-    auto c = static_cast<unsigned char>(text[i]);
-    std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-    std::uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < len && i + k < text.size(); ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    i += len;
-    return cp;
-}
-
-bool is_white_space(std::uint32_t cp)
-{
-    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680
-        || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F
-        || cp == 0x3000;
-}
-
+// White space at the start removed (the scheme test only looks past it).
 std::string_view trim_start(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t next = i;
-        if (!is_white_space(next_scalar(text, next)))
-            break;
-        i = next;
-    }
-    return text.substr(i);
-}
-
-std::string_view trim(std::string_view text)
-{
-    text = trim_start(text);
-    std::size_t end = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        bool space = is_white_space(next_scalar(text, i));
-        if (!space)
-            end = i;
-    }
-    return text.substr(0, end);
+    std::string_view trimmed = utils::text::trim(text);
+    if (trimmed.empty())
+        return trimmed;
+    return text.substr(std::size_t(trimmed.data() - text.data()));
 }
 
 bool is_valid_scheme(std::string_view scheme)
@@ -176,7 +142,7 @@ bool is_valid_library_id(std::string_view text, std::string_view prefix)
 bool is_theme_file_path(const std::filesystem::path& path)
 {
     std::string extension = path.extension().string();
-    if (extension.size() < 2 || !libs::cli::is_valid_text(extension))
+    if (extension.size() < 2 || !utils::text::is_valid_utf8(extension))
         return false;
     return ascii_iequal(std::string_view(extension).substr(1), "kxtheme");
 }
@@ -192,7 +158,7 @@ DeepLink parse_launch_link(std::string_view argument)
             return Link { std::string(argument) };
         if (!ascii_iequal(scheme, "file"))
             return std::monostate {};
-        auto path = file_url_to_path(trim(argument));
+        auto path = file_url_to_path(utils::text::trim(argument));
         if (!path)
             return std::monostate {};
         if (auto absolute = absolute_theme_path(*path))
@@ -206,7 +172,7 @@ DeepLink parse_launch_link(std::string_view argument)
 
 std::optional<LinkRequest> parse_link_request(std::string_view link)
 {
-    link = trim(link);
+    link = utils::text::trim(link);
     if (link.size() < 12 || !ascii_iequal(link.substr(0, 9), "clackwave") || link.find("://") != 9)
         return std::nullopt;
     std::string_view rest = link.substr(12);
@@ -227,19 +193,7 @@ std::optional<LinkRequest> parse_link_request(std::string_view link)
 
 std::string ignored_link_placeholder(std::string_view text)
 {
-    std::string out;
-    std::size_t kept = 0;
-    std::size_t i = 0;
-    bool valid = libs::cli::is_valid_text(text);
-    while (i < text.size() && kept < 120) {
-        std::size_t begin = i;
-        std::uint32_t cp = valid ? next_scalar(text, i) : static_cast<unsigned char>(text[i++]);
-        if (cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F))
-            continue;
-        out.append(text.substr(begin, i - begin));
-        ++kept;
-    }
-    return out;
+    return utils::text::strip_control_chars_capped(text, 120);
 }
 
 void dispatch_deep_link(std::string_view text)
@@ -318,7 +272,7 @@ std::optional<std::string> take_pending_deep_link_in(const std::filesystem::path
     std::ifstream in(path, std::ios::binary);
     if (in) {
         std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.bad() && libs::cli::is_valid_text(content))
+        if (!in.bad() && utils::text::is_valid_utf8(content))
             text = std::move(content);
     }
     ::unlink(path.c_str());
@@ -326,6 +280,16 @@ std::optional<std::string> take_pending_deep_link_in(const std::filesystem::path
     if (!fresh)
         return std::nullopt;
     return text;
+}
+
+utils::Result<void> hand_over_deep_link(std::string_view link)
+{
+    return hand_over_deep_link_in(state::paths::data_dir(), link);
+}
+
+std::optional<std::string> take_pending_deep_link()
+{
+    return take_pending_deep_link_in(state::paths::data_dir(), std::chrono::system_clock::now());
 }
 
 } // namespace libs::deep_link

@@ -49,7 +49,14 @@ void dispatch_deep_link(std::string_view text);
 // characters kept.
 std::string ignored_link_placeholder(std::string_view text);
 
-// Against a given data folder and clock.
+// In the data folder: `pending-deep-link`, written through
+// "pending-deep-link.<pid>.partial" and a rename.
+utils::Result<void> hand_over_deep_link(std::string_view link);
+// The handed-over link when the file is at most 120 s old; the file is
+// deleted in every case.
+std::optional<std::string> take_pending_deep_link();
+
+// The same against a given data folder and clock.
 utils::Result<void> hand_over_deep_link_in(const std::filesystem::path& data_dir, std::string_view link);
 std::optional<std::string> take_pending_deep_link_in(const std::filesystem::path& data_dir,
     std::chrono::system_clock::time_point now);

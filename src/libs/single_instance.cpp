@@ -100,7 +100,9 @@ void wait_show_window_event(lock::WakeupListener listener)
 {
     while (listener.wait().is_ok()) {
         // Raising the window belongs to the window controller, which this
-        // build does not have yet.
+        // build does not have yet; the handed-over link is taken all the same.
+        if (auto link = deep_link::take_pending_deep_link())
+            deep_link::dispatch_deep_link(*link);
     }
 }
 

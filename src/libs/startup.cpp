@@ -2,7 +2,9 @@
 
 #include "libs/console_mode.h"
 #include "libs/deep_link.h"
+#include "libs/rawinput_listener.h"
 #include "libs/single_instance.h"
+#include "state/paths.h"
 #include "utils/log.h"
 #include "utils/log_buffer.h"
 
@@ -30,6 +32,9 @@ std::optional<std::string> launch_link(libs::cli::Args args, const libs::cli::Cl
 
 int run(libs::cli::Args args)
 {
+    if (libs::cli::wants_input_worker(args))
+        return libs::rawinput_listener::run_worker();
+
     auto cli = libs::cli::parse_cli_args(args);
     if (cli.headless)
         libs::console_mode::end_on_interrupt();
@@ -42,6 +47,10 @@ int run(libs::cli::Args args)
             utils::log::warn("⚠️ Clackwave is already running - close it first, or use the running copy");
             return 0;
         }
+        if (link) {
+            if (auto handed = libs::deep_link::hand_over_deep_link(*link); handed.is_error())
+                utils::log::warn("⚠️ {}", handed.error().message());
+        }
         libs::single_instance::signal_running_instance();
         utils::log::warn("⚠️ Clackwave is already running - raising its window instead");
         return 0;
@@ -52,10 +61,16 @@ int run(libs::cli::Args args)
     if (link) {
         libs::deep_link::dispatch_deep_link(*link);
         dispatched = true;
+    } else if (auto pending = libs::deep_link::take_pending_deep_link()) {
+        libs::deep_link::dispatch_deep_link(*pending);
+        dispatched = true;
     }
 
     utils::log_buffer::log_startup_notices();
     utils::log::debug("🚀 Initializing Clackwave...");
+
+    if (auto created = state::paths::create_soundpack_dirs(); created.is_error())
+        utils::log::debug_warn("⚠️ Failed to create soundpack directories: {}", created.error().message());
 
     if (cli.headless) {
         libs::console_mode::run_headless(cli);

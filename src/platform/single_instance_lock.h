@@ -14,8 +14,7 @@
 
 namespace platform::single_instance_lock {
 
-// The runtime folder, created 0700 when missing; refused when it is a link,
-// not a folder or not ours.
+// The private per-user folder (platform::private_temp_dir).
 utils::Result<std::filesystem::path> runtime_dir();
 
 // Owns the locked file; the lock goes with the descriptor.

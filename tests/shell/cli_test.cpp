@@ -115,24 +115,3 @@ TEST(CliArgs, FileArgument)
         EXPECT_EQ(libs::cli::find_file_argument(c.args), c.file);
     }
 }
-
-TEST(CliArgs, ValidText)
-{
-    struct Case {
-        std::string bytes;
-        bool valid;
-    };
-    const std::vector<Case> cases = {
-        { "plain", true },
-        { "caf\xc3\xa9 \xe2\x9c\x85 \xf0\x9f\x8e\xb5", true },
-        { "\xc3", false },           // cut short
-        { "\xc0\xaf", false },       // overlong
-        { "\xed\xa0\x80", false },   // surrogate
-        { "\xf4\x90\x80\x80", false }, // past U+10FFFF
-        { "\xff", false },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(libs::cli::is_valid_text(c.bytes), c.valid);
-    }
-}

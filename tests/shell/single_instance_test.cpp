@@ -89,35 +89,28 @@ TEST(SingleInstance, NameSuffix)
     EXPECT_EQ(libs::single_instance::instance_name_suffix(), libs::single_instance::instance_name_suffix());
 }
 
-TEST_F(RuntimeDir, RuntimeFolderIsPrivate)
+TEST_F(RuntimeDir, NoPrivateFolderMeansUnguarded)
 {
-    auto dir = lock::runtime_dir();
-    ASSERT_TRUE(dir.is_ok()) << dir.error().message();
-    EXPECT_EQ(dir.value(), m_dir / "clackwave");
-    struct stat info {};
-    ASSERT_EQ(::stat(dir.value().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-
-    // Loosened permissions are tightened again.
-    ::chmod(dir.value().c_str(), 0755);
-    ASSERT_TRUE(lock::runtime_dir().is_ok());
-    ASSERT_EQ(::stat(dir.value().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-}
-
-TEST_F(RuntimeDir, RuntimeFolderRefusesALinkOrFile)
-{
-    fs::create_directories(m_dir / "elsewhere");
-    fs::create_directory_symlink(m_dir / "elsewhere", m_dir / "clackwave");
-    EXPECT_TRUE(lock::runtime_dir().is_error());
-    fs::remove(m_dir / "clackwave");
+    // Files where both the runtime folder and its fall-back should be.
     std::ofstream(m_dir / "clackwave") << "x";
+    fs::create_directories(m_dir / "cache");
+    std::ofstream(m_dir / "cache" / "Clackwave") << "x";
+    const char* old_cache = std::getenv("XDG_CACHE_HOME");
+    std::optional<std::string> saved = old_cache ? std::optional<std::string>(old_cache) : std::nullopt;
+    ::setenv("XDG_CACHE_HOME", (m_dir / "cache").c_str(), 1);
+
     EXPECT_TRUE(lock::runtime_dir().is_error());
-    // No lock can be set up: the start runs unguarded as the first.
     EXPECT_EQ(lock::try_lock("Test-Lock").state, lock::LockState::Unavailable);
     auto guard = libs::single_instance::acquire_single_instance();
     EXPECT_TRUE(guard.is_first);
     EXPECT_FALSE(guard.lock.has_value());
+    EXPECT_TRUE(lock::WakeupListener::listen("Test-Wake").is_error());
+    EXPECT_FALSE(lock::signal("Test-Wake"));
+
+    if (saved)
+        ::setenv("XDG_CACHE_HOME", saved->c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(RuntimeDir, SecondLockIsRefusedUntilTheFirstGoes)

@@ -1,8 +1,9 @@
 #include "platform/single_instance_lock.h"
 
+#include "platform/folders.h"
+
 #include <fcntl.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,39 +11,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace platform::single_instance_lock {
 
 namespace {
-
-std::filesystem::path home_dir()
-{
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return home;
-    if (struct passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir)
-        return pw->pw_dir;
-    return "/";
-}
-
-// Creates the last component 0700 and checks it is a real folder of ours.
-utils::Result<void> ensure_private_dir(const std::filesystem::path& dir)
-{
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return utils::Error::from_errno("mkdir " + dir.string());
-    struct stat info {};
-    if (::lstat(dir.c_str(), &info) != 0)
-        return utils::Error::from_errno("lstat " + dir.string());
-    if (!S_ISDIR(info.st_mode))
-        return utils::Error(dir.string() + " is not a folder");
-    if (info.st_uid != geteuid())
-        return utils::Error(dir.string() + " belongs to another user");
-    if ((info.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
-        return utils::Error::from_errno("chmod " + dir.string());
-    return utils::ok();
-}
 
 utils::Result<sockaddr_un> socket_address(std::string_view name)
 {
@@ -67,18 +41,7 @@ bool same_user(int fd)
 
 utils::Result<std::filesystem::path> runtime_dir()
 {
-    std::filesystem::path dir;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') {
-        dir = std::filesystem::path(runtime) / "clackwave";
-    } else {
-        std::error_code ignored;
-        auto cache = home_dir() / ".cache" / "Clackwave";
-        std::filesystem::create_directories(cache, ignored);
-        dir = cache / "tmp";
-    }
-    TRY(ensure_private_dir(dir));
-    return dir;
+    return platform::private_temp_dir();
 }
 
 InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept

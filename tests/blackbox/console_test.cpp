@@ -1,0 +1,335 @@
+// Console mode from outside: the staged program in a temporary copy of the
+// installed layout, its output read while it runs. The sound tests need the
+// X display and the PulseAudio null sink "test_out" that scripts/test.sh
+// starts; they type with xdotool and record the sink's monitor with parec.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string LISTENING = "✅ Listening. Ctrl+Alt+M mutes, Ctrl+C exits.";
+
+// A child process with its standard output and error read into strings.
+class Process {
+public:
+    Process(const std::vector<std::string>& argv, const fs::path& cwd)
+    {
+        int out[2], err[2];
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        std::vector<char*> args;
+        for (auto const& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        int rc = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        ::close(err[1]);
+        m_out_fd = out[0];
+        m_err_fd = err[0];
+        if (rc != 0)
+            throw std::runtime_error("spawn " + argv[0]);
+    }
+    Process(const Process&) = delete;
+    ~Process()
+    {
+        if (m_pid > 0 && !m_exit) {
+            ::kill(m_pid, SIGKILL);
+            int status;
+            ::waitpid(m_pid, &status, 0);
+        }
+        ::close(m_out_fd);
+        ::close(m_err_fd);
+    }
+
+    pid_t pid() const { return m_pid; }
+    const std::string& out() const { return m_out; }
+    const std::string& err() const { return m_err; }
+
+    // Reads until the text shows up on either stream, or the time is over.
+    bool wait_for(std::string_view text, std::chrono::milliseconds timeout = 10s)
+    {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (m_out.find(text) == std::string::npos && m_err.find(text) == std::string::npos) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !read_some(left))
+                return m_out.find(text) != std::string::npos || m_err.find(text) != std::string::npos;
+        }
+        return true;
+    }
+
+    // The number of times the text was printed so far (after reading what is there).
+    std::size_t count(std::string_view text)
+    {
+        while (read_some(0ms)) { }
+        std::size_t n = 0;
+        for (const std::string* s : { &m_out, &m_err }) {
+            for (auto at = s->find(text); at != std::string::npos; at = s->find(text, at + 1))
+                ++n;
+        }
+        return n;
+    }
+
+    void interrupt() { ::kill(m_pid, SIGINT); }
+
+    // The exit code, or nothing when it did not end in time (or died of a signal: -signal).
+    std::optional<int> wait_exit(std::chrono::milliseconds timeout = 10s)
+    {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            int status = 0;
+            pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+            if (r == m_pid) {
+                m_exit = true;
+                while (read_some(0ms)) { }
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                return std::nullopt;
+            read_some(20ms);
+        }
+    }
+
+private:
+    // False when nothing came in the time (or both streams ended).
+    bool read_some(std::chrono::milliseconds timeout)
+    {
+        pollfd fds[2] = { { m_out_fd, POLLIN, 0 }, { m_err_fd, POLLIN, 0 } };
+        if (::poll(fds, 2, int(timeout.count())) <= 0)
+            return false;
+        bool got = false;
+        char buffer[4096];
+        for (int i = 0; i < 2; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP)))
+                continue;
+            ssize_t n = ::read(fds[i].fd, buffer, sizeof(buffer));
+            if (n > 0) {
+                (i == 0 ? m_out : m_err).append(buffer, std::size_t(n));
+                got = true;
+            }
+        }
+        return got;
+    }
+
+    pid_t m_pid = -1;
+    int m_out_fd = -1;
+    int m_err_fd = -1;
+    bool m_exit = false;
+    std::string m_out;
+    std::string m_err;
+};
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A 48 kHz mono 16-bit WAV: 0-100 ms a 1 kHz tone (press), 100-200 ms
+// silence, 200-300 ms a 3 kHz tone (release).
+void write_tone_wav(const fs::path& path)
+{
+    const int rate = 48000;
+    std::vector<std::int16_t> samples(rate * 3 / 10, 0);
+    for (int i = 0; i < rate / 10; ++i) {
+        samples[i] = std::int16_t(12000 * std::sin(2 * M_PI * 1000 * i / rate));
+        samples[i + rate / 5] = std::int16_t(12000 * std::sin(2 * M_PI * 3000 * i / rate));
+    }
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    std::uint32_t bytes = std::uint32_t(samples.size() * 2);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+// A copy of the staged program in a temp folder, with its own per-user folders.
+class ConsoleLayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        m_root = fs::temp_directory_path() / ("cw-console-" + std::to_string(random()));
+        fs::create_directories(m_root / "home");
+        fs::copy(CW_STAGE_DIR, m_root / "app", fs::copy_options::recursive);
+        save_env("XDG_DATA_HOME");
+        save_env("XDG_CONFIG_HOME");
+        save_env("HOME");
+        ::setenv("XDG_DATA_HOME", (m_root / "home" / "share").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_root / "home" / "config").c_str(), 1);
+        ::setenv("HOME", (m_root / "home").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        for (auto const& [name, value] : m_saved_env) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        fs::remove_all(m_root);
+    }
+
+    std::string app() const { return (m_root / "app" / "clackwave").string(); }
+    fs::path data() const { return m_root / "app" / "data"; }
+
+    // Runs once so the settings file exists, then changes keys of it.
+    void write_settings(const std::vector<std::pair<std::string, std::string>>& values)
+    {
+        {
+            Process first({ app(), "--headless" }, m_root);
+            ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.out() << first.err();
+            first.interrupt();
+            ASSERT_EQ(first.wait_exit(), 0);
+        }
+        std::string text = read_file(data() / "config.json");
+        for (auto const& [key, value] : values) {
+            std::string needle = "\"" + key + "\": ";
+            auto at = text.find(needle);
+            ASSERT_NE(at, std::string::npos) << key;
+            auto end = text.find_first_of(",\n", at + needle.size());
+            text.replace(at + needle.size(), end - at - needle.size(), value);
+        }
+        std::ofstream(data() / "config.json", std::ios::binary | std::ios::trunc) << text;
+    }
+
+    // A keyboard pack beside the program: KeyA and KeyS press 1 kHz, release 3 kHz.
+    void add_tone_pack(const std::string& folder)
+    {
+        auto dir = m_root / "app" / "soundpacks" / "keyboard" / folder;
+        fs::create_directories(dir);
+        write_tone_wav(dir / "tones.wav");
+        std::ofstream(dir / "config.json") << R"({
+  "id": ")" << folder << R"(",
+  "name": "Test tones",
+  "audio_file": "tones.wav",
+  "definition_method": "single",
+  "soundpack_type": "Keyboard",
+  "config_version": "2",
+  "definitions": {
+    "KeyA": { "timing": [[0, 100], [200, 300]] },
+    "KeyS": { "timing": [[0, 100], [200, 300]] }
+  }
+})";
+    }
+
+    fs::path m_root;
+
+private:
+    void save_env(const char* name)
+    {
+        const char* value = std::getenv(name);
+        m_saved_env.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved_env;
+};
+
+} // namespace
+
+TEST_F(ConsoleLayout, SecondConsoleInstanceSaysSoAndEnds)
+{
+    Process first({ app(), "--headless" }, m_root);
+    ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.out() << first.err();
+
+    Process second({ app(), "--headless", "clackwave://install/kx-0123456789abcdef0123456789abcdef" }, m_root);
+    EXPECT_EQ(second.wait_exit(), 0);
+    EXPECT_EQ(second.err(), "⚠️ Clackwave is already running - close it first, or use the running copy\n");
+    EXPECT_EQ(second.out(), "");
+    // Nothing handed over, nobody woken.
+    EXPECT_FALSE(fs::exists(data() / "pending-deep-link"));
+
+    first.interrupt();
+    EXPECT_EQ(first.wait_exit(), 0);
+}
+
+TEST_F(ConsoleLayout, SecondWindowedLaunchHandsItsLinkToTheRunningCopy)
+{
+    fs::create_directories(data()); // as after any earlier start
+    Process first({ app(), "--headless" }, m_root);
+    ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.out() << first.err();
+
+    Process second({ app(), "clackwave://nowhere/at-all" }, m_root);
+    EXPECT_EQ(second.wait_exit(), 0);
+    EXPECT_NE(second.err().find("⚠️ Clackwave is already running - raising its window instead"), std::string::npos) << second.err();
+
+    // The running copy was woken, took the link from the file and dispatched it.
+    EXPECT_TRUE(first.wait_for("⚠️  Ignoring a link that is not a sound pack or theme link, or a theme file: clackwave://nowhere/at-all"))
+        << first.err();
+    EXPECT_FALSE(fs::exists(data() / "pending-deep-link"));
+
+    first.interrupt();
+    EXPECT_EQ(first.wait_exit(), 0);
+}
+
+TEST_F(ConsoleLayout, CopiesInOtherFoldersRunSideBySide)
+{
+    fs::copy(m_root / "app", m_root / "app2", fs::copy_options::recursive);
+    Process first({ app(), "--headless" }, m_root);
+    ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.err();
+    Process other({ (m_root / "app2" / "clackwave").string(), "--headless" }, m_root);
+    EXPECT_TRUE(other.wait_for("🔊 Clackwave headless mode")) << other.err();
+    other.interrupt();
+    first.interrupt();
+    EXPECT_EQ(other.wait_exit(), 0);
+    EXPECT_EQ(first.wait_exit(), 0);
+}
+
+TEST_F(ConsoleLayout, InterruptEndsCleanly)
+{
+    Process first({ app(), "--headless" }, m_root);
+    ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.err();
+    first.interrupt();
+    EXPECT_EQ(first.wait_exit(5s), 0);
+    // The lock went with the process: a new start is the first again.
+    Process again({ app(), "--headless" }, m_root);
+    EXPECT_TRUE(again.wait_for("🔊 Clackwave headless mode")) << again.err();
+    again.interrupt();
+    EXPECT_EQ(again.wait_exit(), 0);
+}
