@@ -10,6 +10,9 @@ target_sources(cw_base PRIVATE
   src/platform/linux/folders.cpp
   src/platform/linux/desktop.cpp
   src/platform/linux/os_info.cpp
+  src/utils/notice.cpp
+  src/libs/trace.cpp
+  src/libs/console_attach.cpp
 )
 # Only the desktop hand-over (open a folder, show a file) needs GIO.
 target_link_libraries(cw_base PRIVATE PkgConfig::CW_GIO)
@@ -18,4 +21,8 @@ cw_add_tests(NAME test_base SOURCES
   tests/base/log_buffer_test.cpp
   tests/base/text_test.cpp
   tests/base/paths_test.cpp
+  tests/base/trace_test.cpp
+  tests/base/notice_test.cpp
+  tests/base/log_export_test.cpp
+  tests/base/platform_test.cpp
 )
