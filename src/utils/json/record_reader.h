@@ -42,6 +42,15 @@ public:
     explicit RecordReader(std::string expected) : m_expected(std::move(expected)) { }
 
     RecordReader& field(std::string_view name, Presence presence, FieldReader reader);
+    // Stores `read(value)` (a Result<T>) into `target`, which must outlive read().
+    template<typename T, typename F>
+    RecordReader& bind(std::string_view name, Presence presence, T& target, F read)
+    {
+        return field(name, presence, [&target, read](const Value& v) -> Result<void> {
+            target = TRY(read(v));
+            return {};
+        });
+    }
     // Keys that name no field go here instead of being skipped.
     RecordReader& other_keys(OtherKeyReader reader);
     // Refuses the array form (a record that has none).

@@ -1,0 +1,289 @@
+#include "state/config.h"
+
+#include "state/paths.h"
+#include "state/soundpack_library/first_seen.h"
+#include "utils/log.h"
+#include "utils/notice.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace state::config {
+
+std::atomic<std::uint64_t> CONFIG_GENERATION { 0 };
+
+ConfigStore::ConfigStore(utils::config::ConfigFile file, std::atomic<std::uint64_t>& generation, SaveFailureNotice notice)
+    : m_file(std::move(file))
+    , m_config(m_file.load())
+    , m_generation(generation)
+    , m_notice(std::move(notice))
+{
+}
+
+AppConfig ConfigStore::current()
+{
+    std::lock_guard guard(m_lock);
+    return m_config.clone();
+}
+
+bool ConfigStore::update(const Change& change)
+{
+    bool differs = false;
+    bool saved = false;
+    {
+        std::lock_guard guard(m_lock);
+        AppConfig earlier = m_config.clone();
+        change(m_config);
+        if (m_config.eq(earlier)) {
+            // Undoes a change that touched only version, last_updated or commit.
+            m_config = std::move(earlier);
+        } else {
+            differs = true;
+            m_config.last_updated = utils::utc_now();
+            auto result = m_file.save(m_config);
+            if (result.is_error()) {
+                utils::log::warn("❌ [config] Failed to save config: {}", result.error().message());
+                if (m_notice)
+                    m_notice(fmt::format("Could not save your changes. {}", result.error().message()));
+            } else {
+                saved = true;
+            }
+        }
+    }
+    if (differs)
+        m_generation.fetch_add(1);
+    return saved;
+}
+
+void ConfigStore::flush_file()
+{
+    std::filesystem::path file = m_file.path();
+    int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    int code = 0;
+    if (fd < 0) {
+        code = errno;
+    } else {
+        if (::fsync(fd) != 0)
+            code = errno;
+        ::close(fd);
+    }
+    if (code != 0)
+        utils::log::warn("❌ [config] Failed to flush {} to disk: {}", file.string(), std::strerror(code));
+}
+
+namespace {
+
+std::mutex g_query_lock;
+std::function<bool()> g_auto_start_query;
+
+ConfigStore& global_store()
+{
+    static ConfigStore store = [] {
+        std::function<bool()> query;
+        {
+            std::lock_guard guard(g_query_lock);
+            query = g_auto_start_query;
+        }
+        return ConfigStore(utils::config::ConfigFile(state::paths::data_dir(), std::move(query)), CONFIG_GENERATION,
+            [](std::string message) {
+                utils::notice::push_notice_owned(utils::notice::NoticeKind::Error, std::move(message));
+            });
+    }();
+    return store;
+}
+
+} // namespace
+
+void set_auto_start_query(std::function<bool()> query)
+{
+    std::lock_guard guard(g_query_lock);
+    g_auto_start_query = std::move(query);
+}
+
+AppConfig current_config()
+{
+    return global_store().current();
+}
+
+bool update_config(const Change& change)
+{
+    return global_store().update(change);
+}
+
+void flush_config_file()
+{
+    global_store().flush_file();
+}
+
+namespace changes {
+
+Change record_update_check(std::uint64_t checked_at, std::optional<std::string> offered_version,
+    std::optional<std::string> download_url)
+{
+    return [=](AppConfig& c) {
+        c.auto_update.last_check = checked_at;
+        if (offered_version) {
+            c.auto_update.available_version = offered_version;
+            c.auto_update.available_download_url = download_url;
+        } else {
+            c.auto_update.available_version.reset();
+            c.auto_update.available_download_url.reset();
+        }
+    };
+}
+
+Change record_staged_update(utils::auto_updater::StagedUpdate staged)
+{
+    return [staged = std::move(staged)](AppConfig& c) { c.auto_update.staged_update = staged; };
+}
+
+Change forget_staged_update()
+{
+    return [](AppConfig& c) { c.auto_update.staged_update.reset(); };
+}
+
+Change forget_available_version()
+{
+    return [](AppConfig& c) {
+        c.auto_update.available_version.reset();
+        c.auto_update.available_download_url.reset();
+    };
+}
+
+Change store_mood_state(std::unordered_map<std::string, float> active_sounds, float global_volume, bool is_muted,
+    std::vector<CustomMoodSound> custom_sounds)
+{
+    return [=](AppConfig& c) {
+        c.ambiance_active_sounds = active_sounds;
+        c.ambiance_global_volume = global_volume;
+        c.ambiance_is_muted = is_muted;
+        c.ambiance_custom_sounds = custom_sounds;
+    };
+}
+
+Change set_volume(float volume)
+{
+    return [=](AppConfig& c) { c.volume = volume; };
+}
+
+Change set_mouse_volume(float volume)
+{
+    return [=](AppConfig& c) { c.mouse_volume = volume; };
+}
+
+Change set_enable_sound(bool enabled)
+{
+    return [=](AppConfig& c) { c.enable_sound = enabled; };
+}
+
+Change set_enable_mouse_sound(bool enabled)
+{
+    return [=](AppConfig& c) { c.enable_mouse_sound = enabled; };
+}
+
+Change set_enable_keyboard_sound(bool enabled)
+{
+    return [=](AppConfig& c) { c.enable_keyboard_sound = enabled; };
+}
+
+Change flip_sound(bool& new_value)
+{
+    return [&new_value](AppConfig& c) {
+        c.enable_sound = !c.enable_sound;
+        new_value = c.enable_sound;
+    };
+}
+
+Change mark_packs_added(std::vector<std::string> pack_ids, std::function<std::uint64_t()> now_seconds)
+{
+    return [ids = std::move(pack_ids), now_seconds](AppConfig& c) {
+        std::uint64_t now = now_seconds ? now_seconds() : soundpack_library::unix_seconds_now();
+        for (const auto& id : ids)
+            soundpack_library::record_soundpack_added_at(c.soundpack_added_at, id, now);
+    };
+}
+
+Change mark_pack_added(std::string pack_id, std::function<std::uint64_t()> now_seconds)
+{
+    return [id = std::move(pack_id), now_seconds](AppConfig& c) {
+        std::uint64_t now = now_seconds ? now_seconds() : soundpack_library::unix_seconds_now();
+        soundpack_library::record_soundpack_added_at(c.soundpack_added_at, id, now);
+    };
+}
+
+} // namespace changes
+
+bool record_update_check(std::uint64_t checked_at, std::optional<std::string> offered_version,
+    std::optional<std::string> download_url)
+{
+    return update_config(changes::record_update_check(checked_at, std::move(offered_version), std::move(download_url)));
+}
+
+bool record_staged_update(utils::auto_updater::StagedUpdate staged)
+{
+    return update_config(changes::record_staged_update(std::move(staged)));
+}
+
+bool forget_staged_update()
+{
+    return update_config(changes::forget_staged_update());
+}
+
+bool forget_available_version()
+{
+    return update_config(changes::forget_available_version());
+}
+
+bool store_mood_state(std::unordered_map<std::string, float> active_sounds, float global_volume, bool is_muted,
+    std::vector<CustomMoodSound> custom_sounds)
+{
+    return update_config(changes::store_mood_state(std::move(active_sounds), global_volume, is_muted, std::move(custom_sounds)));
+}
+
+bool set_volume(float volume)
+{
+    return update_config(changes::set_volume(volume));
+}
+
+bool set_mouse_volume(float volume)
+{
+    return update_config(changes::set_mouse_volume(volume));
+}
+
+bool set_enable_sound(bool enabled)
+{
+    return update_config(changes::set_enable_sound(enabled));
+}
+
+bool set_enable_mouse_sound(bool enabled)
+{
+    return update_config(changes::set_enable_mouse_sound(enabled));
+}
+
+bool set_enable_keyboard_sound(bool enabled)
+{
+    return update_config(changes::set_enable_keyboard_sound(enabled));
+}
+
+bool flip_sound()
+{
+    bool new_value = false;
+    update_config(changes::flip_sound(new_value));
+    return new_value;
+}
+
+bool mark_packs_added(const std::vector<std::string>& pack_ids)
+{
+    return update_config(changes::mark_packs_added(pack_ids));
+}
+
+bool mark_pack_added(std::string_view pack_id)
+{
+    return update_config(changes::mark_pack_added(std::string(pack_id)));
+}
+
+} // namespace state::config

@@ -1,0 +1,109 @@
+#pragma once
+// The process-wide settings: one AppConfig behind one lock, loaded from
+// config.json on first use, and its change counter.
+//
+// current_config() hands out a copy; update_config() runs one change under
+// the lock and, when the record then differs (AppConfig::eq), stamps
+// last_updated, saves config.json at once and raises CONFIG_GENERATION
+// (after the lock is released). A failed save is logged and shown to the
+// user as a notice; the change stays in memory.
+//
+// Any thread. A change runs while the settings lock is held: it must not call
+// back into this module and should do nothing slow. Lock order: the settings
+// lock, then the log ring's and the notice queue's locks.
+
+#include "utils/config.h"
+#include "utils/config_file.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace state::config {
+
+using utils::config::AppConfig;
+using utils::config::CustomMoodSound;
+using utils::config::LookSettings;
+using Change = std::function<void(AppConfig&)>;
+
+// Raised by one after every change that altered the settings (also when its
+// save failed) and by the start-up reconciliation of the app state.
+extern std::atomic<std::uint64_t> CONFIG_GENERATION;
+
+// One settings record with its file. The process has one (below); tests
+// make their own over a temporary folder.
+class ConfigStore {
+public:
+    using SaveFailureNotice = std::function<void(std::string message)>;
+
+    // Loads the file now.
+    ConfigStore(utils::config::ConfigFile file, std::atomic<std::uint64_t>& generation, SaveFailureNotice notice);
+
+    AppConfig current();
+    // True when the change altered the record and the record was saved.
+    bool update(const Change& change);
+    // Forces config.json's content to disk; failures are only logged.
+    void flush_file();
+
+private:
+    std::mutex m_lock;
+    utils::config::ConfigFile m_file;
+    AppConfig m_config;
+    std::atomic<std::uint64_t>& m_generation;
+    SaveFailureNotice m_notice;
+};
+
+// Set by the start-up before the settings are first used: whether the system
+// starts this program at log-in (the load brings auto_start into line).
+void set_auto_start_query(std::function<bool()> query);
+
+AppConfig current_config();
+bool update_config(const Change& change);
+void flush_config_file();
+
+// The changes other subsystems make, as changes for any store...
+namespace changes {
+Change record_update_check(std::uint64_t checked_at, std::optional<std::string> offered_version,
+    std::optional<std::string> download_url);
+Change record_staged_update(utils::auto_updater::StagedUpdate staged);
+Change forget_staged_update();
+Change forget_available_version();
+Change store_mood_state(std::unordered_map<std::string, float> active_sounds, float global_volume, bool is_muted,
+    std::vector<CustomMoodSound> custom_sounds);
+Change set_volume(float volume);
+Change set_mouse_volume(float volume);
+Change set_enable_sound(bool enabled);
+Change set_enable_mouse_sound(bool enabled);
+Change set_enable_keyboard_sound(bool enabled);
+// Writes the new value into `new_value` (which must outlive the change).
+Change flip_sound(bool& new_value);
+// `now_seconds` is asked once, when the change runs.
+Change mark_packs_added(std::vector<std::string> pack_ids, std::function<std::uint64_t()> now_seconds = {});
+Change mark_pack_added(std::string pack_id, std::function<std::uint64_t()> now_seconds = {});
+} // namespace changes
+
+// ...and applied to the process-wide settings. Each is one update_config call.
+bool record_update_check(std::uint64_t checked_at, std::optional<std::string> offered_version,
+    std::optional<std::string> download_url);
+bool record_staged_update(utils::auto_updater::StagedUpdate staged);
+bool forget_staged_update();
+bool forget_available_version();
+bool store_mood_state(std::unordered_map<std::string, float> active_sounds, float global_volume, bool is_muted,
+    std::vector<CustomMoodSound> custom_sounds);
+bool set_volume(float volume);
+bool set_mouse_volume(float volume);
+bool set_enable_sound(bool enabled);
+bool set_enable_mouse_sound(bool enabled);
+bool set_enable_keyboard_sound(bool enabled);
+// Turns enable_sound over and gives its new value.
+bool flip_sound();
+bool mark_packs_added(const std::vector<std::string>& pack_ids);
+bool mark_pack_added(std::string_view pack_id);
+
+} // namespace state::config
