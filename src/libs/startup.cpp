@@ -1,9 +1,11 @@
 #include "libs/startup.h"
 
+#include "libs/console_attach.h"
 #include "libs/console_mode.h"
 #include "libs/deep_link.h"
 #include "libs/rawinput_listener.h"
 #include "libs/single_instance.h"
+#include "libs/trace.h"
 #include "state/paths.h"
 #include "utils/log.h"
 #include "utils/log_buffer.h"
@@ -36,8 +38,10 @@ int run(libs::cli::Args args)
         return libs::rawinput_listener::run_worker();
 
     auto cli = libs::cli::parse_cli_args(args);
-    if (cli.headless)
+    if (cli.headless) {
+        libs::console_attach::attach_parent_console();
         libs::console_mode::end_on_interrupt();
+    }
 
     auto link = launch_link(args, cli);
 
@@ -67,6 +71,7 @@ int run(libs::cli::Args args)
     }
 
     utils::log_buffer::log_startup_notices();
+    libs::trace::init_from_env();
     utils::log::debug("🚀 Initializing Clackwave...");
 
     if (auto created = state::paths::create_soundpack_dirs(); created.is_error())

@@ -1,0 +1,252 @@
+#include "synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace tools::packgen {
+
+namespace {
+
+constexpr double TWO_PI = 2.0 * std::numbers::pi;
+
+// Direct-form biquad, RBJ band-pass with constant peak gain.
+struct BandPass {
+    double b0, b2, a1, a2;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    BandPass(double centre, double q)
+    {
+        const double w = TWO_PI * centre / SAMPLE_RATE;
+        const double alpha = std::sin(w) / (2.0 * q);
+        const double a0 = 1.0 + alpha;
+        b0 = alpha / a0;
+        b2 = -alpha / a0;
+        a1 = -2.0 * std::cos(w) / a0;
+        a2 = (1.0 - alpha) / a0;
+    }
+
+    double run(double x)
+    {
+        const double y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+void fft(std::vector<std::complex<double>>& a)
+{
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> step = std::polar(1.0, -TWO_PI / static_cast<double>(len));
+        for (std::size_t i = 0; i < n; i += len) {
+            std::complex<double> w = 1.0;
+            for (std::size_t k = 0; k < len / 2; ++k) {
+                const auto u = a[i + k];
+                const auto v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                w *= step;
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::uint64_t Rng::next()
+{
+    std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+double Rng::uniform()
+{
+    return static_cast<double>(next() >> 11) * 0x1.0p-53;
+}
+
+double Rng::gauss()
+{
+    // Box-Muller; uniform() never returns 1, so 1 - u is never 0.
+    const double u = 1.0 - uniform();
+    const double v = uniform();
+    return std::sqrt(-2.0 * std::log(u)) * std::cos(TWO_PI * v);
+}
+
+std::uint64_t seed_for(std::string_view name, std::uint64_t seed)
+{
+    std::uint64_t h = 0xCBF29CE484222325ull ^ seed;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+void add_pulse(Buffer& force, double at, double width, double area)
+{
+    const double first = (at - width / 2) * SAMPLE_RATE;
+    const double last = (at + width / 2) * SAMPLE_RATE;
+    const auto begin = static_cast<std::ptrdiff_t>(std::ceil(first));
+    const auto end = static_cast<std::ptrdiff_t>(std::floor(last));
+    // Sample the continuous pulse, then scale the samples to the wanted area
+    // so that a narrow pulse is not lost between two samples.
+    std::vector<double> shape;
+    double sum = 0;
+    for (std::ptrdiff_t n = begin; n <= end; ++n) {
+        const double phase = (static_cast<double>(n) - first) / (last - first);
+        const double v = 0.5 - 0.5 * std::cos(TWO_PI * phase);
+        shape.push_back(v);
+        sum += v;
+    }
+    if (sum <= 0) {
+        const auto n = static_cast<std::ptrdiff_t>(std::lround(at * SAMPLE_RATE));
+        if (n >= 0 && static_cast<std::size_t>(n) < force.size())
+            force[n] += static_cast<float>(area);
+        return;
+    }
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const std::ptrdiff_t n = begin + static_cast<std::ptrdiff_t>(i);
+        if (n >= 0 && static_cast<std::size_t>(n) < force.size())
+            force[n] += static_cast<float>(area * shape[i] / sum);
+    }
+}
+
+void add_noise(Buffer& out, Rng& rng, double at, double length, double attack, double lo, double hi,
+    double level)
+{
+    const double centre = std::sqrt(lo * hi);
+    const double q = centre / std::max(hi - lo, 1.0);
+    BandPass filter(std::min(centre, 0.45 * SAMPLE_RATE), std::max(q, 0.3));
+    BandPass second(std::min(centre, 0.45 * SAMPLE_RATE), std::max(q, 0.3));
+    const auto begin = static_cast<std::ptrdiff_t>(at * SAMPLE_RATE);
+    const auto count = static_cast<std::ptrdiff_t>(length * SAMPLE_RATE);
+    const double rise = std::max(attack, 1e-4);
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / SAMPLE_RATE;
+        double env;
+        if (t < rise)
+            env = t / rise;
+        else
+            env = std::exp(-4.0 * (t - rise) / std::max(length - rise, 1e-4));
+        const double v = second.run(filter.run(rng.gauss())) * env * level;
+        const std::ptrdiff_t n = begin + i;
+        if (n >= 0 && static_cast<std::size_t>(n) < out.size())
+            out[n] += static_cast<float>(v);
+    }
+}
+
+void add_modes(Buffer& out, const Buffer& force, std::span<const Mode> modes)
+{
+    // Find where the force starts and ends: the modes ring on after its end
+    // only until they have died away.
+    std::size_t first = force.size();
+    std::size_t last = 0;
+    for (std::size_t n = 0; n < force.size(); ++n) {
+        if (force[n] != 0.0f) {
+            first = std::min(first, n);
+            last = n;
+        }
+    }
+    if (first >= force.size())
+        return;
+    const std::size_t length = std::min(out.size(), force.size());
+    for (const Mode& mode : modes) {
+        if (mode.freq <= 0 || mode.freq >= 0.45 * SAMPLE_RATE || mode.gain == 0)
+            continue;
+        const double w = TWO_PI * mode.freq / SAMPLE_RATE;
+        const double r = std::exp(-1.0 / (mode.decay * SAMPLE_RATE));
+        const double c1 = 2.0 * r * std::cos(w);
+        const double c2 = -r * r;
+        // Input scaled by sin(w): a unit impulse rings with amplitude one.
+        const double in = std::sin(w) * mode.gain;
+        const std::size_t stop = std::min(length, last + samples_for(mode.decay * 9.0) + 1);
+        double y1 = 0, y2 = 0;
+        for (std::size_t n = first; n < stop; ++n) {
+            const double y = c1 * y1 + c2 * y2 + in * force[n];
+            y2 = y1;
+            y1 = y;
+            out[n] += static_cast<float>(y);
+        }
+    }
+}
+
+void add_reflection(Buffer& signal, double delay, double gain)
+{
+    const std::size_t d = samples_for(delay);
+    for (std::size_t n = signal.size(); n-- > d;)
+        signal[n] += static_cast<float>(gain * signal[n - d]);
+}
+
+void high_pass(Buffer& signal, double cutoff)
+{
+    const double a = std::exp(-TWO_PI * cutoff / SAMPLE_RATE);
+    double x1 = 0, y1 = 0;
+    for (float& s : signal) {
+        const double y = a * (y1 + s - x1);
+        x1 = s;
+        y1 = y;
+        s = static_cast<float>(y);
+    }
+}
+
+void fade_out(Buffer& signal, double length)
+{
+    const std::size_t n = std::min(signal.size(), samples_for(length));
+    for (std::size_t i = 0; i < n; ++i)
+        signal[signal.size() - 1 - i] *= static_cast<float>(static_cast<double>(i) / n);
+}
+
+float peak(std::span<const float> signal)
+{
+    float p = 0;
+    for (float s : signal)
+        p = std::max(p, std::fabs(s));
+    return p;
+}
+
+double rms(std::span<const float> signal)
+{
+    if (signal.empty())
+        return 0;
+    double sum = 0;
+    for (float s : signal)
+        sum += static_cast<double>(s) * s;
+    return std::sqrt(sum / static_cast<double>(signal.size()));
+}
+
+double spectral_centroid(std::span<const float> signal)
+{
+    std::size_t n = 1;
+    while (n < std::min<std::size_t>(signal.size(), 4096))
+        n <<= 1;
+    std::vector<std::complex<double>> bins(n);
+    const std::size_t used = std::min(signal.size(), n);
+    for (std::size_t i = 0; i < used; ++i)
+        bins[i] = signal[i];
+    fft(bins);
+    double weighted = 0;
+    double total = 0;
+    for (std::size_t k = 1; k < n / 2; ++k) {
+        const double mag = std::abs(bins[k]);
+        weighted += mag * static_cast<double>(k) * SAMPLE_RATE / static_cast<double>(n);
+        total += mag;
+    }
+    return total > 0 ? weighted / total : 0;
+}
+
+} // namespace tools::packgen

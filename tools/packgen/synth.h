@@ -1,0 +1,79 @@
+#pragma once
+// Building blocks of the pack generator's physical models: a seeded random
+// source, force pulses, band-limited noise and banks of damped modes.
+// Everything is deterministic: the same seed gives the same samples.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace tools::packgen {
+
+inline constexpr int SAMPLE_RATE = 48000;
+
+using Buffer = std::vector<float>;
+
+// splitmix64: small, fast and the same on every machine.
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : m_state(seed) {}
+
+    std::uint64_t next();
+    // Uniform in [0, 1).
+    double uniform();
+    double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+    // Multiplies by a factor within +-spread (0.05 = +-5 %).
+    double jitter(double spread) { return 1.0 + range(-spread, spread); }
+    double gauss();
+
+private:
+    std::uint64_t m_state;
+};
+
+// FNV-1a of a name mixed with a seed, so each key gets its own stream.
+std::uint64_t seed_for(std::string_view name, std::uint64_t seed);
+
+inline std::size_t samples_for(double seconds)
+{
+    return static_cast<std::size_t>(seconds * SAMPLE_RATE + 0.5);
+}
+
+// One damped mode of a vibrating body: frequency in Hz, decay time to 1/e in
+// seconds, and gain per unit of force.
+struct Mode {
+    double freq;
+    double decay;
+    double gain;
+};
+
+// Adds a raised-cosine force pulse of unit area times `area`, centred at
+// `at` seconds and `width` seconds wide. The width stands for the contact
+// time of a collision: hard, short contacts excite high modes, soft ones don't.
+void add_pulse(Buffer& force, double at, double width, double area);
+
+// Band-limited noise (two-pole band pass between lo and hi Hz) under an
+// envelope that rises over `attack` and falls over the rest of `length`.
+void add_noise(Buffer& out, Rng& rng, double at, double length, double attack, double lo, double hi,
+    double level);
+
+// Drives every mode with the force signal and adds the sum to `out`. Modes
+// above 0.45 of the sample rate are left out.
+void add_modes(Buffer& out, const Buffer& force, std::span<const Mode> modes);
+
+// Adds an attenuated, delayed copy (the desk's first reflection).
+void add_reflection(Buffer& signal, double delay, double gain);
+
+// One-pole high pass, to keep the slices free of any DC offset.
+void high_pass(Buffer& signal, double cutoff);
+
+// Linear fade over the last `length` seconds, so a slice ends at silence.
+void fade_out(Buffer& signal, double length);
+
+float peak(std::span<const float> signal);
+double rms(std::span<const float> signal);
+// Centre of mass of the magnitude spectrum in Hz (direct DFT over up to 4096
+// samples, which is plenty for figures and tests).
+double spectral_centroid(std::span<const float> signal);
+
+} // namespace tools::packgen
