@@ -13,6 +13,7 @@ target_sources(cw_base PRIVATE
   src/utils/notice.cpp
   src/libs/trace.cpp
   src/libs/console_attach.cpp
+  src/utils/manifest.cpp
 )
 # Only the desktop hand-over (open a folder, show a file) needs GIO.
 target_link_libraries(cw_base PRIVATE PkgConfig::CW_GIO)
@@ -25,4 +26,5 @@ cw_add_tests(NAME test_base SOURCES
   tests/base/notice_test.cpp
   tests/base/log_export_test.cpp
   tests/base/platform_test.cpp
+  tests/base/manifest_test.cpp
 )
