@@ -31,6 +31,8 @@ add_custom_target(builtin_moods ALL DEPENDS ${CW_MOOD_SOUND_FILES})
 add_library(cw_mood STATIC
   src/state/ambiance.cpp
   src/utils/mood_sounds.cpp
+  src/state/ambiance_player.cpp
+  src/libs/audio/mood_mixer.cpp
 )
 target_link_libraries(cw_mood PUBLIC cw_base cw_audio)
 cw_register_library(cw_mood)
@@ -38,6 +40,7 @@ cw_register_library(cw_mood)
 cw_add_tests(NAME test_mood SOURCES
   tests/mood/ambiance_test.cpp
   tests/mood/import_test.cpp
+  tests/mood/player_test.cpp
   LIBS cw_mood)
 if(TARGET test_mood)
   # The loop and import tests read the generated sounds.

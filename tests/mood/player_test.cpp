@@ -1,0 +1,278 @@
+#include "mood_fixture.h"
+
+#include "libs/audio/device_manager.h"
+#include "platform/pull_audio_host.h"
+#include "state/ambiance_player.h"
+
+#include <gtest/gtest.h>
+
+using namespace state::ambiance;
+using namespace mood_test;
+using libs::audio::mood_mixer::MoodMixer;
+
+namespace {
+
+constexpr uint32_t RATE = 48000;
+
+// Amplitude of one frequency in the left channel (Goertzel).
+double amplitude_at(const std::vector<float>& stereo, double frequency, uint32_t rate = RATE)
+{
+    size_t const frames = stereo.size() / 2;
+    double const k = 2.0 * std::cos(2 * M_PI * frequency / rate);
+    double s1 = 0, s2 = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        double const s = stereo[i * 2] + k * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    double const power = s1 * s1 + s2 * s2 - k * s1 * s2;
+    return 2.0 * std::sqrt(std::max(power, 0.0)) / double(frames);
+}
+
+double peak(const std::vector<float>& stereo)
+{
+    double top = 0;
+    for (float s : stereo)
+        top = std::max(top, double(std::fabs(s)));
+    return top;
+}
+
+struct PlayerRig {
+    TempDir temp;
+    platform::PullAudioHost host;
+    std::optional<AmbiancePlayer> player;
+
+    PlayerRig()
+    {
+        host.devices = { { "Speakers", RATE }, { "Headphones", 44100 } };
+        host.default_output_name = "Speakers";
+        auto opened = AmbiancePlayer::open(host, std::nullopt, MoodMixer::Feeding::Manual);
+        EXPECT_TRUE(opened.is_ok());
+        if (opened.is_ok())
+            player.emplace(opened.release_value());
+    }
+
+    fs::path sine(const char* name, double frequency, double seconds = 1.0, uint32_t rate = RATE, uint16_t channels = 2)
+    {
+        fs::path const path = temp.path() / name;
+        write_sine_wav(path, rate, channels, uint32_t(seconds * rate), frequency, 0.5);
+        return path;
+    }
+
+    // Pulls in steps the ring can always serve, feeding in between.
+    std::vector<float> pull(size_t frames)
+    {
+        std::vector<float> out;
+        while (frames > 0) {
+            size_t const step = std::min<size_t>(frames, 4096);
+            player->stream().handle().fill_now();
+            auto chunk = host.pull(step);
+            out.insert(out.end(), chunk.begin(), chunk.end());
+            frames -= step;
+        }
+        return out;
+    }
+};
+
+TEST(MoodPlayer, SoundsPlayMixedAtTheirVolumes)
+{
+    PlayerRig rig;
+    rig.player->handle(Play { "rain", rig.sine("a.wav", 440), 0.5f });
+    rig.player->handle(Play { "wind", rig.sine("b.wav", 1000), 0.25f });
+    auto const out = rig.pull(RATE / 2);
+    EXPECT_NEAR(amplitude_at(out, 440), 0.25, 0.01);
+    EXPECT_NEAR(amplitude_at(out, 1000), 0.125, 0.01);
+
+    rig.player->handle(SetVolumes { { { "rain", 1.7f }, { "wind", -0.2f }, { "ghost", 1.0f } } });
+    rig.pull(RATE / 10); // past the ramp
+    auto const after = rig.pull(RATE / 2);
+    EXPECT_NEAR(amplitude_at(after, 440), 0.5, 0.01);
+    EXPECT_LT(amplitude_at(after, 1000), 0.001);
+    EXPECT_EQ(rig.player->sound_count(), 2u); // silent, still held
+}
+
+TEST(MoodPlayer, AShortFileLoopsFromItsFirstSampleWithoutAGap)
+{
+    PlayerRig rig;
+    // 0.3 s with a ramp, so every position in the loop is recognisable.
+    fs::path const path = rig.temp.path() / "ramp.wav";
+    {
+        std::ofstream out(path, std::ios::binary);
+        uint32_t const frames = RATE * 3 / 10;
+        std::vector<int16_t> samples(frames);
+        for (uint32_t i = 0; i < frames; ++i)
+            samples[i] = int16_t(int(i % 20000) - 10000);
+        uint32_t const data = frames * 2;
+        auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out.write("RIFF", 4);
+        u32(36 + data);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(RATE);
+        u32(RATE * 2);
+        u16(2);
+        u16(16);
+        out.write("data", 4);
+        u32(data);
+        out.write(reinterpret_cast<const char*>(samples.data()), data);
+    }
+    rig.player->handle(Play { "mine", path, 1.0f });
+    auto const out = rig.pull(RATE * 2);
+    uint32_t const frames = RATE * 3 / 10;
+    size_t mismatches = 0;
+    for (size_t i = 0; i < out.size() / 2; ++i) {
+        float const expected = float(int(uint32_t(i % frames) % 20000) - 10000) / 32767.0f;
+        if (std::fabs(out[i * 2] - expected) > 1e-4f || std::fabs(out[i * 2 + 1] - expected) > 1e-4f)
+            ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
+TEST(MoodPlayer, PlayRestartsStopAllPausesStopForgets)
+{
+    PlayerRig rig;
+    fs::path const tone = rig.sine("a.wav", 440);
+    rig.player->handle(Play { "rain", tone, 0.5f });
+    rig.pull(RATE / 4);
+    rig.player->handle(Play { "rain", tone, 0.5f });
+    ASSERT_NE(rig.player->sink("rain"), nullptr);
+    EXPECT_EQ(rig.player->sink("rain")->sink().frames_played(), 0u);
+    EXPECT_EQ(rig.player->sound_count(), 1u);
+
+    rig.player->handle(StopAll {});
+    rig.player->handle(SetVolume { "rain", 1.0f });
+    EXPECT_EQ(peak(rig.pull(RATE / 4)), 0.0);
+    EXPECT_EQ(rig.player->sound_count(), 1u);
+
+    rig.player->handle(Play { "rain", tone, 0.25f });
+    EXPECT_NEAR(amplitude_at(rig.pull(RATE / 2), 440), 0.125, 0.01);
+
+    rig.player->handle(Stop { "never-played" });
+    rig.player->handle(Stop { "rain" });
+    EXPECT_EQ(rig.player->sound_count(), 0u);
+    EXPECT_EQ(peak(rig.pull(RATE / 4)), 0.0);
+}
+
+TEST(MoodPlayer, AFailedPlayLeavesNoSoundUnderItsName)
+{
+    PlayerRig rig;
+    rig.player->handle(Play { "rain", rig.sine("a.wav", 440), 0.5f });
+    rig.player->handle(Play { "rain", rig.temp.path() / "missing.mp3", 0.5f });
+    EXPECT_EQ(rig.player->sink("rain"), nullptr);
+    EXPECT_EQ(peak(rig.pull(RATE / 4)), 0.0);
+
+    MoodMixer& mixer = rig.player->stream().handle();
+    auto missing = start_ambiance_sound(mixer, rig.temp.path() / "missing.mp3", 1.0f);
+    ASSERT_TRUE(missing.is_error());
+    EXPECT_EQ(missing.error().message(),
+        "Failed to open audio file " + (rig.temp.path() / "missing.mp3").string() + ": No such file or directory");
+    std::ofstream(rig.temp.path() / "text.mp3") << "not audio";
+    auto text = start_ambiance_sound(mixer, rig.temp.path() / "text.mp3", 1.0f);
+    ASSERT_TRUE(text.is_error());
+    EXPECT_EQ(text.error().message().rfind("Failed to decode audio: ", 0), 0u) << text.error().message();
+}
+
+TEST(MoodPlayer, OtherRatesAreConvertedWithoutSeams)
+{
+    PlayerRig rig;
+    // 44.1 kHz mono: converted to the output's 48 kHz block by block.
+    rig.player->handle(Play { "mine", rig.sine("a.wav", 1000, 2.0, 44100, 1), 1.0f });
+    auto const out = rig.pull(RATE);
+    std::vector<float> steady(out.begin() + RATE / 10 * 2, out.end());
+    EXPECT_NEAR(amplitude_at(steady, 1000), 0.5, 0.01);
+    // A 1 kHz sine of 0.5 moves at most 2*pi*1000/48000*0.5 per sample; a
+    // block edge would jump further.
+    double worst = 0;
+    for (size_t i = 1; i < steady.size() / 2; ++i)
+        worst = std::max(worst, double(std::fabs(steady[i * 2] - steady[i * 2 - 2])));
+    EXPECT_LT(worst, 2 * M_PI * 1000 / 48000 * 0.5 * 1.05);
+    EXPECT_LT(amplitude_at(steady, 1000 * 44100.0 / 48000), 0.05); // not played at the wrong speed
+}
+
+TEST(MoodPlayer, DeviceSwitchFallsBackAndResumes)
+{
+    PlayerRig rig;
+    fs::path const a = rig.sine("a.wav", 440);
+    fs::path const b = rig.sine("b.wav", 1000);
+    rig.player->handle(Play { "rain", a, 0.5f });
+    rig.player->handle(Play { "wind", b, 0.5f });
+
+    std::string const headphones = libs::audio::device_manager::device_identifier("output", "Headphones");
+    rig.player->handle(SwitchDevice { headphones, { Play { "wind", b, 0.25f } } });
+    ASSERT_NE(rig.host.current(), nullptr);
+    EXPECT_EQ(rig.host.current()->device(), std::optional<std::string>("Headphones"));
+    EXPECT_EQ(rig.player->stream().handle().rate(), 44100u);
+    EXPECT_EQ(rig.player->sound_count(), 1u);
+    EXPECT_NE(rig.player->sink("wind"), nullptr);
+
+    // An identifier that no device has: the default device.
+    rig.player->handle(SwitchDevice { "output_name:0123456789abcdef", {} });
+    EXPECT_EQ(rig.host.current()->device(), std::nullopt);
+    EXPECT_EQ(rig.player->sound_count(), 0u);
+
+    // No device opens at all: playing goes on where it was.
+    rig.player->handle(Play { "rain", a, 0.5f });
+    for (auto& device : rig.host.devices)
+        device.opens = false;
+    rig.host.default_output_name.reset();
+    rig.host.devices.clear();
+    rig.player->handle(SwitchDevice { std::nullopt, {} });
+    EXPECT_EQ(rig.player->sound_count(), 1u);
+    EXPECT_NEAR(amplitude_at(rig.pull(RATE / 2), 440), 0.25, 0.01);
+}
+
+TEST(MoodPlayer, NoOutputDeviceAtAll)
+{
+    platform::PullAudioHost host;
+    host.list_fails = true;
+    host.devices = { { "Broken", RATE, true, false, false } };
+    auto opened = open_ambiance_stream_on(host, std::string("output_name:0000000000000001"), MoodMixer::Feeding::Manual);
+    ASSERT_TRUE(opened.is_error());
+    EXPECT_EQ(opened.error().message().rfind("Failed to create audio output stream: ", 0), 0u) << opened.error().message();
+}
+
+// The mood follows the key-sound mute while the setting is on, end to end:
+// the controls' commands carried out by the player.
+TEST(MoodPlayer, MutingTheKeySoundsMutesTheMood)
+{
+    for (bool setting : { true, false }) {
+        SCOPED_TRACE(setting ? "setting on" : "setting off");
+        PlayerRig rig;
+        FakeEnvironment environment(rig.temp.path());
+        write_sine_wav(environment.assets_dir() / "sounds" / "rain.mp3", RATE, 2, RATE, 440, 0.5);
+        environment.stored.active_sounds = { { "rain", 1.0f } };
+        environment.stored.global_volume = 0.8f;
+        Ambiance ambiance(environment);
+        auto [sender, receiver] = utils::make_channel<AmbianceCommand>();
+        ambiance.set_sender(std::move(sender));
+        ambiance.set_mute_mood_with_sounds(setting);
+        ambiance.init_state();
+        auto deliver = [&] {
+            while (auto command = receiver.try_recv())
+                rig.player->handle(std::move(*command));
+        };
+
+        ambiance.toggle_playing();
+        deliver();
+        EXPECT_NEAR(amplitude_at(rig.pull(RATE / 2), 440), 0.4, 0.01);
+
+        environment.muted = true;
+        ambiance.sync_mood_with_sound_mute();
+        deliver();
+        auto const muted = rig.pull(RATE / 2);
+        if (setting)
+            EXPECT_EQ(peak(muted), 0.0);
+        else
+            EXPECT_NEAR(amplitude_at(muted, 440), 0.4, 0.01);
+
+        environment.muted = false;
+        ambiance.sync_mood_with_sound_mute();
+        deliver();
+        EXPECT_NEAR(amplitude_at(rig.pull(RATE / 2), 440), 0.4, 0.01);
+    }
+}
+
+} // namespace
