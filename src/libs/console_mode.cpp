@@ -1,5 +1,6 @@
 #include "libs/console_mode.h"
 
+#include "state/config.h"
 #include "utils/channel.h"
 #include "utils/log.h"
 
@@ -29,6 +30,8 @@ void end_on_interrupt()
 
 void run_headless(const libs::cli::CliArgs& args)
 {
+    auto config = state::config::current_config();
+
     auto [keyboard_tx, keyboard_rx] = utils::make_channel<std::string>();
     auto [mouse_tx, mouse_rx] = utils::make_channel<std::string>();
     auto [engine_control_tx, engine_control_rx] = utils::make_channel<std::string>();
@@ -36,7 +39,7 @@ void run_headless(const libs::cli::CliArgs& args)
 
     utils::log::info("🔊 Clackwave headless mode");
 
-    bool sound_enabled = true;
+    bool sound_enabled = config.enable_sound;
     while (auto message = console_rx.recv()) {
         if (*message != "TOGGLE_SOUND")
             continue;

@@ -6,6 +6,7 @@
 #include "libs/rawinput_listener.h"
 #include "libs/single_instance.h"
 #include "libs/trace.h"
+#include "state/config.h"
 #include "state/paths.h"
 #include "utils/log.h"
 #include "utils/log_buffer.h"
@@ -31,6 +32,17 @@ std::optional<std::string> launch_link(libs::cli::Args args, const libs::cli::Cl
 }
 
 } // namespace
+
+bool visible_at_start(const VisibilityInputs& inputs)
+{
+    if (inputs.link_dispatched)
+        return true;
+    if (inputs.minimized_switch || inputs.start_hidden)
+        return false;
+    if (inputs.auto_start)
+        return !inputs.start_minimized;
+    return true;
+}
 
 int run(libs::cli::Args args)
 {
@@ -82,10 +94,14 @@ int run(libs::cli::Args args)
         return 0;
     }
 
-    (void)dispatched;
-    // The window and everything that only it uses come later; start-up
-    // stops where the window would open.
-    utils::log::info("🪟 This build has no window yet; start-up ends here");
+    auto config = state::config::current_config();
+    bool visible = visible_at_start({ dispatched, cli.minimized, config.start_hidden, config.auto_start,
+        config.start_minimized });
+
+    // The window and the threads that serve only it come later; start-up
+    // stops where they would start.
+    utils::log::info("🪟 This build has no window yet; start-up ends here (the window would start {})",
+        visible ? "visible" : "hidden");
     return 0;
 }
 

@@ -7,6 +7,18 @@
 
 namespace libs::startup {
 
+// Whether the window starts on screen: a link dispatched at start always
+// shows it; else --minimized, `start_hidden`, or an auto-start with
+// `start_minimized` hide it.
+struct VisibilityInputs {
+    bool link_dispatched;
+    bool minimized_switch;
+    bool start_hidden;
+    bool auto_start;
+    bool start_minimized;
+};
+bool visible_at_start(const VisibilityInputs& inputs);
+
 // The whole start-up and run; gives the process's exit code.
 int run(libs::cli::Args args);
 
