@@ -14,6 +14,7 @@ target_sources(cw_base PRIVATE
   src/libs/trace.cpp
   src/libs/console_attach.cpp
   src/utils/manifest.cpp
+  src/libs/auto_start.cpp
 )
 # Only the desktop hand-over (open a folder, show a file) needs GIO.
 target_link_libraries(cw_base PRIVATE PkgConfig::CW_GIO)
@@ -27,4 +28,5 @@ cw_add_tests(NAME test_base SOURCES
   tests/base/log_export_test.cpp
   tests/base/platform_test.cpp
   tests/base/manifest_test.cpp
+  tests/base/auto_start_test.cpp
 )
