@@ -15,4 +15,5 @@ cw_add_tests(NAME test_config SOURCES
   tests/config/json_test.cpp
   tests/config/json_store_test.cpp
   tests/config/config_record_test.cpp
+  tests/config/config_file_test.cpp
 )
