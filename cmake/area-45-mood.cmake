@@ -32,6 +32,7 @@ add_library(cw_mood STATIC
   src/state/ambiance.cpp
   src/utils/mood_sounds.cpp
   src/state/ambiance_player.cpp
+  src/state/ambiance_environment.cpp
   src/libs/audio/mood_mixer.cpp
 )
 target_link_libraries(cw_mood PUBLIC cw_base cw_audio)

@@ -11,9 +11,11 @@
 // none of them is real-time safe.
 
 #include "utils/channel.h"
+#include "utils/config.h"
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,12 +29,7 @@
 namespace state::ambiance {
 
 // The user's sound as the settings list it.
-struct CustomMoodSound {
-    std::string id;
-    std::string name;
-    std::string file_name;
-    bool operator==(const CustomMoodSound&) const = default;
-};
+using CustomMoodSound = utils::config::CustomMoodSound;
 
 // One entry of the catalogue.
 struct MoodSound {
@@ -180,10 +177,13 @@ private:
     std::atomic<bool> m_mute_with_sounds { true };
 };
 
-// The program's mood record, on the settings, the engine's flag and the
-// program's folders. Start-up (windowed mode only) stores the sender, sets
-// the mute-with-sounds flag, creates the record and starts the player.
+// The program's mood record, on the settings, the engine's sound-muted flag
+// (read through the function start-up hands over) and the program's folders.
 Ambiance& global_ambiance();
+// Start-up of the mood player, windowed mode only and before the engine
+// starts: the command channel and its sender, the mute-with-sounds flag from
+// the settings, the record, and the player thread on the settings' device.
+void start_mood_player(std::function<bool()> sound_muted);
 void set_ambiance_sender(AmbianceSender sender);
 void set_mute_mood_with_sounds(bool on);
 
