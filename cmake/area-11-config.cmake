@@ -16,4 +16,5 @@ cw_add_tests(NAME test_config SOURCES
   tests/config/json_store_test.cpp
   tests/config/config_record_test.cpp
   tests/config/config_file_test.cpp
+  tests/config/saved_theme_entry_test.cpp
 )
