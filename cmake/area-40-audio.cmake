@@ -4,10 +4,13 @@ add_library(cw_audio STATIC
   src/libs/audio/resampler.cpp
   src/libs/audio/engine/decoder.cpp
   src/libs/audio/engine/mixer.cpp
+  src/libs/audio/engine/pack_loader.cpp
+  src/libs/audio/engine/engine.cpp
+  src/libs/audio/device_manager.cpp
   src/platform/pull_audio_host.cpp
   src/platform/linux/sdl_audio_output.cpp
 )
-target_link_libraries(cw_audio PUBLIC cw_base PRIVATE PkgConfig::FFMPEG PkgConfig::SDL2 PkgConfig::PULSE)
+target_link_libraries(cw_audio PUBLIC cw_base cw_packs PRIVATE PkgConfig::FFMPEG PkgConfig::SDL2 PkgConfig::PULSE)
 # The resampler's inner loop is written for the vectoriser.
 set_source_files_properties(src/libs/audio/resampler.cpp PROPERTIES COMPILE_OPTIONS "-O3")
 cw_register_library(cw_audio)
@@ -17,4 +20,6 @@ cw_add_tests(NAME test_audio LIBS cw_audio PkgConfig::FFMPEG SOURCES
   tests/audio/decoder_test.cpp
   tests/audio/resampler_test.cpp
   tests/audio/mixer_test.cpp
+  tests/audio/device_manager_test.cpp
+  tests/audio/engine_test.cpp
 )

@@ -1,0 +1,75 @@
+#pragma once
+// Audio devices as the interface and the engine see them: stable identifiers
+// made from device names ("output_name:" and the 64-bit FNV-1a hash of the
+// name in 16 hex digits), lookups by identifier, and a process-wide cache of
+// the device lists for the interface.
+//
+// DeviceManager keeps no state and may be used from any thread at once;
+// DeviceCache guards its lists with locks held only while copying.
+
+#include "platform/audio_output.h"
+#include "utils/result.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace libs::audio::device_manager {
+
+struct AudioDeviceInfo {
+    std::string id;
+    std::string name;
+    bool is_default = false;
+    bool operator==(AudioDeviceInfo const&) const = default;
+};
+
+// "{kind}_name:{:016x}" with the FNV-1a hash of the name's bytes.
+std::string device_identifier(std::string_view kind, std::string_view name);
+std::uint64_t fnv1a_64(std::string_view bytes);
+
+class DeviceManager {
+public:
+    explicit DeviceManager(platform::AudioHost& host) : m_host(host) {}
+    // On the system's sound host.
+    static DeviceManager system();
+
+    utils::Result<std::vector<AudioDeviceInfo>> list_output_devices() const;
+    utils::Result<std::vector<AudioDeviceInfo>> list_input_devices() const;
+    // The output device (its host name) with that identifier; none when no
+    // present device has it. "output_default" is the default device, and
+    // "output_<n>" the n-th output device (older settings).
+    utils::Result<std::optional<std::string>> find_device(std::string_view id) const;
+    utils::Result<bool> test_device(std::string_view id) const;
+    // The default output rate of the selected device (or of the default
+    // device when none is selected or it is not present).
+    std::optional<std::uint32_t> device_sample_rate(std::optional<std::string> const& selected_audio_device) const;
+
+    platform::AudioHost& host() const { return m_host; }
+
+private:
+    platform::AudioHost& m_host;
+};
+
+class DeviceCache {
+public:
+    explicit DeviceCache(DeviceManager manager) : m_manager(manager) {}
+    // The process's cache over the system's sound host.
+    static DeviceCache& global();
+
+    utils::Result<std::vector<AudioDeviceInfo>> get_output_devices();
+    utils::Result<void> refresh();
+
+private:
+    struct Cell {
+        std::mutex mutex;
+        std::optional<std::vector<AudioDeviceInfo>> devices;
+    };
+    DeviceManager m_manager;
+    Cell m_output;
+    Cell m_input;
+};
+
+} // namespace libs::audio::device_manager

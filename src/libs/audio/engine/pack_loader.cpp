@@ -1,0 +1,267 @@
+#include "libs/audio/engine/pack_loader.h"
+
+#include "libs/audio/engine/decoder.h"
+#include "libs/audio/resampler.h"
+#include "state/soundpack_library/pack_files.h"
+#include "utils/log.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace libs::audio::engine {
+
+using state::soundpack_library::SoundPack;
+using state::soundpack_library::SoundpackType;
+using utils::Error;
+using utils::Result;
+
+PackAudio make_pack_audio(std::vector<float> samples, std::uint16_t channels, std::uint32_t sample_rate)
+{
+    return { std::make_shared<const std::vector<float>>(std::move(samples)), channels, sample_rate };
+}
+
+std::vector<float> convert_audio_format(std::span<const float> samples, std::uint16_t source_channels,
+    std::uint32_t source_rate, std::uint16_t target_channels, std::uint32_t target_rate)
+{
+    if (source_channels == target_channels && source_rate == target_rate)
+        return { samples.begin(), samples.end() };
+    std::size_t const from = std::max<std::uint16_t>(source_channels, 1);
+    std::size_t const to = std::max<std::uint16_t>(target_channels, 1);
+    std::vector<float> converted;
+    if (from == to) {
+        converted.assign(samples.begin(), samples.end());
+    } else if (source_channels < 2 && target_channels == 2) {
+        converted.reserve(samples.size() * 2);
+        for (float s : samples) {
+            converted.push_back(s);
+            converted.push_back(s);
+        }
+    } else if (source_channels == 2 && target_channels < 2) {
+        converted.reserve(samples.size() / 2 + 1);
+        std::size_t i = 0;
+        for (; i + 1 < samples.size(); i += 2)
+            converted.push_back((samples[i] + samples[i + 1]) * 0.5f);
+        if (i < samples.size())
+            converted.push_back(samples[i]);
+    } else {
+        for (std::size_t i = 0; i < samples.size(); i += from) {
+            std::size_t const size = std::min(from, samples.size() - i);
+            float sum = 0.0f;
+            for (std::size_t k = 0; k < size; ++k)
+                sum += samples[i + k];
+            converted.insert(converted.end(), to, sum / static_cast<float>(size));
+        }
+    }
+    if (source_rate == target_rate)
+        return converted;
+    return resampler::resample(converted, static_cast<std::uint16_t>(to), source_rate, target_rate);
+}
+
+SoundpackType kind_of_identifier(std::string_view id)
+{
+    if (id.starts_with("keyboard/") || id.starts_with("keyboard\\"))
+        return SoundpackType::Keyboard;
+    if (id.starts_with("mouse/") || id.starts_with("mouse\\"))
+        return SoundpackType::Mouse;
+    return SoundpackType::Keyboard;
+}
+
+namespace {
+
+bool is_blank(std::optional<std::string> const& text)
+{
+    return !text || std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+std::string without_dot_slash(std::string name)
+{
+    while (name.starts_with("./"))
+        name.erase(0, 2);
+    return name;
+}
+
+std::string join_path(std::string const& folder, std::string const& name)
+{
+    return folder + "/" + without_dot_slash(name);
+}
+
+// A pack may only read files inside its own folder.
+Result<DecodedAudio> decode_in_pack(std::string const& folder, std::string const& path)
+{
+    if (!state::soundpack_library::resolves_inside(folder, path))
+        return Error("the file lies outside the pack folder");
+    return decode_audio_file(path);
+}
+
+Result<std::string> read_config(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Error(std::strerror(errno));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return Error(std::strerror(errno));
+    return text;
+}
+
+struct FileSpan {
+    float start_ms = 0.0f;
+    float duration_ms = 0.0f;
+};
+
+std::optional<std::string> file_of(state::soundpack_library::KeyDefinition const& definition, SoundPack const& pack)
+{
+    if (!is_blank(definition.audio_file))
+        return definition.audio_file;
+    if (!is_blank(pack.audio_file))
+        return pack.audio_file;
+    return std::nullopt;
+}
+
+Result<DecodedAudio> join_multi_file_pack(std::string const& folder, SoundPack& pack, std::optional<std::uint32_t> device_rate)
+{
+    std::vector<std::string> files;
+    for (auto const& [key, definition] : pack.definitions)
+        if (auto file = file_of(definition, pack))
+            files.push_back(*file);
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    if (files.empty())
+        return Error("The pack names no audio file");
+
+    std::vector<std::pair<std::string, DecodedAudio>> decoded;
+    for (auto const& file : files) {
+        auto audio = decode_in_pack(folder, join_path(folder, file));
+        if (audio.is_error()) {
+            utils::log::warn("⚠️  {}: could not load {}: {}", pack.name, file, audio.error().message());
+            continue;
+        }
+        decoded.emplace_back(file, audio.release_value());
+    }
+    if (decoded.empty())
+        return Error("None of the pack's audio files could be loaded");
+
+    DecodedAudio joined;
+    joined.channels = 1;
+    std::uint32_t highest_rate = 0;
+    for (auto const& [file, audio] : decoded) {
+        joined.channels = std::max(joined.channels, audio.channels);
+        highest_rate = std::max(highest_rate, audio.sample_rate);
+    }
+    joined.sample_rate = device_rate.value_or(highest_rate);
+
+    std::map<std::string, FileSpan> spans;
+    for (auto const& [file, audio] : decoded) {
+        std::size_t const start_frame = joined.samples.size() / joined.channels;
+        auto converted = convert_audio_format(audio.samples, audio.channels, audio.sample_rate, joined.channels, joined.sample_rate);
+        joined.samples.insert(joined.samples.end(), converted.begin(), converted.end());
+        std::size_t const end_frame = joined.samples.size() / joined.channels;
+        spans[file] = { static_cast<float>(static_cast<double>(start_frame) * 1000.0 / joined.sample_rate),
+            static_cast<float>(static_cast<double>(end_frame - start_frame) * 1000.0 / joined.sample_rate) };
+    }
+
+    for (auto it = pack.definitions.begin(); it != pack.definitions.end();) {
+        auto& definition = it->second;
+        auto file = file_of(definition, pack);
+        auto span = file ? spans.find(*file) : spans.end();
+        if (span == spans.end()) {
+            it = pack.definitions.erase(it);
+            continue;
+        }
+        auto const [start_ms, duration_ms] = span->second;
+        if (definition.timing.empty())
+            definition.timing.emplace_back(0.0f, duration_ms);
+        std::vector<std::pair<float, float>> moved;
+        for (auto const& [start, end] : definition.timing)
+            if (start < duration_ms)
+                moved.emplace_back(start + start_ms, std::min(end, duration_ms) + start_ms);
+        definition.timing = std::move(moved);
+        if (definition.timing.empty())
+            it = pack.definitions.erase(it);
+        else
+            ++it;
+    }
+    return joined;
+}
+
+} // namespace
+
+Result<std::pair<PackAudio, PackAudio>> build_sound_map(std::string const& folder, SoundPack& pack,
+    std::optional<std::uint32_t> device_rate)
+{
+    DecodedAudio audio;
+    if (pack.definition_method == "multi") {
+        audio = TRY(join_multi_file_pack(folder, pack, device_rate));
+    } else {
+        if (!pack.audio_file)
+            return Error("No audio_file field in soundpack config");
+        std::string const path = join_path(folder, *pack.audio_file);
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0)
+            return Error(fmt::format("Sound file not found: {}", path));
+        auto decoded = decode_in_pack(folder, path);
+        if (decoded.is_error())
+            return Error(fmt::format("Failed to load audio: {}", decoded.error().message()));
+        audio = decoded.release_value();
+    }
+
+    PackAudio source = make_pack_audio(std::move(audio.samples), audio.channels, audio.sample_rate);
+    if (!device_rate || *device_rate == source.sample_rate)
+        return std::pair { source, source };
+    auto const started = std::chrono::steady_clock::now();
+    auto converted = resampler::resample(*source.samples, source.channels, source.sample_rate, *device_rate);
+    double const elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    utils::log::info("🔁 Resampled soundpack audio {}Hz -> {}Hz in {:.1f}ms", source.sample_rate, *device_rate, elapsed);
+    return std::pair { source, make_pack_audio(std::move(converted), source.channels, *device_rate) };
+}
+
+Result<LoadedPack> load_pack(PackKind kind, std::string_view id, std::string const& folder,
+    std::string const& config_path, std::optional<std::uint32_t> device_rate)
+{
+    bool const keyboard = kind == PackKind::Keyboard;
+    auto text = read_config(config_path);
+    if (text.is_error())
+        return Error(fmt::format("Failed to read config: {}", text.error().message()));
+    auto parsed = state::soundpack_library::parse_sound_pack(text.value());
+    if (parsed.is_error())
+        return Error(fmt::format("{}: {}", keyboard ? "Failed to parse V2 soundpack config" : "Failed to parse config",
+            parsed.error().message()));
+    LoadedPack loaded;
+    loaded.pack = parsed.release_value();
+    loaded.folder = folder;
+    loaded.pack.soundpack_type = kind_of_identifier(id);
+    if (keyboard && loaded.pack.soundpack_type == SoundpackType::Mouse)
+        return Error("This is a mouse soundpack, not a keyboard soundpack");
+    if (!keyboard && loaded.pack.soundpack_type != SoundpackType::Mouse)
+        return Error("This is a keyboard soundpack, not a mouse soundpack");
+
+    auto [source, playing] = TRY(build_sound_map(folder, loaded.pack, device_rate));
+    loaded.source = std::move(source);
+    loaded.playing = std::move(playing);
+
+    for (auto const& [key, definition] : loaded.pack.definitions) {
+        std::string name = key;
+        if (!keyboard) {
+            // Mouse packs written for the keyboard layout name their buttons so.
+            if (name == "Escape")
+                name = "MouseLeft";
+            else if (name == "Digit1")
+                name = "MouseRight";
+            else if (name == "Digit2")
+                name = "MouseMiddle";
+        }
+        std::vector<SoundSegment> segments;
+        for (auto const& [start, end] : definition.timing)
+            segments.push_back({ start, end });
+        loaded.sounds[name] = std::move(segments);
+    }
+    return loaded;
+}
+
+} // namespace libs::audio::engine

@@ -1,0 +1,511 @@
+#include "libs/audio/engine/engine_state.h"
+
+#include "audio/wav_fixture.h"
+#include "platform/pull_audio_host.h"
+#include "state/paths.h"
+#include "utils/log_buffer.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+using namespace libs::audio::engine;
+using namespace audio_test;
+using namespace std::chrono_literals;
+namespace dm = libs::audio::device_manager;
+
+namespace {
+
+// One second of audio in ten 100 ms steps at the levels 0.1, 0.2, ... 1.0.
+std::vector<float> staircase(std::uint32_t rate)
+{
+    std::vector<float> samples(rate);
+    for (std::uint32_t i = 0; i < rate; ++i)
+        samples[i] = 0.1f * static_cast<float>(i * 10 / rate + 1);
+    return samples;
+}
+
+void write_pack(fs::path const& folder, std::string const& config, std::uint32_t rate = 48000)
+{
+    fs::create_directories(folder);
+    std::ofstream(folder / "config.json") << config;
+    write_wav_float16(folder / "tone.wav", 1, rate, staircase(rate));
+}
+
+std::string keyboard_config()
+{
+    std::string definitions = R"("KeyA": {"timing": [[0, 100], [100, 200]]},
+        "KeyB": {"timing": [[200, 300]]},
+        "KeyC": {"timing": [[0, 10], [10, 20], [20, 30]]},
+        "KeyZero": {"timing": [[0, 0]]},
+        "KeyBack": {"timing": [[50, 40]]},
+        "KeyNeg": {"timing": [[-5, 40]]},
+        "KeyLate": {"timing": [[1200, 1300]]},
+        "KeyEnd": {"timing": [[900, 5000]]})";
+    for (int i = 0; i < 40; ++i)
+        definitions += fmt::format(R"(, "Key{}": {{"timing": [[0, 900]]}})", i);
+    return R"({"id": "test", "name": "Test Pack", "definition_method": "single", "audio_file": "./tone.wav",
+        "definitions": {)" + definitions + "}}";
+}
+
+std::string const MOUSE_CONFIG = R"({"id": "clicks", "name": "Clicks", "definition_method": "single",
+    "audio_file": "tone.wav", "definitions": {
+        "Escape": {"timing": [[300, 400]]},
+        "Digit3": {"timing": [[0, 100]]},
+        "MouseWheelUp": {"timing": [[400, 500]]},
+        "MouseWheelDown": {"timing": [[500, 600]]}}})";
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.devices = { { "Speakers", 48000 }, { "Headset", 44100 } };
+        host.default_output_name = "Speakers";
+        write_pack(dir / "keyboard/test", keyboard_config());
+        write_pack(dir / "mouse/clicks", MOUSE_CONFIG);
+        settings.keyboard_soundpack = "keyboard/test";
+        settings.mouse_soundpack = "mouse/clicks";
+    }
+
+    EngineEnvironment environment()
+    {
+        EngineEnvironment env;
+        env.host = &host;
+        env.settings = [this] { return settings; };
+        env.toggle_sound_setting = [this] { return sound_setting = !sound_setting; };
+        env.request_tray_update = [this] { ++tray_requests; };
+        env.cache_sound_enabled = [this](bool on) { cached.push_back(on); };
+        env.sync_mood = [this] { ++mood_syncs; };
+        env.pack_dir = [this](std::string_view id) { return state::paths::soundpack_dir_in(id, dir.path(), dir.path()); };
+        env.pack_config_path = [this](std::string_view id) {
+            return (fs::path(state::paths::soundpack_dir_in(id, dir.path(), dir.path())) / "config.json").string();
+        };
+        env.pack_loaded = [this](std::string const&, auto const& pack, std::string const& id) { loaded.push_back(id + "=" + pack.name); };
+        env.pack_load_failed = [this](std::string const& id, std::string const& error) { failures.emplace_back(id, error); };
+        env.now = [this] { return clock; };
+        return env;
+    }
+
+    void start()
+    {
+        auto [tx, rx] = utils::make_channel<EngineReply>();
+        replies = rx;
+        engine = std::make_unique<Engine>(environment(), tx);
+        can_play = engine->set_up();
+    }
+
+    std::vector<EngineReply> drain()
+    {
+        std::vector<EngineReply> out;
+        while (auto reply = replies.try_recv())
+            out.push_back(std::move(*reply));
+        return out;
+    }
+
+    // The left channel of the next `frames` frames.
+    std::vector<float> pull(std::size_t frames)
+    {
+        auto stereo = host.pull(frames);
+        std::vector<float> left;
+        for (std::size_t i = 0; i < stereo.size(); i += 2)
+            left.push_back(stereo[i]);
+        return left;
+    }
+
+    float peak(std::size_t frames)
+    {
+        float p = 0.0f;
+        for (float s : pull(frames))
+            p = std::max(p, std::abs(s));
+        return p;
+    }
+
+    void key(std::string const& text)
+    {
+        engine->handle_keyboard_event(text);
+        engine->after_message();
+    }
+
+    TempDir dir;
+    platform::PullAudioHost host;
+    EngineSettings settings;
+    std::chrono::steady_clock::time_point clock {};
+    bool sound_setting = true;
+    int tray_requests = 0;
+    int mood_syncs = 0;
+    std::vector<bool> cached;
+    std::vector<std::string> loaded;
+    std::vector<std::pair<std::string, std::string>> failures;
+    utils::Receiver<EngineReply> replies;
+    std::unique_ptr<Engine> engine;
+    bool can_play = false;
+};
+
+std::string loaded_name(EngineReply const& reply)
+{
+    auto const& loaded = std::get<SoundpackLoaded>(reply);
+    return (loaded.is_keyboard ? "keyboard:" : "mouse:")
+        + (loaded.result.is_ok() ? loaded.result.value() : "error " + loaded.result.error().message());
+}
+
+} // namespace
+
+TEST_F(EngineTest, SetUpOpensTheOutputAndLoadsBothPacks)
+{
+    start();
+    ASSERT_TRUE(can_play);
+    auto replies = drain();
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(loaded_name(replies[0]), "keyboard:Test Pack");
+    EXPECT_EQ(loaded_name(replies[1]), "mouse:Clicks");
+    EXPECT_EQ(loaded, (std::vector<std::string> { "keyboard/test=Test Pack", "mouse/clicks=Clicks" }));
+    EXPECT_EQ(engine->device_rate(), 48000u);
+    EXPECT_FALSE(engine->current_device());
+    EXPECT_EQ(mood_syncs, 1);
+    EXPECT_FALSE(SOUND_MUTED.load());
+    // The pack is at the device rate already: one buffer serves both.
+    EXPECT_EQ(engine->keyboard().playing->samples, engine->keyboard().source->samples);
+    // The mouse pack's keyboard names became button names.
+    EXPECT_TRUE(engine->mouse().sounds.contains("MouseLeft"));
+    EXPECT_TRUE(engine->mouse().sounds.contains("Digit3"));
+}
+
+TEST_F(EngineTest, NoPacksNamedMeansNoReplies)
+{
+    settings.keyboard_soundpack.clear();
+    settings.mouse_soundpack.clear();
+    start();
+    EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(EngineTest, PressAndReleasePlayTheirSegmentsAndEveryKeyEventIsReported)
+{
+    start();
+    drain();
+    key("KeyA");
+    auto sound = pull(4800);
+    EXPECT_FLOAT_EQ(sound[0], 0.0f); // fades in from silence
+    EXPECT_NEAR(sound[2000], 0.1f, 1e-3);
+    EXPECT_FLOAT_EQ(sound[4799], 0.0f); // fades out onto its last frame
+    key("KeyA"); // held: repeats play nothing
+    EXPECT_EQ(peak(4800), 0.0f);
+    key("UP:KeyA");
+    sound = pull(4800);
+    EXPECT_NEAR(sound[2000], 0.2f, 1e-3);
+    key("UP:KeyA"); // not down: nothing
+    key("UP:KeyB");
+    key("UP:");
+    key("");
+    EXPECT_EQ(peak(4800), 0.0f);
+
+    std::vector<std::string> seen;
+    for (auto const& reply : drain()) {
+        if (auto* pressed = std::get_if<KeyPressed>(&reply))
+            seen.push_back("down " + pressed->key);
+        else if (auto* released = std::get_if<KeyReleased>(&reply))
+            seen.push_back("up " + released->key);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string> { "down KeyA", "down KeyA", "up KeyA", "up KeyA", "up KeyB", "up " }));
+}
+
+TEST_F(EngineTest, SegmentRules)
+{
+    start();
+    auto const before = utils::log_buffer::LOG_GENERATION.load();
+    for (auto const* name : { "KeyZero", "KeyBack", "KeyNeg", "KeyC", "UP:KeyC" }) {
+        SCOPED_TRACE(name);
+        key(name);
+        EXPECT_EQ(peak(4800), 0.0f);
+    }
+    EXPECT_EQ(utils::log_buffer::LOG_GENERATION.load(), before);
+
+    key("KeyLate");
+    EXPECT_EQ(peak(4800), 0.0f);
+    auto line = utils::log_buffer::lines_from(1).at(0);
+    EXPECT_NE(line.find("❌ [AudioEngine] Invalid sample range for 'KeyLate': 57600..48000 (max 48000)"), std::string::npos) << line;
+
+    key("KeyEnd"); // ends after the audio: plays up to its end
+    auto sound = pull(6000);
+    EXPECT_NEAR(sound[2000], 1.0f, 1e-3);
+    EXPECT_FLOAT_EQ(sound[4799], 0.0f);
+    EXPECT_FLOAT_EQ(sound[5000], 0.0f);
+}
+
+TEST_F(EngineTest, KeyStateIsKeptWhileMuted)
+{
+    start();
+    key("KeyB");
+    EXPECT_GT(peak(4800), 0.0f);
+    engine->handle_command(SetSoundEnabled { false });
+    engine->after_message();
+    EXPECT_TRUE(SOUND_MUTED.load());
+    key("UP:KeyB"); // released during the mute
+    engine->handle_command(SetSoundEnabled { true });
+    engine->after_message();
+    key("KeyB"); // so this press sounds
+    EXPECT_GT(peak(4800), 0.0f);
+
+    engine->handle_command(SetMicMuted { true });
+    engine->after_message();
+    EXPECT_TRUE(SOUND_MUTED.load());
+    key("UP:KeyB");
+    key("KeyB");
+    EXPECT_EQ(peak(4800), 0.0f);
+    auto replies = drain();
+    EXPECT_TRUE(std::holds_alternative<KeyPressed>(replies.back()));
+    engine->handle_command(SetMicMuted { false });
+    engine->after_message();
+    EXPECT_FALSE(SOUND_MUTED.load());
+    EXPECT_EQ(mood_syncs, 5); // set-up and four changes
+
+    engine->handle_command(SetKeyboardSoundEnabled { false });
+    key("UP:KeyB");
+    key("KeyB");
+    EXPECT_EQ(peak(4800), 0.0f);
+    EXPECT_FALSE(SOUND_MUTED.load()); // only the master switch and the microphone mute
+}
+
+TEST_F(EngineTest, MouseButtonsAndTheWheelThrottle)
+{
+    start();
+    drain();
+    engine->handle_mouse_event("MouseLeft");
+    auto sound = pull(4800);
+    EXPECT_NEAR(sound[2000], 0.4f, 1e-3);
+    engine->handle_mouse_event("MouseLeft");
+    EXPECT_EQ(peak(4800), 0.0f);
+
+    struct Step {
+        std::chrono::milliseconds after;
+        char const* event;
+        bool sounds;
+    };
+    for (auto const& step : std::vector<Step> {
+             { 0ms, "MouseWheelUp", true },
+             { 100ms, "MouseWheelDown", false },
+             { 10ms, "MouseWheelUp", false }, // still within 120 ms of the sound
+             { 20ms, "MouseWheelDown", true },
+             { 130ms, "MouseWheelDown", true },
+         }) {
+        SCOPED_TRACE(step.after.count());
+        clock += step.after;
+        engine->handle_mouse_event(step.event);
+        EXPECT_EQ(peak(4800) > 0.0f, step.sounds);
+    }
+    EXPECT_TRUE(drain().empty()); // mouse events get no reply
+}
+
+TEST_F(EngineTest, VolumeChangesReachRingingVoicesAndNonFiniteValuesAreIgnored)
+{
+    start();
+    key("Key1");
+    EXPECT_NEAR(pull(1000)[500], 0.1f, 1e-3);
+    engine->handle_command(SetKeyboardVolume { 2.5f });
+    EXPECT_NEAR(pull(1000)[500], 0.25f, 1e-3);
+    engine->handle_command(SetKeyboardVolume { std::nanf("") });
+    engine->handle_command(SetKeyboardVolume { INFINITY });
+    EXPECT_NEAR(pull(1000)[500], 0.25f, 1e-3);
+    engine->handle_command(SetMouseVolume { 0.0f });
+    EXPECT_NEAR(pull(1000)[500], 0.25f, 1e-3);
+    key("Key2");
+    EXPECT_NEAR(pull(1000)[500], 0.5f, 1e-3); // new voices take the volume too
+}
+
+TEST_F(EngineTest, TheThirtyThirdVoiceFadesOutTheOldest)
+{
+    start();
+    for (int i = 0; i < 33; ++i)
+        key(fmt::format("Key{}", i));
+    EXPECT_EQ(engine->keyboard().voices.size(), 32u);
+    EXPECT_EQ(engine->retiring_voices(), 1u);
+    engine->handle_mouse_event("MouseLeft");
+    EXPECT_EQ(engine->mouse().voices.size(), 1u);
+    auto sound = pull(1000);
+    EXPECT_NEAR(sound[999], 0.1f * 32 + 0.4f, 1e-2); // the cut voice has faded out over 10 ms
+    engine->after_message();
+    EXPECT_EQ(engine->retiring_voices(), 0u);
+}
+
+TEST_F(EngineTest, ControlToggleSavesThroughTheSettingAndPublishesTheMute)
+{
+    start();
+    engine->handle_control("NOT_A_COMMAND");
+    engine->handle_control("TOGGLE_SOUND");
+    engine->after_message();
+    EXPECT_FALSE(sound_setting);
+    EXPECT_TRUE(SOUND_MUTED.load());
+    EXPECT_EQ(utils::log_buffer::lines_from(1).at(0).substr(13), "🔄 [AudioEngine] Sound toggled: false");
+    engine->handle_control("TOGGLE_SOUND");
+    engine->after_message();
+    EXPECT_TRUE(sound_setting);
+    EXPECT_FALSE(SOUND_MUTED.load());
+    EXPECT_EQ(cached, (std::vector<bool> { false, true }));
+    EXPECT_EQ(tray_requests, 2);
+    EXPECT_EQ(mood_syncs, 3);
+}
+
+TEST_F(EngineTest, PackLoadsReplaceOrKeepWhatPlays)
+{
+    write_pack(dir / "keyboard/broken", R"({"id": "broken", "name": "Broken", "definition_method": "single",
+        "audio_file": "missing.wav", "definitions": {}})");
+    write_pack(dir / "plain", MOUSE_CONFIG); // no kind in its identifier: a keyboard pack
+    fs::create_directories(dir / "keyboard/garbled");
+    std::ofstream(dir / "keyboard/garbled/config.json") << "{";
+    start();
+    drain();
+    struct Case {
+        AudioCommand command;
+        std::string expected;
+    };
+    std::vector<Case> const cases = {
+        { LoadKeyboardSoundpack { "mouse/clicks", true }, "keyboard:error This is a mouse soundpack, not a keyboard soundpack" },
+        { LoadMouseSoundpack { "keyboard/test", false }, "mouse:error This is a keyboard soundpack, not a mouse soundpack" },
+        { LoadMouseSoundpack { "plain", false }, "mouse:error This is a keyboard soundpack, not a mouse soundpack" },
+        { LoadKeyboardSoundpack { "", true }, "keyboard:error empty soundpack ID" },
+        { LoadKeyboardSoundpack { "keyboard/none", true }, "keyboard:error Failed to read config: No such file or directory" },
+        { LoadKeyboardSoundpack { "keyboard/broken", true },
+            "keyboard:error Sound file not found: " + (dir / "keyboard/broken").string() + "/missing.wav" },
+        { LoadMouseSoundpack { "mouse/clicks", false }, "mouse:Clicks" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.expected);
+        engine->handle_command(c.command);
+        auto replies = drain();
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(loaded_name(replies[0]), c.expected);
+    }
+    engine->handle_command(LoadKeyboardSoundpack { "keyboard/garbled", false });
+    EXPECT_EQ(loaded_name(drain().at(0)).rfind("keyboard:error Failed to parse V2 soundpack config: ", 0), 0u);
+
+    // Recorded only when asked, never for the empty identifier.
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[0].first, "mouse/clicks");
+    EXPECT_EQ(failures[2].first, "keyboard/broken");
+    // The failed loads left the keyboard pack playing.
+    key("KeyB");
+    EXPECT_GT(peak(4800), 0.0f);
+
+    // A successful load stops the voices of its own kind only.
+    key("Key1");
+    engine->handle_mouse_event("MouseLeft");
+    drain();
+    engine->handle_command(LoadKeyboardSoundpack { "keyboard\\test", false });
+    EXPECT_EQ(loaded_name(drain().at(0)), "keyboard:Test Pack");
+    auto sound = pull(2000);
+    EXPECT_NEAR(sound[1500], 0.4f, 1e-3);
+}
+
+TEST_F(EngineTest, DeviceSwitchMovesEverythingOrNothing)
+{
+    start();
+    drain();
+    auto switched = [&](std::optional<std::string> device) {
+        engine->handle_command(SwitchDevice { std::move(device) });
+        auto result = std::get<DeviceSwitched>(drain().back()).result;
+        return result.is_ok() ? result.value() : "error " + result.error().message();
+    };
+    key("Key1");
+    auto const headset = dm::device_identifier("output", "Headset");
+    EXPECT_EQ(switched(headset), headset);
+    EXPECT_EQ(engine->device_rate(), 44100u);
+    EXPECT_EQ(host.current()->device(), "Headset");
+    EXPECT_EQ(engine->keyboard().playing->sample_rate, 44100u);
+    EXPECT_EQ(engine->keyboard().playing->sample_count(), 44100u);
+    EXPECT_EQ(peak(4000), 0.0f); // voices were dropped
+    key("UP:Key1");
+    key("Key1");
+    auto sound = pull(4000);
+    EXPECT_NEAR(sound[2000], 0.1f, 2e-3);
+
+    auto const gone = dm::device_identifier("output", "Gone");
+    EXPECT_EQ(switched(gone), "error Device " + gone + " not found");
+    EXPECT_EQ(host.current()->device(), "Headset");
+    host.devices[0].opens = false;
+    EXPECT_EQ(switched(dm::device_identifier("output", "Speakers")),
+        "error Failed to open stream for device " + dm::device_identifier("output", "Speakers") + ": device busy: Speakers");
+    host.devices[0].opens = true;
+
+    EXPECT_EQ(switched(std::nullopt), "System Default");
+    EXPECT_EQ(engine->device_rate(), 48000u);
+    EXPECT_EQ(engine->keyboard().playing->samples, engine->keyboard().source->samples);
+    EXPECT_EQ(switched(std::nullopt), "System Default"); // the same device again reopens it
+    EXPECT_EQ(host.opened_count(), 4);
+}
+
+TEST_F(EngineTest, UnknownSelectedDeviceFallsBackToTheDefault)
+{
+    settings.selected_audio_device = dm::device_identifier("output", "Gone");
+    start();
+    ASSERT_TRUE(can_play);
+    EXPECT_EQ(host.current()->device(), std::nullopt);
+    EXPECT_EQ(engine->current_device(), settings.selected_audio_device);
+}
+
+TEST_F(EngineTest, WithoutAnyOutputTheEngineServesAndRetries)
+{
+    host.default_output_name.reset();
+    start();
+    EXPECT_FALSE(can_play);
+    key("KeyB");
+    EXPECT_TRUE(std::holds_alternative<KeyPressed>(drain().back()));
+    host.default_output_name = "Speakers";
+    key("UP:KeyB");
+    key("KeyB"); // within a second of the last try: still silent
+    EXPECT_EQ(host.current(), nullptr);
+    clock += 2s;
+    key("UP:KeyB");
+    key("KeyB");
+    EXPECT_GT(peak(4800), 0.0f);
+}
+
+TEST_F(EngineTest, MultiFilePacksAreJoinedInNameOrder)
+{
+    fs::path const folder = dir / "keyboard/multi";
+    fs::create_directories(folder);
+    write_wav_float16(folder / "b.wav", 1, 48000, std::vector<float>(96000, 0.5f));
+    write_wav_float16(folder / "a.wav", 2, 24000, std::vector<float>(48000, 0.25f));
+    std::ofstream(folder / "bad.wav") << "not audio at all";
+    std::ofstream(folder / "config.json") << R"({"id": "multi", "name": "Multi", "definition_method": "multi",
+        "definitions": {
+            "KeyA": {"timing": [], "audio_file": "a.wav"},
+            "KeyB": {"timing": [[100, 5000]], "audio_file": "b.wav"},
+            "KeyC": {"timing": [[2500, 2600]], "audio_file": "b.wav"},
+            "KeyD": {"timing": [[0, 10]], "audio_file": "bad.wav"},
+            "KeyE": {"timing": [[0, 10]], "audio_file": "../../outside.wav"}}})";
+    settings.keyboard_soundpack = "keyboard/multi";
+    start();
+    EXPECT_EQ(loaded_name(drain().at(0)), "keyboard:Multi");
+    auto const& sounds = engine->keyboard().sounds;
+    EXPECT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds.at("KeyA"), (std::vector<SoundSegment> { { 0.0f, 1000.0f } }));
+    EXPECT_EQ(sounds.at("KeyB"), (std::vector<SoundSegment> { { 1100.0f, 3000.0f } }));
+    EXPECT_EQ(engine->keyboard().playing->channels, 2);
+    EXPECT_EQ(engine->keyboard().playing->sample_rate, 48000u);
+    EXPECT_EQ(engine->keyboard().playing->sample_count(), 2u * 3 * 48000);
+}
+
+TEST_F(EngineTest, LoopServesChannelsUntilTheCommandsClose)
+{
+    auto [keyboard_tx, keyboard_rx] = utils::make_channel<std::string>();
+    auto [mouse_tx, mouse_rx] = utils::make_channel<std::string>();
+    auto [control_tx, control_rx] = utils::make_channel<std::string>();
+    auto [command_tx, command_rx] = utils::make_channel<AudioCommand>();
+    auto [reply_tx, reply_rx] = utils::make_channel<EngineReply>();
+    std::thread thread(audio_engine_loop, command_rx, reply_tx, keyboard_rx, mouse_rx, control_rx, environment());
+    reply_tx.reset();
+    EXPECT_TRUE(std::holds_alternative<SoundpackLoaded>(*reply_rx.recv()));
+    EXPECT_TRUE(std::holds_alternative<SoundpackLoaded>(*reply_rx.recv()));
+    keyboard_tx.send("KeyQ");
+    auto reply = reply_rx.recv();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(std::get<KeyPressed>(*reply).key, "KeyQ");
+    mouse_tx.reset(); // a channel without senders is left alone
+    command_tx.send(SwitchDevice { std::nullopt });
+    EXPECT_EQ(std::get<DeviceSwitched>(*reply_rx.recv()).result.value(), "System Default");
+    command_tx.reset();
+    thread.join();
+    EXPECT_FALSE(reply_rx.recv()); // the engine is gone
+}
