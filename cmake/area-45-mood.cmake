@@ -42,6 +42,7 @@ cw_add_tests(NAME test_mood SOURCES
   tests/mood/ambiance_test.cpp
   tests/mood/import_test.cpp
   tests/mood/player_test.cpp
+  tests/mood/builtin_sounds_test.cpp
   LIBS cw_mood)
 if(TARGET test_mood)
   # The loop and import tests read the generated sounds.

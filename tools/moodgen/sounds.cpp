@@ -231,7 +231,7 @@ void synth_ocean(Stereo& out, uint64_t seed)
             double const body = body_b[c].process(body_a[c].process(noise));
             double const hiss = foam[c].process(rng.bipolar());
             double const low = surge[c].process(brown[c].next(rng));
-            values[c] = (0.08 + 0.55 * energy[c]) * body + 0.05 * std::max(bright[c] - 0.3, 0.0) * hiss + 0.35 * low;
+            values[c] = (0.08 + 0.55 * energy[c]) * body + 0.05 * std::max(bright[c] - 0.3, 0.0) * hiss + 0.15 * low;
         }
         out.add(i, values[0], values[1]);
     }
@@ -303,7 +303,7 @@ void synth_fire(Stereo& out, uint64_t seed)
         double const g = flicker.at(t) * slow.at(t);
         double values[2];
         for (int c = 0; c < 2; ++c)
-            values[c] = 0.9 * g * roar[c].process(brown[c].next(rng)) + 0.012 * g * hiss[c].process(rng.bipolar());
+            values[c] = 0.45 * g * roar[c].process(brown[c].next(rng)) + 0.012 * g * hiss[c].process(rng.bipolar());
         out.add(i, values[0], values[1]);
     }
     // Bursts of crackles: a sharp tick with a short resonance.
