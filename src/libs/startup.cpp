@@ -10,6 +10,7 @@
 #include "state/paths.h"
 #include "utils/log.h"
 #include "utils/log_buffer.h"
+#include "utils/manifest.h"
 
 #include <optional>
 #include <string>
@@ -86,6 +87,9 @@ int run(libs::cli::Args args)
     libs::trace::init_from_env();
     utils::log::debug("🚀 Initializing Clackwave...");
 
+    // Held, unread, for the life of the process.
+    auto manifest = utils::manifest::AppManifest::load_or_create();
+    (void)manifest;
     if (auto created = state::paths::create_soundpack_dirs(); created.is_error())
         utils::log::debug_warn("⚠️ Failed to create soundpack directories: {}", created.error().message());
 
