@@ -6,13 +6,22 @@ add_library(cw_packs STATIC
   src/state/soundpack_library/pack_files.cpp
   src/state/soundpack_library/zip_reader.cpp
   src/state/soundpack_library/zip_install.cpp
+  src/state/soundpack_library/metadata.cpp
+  src/state/soundpack_library/soundpack_cache.cpp
+  src/utils/soundpack_validator.cpp
+  src/utils/config_converter.cpp
+  src/utils/config_converter_audio.cpp
 )
-target_link_libraries(cw_packs PUBLIC cw_base PRIVATE PkgConfig::LIBARCHIVE)
+# The audio join decodes with the engine's decoder; cw_audio links cw_packs in
+# turn (static libraries may depend on each other).
+target_link_libraries(cw_packs PUBLIC cw_base PRIVATE cw_audio PkgConfig::LIBARCHIVE PkgConfig::FFMPEG)
 cw_register_library(cw_packs)
 
 cw_add_tests(NAME test_packs SOURCES
   tests/packs/identifiers_test.cpp
   tests/packs/sound_pack_test.cpp
   tests/packs/zip_install_test.cpp
+  tests/packs/validator_test.cpp
+  tests/packs/config_converter_test.cpp
   LIBS cw_packs
 )

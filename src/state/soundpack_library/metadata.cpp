@@ -1,0 +1,250 @@
+#include "state/soundpack_library/metadata.h"
+
+#include "state/paths.h"
+#include "state/soundpack_library/identifiers.h"
+#include "state/soundpack_library/pack_files.h"
+#include "utils/config_converter.h"
+#include "utils/json/record_reader.h"
+#include "utils/log.h"
+#include "utils/soundpack_validator.h"
+
+#include <fmt/format.h>
+
+#include <sys/stat.h>
+
+namespace state::soundpack_library {
+
+using utils::json::Presence;
+using utils::json::RecordReader;
+using utils::json::Value;
+namespace validator = utils::soundpack_validator;
+
+namespace {
+
+bool begins_with_kind(std::string_view id, std::string_view kind)
+{
+    return id.size() >= kind.size() + 1 && id.substr(0, kind.size()) == kind
+        && (id[kind.size()] == '/' || id[kind.size()] == '\\');
+}
+
+RecordReader::FieldReader text_into(std::string& target)
+{
+    return [&target](const Value& v) -> utils::Result<void> {
+        target = TRY(utils::json::read_string(v));
+        return {};
+    };
+}
+
+RecordReader::FieldReader optional_text_into(std::optional<std::string>& target)
+{
+    return [&target](const Value& v) -> utils::Result<void> {
+        target = TRY(utils::json::read_optional_string(v));
+        return {};
+    };
+}
+
+RecordReader::FieldReader u64_into(uint64_t& target)
+{
+    return [&target](const Value& v) -> utils::Result<void> {
+        target = TRY(utils::json::read_u64(v));
+        return {};
+    };
+}
+
+RecordReader::FieldReader bool_into(bool& target)
+{
+    return [&target](const Value& v) -> utils::Result<void> {
+        target = TRY(utils::json::read_bool(v));
+        return {};
+    };
+}
+
+bool exists_for_log(const std::string& path)
+{
+    return path_exists(path);
+}
+
+} // namespace
+
+SoundpackType kind_from_identifier(std::string_view id, const Value& config)
+{
+    if (begins_with_kind(id, "keyboard"))
+        return SoundpackType::Keyboard;
+    if (begins_with_kind(id, "mouse"))
+        return SoundpackType::Mouse;
+    const auto* type = string_member(config, "soundpack_type");
+    return type && *type == "mouse" ? SoundpackType::Mouse : SoundpackType::Keyboard;
+}
+
+Value metadata_to_json(const SoundpackMetadata& m)
+{
+    auto out = Value::object();
+    out.set("id", Value(m.id));
+    out.set("name", Value(m.name));
+    out.set("author", Value::from_optional(m.author));
+    out.set("description", Value::from_optional(m.description));
+    out.set("version", Value(m.version));
+    out.set("tags", Value::string_list(m.tags));
+    out.set("icon", Value::from_optional(m.icon));
+    out.set("soundpack_type", Value(soundpack_type_name(m.soundpack_type)));
+    out.set("folder_path", Value(m.folder_path));
+    out.set("last_modified", Value::from_u64(m.last_modified));
+    out.set("last_accessed", Value::from_u64(m.last_accessed));
+    out.set("config_version",
+        m.config_version ? Value::from_u64(*m.config_version) : Value());
+    out.set("is_valid_v2", Value(m.is_valid_v2));
+    out.set("validation_status", Value(m.validation_status));
+    out.set("can_be_converted", Value(m.can_be_converted));
+    out.set("last_error", Value::from_optional(m.last_error));
+    return out;
+}
+
+utils::Result<SoundpackMetadata> metadata_from_json(const Value& value)
+{
+    SoundpackMetadata m;
+    RecordReader reader("struct SoundpackMetadata");
+    reader.field("id", Presence::Required, text_into(m.id));
+    reader.field("name", Presence::Required, text_into(m.name));
+    reader.field("author", Presence::Optional, optional_text_into(m.author));
+    reader.field("description", Presence::Optional, optional_text_into(m.description));
+    reader.field("version", Presence::Required, text_into(m.version));
+    reader.field("tags", Presence::Required, [&](const Value& v) -> utils::Result<void> {
+        m.tags = TRY(utils::json::read_string_list(v));
+        return {};
+    });
+    reader.field("icon", Presence::Optional, optional_text_into(m.icon));
+    reader.field("soundpack_type", Presence::Defaulted, [&](const Value& v) -> utils::Result<void> {
+        m.soundpack_type = TRY(read_soundpack_type(v));
+        return {};
+    });
+    reader.field("folder_path", Presence::Defaulted, text_into(m.folder_path));
+    reader.field("last_modified", Presence::Required, u64_into(m.last_modified));
+    reader.field("last_accessed", Presence::Required, u64_into(m.last_accessed));
+    reader.field("config_version", Presence::Optional, [&](const Value& v) -> utils::Result<void> {
+        if (v.is_null())
+            m.config_version.reset();
+        else
+            m.config_version = TRY(utils::json::read_u32(v));
+        return {};
+    });
+    reader.field("is_valid_v2", Presence::Required, bool_into(m.is_valid_v2));
+    reader.field("validation_status", Presence::Required, text_into(m.validation_status));
+    reader.field("can_be_converted", Presence::Required, bool_into(m.can_be_converted));
+    reader.field("last_error", Presence::Optional, optional_text_into(m.last_error));
+    TRY(reader.read(value));
+    return m;
+}
+
+utils::Result<SoundpackMetadata> build_soundpack_metadata(const std::string& pack_identifier)
+{
+    return build_soundpack_metadata_in(pack_identifier, state::paths::soundpack_dir(pack_identifier));
+}
+
+utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& id, const std::string& pack_dir)
+{
+    // Paths are built only from identifiers of the form kind/folder-name.
+    if (!is_safe_pack_identifier(id))
+        return utils::Error(fmt::format("Failed to read config: '{}' is not a valid sound pack folder name", id));
+    auto config_path = pack_dir + "/config.json";
+
+    std::optional<std::string> last_error;
+    auto first = validator::validate_soundpack_config(config_path);
+    if (first.status.kind == validator::SoundpackValidation::Kind::RequiresNewerAppVersion) {
+        last_error = first.message;
+    } else if (first.status.kind == validator::SoundpackValidation::Kind::V1NeedsConversion && first.can_be_converted) {
+        auto backup = config_path + ".v1.backup";
+        if (auto copied = copy_file_atomic(config_path, backup); copied.is_error())
+            return utils::Error(fmt::format("Refusing to convert {}: could not back up its config to {}: {}", id, backup,
+                copied.error().message()));
+        auto converted = utils::config_converter::convert_v1_to_v2(config_path, config_path, std::nullopt,
+            begins_with_kind(id, "mouse") && !begins_with_kind(id, "keyboard"));
+        if (converted.is_error()) {
+            auto message = fmt::format("Failed to convert {} from V1 to V2: {}", id, converted.error().message());
+            (void)copy_file_atomic(backup, config_path);
+            return utils::Error(message);
+        }
+    }
+
+    auto text = utils::path::read_text_file(config_path);
+    if (text.is_error())
+        return utils::Error(fmt::format("Failed to read config: {}", text.error().message()));
+    auto parsed = utils::json::parse(text.value());
+    if (parsed.is_error())
+        return utils::Error(fmt::format("Failed to parse config: {}", parsed.error().message()));
+    const auto& config = parsed.value();
+
+    utils::log::info("🔍 [CACHE DEBUG] soundpack_id: {}", id);
+    utils::log::info("🔍 [CACHE DEBUG] config_path: {}", config_path);
+    const auto* audio_file = string_member(config, "audio_file");
+    utils::log::info("🔍 [CACHE DEBUG] audio_file in config: {}", audio_file ? fmt::format("\"{}\"", *audio_file) : "none");
+    if (audio_file) {
+        std::string_view relative = *audio_file;
+        while (relative.starts_with("./"))
+            relative.remove_prefix(2);
+        auto full = fmt::format("{}/{}", pack_dir, relative);
+        bool exists = exists_for_log(full) && resolves_inside(pack_dir, full);
+        utils::log::info("🔍 [CACHE DEBUG] soundpack_dir: {}", pack_dir);
+        utils::log::info("🔍 [CACHE DEBUG] full_audio_path: {}", full);
+        utils::log::info("🔍 [CACHE DEBUG] audio file exists: {}", exists);
+        if (!exists)
+            utils::log::info("⚠️ [CACHE DEBUG] Audio file not found during cache refresh: {}", full);
+    } else {
+        utils::log::info("⚠️ [CACHE DEBUG] No audio_file field found in config");
+    }
+
+    SoundpackMetadata m;
+    m.id = id;
+    const auto* name = string_member(config, "name");
+    m.name = name ? *name : id;
+    const auto* version = string_member(config, "version");
+    m.version = version ? *version : "1.0.0";
+    if (const auto* tags = config.is_object() ? config.find("tags") : nullptr; tags && tags->is_array())
+        for (const auto& tag : tags->items())
+            if (tag.is_string())
+                m.tags.push_back(tag.as_string());
+
+    auto second = validator::validate_soundpack_config(config_path);
+
+    struct stat info {};
+    if (::stat(config_path.c_str(), &info) != 0)
+        return utils::Error(fmt::format("Failed to get metadata: {}", std::strerror(errno)));
+    m.last_modified = info.st_mtim.tv_sec < 0 ? 0 : uint64_t(info.st_mtim.tv_sec);
+
+    if (has_member(config, "author")) {
+        if (const auto* author = string_member(config, "author"))
+            m.author = *author;
+    } else if (const auto* author = string_member(config, "m_author")) {
+        m.author = *author;
+    }
+    if (const auto* description = string_member(config, "description"))
+        m.description = *description;
+
+    if (const auto* icon = string_member(config, "icon")) {
+        auto icon_path = fmt::format("{}/{}", pack_dir, *icon);
+        // An icon outside the pack folder is treated as missing.
+        bool exists = exists_for_log(icon_path) && resolves_inside(pack_dir, icon_path);
+        utils::log::info("🔍 Checking icon for {}: {} -> exists: {}", id, icon_path, exists);
+        if (exists) {
+            m.icon = fmt::format("/soundpack-images/{}/{}", id, *icon);
+            utils::log::info("✅ Generated asset URL for {}: {}", id, *m.icon);
+        } else {
+            m.icon = "";
+            utils::log::info("❌ Icon not found for {}, setting empty string", id);
+        }
+    } else {
+        m.icon = "";
+        utils::log::info("ℹ️  No icon specified for {}", id);
+    }
+
+    m.soundpack_type = kind_from_identifier(id, config);
+    m.folder_path = id;
+    m.last_accessed = 0;
+    m.config_version = second.config_version;
+    m.is_valid_v2 = second.is_valid_v2;
+    m.can_be_converted = second.can_be_converted;
+    m.validation_status = validator::validation_status_text(second.status);
+    m.last_error = last_error;
+    return m;
+}
+
+} // namespace state::soundpack_library
