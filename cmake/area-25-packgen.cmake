@@ -6,6 +6,7 @@ add_library(cw_packgen_core STATIC
   tools/packgen/models.cpp
   tools/packgen/wav.cpp
   tools/packgen/pack_writer.cpp
+  tools/packgen/icon.cpp
 )
 target_include_directories(cw_packgen_core PUBLIC ${CMAKE_SOURCE_DIR}/tools/packgen ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(cw_packgen_core PUBLIC nlohmann_json::nlohmann_json fmt::fmt Threads::Threads)

@@ -41,6 +41,7 @@ struct Segment {
 struct Pack {
     std::string kind;
     std::string id;
+    fs::path folder;
     nlohmann::json config;
     tools::packgen::WavData wav;
     std::map<std::string, std::vector<Segment>> timing;
@@ -66,8 +67,8 @@ std::string read_file(const fs::path& path)
 // pack partly filled.
 Pack load(const fs::path& root, const std::string& kind, const std::string& id)
 {
-    Pack pack { kind, id, {}, {}, {} };
     const fs::path folder = root / kind / id;
+    Pack pack { kind, id, folder, {}, {}, {} };
     pack.config = nlohmann::json::parse(read_file(folder / "config.json"), nullptr, false);
     EXPECT_TRUE(pack.config.is_object()) << folder / "config.json";
     if (!pack.config.is_object())
@@ -188,6 +189,11 @@ TEST_F(BuiltinPacks, ConfigIsTheSecondFormatWithEveryField)
         EXPECT_TRUE(p.config["options"]["recommended_volume"].is_number());
         EXPECT_EQ(p.config["options"]["random_pitch"], false);
         EXPECT_TRUE(p.config["tags"].is_array());
+        // The cover icon is a PNG file inside the pack folder.
+        ASSERT_TRUE(p.config["icon"].is_string());
+        const fs::path icon = p.folder / p.config["icon"].get<std::string>();
+        EXPECT_EQ(icon.parent_path(), p.folder);
+        EXPECT_EQ(read_file(icon).substr(0, 8), "\x89PNG\r\n\x1a\n");
     }
 }
 
@@ -335,7 +341,8 @@ TEST(PackGenerator, SameBuildWritesTheSameBytes)
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const auto& [kind, ids] : { std::pair { "keyboard", KEYBOARD_IDS }, std::pair { "mouse", MOUSE_IDS } }) {
         for (const std::string& id : ids) {
-            for (std::string file : { std::string("config.json"), std::string(tools::packgen::AUDIO_FILE) }) {
+            for (std::string file : { std::string("config.json"), std::string(tools::packgen::AUDIO_FILE),
+                     std::string(tools::packgen::ICON_FILE) }) {
                 SCOPED_TRACE(std::string(kind) + "/" + id + "/" + file);
                 const std::string fresh = read_file(out / kind / id / file);
                 EXPECT_FALSE(fresh.empty());

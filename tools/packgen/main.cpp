@@ -1,7 +1,8 @@
 // Generates the built-in sound packs into a soundpacks folder:
 //   packgen <soundpacks folder>
 // writes keyboard/<id>/ and mouse/<id>/ for every recipe, each with one
-// WAV file and its config.json, and prints a line of figures per pack.
+// WAV file, a cover icon and its config.json, and prints a line of figures
+// per pack.
 // The output depends on nothing but this program: same build, same bytes.
 
 #include "models.h"
@@ -55,11 +56,11 @@ int main(int argc, char** argv)
     const std::filesystem::path root = argv[1];
     std::vector<Job> jobs;
     for (const KeyboardRecipe& r : keyboard_recipes()) {
-        jobs.push_back({ { r.id, r.name, r.description, r.tags, false, r.recommended_volume },
+        jobs.push_back({ { r.id, r.name, r.description, r.tags, false, r.recommended_volume, r.icon },
             root / "keyboard" / r.id, &r, nullptr });
     }
     for (const MouseRecipe& r : mouse_recipes()) {
-        jobs.push_back({ { r.id, r.name, r.description, r.tags, true, r.recommended_volume },
+        jobs.push_back({ { r.id, r.name, r.description, r.tags, true, r.recommended_volume, r.icon },
             root / "mouse" / r.id, nullptr, &r });
     }
 

@@ -367,11 +367,14 @@ const std::vector<KeyboardRecipe>& keyboards()
     const auto mx = [&](std::string_view id, std::string_view name, std::string_view description,
                         std::vector<std::string_view> tags, std::uint64_t seed, Mechanism mechanism,
                         bool abs, Body spring, double travel, double bump, double click,
-                        double release) {
+                        double release, std::uint32_t stem) {
+        // Glossy white ABS, beige PBT; the stem in the switch's colour.
+        const IconStyle icon { IconShape::Keycap, abs ? 0xD5D9DEu : 0xC2B9A5u, abs ? 0xFAFBFCu : 0xE6DFCFu,
+            stem };
         return KeyboardRecipe { id, name, description, std::move(tags), seed, mechanism,
             abs ? abs_cap : pbt_cap, abs ? abs_bright : pbt_bright, abs ? abs_contact : pbt_contact,
             mx_housing, spring, steel_plate, mx_case, travel, 0.03, 2000, 7000, bump,
-            click * (abs ? 1.0 : muffle), 4200, release, 1.18, 0.35, 1.0 };
+            click * (abs ? 1.0 : muffle), 4200, release, 1.18, 0.35, 1.0, icon };
     };
     const Body light_spring { 6300, 0.045, 0.03 };
     const Body heavy_spring { 5200, 0.06, 0.045 };
@@ -383,49 +386,51 @@ const std::vector<KeyboardRecipe>& keyboards()
             { "built-in", "tactile", "pbt", "deep" }, 0x0E0001, Mechanism::Tactile,
             { 1500, 0.006, 0.9 }, 0.58, 0.00022, { 2500, 0.0035, 0.5 }, { 5800, 0.02, 0.008 },
             { 700, 0.015, 0.1 }, { 210, 0.022, 0.5 }, 0.005, 0.012, 1200, 4000, 0.5, 0, 4200, 0.45, 1.12,
-            0.12, 1.0 },
+            0.12, 1.0, { IconShape::Keycap, 0xF2EFE9u, 0x1D1D1Fu, 0xF2EFE9u } },
         KeyboardRecipe { "eg-crystal-purple", "EG Crystal Purple",
             "Tactile switches in clear polycarbonate housings: bright, glassy and ringing.",
             { "built-in", "tactile", "bright" }, 0x0E0002, Mechanism::Tactile, { 2300, 0.012, 0.95 }, 0.8,
             0.00012, { 4100, 0.007, 0.6 }, { 6800, 0.07, 0.04 }, { 1100, 0.03, 0.18 }, { 300, 0.016, 0.25 },
-            0.0045, 0.03, 2500, 8000, 0.8, 0, 4200, 0.6, 1.22, 0.3, 1.0 },
+            0.0045, 0.03, 2500, 8000, 0.8, 0, 4200, 0.6, 1.22, 0.3, 1.0,
+            { IconShape::Keycap, 0x8E6FD8u, 0xB9A2F0u, 0x5B2FB0u } },
         mx("cherrymx-red-abs", "Cherry MX Red (ABS)",
             "Light linear switches with thin ABS caps: smooth travel, a bright clack at the bottom.",
             { "built-in", "linear", "abs" }, 0x0C0001, Mechanism::Linear, true, light_spring, 0.0035, 0, 0,
-            0.45),
+            0.45, 0xD7263Du),
         mx("cherrymx-red-pbt", "Cherry MX Red (PBT)",
             "Light linear switches with thick PBT caps: smooth travel, a dull, deeper bottom-out.",
             { "built-in", "linear", "pbt" }, 0x0C0002, Mechanism::Linear, false, light_spring, 0.0035, 0,
-            0, 0.45),
+            0, 0.45, 0xD7263Du),
         mx("cherrymx-blue-abs", "Cherry MX Blue (ABS)",
             "Clicky switches with thin ABS caps: a sharp click on the way down and a lighter one back up.",
             { "built-in", "clicky", "abs" }, 0x0C0003, Mechanism::Clicky, true, mid_spring, 0.006, 0, 1.3,
-            0.45),
+            0.45, 0x2A6FDBu),
         mx("cherrymx-blue-pbt", "Cherry MX Blue (PBT)",
             "Clicky switches with thick PBT caps: the click over a deeper, damped bottom-out.",
             { "built-in", "clicky", "pbt" }, 0x0C0004, Mechanism::Clicky, false, mid_spring, 0.006, 0, 1.3,
-            0.45),
+            0.45, 0x2A6FDBu),
         mx("cherrymx-black-abs", "Cherry MX Black (ABS)",
             "Heavy linear switches with thin ABS caps: a stiff spring that slams back on release.",
             { "built-in", "linear", "abs", "heavy" }, 0x0C0005, Mechanism::Linear, true, heavy_spring,
-            0.005, 0, 0, 0.7),
+            0.005, 0, 0, 0.7, 0x1A1A1Au),
         mx("cherrymx-black-pbt", "Cherry MX Black (PBT)",
             "Heavy linear switches with thick PBT caps: a stiff spring, a deep and solid return.",
             { "built-in", "linear", "pbt", "heavy" }, 0x0C0006, Mechanism::Linear, false, heavy_spring,
-            0.005, 0, 0, 0.7),
+            0.005, 0, 0, 0.7, 0x1A1A1Au),
         mx("cherrymx-brown-abs", "Cherry MX Brown (ABS)",
             "Tactile switches with thin ABS caps: a soft bump before a bright bottom-out.",
             { "built-in", "tactile", "abs" }, 0x0C0007, Mechanism::Tactile, true, mid_spring, 0.0045, 0.6, 0,
-            0.5),
+            0.5, 0x8B5A2Bu),
         mx("cherrymx-brown-pbt", "Cherry MX Brown (PBT)",
             "Tactile switches with thick PBT caps: a soft bump before a muted bottom-out.",
             { "built-in", "tactile", "pbt" }, 0x0C0008, Mechanism::Tactile, false, mid_spring, 0.0045, 0.6,
-            0, 0.5),
+            0, 0.5, 0x8B5A2Bu),
         KeyboardRecipe { "topre-purple-hybrid-pbt", "Topre Purple Hybrid (PBT)",
             "Rubber domes over conical springs with PBT caps: a soft, deep thock and a hollow return.",
             { "built-in", "rubber-dome", "pbt", "thock" }, 0x070001, Mechanism::Dome, { 1450, 0.005, 0.8 },
             0.55, 0.00035, { 1700, 0.009, 0.55 }, { 4800, 0.015, 0.006 }, { 650, 0.014, 0.12 },
-            { 230, 0.03, 0.6 }, 0.004, 0.015, 700, 2500, 0.7, 0, 4200, 0.7, 1.3, 0.15, 1.0 },
+            { 230, 0.03, 0.6 }, 0.004, 0.015, 700, 2500, 0.7, 0, 4200, 0.7, 1.3, 0.15, 1.0,
+            { IconShape::DomeKeycap, 0xA69CC4u, 0xD9D4E8u, 0x6B4FA3u } },
     };
     return recipes;
 }
@@ -441,13 +446,17 @@ std::span<const MouseRecipe> mouse_recipes()
 {
     static const std::vector<MouseRecipe> recipes = {
         { "chat", "Chat", "A crisp, light office-mouse click with a tiny contact bounce.",
-            { "built-in", "mouse", "crisp" }, 0x3A0001, MouseVoice::Chat, 1.0 },
+            { "built-in", "mouse", "crisp" }, 0x3A0001, MouseVoice::Chat, 1.0,
+            { IconShape::Mouse, 0x2F3136u, 0xFFFFFFu, 0x43B581u } },
         { "ping", "Ping", "Every click rings a small bell; the release answers a fourth higher.",
-            { "built-in", "mouse", "tonal" }, 0x3A0002, MouseVoice::Ping, 0.8 },
+            { "built-in", "mouse", "tonal" }, 0x3A0002, MouseVoice::Ping, 0.8,
+            { IconShape::Mouse, 0xE9EDF2u, 0x7A8594u, 0x1FB5C4u } },
         { "wooden", "Wooden", "A hollow knock on a small wooden block.", { "built-in", "mouse", "wood" },
-            0x3A0003, MouseVoice::Wooden, 1.0 },
+            0x3A0003, MouseVoice::Wooden, 1.0,
+            { IconShape::Mouse, 0xB07A45u, 0x5A3414u, 0x7A4B22u } },
         { "vibrate", "Vibrate", "A short haptic buzz, like a motor rattling under the button.",
-            { "built-in", "mouse", "buzz" }, 0x3A0004, MouseVoice::Vibrate, 1.0 },
+            { "built-in", "mouse", "buzz" }, 0x3A0004, MouseVoice::Vibrate, 1.0,
+            { IconShape::Mouse, 0x30343Cu, 0xFFFFFFu, 0xFF8A3Du } },
     };
     return recipes;
 }

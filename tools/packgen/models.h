@@ -9,6 +9,7 @@
 // A mouse click is a snap-action switch under a lever; the four mouse packs
 // differ in what that lever and shell are made of.
 
+#include "icon.h"
 #include "layout.h"
 #include "synth.h"
 
@@ -54,6 +55,7 @@ struct KeyboardRecipe {
     double release_pitch; // the top-out rings this much higher
     double rattle;        // stabiliser wire rattle on large keys
     double recommended_volume;
+    IconStyle icon;
 };
 
 enum class MouseVoice { Chat, Ping, Wooden, Vibrate };
@@ -66,6 +68,7 @@ struct MouseRecipe {
     std::uint64_t seed;
     MouseVoice voice;
     double recommended_volume;
+    IconStyle icon;
 };
 
 struct KeySound {

@@ -100,7 +100,7 @@ std::string write_pack(const std::filesystem::path& folder, const PackInfo& info
         { "author", "Clackwave" },
         { "version", "1.0.0" },
         { "config_version", "2" },
-        { "icon", nullptr },
+        { "icon", ICON_FILE },
         { "audio_file", AUDIO_FILE },
         { "license", nullptr },
         { "tags", tags },
@@ -118,6 +118,9 @@ std::string write_pack(const std::filesystem::path& folder, const PackInfo& info
         return "cannot create " + folder.string() + ": " + ec.message();
     if (auto error = write_file(folder / AUDIO_FILE, encode_wav(audio, SAMPLE_RATE)); !error.empty())
         return error;
+    if (auto error = write_file(folder / ICON_FILE, encode_icon_png(info.icon)); !error.empty())
+        return error;
+    // The config goes last: a pack folder with a config is complete.
     return write_file(folder / "config.json", config.dump(2) + "\n");
 }
 

@@ -2,6 +2,7 @@
 // Lays the sounds of one pack end to end in a single WAV file and writes the
 // pack's config.json (second format, one segment pair per name).
 
+#include "icon.h"
 #include "synth.h"
 
 #include <filesystem>
@@ -18,6 +19,7 @@ struct PackInfo {
     std::vector<std::string_view> tags;
     bool mouse = false;
     double recommended_volume = 1.0;
+    IconStyle icon;
 };
 
 struct NamedSound {
@@ -27,6 +29,7 @@ struct NamedSound {
 };
 
 inline constexpr std::string_view AUDIO_FILE = "sound.wav";
+inline constexpr std::string_view ICON_FILE = "icon.png";
 
 // Figures of a written pack, for the generator's report.
 struct PackFigures {
@@ -37,9 +40,9 @@ struct PackFigures {
     double press_centroid = 0; // mean spectral centroid of the press slices
 };
 
-// Scales the pack to a common loudness, writes `<folder>/sound.wav` and
-// `<folder>/config.json` (each through a temporary file and a rename) and
-// returns the figures, or an error text.
+// Scales the pack to a common loudness, writes `<folder>/sound.wav`,
+// `<folder>/icon.png` and `<folder>/config.json` (each through a temporary
+// file and a rename) and returns the figures, or an error text.
 std::string write_pack(const std::filesystem::path& folder, const PackInfo& info,
     std::vector<NamedSound> sounds, PackFigures& figures);
 
