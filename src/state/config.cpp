@@ -1,5 +1,6 @@
 #include "state/config.h"
 
+#include "libs/auto_start.h"
 #include "state/paths.h"
 #include "state/soundpack_library/first_seen.h"
 #include "utils/log.h"
@@ -77,32 +78,16 @@ void ConfigStore::flush_file()
 
 namespace {
 
-std::mutex g_query_lock;
-std::function<bool()> g_auto_start_query;
-
 ConfigStore& global_store()
 {
-    static ConfigStore store = [] {
-        std::function<bool()> query;
-        {
-            std::lock_guard guard(g_query_lock);
-            query = g_auto_start_query;
-        }
-        return ConfigStore(utils::config::ConfigFile(state::paths::data_dir(), std::move(query)), CONFIG_GENERATION,
-            [](std::string message) {
-                utils::notice::push_notice_owned(utils::notice::NoticeKind::Error, std::move(message));
-            });
-    }();
+    static ConfigStore store(utils::config::ConfigFile(state::paths::data_dir(), libs::auto_start::is_auto_start_enabled),
+        CONFIG_GENERATION, [](std::string message) {
+            utils::notice::push_notice_owned(utils::notice::NoticeKind::Error, std::move(message));
+        });
     return store;
 }
 
 } // namespace
-
-void set_auto_start_query(std::function<bool()> query)
-{
-    std::lock_guard guard(g_query_lock);
-    g_auto_start_query = std::move(query);
-}
 
 AppConfig current_config()
 {

@@ -59,10 +59,6 @@ private:
     SaveFailureNotice m_notice;
 };
 
-// Set by the start-up before the settings are first used: whether the system
-// starts this program at log-in (the load brings auto_start into line).
-void set_auto_start_query(std::function<bool()> query);
-
 AppConfig current_config();
 bool update_config(const Change& change);
 void flush_config_file();
