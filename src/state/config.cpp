@@ -73,7 +73,7 @@ void ConfigStore::flush_file()
         ::close(fd);
     }
     if (code != 0)
-        utils::log::warn("❌ [config] Failed to flush {} to disk: {}", file.string(), std::strerror(code));
+        utils::log::warn("❌ [config] Failed to flush {} to disk: {}", utils::path::display(file), std::strerror(code));
 }
 
 namespace {

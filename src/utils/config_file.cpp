@@ -1,5 +1,7 @@
 #include "utils/config_file.h"
 
+#include "state/paths.h"
+
 #include "utils/json_store.h"
 #include "utils/log.h"
 #include "utils/text.h"
@@ -64,7 +66,7 @@ ConfigFile::ConfigFile(std::filesystem::path data_dir, std::function<bool()> is_
 AppConfig ConfigFile::load()
 {
     const std::filesystem::path file = path();
-    const std::string shown = file.string();
+    const std::string shown = utils::path::display(file);
     if (utils::path::ensure_dir(file.parent_path()).is_error())
         log::warn("⚠️  Could not create data directory");
     log::debug("📖 Loading config from: {}", shown);
@@ -148,11 +150,11 @@ AppConfig ConfigFile::load_damaged(const std::string& error)
 {
     const std::filesystem::path file = path();
     log::warn("❌ Failed to load config file: {}", error);
-    log::warn("   Config path: {}", file.string());
+    log::warn("   Config path: {}", utils::path::display(file));
     auto outcome = json_store::set_aside_damaged_file(file);
     AppConfig config = AppConfig::defaults();
     if (auto* moved = std::get_if<json_store::SetAsideMoved>(&outcome)) {
-        log::warn("   Your previous config was kept at: {}", moved->path.string());
+        log::warn("   Your previous config was kept at: {}", utils::path::display(moved->path));
         log::warn("   Defaults are in use for this session.");
         (void)save(config);
     } else if (auto* failed = std::get_if<json_store::SetAsideFailed>(&outcome)) {
@@ -168,9 +170,9 @@ AppConfig ConfigFile::load_damaged(const std::string& error)
 Result<void> ConfigFile::save(const AppConfig& config)
 {
     if (m_saving_suspended)
-        return Error(fmt::format("'{}' was left untouched at start-up, so changes are kept for this session only", path().string()));
+        return Error(fmt::format("'{}' was left untouched at start-up, so changes are kept for this session only", utils::path::display(path())));
     const std::filesystem::path file = path();
-    log::debug("💾 Saving config to: {}", file.string());
+    log::debug("💾 Saving config to: {}", utils::path::display(file));
     log::debug("   keyboard_soundpack: {}", config.keyboard_soundpack);
     log::debug("   mouse_soundpack: {}", config.mouse_soundpack);
     return json_store::write_atomic(config.serialize(), file);

@@ -1,5 +1,7 @@
 #include "utils/json_store.h"
 
+#include "state/paths.h"
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -15,7 +17,7 @@ namespace {
 
 std::string text_of(const fs::path& path)
 {
-    return path.string();
+    return utils::path::display(path);
 }
 
 std::string os_message(int code)
@@ -239,9 +241,9 @@ utils::Result<void> ensure_dir(const std::filesystem::path& folder)
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec)
-        return utils::Error(fmt::format("Failed to create directory '{}': {}", folder.string(), ec.message()));
+        return utils::Error(fmt::format("Failed to create directory '{}': {}", display(folder), ec.message()));
     if (!std::filesystem::is_directory(folder, ec))
-        return utils::Error(fmt::format("Failed to create directory '{}': {}", folder.string(), std::strerror(ENOTDIR)));
+        return utils::Error(fmt::format("Failed to create directory '{}': {}", display(folder), std::strerror(ENOTDIR)));
     return {};
 }
 
