@@ -51,19 +51,25 @@ nlohmann::ordered_json append(Buffer& audio, const Buffer& slice)
 std::string write_pack(const std::filesystem::path& folder, const PackInfo& info,
     std::vector<NamedSound> sounds, PackFigures& figures)
 {
-    // Loudness: the loud end of the presses sits at the same level in every
-    // pack; nothing may come near full scale.
+    // Loudness: the energy of the first 60 ms (about what the ear sums for
+    // a short sound) of the louder presses is the same in every pack, so a
+    // ringing bell is not three times as loud as a click; yet the presses'
+    // peaks stay well up, and nothing may come near full scale.
+    std::vector<double> energies;
     std::vector<float> peaks;
     float loudest = 0;
     for (const NamedSound& s : sounds) {
+        const std::size_t head = std::min(s.press.size(), 60 * SAMPLES_PER_MS);
+        energies.push_back(rms(std::span<const float>(s.press).first(head)));
         peaks.push_back(peak(s.press));
         loudest = std::max({ loudest, peak(s.press), peak(s.release) });
     }
-    if (peaks.empty() || loudest <= 0)
+    if (energies.empty() || loudest <= 0)
         return "pack " + std::string(info.id) + " is silent";
+    std::sort(energies.begin(), energies.end());
     std::sort(peaks.begin(), peaks.end());
-    const float reference = peaks[peaks.size() * 9 / 10];
-    double scale = 0.6 / reference;
+    const std::size_t loud_end = sounds.size() * 9 / 10;
+    double scale = std::max(0.055 / energies[loud_end], 0.25 / peaks[loud_end]);
     scale = std::min(scale, 0.93 / loudest);
     for (NamedSound& s : sounds) {
         for (Buffer* b : { &s.press, &s.release }) {
