@@ -25,4 +25,10 @@ cw_add_tests(NAME test_input LIBS cw_input cw_shell SOURCES
   tests/input/rawinput_listener_test.cpp
   tests/input/input_worker_host_test.cpp
   tests/input/input_listener_test.cpp
+  tests/input/x11_input_test.cpp
+  tests/input/worker_main.cpp
 )
+
+# From an X server event to the string on the engine's channel.
+add_executable(input_latency bench/input_latency.cpp)
+target_link_libraries(input_latency PRIVATE cw_input cw_shell cw_base)

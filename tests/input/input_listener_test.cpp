@@ -2,6 +2,7 @@
 #include "libs/input_listener.h"
 #include "libs/input_manager.h"
 
+#include "input/engine_channels.h"
 #include "utils/log_buffer.h"
 
 #include <gtest/gtest.h>
@@ -15,34 +16,15 @@ namespace hook = platform::global_hook;
 
 namespace {
 
-std::vector<std::string> drain(const utils::Receiver<std::string>& rx)
-{
-    std::vector<std::string> out;
-    while (auto value = rx.try_recv())
-        out.push_back(*value);
-    return out;
-}
+using input_test::drain;
 
-struct Fixture {
-    utils::Receiver<std::string> keyboard, mouse, control;
-    libs::input_worker_host::Channels channels;
+struct Fixture : input_test::EngineChannels {
     libs::input_manager::FocusRef focus = std::make_shared<libs::input_manager::FocusFlag>(false);
     steady_clock::time_point now = steady_clock::time_point {} + hours(1);
 
-    Fixture()
-    {
-        auto [k, kr] = utils::make_channel<std::string>();
-        auto [m, mr] = utils::make_channel<std::string>();
-        auto [c, cr] = utils::make_channel<std::string>();
-        keyboard = kr;
-        mouse = mr;
-        control = cr;
-        channels = { k, m, c };
-    }
-
     ListenerState make()
     {
-        return ListenerState(channels, focus, [this] { return now; });
+        return ListenerState(senders, focus, [this] { return now; });
     }
 };
 

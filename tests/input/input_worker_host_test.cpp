@@ -1,5 +1,6 @@
 #include "libs/input_worker_host.h"
 
+#include "input/engine_channels.h"
 #include "utils/log_buffer.h"
 
 #include <gtest/gtest.h>
@@ -13,29 +14,8 @@ using namespace libs::input_worker_host;
 
 namespace {
 
-std::vector<std::string> drain(const utils::Receiver<std::string>& rx)
-{
-    std::vector<std::string> out;
-    while (auto value = rx.try_recv())
-        out.push_back(*value);
-    return out;
-}
-
-struct Harness {
-    utils::Receiver<std::string> keyboard, mouse, control;
-    Channels channels;
-
-    Harness()
-    {
-        auto [k, kr] = utils::make_channel<std::string>();
-        auto [m, mr] = utils::make_channel<std::string>();
-        auto [c, cr] = utils::make_channel<std::string>();
-        keyboard = kr;
-        mouse = mr;
-        control = cr;
-        channels = { k, m, c };
-    }
-};
+using Harness = input_test::EngineChannels;
+using input_test::drain;
 
 void use_settings(InputSettings settings)
 {
@@ -54,7 +34,7 @@ protected:
 TEST_F(HostFilter, PressesAndReleasesBecomeEventStrings)
 {
     Harness h;
-    LineFilter filter(h.channels);
+    LineFilter filter(h.senders);
     for (const char* line : { "K\tab12\tKeyA\tdown", "K\tab12\tKeyA\tup", "M\t-\tMouseLeft\tdown",
              "M\t-\tMouseLeft\tup", "M\tcd\tMouseWheelUp\tdown", "M\tcd\tMouseWheelUp\tdown", "M\tcd\tMouseWheelUp\tup" })
         EXPECT_TRUE(filter.handle_line(line));
@@ -66,7 +46,7 @@ TEST_F(HostFilter, PressesAndReleasesBecomeEventStrings)
 TEST_F(HostFilter, MalformedLinesAreIgnored)
 {
     Harness h;
-    LineFilter filter(h.channels);
+    LineFilter filter(h.senders);
     for (const char* line : { "K\tab\tKeyA\tdown\textra", "k\tab\tKeyA\tdown", "K\tab\tKeyA\tDown", "K\tab\t\tdown",
              "K\tab\tKeyA", "", "X\tab\tKeyA\tdown" }) {
         SCOPED_TRACE(line);
@@ -82,7 +62,7 @@ TEST_F(HostFilter, EnabledDevicesAndOnScreenKeyboard)
 {
     use_settings({ { "aaa" }, { "mmm" }, false });
     Harness h;
-    LineFilter filter(h.channels);
+    LineFilter filter(h.senders);
     EXPECT_TRUE(filter.handle_line("K\tbbb\tKeyA\tdown")); // not enabled
     EXPECT_TRUE(filter.handle_line("K\tbbb\tKeyA\tup"));   // so its release is dropped too
     EXPECT_TRUE(filter.handle_line("K\taaa\tKeyS\tdown"));
@@ -101,7 +81,7 @@ TEST_F(HostFilter, EnabledDevicesAndOnScreenKeyboard)
 TEST_F(HostFilter, MuteShortcut)
 {
     Harness h;
-    LineFilter filter(h.channels);
+    LineFilter filter(h.senders);
     for (const char* line : { "K\ta\tControlRight\tdown", "K\ta\tAltLeft\tdown", "K\ta\tKeyM\tdown", "K\ta\tKeyM\tup" })
         EXPECT_TRUE(filter.handle_line(line));
     EXPECT_EQ(drain(h.control), (std::vector<std::string> { "TOGGLE_SOUND" }));
@@ -118,14 +98,14 @@ TEST_F(HostFilter, ShortcutFromDisabledKeyboardButNotFromHiddenOnScreenPress)
 {
     use_settings({ { "enabled" }, {}, false });
     Harness h;
-    LineFilter filter(h.channels);
+    LineFilter filter(h.senders);
     for (const char* line : { "K\tother\tControlLeft\tdown", "K\tother\tAltRight\tdown", "K\tother\tKeyM\tdown" })
         EXPECT_TRUE(filter.handle_line(line));
     EXPECT_EQ(drain(h.control), (std::vector<std::string> { "TOGGLE_SOUND" }));
     EXPECT_TRUE(drain(h.keyboard).empty());
 
     Harness g;
-    LineFilter second(g.channels);
+    LineFilter second(g.senders);
     for (const char* line : { "K\t-\tControlLeft\tdown", "K\t-\tAltLeft\tdown", "K\t-\tKeyM\tdown" })
         EXPECT_TRUE(second.handle_line(line));
     EXPECT_TRUE(drain(g.control).empty());
@@ -134,7 +114,7 @@ TEST_F(HostFilter, ShortcutFromDisabledKeyboardButNotFromHiddenOnScreenPress)
 TEST_F(HostFilter, HeldKeysAreReleasedWhenTheWorkerDies)
 {
     Harness h;
-    LineFilter filter(h.channels);
+    LineFilter filter(h.senders);
     EXPECT_TRUE(filter.handle_line("K\ta\tShiftLeft\tdown"));
     EXPECT_TRUE(filter.handle_line("M\tb\tMouseLeft\tdown"));
     EXPECT_TRUE(filter.handle_line("M\tb\tMouseWheelDown\tdown"));
@@ -148,7 +128,7 @@ TEST_F(HostFilter, HeldKeysAreReleasedWhenTheWorkerDies)
 TEST_F(HostFilter, ClosedChannelStopsTheRun)
 {
     Harness h;
-    LineFilter filter(h.channels);
+    LineFilter filter(h.senders);
     h.keyboard.close();
     EXPECT_FALSE(filter.handle_line("K\ta\tKeyA\tdown"));
     h.control.close(); // a lost shortcut is silent
@@ -184,7 +164,7 @@ TEST(HostRestart, PausesGrowThenFallBack)
         return RunResult::OutputEnded;
     };
     std::size_t before = utils::log_buffer::line_count();
-    supervise(h.channels, [&] { ++fallbacks; }, deps);
+    supervise(h.senders, [&] { ++fallbacks; }, deps);
     EXPECT_EQ(spawns, 6);
     EXPECT_EQ(fallbacks, 1);
     // A long-lived run resets the count; then five quick failures fall back.
@@ -206,7 +186,7 @@ TEST(HostRestart, ClosedEngineChannelStopsWithoutFallback)
     deps.spawn = [] { return utils::Result<platform::Child>(platform::Child {}); };
     deps.run = [](platform::Child&, Channels&) { return RunResult::ChannelClosed; };
     deps.sleep = [](std::chrono::seconds) { FAIL() << "no restart after the engine is gone"; };
-    supervise(h.channels, [&] { ++fallbacks; }, deps);
+    supervise(h.senders, [&] { ++fallbacks; }, deps);
     EXPECT_EQ(fallbacks, 0);
 }
 
@@ -224,7 +204,7 @@ TEST(HostRun, ReadsAWorkerPipeAndReleasesHeldKeysAtItsEnd)
     ASSERT_EQ(::write(out[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     ::close(out[1]);
     ::close(err[1]);
-    EXPECT_EQ(read_worker_output(child, h.channels), RunResult::OutputEnded);
+    EXPECT_EQ(read_worker_output(child, h.senders), RunResult::OutputEnded);
     EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "ShiftLeft", "KeyA", "UP:KeyA", "UP:ShiftLeft" }));
     EXPECT_EQ(drain(h.mouse), (std::vector<std::string> { "MouseLeft", "UP:MouseLeft" }));
 }
@@ -240,6 +220,6 @@ TEST(HostRun, InvalidUtf8IsAReadFailure)
     std::string text = "K\tid\tKeyA\tdown\nK\t\xff\tKeyB\tdown\nK\tid\tKeyC\tdown\n";
     ASSERT_EQ(::write(out[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     ::close(out[1]);
-    EXPECT_EQ(read_worker_output(child, h.channels), RunResult::ReadFailed);
+    EXPECT_EQ(read_worker_output(child, h.senders), RunResult::ReadFailed);
     EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "KeyA", "UP:KeyA" }));
 }
