@@ -23,5 +23,6 @@ cw_add_tests(NAME test_packs SOURCES
   tests/packs/zip_install_test.cpp
   tests/packs/validator_test.cpp
   tests/packs/config_converter_test.cpp
+  tests/packs/soundpack_cache_test.cpp
   LIBS cw_packs
 )
