@@ -7,10 +7,15 @@ add_library(cw_audio STATIC
   src/libs/audio/engine/pack_loader.cpp
   src/libs/audio/engine/engine.cpp
   src/libs/audio/device_manager.cpp
+  src/libs/audio/engine/mic_activity.cpp
+  src/libs/audio/audio_context.cpp
+  src/libs/audio/engine/pack_cache.cpp
+  src/libs/audio/engine/engine_start.cpp
+  src/platform/linux/pulse_mic_activity.cpp
   src/platform/pull_audio_host.cpp
   src/platform/linux/sdl_audio_output.cpp
 )
-target_link_libraries(cw_audio PUBLIC cw_base cw_packs PRIVATE PkgConfig::FFMPEG PkgConfig::SDL2 PkgConfig::PULSE)
+target_link_libraries(cw_audio PUBLIC cw_base cw_packs cw_input PRIVATE PkgConfig::FFMPEG PkgConfig::SDL2 PkgConfig::PULSE)
 # The resampler's inner loop is written for the vectoriser.
 set_source_files_properties(src/libs/audio/resampler.cpp PROPERTIES COMPILE_OPTIONS "-O3")
 cw_register_library(cw_audio)
@@ -22,4 +27,7 @@ cw_add_tests(NAME test_audio LIBS cw_audio PkgConfig::FFMPEG SOURCES
   tests/audio/mixer_test.cpp
   tests/audio/device_manager_test.cpp
   tests/audio/engine_test.cpp
+  tests/audio/mic_activity_test.cpp
+  tests/audio/audio_context_test.cpp
+  tests/audio/pack_cache_test.cpp
 )

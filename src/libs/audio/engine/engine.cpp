@@ -1,6 +1,7 @@
 #include "libs/audio/engine/engine_state.h"
 
 #include "libs/audio/resampler.h"
+#include "libs/trace.h"
 #include "utils/log.h"
 
 #include <fmt/format.h>
@@ -24,6 +25,11 @@ std::uint32_t gain_ramp_frames(std::uint32_t rate) { return rate / 200; } // 5 m
 std::uint32_t cut_fade_frames(std::uint32_t rate) { return rate / 100; }  // 10 ms
 
 VoiceGroup group_of(PackKind kind) { return kind == PackKind::Keyboard ? VoiceGroup::Keyboard : VoiceGroup::Mouse; }
+
+double milliseconds_since(std::chrono::steady_clock::time_point started)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
 
 float finite_or_default(float volume) { return std::isfinite(volume) ? volume : 1.0f; }
 
@@ -211,12 +217,20 @@ void Engine::handle_command(AudioCommand command)
                 m_mouse.sound_enabled = c.enabled;
             } else if constexpr (std::is_same_v<T, SetMicMuted>) {
                 m_mic_muted = c.muted;
-            } else if constexpr (std::is_same_v<T, LoadKeyboardSoundpack>) {
-                reply(SoundpackLoaded { load_soundpack(PackKind::Keyboard, c.id, c.record_error), true });
-            } else if constexpr (std::is_same_v<T, LoadMouseSoundpack>) {
-                reply(SoundpackLoaded { load_soundpack(PackKind::Mouse, c.id, c.record_error), false });
+            } else if constexpr (std::is_same_v<T, LoadKeyboardSoundpack> || std::is_same_v<T, LoadMouseSoundpack>) {
+                bool const keyboard = std::is_same_v<T, LoadKeyboardSoundpack>;
+                auto const started = std::chrono::steady_clock::now();
+                auto result = load_soundpack(keyboard ? PackKind::Keyboard : PackKind::Mouse, c.id, c.record_error);
+                if (trace::enabled())
+                    trace::send_stamp(trace::TraceStage::PackLoad, c.id, milliseconds_since(started));
+                reply(SoundpackLoaded { std::move(result), keyboard });
             } else if constexpr (std::is_same_v<T, SwitchDevice>) {
-                reply(DeviceSwitched { switch_output_device(c.device) });
+                auto const started = std::chrono::steady_clock::now();
+                auto result = switch_output_device(c.device);
+                if (trace::enabled())
+                    trace::send_stamp(trace::TraceStage::DeviceSwitch, c.device.value_or("System Default"),
+                        milliseconds_since(started));
+                reply(DeviceSwitched { std::move(result) });
             }
         },
         command);
@@ -248,8 +262,18 @@ void Engine::handle_keyboard_event(std::string_view text)
     auto event = parse_key_event(text);
     if (!event)
         return;
+    bool const tracing = trace::enabled();
+    std::chrono::steady_clock::time_point started;
+    if (tracing) {
+        trace::send_stamp(trace::TraceStage::EngineRecv, event->name, 0.0);
+        started = std::chrono::steady_clock::now();
+    }
     if (update_key_state(m_keyboard.key_states, event->name, event->pressed) && allowed(m_keyboard))
         play_definition(PackKind::Keyboard, event->name, event->pressed);
+    if (tracing) {
+        trace::send_stamp(trace::TraceStage::Sound, event->name, milliseconds_since(started));
+        trace::send_stamp(trace::TraceStage::UiEvent, event->name, 0.0);
+    }
     if (event->pressed)
         reply(KeyPressed { std::string(event->name) });
     else

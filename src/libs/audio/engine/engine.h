@@ -13,6 +13,7 @@
 #include "utils/result.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -82,6 +83,10 @@ extern std::atomic<bool> SOUND_MUTED;
 // command sender. Returns at once.
 CommandSender start_audio_engine(utils::Receiver<std::string> keyboard_events,
     utils::Receiver<std::string> mouse_events, utils::Receiver<std::string> control);
+
+// Called on the engine thread after SOUND_MUTED changed (and once when the
+// engine has set up), so the mood player can follow the key sounds' mute.
+void set_sound_mute_listener(std::function<void()> listener);
 
 // The first engine's command sender and reply receiver. Both end the process
 // with "Audio engine not started" when no engine was started yet.
