@@ -18,15 +18,28 @@ target_link_libraries(packgen PRIVATE cw_packgen_core)
 target_compile_options(packgen PRIVATE -O2)
 set_target_properties(packgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
-set(CW_BUILTIN_PACKS_STAMP ${CMAKE_BINARY_DIR}/tools/builtin_packs.stamp)
+# Every file the generator writes is a declared output, so a deleted or
+# damaged pack in the stage is made again by the next build.
+set(CW_BUILTIN_KEYBOARD_PACKS eg-oreo eg-crystal-purple cherrymx-red-abs cherrymx-red-pbt
+  cherrymx-blue-abs cherrymx-blue-pbt cherrymx-black-abs cherrymx-black-pbt cherrymx-brown-abs
+  cherrymx-brown-pbt topre-purple-hybrid-pbt)
+set(CW_BUILTIN_MOUSE_PACKS chat ping wooden vibrate)
+set(CW_BUILTIN_PACK_FILES)
+foreach(kind keyboard mouse)
+  string(TOUPPER ${kind} KIND)
+  foreach(id ${CW_BUILTIN_${KIND}_PACKS})
+    foreach(file config.json sound.wav icon.png)
+      list(APPEND CW_BUILTIN_PACK_FILES ${CLACKWAVE_STAGE_DIR}/soundpacks/${kind}/${id}/${file})
+    endforeach()
+  endforeach()
+endforeach()
 add_custom_command(
-  OUTPUT ${CW_BUILTIN_PACKS_STAMP}
+  OUTPUT ${CW_BUILTIN_PACK_FILES}
   COMMAND packgen ${CLACKWAVE_STAGE_DIR}/soundpacks
-  COMMAND ${CMAKE_COMMAND} -E touch ${CW_BUILTIN_PACKS_STAMP}
   DEPENDS packgen
   COMMENT "Synthesizing the built-in sound packs"
   VERBATIM)
-add_custom_target(builtin_packs ALL DEPENDS ${CW_BUILTIN_PACKS_STAMP})
+add_custom_target(builtin_packs ALL DEPENDS ${CW_BUILTIN_PACK_FILES})
 
 cw_add_tests(NAME test_packgen SOURCES
   tests/packgen/packgen_test.cpp
