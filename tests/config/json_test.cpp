@@ -266,3 +266,26 @@ TEST(JsonRecord, OtherKeysAndObjectOnly)
     EXPECT_EQ(others, (std::vector<std::string> { "z", "" }));
     EXPECT_EQ(reader.read(parsed("[1]")).error().message(), "invalid type: sequence, expected struct T at line 1 column 3");
 }
+
+TEST(JsonParse, EveryTruncationFailsCleanly)
+{
+    std::string doc = "{\n  \"a\": [1, -2, 3.5e1, true, null],\n  \"b\": {\"c\": \"d\\u00e9\\n\"},\n  \"e\": 18446744073709551615\n}";
+    ASSERT_TRUE(parse(doc).is_ok());
+    for (std::size_t n = 0; n < doc.size(); ++n) {
+        SCOPED_TRACE(n);
+        auto r = parse(std::string_view(doc).substr(0, n));
+        ASSERT_TRUE(r.is_error());
+        EXPECT_NE(r.error().message().find(" at line "), std::string::npos) << r.error().message();
+    }
+    // Every single-byte corruption either parses or fails with a position.
+    for (std::size_t i = 0; i < doc.size(); ++i) {
+        for (char c : { '\0', '\xff', '"', '}', ']', ',', 'x', '\\' }) {
+            std::string broken = doc;
+            broken[i] = c;
+            auto r = parse(broken);
+            if (r.is_error()) {
+                EXPECT_NE(r.error().message().find(" at line "), std::string::npos) << r.error().message();
+            }
+        }
+    }
+}

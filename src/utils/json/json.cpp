@@ -137,23 +137,30 @@ Value* Value::find(std::string_view key)
 
 Value Value::canonical() const
 {
-    Value out = *this;
     if (m_kind == Kind::Array) {
-        for (auto& item : out.m_items)
-            item = item.canonical();
-    } else if (m_kind == Kind::Object) {
-        std::vector<Member> members;
-        members.reserve(m_members.size());
-        // Last occurrence of each key wins.
-        for (auto it = m_members.rbegin(); it != m_members.rend(); ++it) {
-            bool seen = std::any_of(members.begin(), members.end(),
-                [&](const Member& m) { return m.key == it->key; });
-            if (!seen)
-                members.push_back(Member { it->key, it->value.canonical(), it->key_position });
-        }
-        std::sort(members.begin(), members.end(),
-            [](const Member& a, const Member& b) { return a.key < b.key; });
-        out.m_members = std::move(members);
+        Value out = array();
+        out.m_position = m_position;
+        out.m_items.reserve(m_items.size());
+        for (const auto& item : m_items)
+            out.m_items.push_back(item.canonical());
+        return out;
+    }
+    if (m_kind != Kind::Object)
+        return *this;
+    // A stable sort keeps equal keys in document order, so the last of each
+    // run is the key's last occurrence.
+    std::vector<const Member*> order;
+    order.reserve(m_members.size());
+    for (const auto& member : m_members)
+        order.push_back(&member);
+    std::stable_sort(order.begin(), order.end(), [](const Member* a, const Member* b) { return a->key < b->key; });
+    Value out = object();
+    out.m_position = m_position;
+    out.m_members.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && order[i + 1]->key == order[i]->key)
+            continue;
+        out.m_members.push_back(Member { order[i]->key, order[i]->value.canonical(), order[i]->key_position });
     }
     return out;
 }
