@@ -116,17 +116,19 @@ Buffer ring(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng, const Forc
 {
     Buffer out(length);
     const double size = place.length();
-    add_modes(out, f.cap, cap_modes(r, place, rng, pitch));
+    const std::vector<Mode> cap = cap_modes(r, place, rng, pitch);
+    add_modes(out, f.cap, cap);
     add_modes(out, f.housing, series_modes(r.housing, HOUSING_RATIOS, pitch, 0.6, rng));
     add_modes(out, f.spring, series_modes(r.spring, SPRING_RATIOS, 1.0, 0.5, rng));
     add_modes(out, f.board, board_modes(r.plate, place, 5, 2, 1.0, rng));
     // Large keys move more air and couple harder into the case.
     add_modes(out, f.board, board_modes(r.board, place, 3, 2, 1.0 + 0.5 * std::min(size - 1.0, 1.5), rng));
     add_modes(out, f.click, series_modes({ r.click_freq, 0.0022, 1.0 }, CLICK_RATIOS, 1.0, 0.75, rng));
-    // Stabiliser inserts sized for deep caps hold the wire looser: lower rattle.
+    // The rattle follows the board's voice: a deep board gets a duller one,
+    // so it does not stand out above its caps.
     add_modes(out, f.wire, wire_modes(rng, std::sqrt(r.cap.freq / 2000.0)));
     // The cap shakes a little with the rattle.
-    std::vector<Mode> shaken = cap_modes(r, place, rng, pitch);
+    std::vector<Mode> shaken = cap;
     for (Mode& m : shaken)
         m.gain *= 0.4;
     add_modes(out, f.wire, shaken);
@@ -231,6 +233,9 @@ Buffer release(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
     if (stab)
         add_rattle(r, f, rng, top, strength * 0.7);
 
+    // The stem strikes the top of the housing from below: the blow reaches
+    // the cap through the stem's upper end and favours higher modes, heard
+    // as the higher pitch of the upstroke.
     Buffer out = ring(r, place, rng, f, r.release_pitch, n);
     for (std::size_t i = 0; i < n; ++i)
         out[i] += scrape[i];
