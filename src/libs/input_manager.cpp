@@ -58,14 +58,20 @@ utils::Receiver<std::monostate> tray_update_receiver()
     return tray_channel().receiver;
 }
 
+std::function<void()> make_fallback(input_worker_host::StringSender keyboard, input_worker_host::StringSender mouse,
+    input_worker_host::StringSender control, FocusRef focus)
+{
+    return [keyboard, mouse, control, focus] {
+        input_listener::start_unified_listener(keyboard, mouse, control, focus);
+        focused_input_listener::start(keyboard, focus);
+    };
+}
+
 void start_raw_input_worker(input_worker_host::StringSender keyboard, input_worker_host::StringSender mouse,
     input_worker_host::StringSender control, FocusRef focus)
 {
     utils::log::info("🎮 Starting Raw Input worker process...");
-    auto fallback = [keyboard, mouse, control, focus] {
-        input_listener::start_unified_listener(keyboard, mouse, control, focus);
-        focused_input_listener::start(keyboard, focus);
-    };
+    auto fallback = make_fallback(keyboard, mouse, control, focus);
     input_worker_host::start(std::move(keyboard), std::move(mouse), std::move(control), std::move(fallback));
 }
 

@@ -6,6 +6,7 @@
 #include "libs/input_worker_host.h"
 #include "utils/channel.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <variant>
@@ -49,6 +50,11 @@ void request_tray_update();
 
 // The window controller's end of the tray-update requests.
 utils::Receiver<std::monostate> tray_update_receiver();
+
+// The fallback action: starts the hook listener and the focused-window
+// poller on copies of the senders. Run at most once.
+std::function<void()> make_fallback(input_worker_host::StringSender keyboard, input_worker_host::StringSender mouse,
+    input_worker_host::StringSender control, FocusRef focus);
 
 // Starts the input worker host with a fallback that, run once when the
 // worker is given up, starts the hook listener and the focused-window poller

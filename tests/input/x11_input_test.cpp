@@ -4,6 +4,7 @@
 
 #include "libs/focused_input_listener.h"
 #include "libs/input_listener.h"
+#include "libs/input_manager.h"
 #include "libs/input_worker_host.h"
 #include "libs/rawinput_listener.h"
 #include "platform/global_hook.h"
@@ -344,4 +345,80 @@ TEST_F(WorkerHost, SpawnsFiltersRestartsAKilledWorker)
     supervisor.join();
     libs::input_worker_host::set_settings_source({});
     libs::input_worker_host::refresh_settings();
+}
+
+using Fallback = PrivateDisplay;
+
+// With the worker unavailable the host gives up and the fallback (RECORD
+// hooks and the key poller) delivers the same event strings.
+TEST_F(Fallback, DeliversTheSameStringsWhenTheWorkerCannotStart)
+{
+    Engine engine;
+    auto focus = std::make_shared<libs::input_manager::FocusFlag>(false);
+    libs::input_worker_host::SupervisorDeps deps;
+    deps.spawn = [] { return utils::Result<platform::Child>(utils::Error("execve: No such file or directory")); };
+    deps.sleep = [](std::chrono::seconds) {};
+    std::size_t before = utils::log_buffer::line_count();
+    libs::input_worker_host::supervise(engine.senders,
+        libs::input_manager::make_fallback(engine.senders.keyboard, engine.senders.mouse, engine.senders.control, focus), deps);
+    auto wait_logged = [&](std::string_view text) {
+        for (int i = 0; i < 500 && !logged(before, text); ++i)
+            std::this_thread::sleep_for(10ms);
+        return logged(before, text);
+    };
+    ASSERT_TRUE(logged(before, "❌ [InputWorker] Giving up after 5 attempts"));
+    ASSERT_TRUE(wait_logged("🎮 Starting keyhook::listen() - listening to keyboard/mouse events"));
+    // Events reach the hooks only once recording has begun; tap until one does.
+    XTest x;
+    std::vector<std::string> first;
+    for (int i = 0; i < 50 && first.empty(); ++i) {
+        x.tap(KC_Z);
+        first = drain_for(engine.keyboard, 2, 100ms);
+    }
+    ASSERT_EQ(first, (std::vector<std::string> { "KeyZ", "UP:KeyZ" }));
+    drain_for(engine.keyboard, 100, 50ms);
+
+    // Presses are spaced: the hook path drops a press within 1 ms of the last.
+    auto press = [&](unsigned keycode) {
+        std::this_thread::sleep_for(5ms);
+        x.key(keycode, true);
+    };
+    press(KC_A);
+    x.key(KC_A, false);
+    press(KC_SHIFT_L);
+    press(KC_1);
+    x.key(KC_1, false);
+    x.key(KC_SHIFT_L, false);
+    press(KC_CTRL_L);
+    press(KC_ALT_L);
+    press(KC_M);
+    x.key(KC_M, false);
+    x.key(KC_ALT_L, false);
+    x.key(KC_CTRL_L, false);
+    x.click(1);
+    std::this_thread::sleep_for(5ms);
+    x.click(3);
+    std::this_thread::sleep_for(5ms);
+    x.click(2);
+    EXPECT_EQ(drain_for(engine.keyboard, 11),
+        (std::vector<std::string> { "KeyA", "UP:KeyA", "ShiftLeft", "Digit1", "UP:Digit1", "UP:ShiftLeft", "ControlLeft",
+            "AltLeft", "UP:KeyM", "UP:AltLeft", "UP:ControlLeft" }));
+    EXPECT_EQ(drain_for(engine.control, 1), (std::vector<std::string> { "TOGGLE_SOUND" }));
+    EXPECT_EQ(drain_for(engine.mouse, 6),
+        (std::vector<std::string> { "MouseLeft", "UP:MouseLeft", "MouseRight", "UP:MouseRight", "MouseMiddle", "UP:MouseMiddle" }));
+
+    // While the window has focus, keys come from the poller instead.
+    focus->set(true);
+    std::this_thread::sleep_for(150ms);
+    x.key(KC_A, true);
+    std::this_thread::sleep_for(50ms);
+    x.key(KC_A, false);
+    EXPECT_EQ(drain_for(engine.keyboard, 2), (std::vector<std::string> { "KeyA", "UP:KeyA" }));
+    EXPECT_TRUE(drain_for(engine.keyboard, 1, 100ms).empty());
+
+    // Quiet both threads before the X server goes: Xlib ends a process whose
+    // connection breaks during I/O.
+    focus->set(false);
+    platform::global_hook::stop();
+    std::this_thread::sleep_for(300ms);
 }
