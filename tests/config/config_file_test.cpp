@@ -432,3 +432,21 @@ TEST(FirstSeen, RecordNewSoundpacks)
     EXPECT_TRUE(state::soundpack_library::record_soundpack_added(added, "mouse/z"));
     EXPECT_GT(added.at("mouse/z"), 0u);
 }
+
+TEST(ConfigStore, AfterFailedSetAsideChangesLiveInMemoryOnly)
+{
+    TempDir dir;
+    fs::create_directories(dir.path() / "data");
+    spit(config_path(dir), "{damaged");
+    for (int n = 0; n <= 99; ++n)
+        spit(dir.path() / "data" / (n == 0 ? std::string("config.json.corrupt") : "config.json.corrupt." + std::to_string(n)), "");
+    std::atomic<std::uint64_t> generation { 0 };
+    std::vector<std::string> notices;
+    state::config::ConfigStore store(file_in(dir), generation, [&](std::string m) { notices.push_back(std::move(m)); });
+    EXPECT_FALSE(store.update(state::config::changes::set_enable_sound(false)));
+    EXPECT_FALSE(store.current().enable_sound);
+    EXPECT_EQ(generation.load(), 1u);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind("Could not save your changes. ", 0), 0u);
+    EXPECT_EQ(slurp(config_path(dir)), "{damaged");
+}
