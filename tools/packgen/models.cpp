@@ -367,7 +367,7 @@ const std::vector<KeyboardRecipe>& keyboards()
     const Body steel_plate { 900, 0.02, 0.12 };
     const Body mx_case { 260, 0.018, 0.35 };
     // Thick caps muffle what the switch itself radiates (the click).
-    const double muffle = 0.7;
+    const double muffle = 0.6;
 
     const auto mx = [&](std::string_view id, std::string_view name, std::string_view description,
                         std::vector<std::string_view> tags, std::uint64_t seed, Mechanism mechanism,
