@@ -20,36 +20,6 @@ using utils::json::Value;
 
 namespace {
 
-struct ReadResult {
-    std::string bytes;
-    int error = 0;
-};
-
-ReadResult read_file(const std::filesystem::path& path)
-{
-    ReadResult out;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        out.error = errno;
-        return out;
-    }
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            out.error = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        out.bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return out;
-}
-
 const char* bool_text(bool b)
 {
     return b ? "true" : "false";
@@ -71,7 +41,7 @@ AppConfig ConfigFile::load()
         log::warn("⚠️  Could not create data directory");
     log::debug("📖 Loading config from: {}", shown);
 
-    ReadResult read = read_file(file);
+    json_store::FileBytes read = json_store::read_bytes(file);
     if (read.error != 0 && read.error != ENOENT) {
         // Not a first start and not damage: report and touch nothing.
         log::warn("❌ Failed to load config file: could not read '{}': {}", shown, std::strerror(read.error));

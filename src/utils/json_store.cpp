@@ -112,10 +112,14 @@ utils::Result<void> replace_with(const std::string& bytes, const fs::path& targe
     return {};
 }
 
-struct FileBytes {
-    std::string bytes;
-    int error = 0;
-};
+} // namespace
+
+fs::path temp_path_for(const fs::path& target)
+{
+    fs::path temp = target;
+    temp += fmt::format(".{}.tmp", ::getpid());
+    return temp;
+}
 
 FileBytes read_bytes(const fs::path& path)
 {
@@ -141,15 +145,6 @@ FileBytes read_bytes(const fs::path& path)
         out.bytes.append(buffer, static_cast<std::size_t>(n));
     }
     return out;
-}
-
-} // namespace
-
-fs::path temp_path_for(const fs::path& target)
-{
-    fs::path temp = target;
-    temp += fmt::format(".{}.tmp", ::getpid());
-    return temp;
 }
 
 utils::Result<void> write_atomic(const Value& value, const fs::path& target)

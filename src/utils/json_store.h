@@ -45,6 +45,13 @@ auto read(const fs::path& path, F&& decode) -> decltype(decode(std::declval<cons
     return decoded;
 }
 
+// The whole file's bytes, or the errno of the failed open or read.
+struct FileBytes {
+    std::string bytes;
+    int error = 0;
+};
+FileBytes read_bytes(const fs::path& path);
+
 // True when nothing exists at the path (ENOENT): the only failed read that
 // means "first start"; every other one is reported and nothing is replaced.
 bool file_missing(const fs::path& path);

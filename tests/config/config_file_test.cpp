@@ -4,6 +4,8 @@
 #include "utils/json_store.h"
 #include "utils/log_buffer.h"
 
+#include "base/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,32 +20,16 @@ using utils::config::ConfigFile;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "cw-config-XXXXXX").string();
-        m_path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using test::TempDir;
 
 std::string slurp(const fs::path& p)
 {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return test::read_file(p);
 }
 
 void spit(const fs::path& p, std::string_view bytes)
 {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
+    test::write_file(p, bytes);
 }
 
 ino_t inode_of(const fs::path& p)

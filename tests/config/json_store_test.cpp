@@ -1,5 +1,7 @@
 #include "utils/json_store.h"
 
+#include "base/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,32 +13,16 @@ using utils::json::Value;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "cw-store-XXXXXX").string();
-        m_path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using test::TempDir;
 
 std::string slurp(const fs::path& p)
 {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return test::read_file(p);
 }
 
 void spit(const fs::path& p, std::string_view bytes)
 {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
+    test::write_file(p, bytes);
 }
 
 Value sample()
