@@ -1,5 +1,6 @@
 #include "libs/input_device_manager.h"
 #include "libs/rawinput_listener.h"
+#include "platform/linux/input_common.h"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +187,22 @@ TEST(EvdevSource, ReadsRecordsFromAFifo)
         "M\t" + d + "\tMouseWheelDown\tdown\n",
     };
     EXPECT_EQ(lines, expected);
+}
+
+
+TEST(ScrollValuator, OneNotchPerWholeIncrement)
+{
+    using platform::linux_input::scroll_notches;
+    double sum = 0;
+    // A high-resolution wheel: eight eighths of a notch of 15 units.
+    int notches = 0;
+    for (int i = 0; i < 8; ++i)
+        notches += scroll_notches(sum, 15.0 / 8, 15);
+    EXPECT_EQ(notches, 1);
+    EXPECT_NEAR(sum, 0, 1e-9);
+    EXPECT_EQ(scroll_notches(sum, -30, 15), -2); // two notches up in one report
+    EXPECT_EQ(scroll_notches(sum, 7, 15), 0);    // half a notch waits
+    EXPECT_EQ(scroll_notches(sum, 8, 15), 1);
+    EXPECT_EQ(scroll_notches(sum, 15, -15), -1); // inverted axis
+    EXPECT_EQ(scroll_notches(sum, 100, 0), 0);
 }

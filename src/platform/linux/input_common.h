@@ -18,4 +18,9 @@ input_devices::Kind classify_evdev(int fd);
 // X server has one (XTest and virtual devices have none).
 std::optional<std::string> device_node_property(Display* display, int device);
 
+// Adds a scroll valuator's delta to its running sum and takes out every whole
+// increment: the notches scrolled, positive down (a negative increment turns
+// the direction round). A remainder waits for the next delta.
+int scroll_notches(double& sum, double delta, double increment);
+
 } // namespace platform::linux_input

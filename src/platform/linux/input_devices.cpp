@@ -47,6 +47,24 @@ input_devices::Kind classify_evdev(int fd)
     return input_devices::Kind::Other;
 }
 
+int scroll_notches(double& sum, double delta, double increment)
+{
+    double step = increment < 0 ? -increment : increment;
+    if (step == 0)
+        return 0;
+    sum += delta;
+    int notches = 0;
+    while (sum >= step) {
+        sum -= step;
+        ++notches;
+    }
+    while (sum <= -step) {
+        sum += step;
+        --notches;
+    }
+    return increment < 0 ? -notches : notches;
+}
+
 std::optional<std::string> device_node_property(Display* display, int device)
 {
     Atom property = XInternAtom(display, "Device Node", True);
