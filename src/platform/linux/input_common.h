@@ -3,10 +3,11 @@
 
 #include "platform/input_devices.h"
 
-#include <X11/Xlib.h>
-
 #include <optional>
 #include <string>
+
+// Xlib's Display, without Xlib's macros in every includer.
+struct _XDisplay;
 
 namespace platform::linux_input {
 
@@ -16,7 +17,7 @@ input_devices::Kind classify_evdev(int fd);
 
 // The "Device Node" property of an XInput device: its evdev path, when the
 // X server has one (XTest and virtual devices have none).
-std::optional<std::string> device_node_property(Display* display, int device);
+std::optional<std::string> device_node_property(_XDisplay* display, int device);
 
 // Adds a scroll valuator's delta to its running sum and takes out every whole
 // increment: the notches scrolled, positive down (a negative increment turns
