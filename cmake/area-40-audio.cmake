@@ -31,3 +31,15 @@ cw_add_tests(NAME test_audio LIBS cw_audio PkgConfig::FFMPEG SOURCES
   tests/audio/audio_context_test.cpp
   tests/audio/pack_cache_test.cpp
 )
+
+# Benchmarks (print figures; not run by ctest).
+add_executable(audio_pack_load bench/audio_pack_load.cpp)
+target_link_libraries(audio_pack_load PRIVATE cw_audio cw_base)
+target_compile_definitions(audio_pack_load PRIVATE CW_STAGE_DIR="${CLACKWAVE_STAGE_DIR}")
+if(TARGET builtin_packs)
+  add_dependencies(audio_pack_load builtin_packs)
+endif()
+if(TARGET PkgConfig::SOXR)
+  add_executable(audio_resampler bench/audio_resampler.cpp)
+  target_link_libraries(audio_resampler PRIVATE cw_audio cw_base PkgConfig::SOXR)
+endif()

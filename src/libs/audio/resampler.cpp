@@ -2,10 +2,12 @@
 
 #include "utils/log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 #include <numeric>
+#include <thread>
 
 namespace libs::audio::resampler {
 
@@ -18,6 +20,9 @@ constexpr double CUTOFF = 0.95;
 // Rational ratios with at most this many phases get one exact kernel per
 // phase (one dot product per output frame instead of two).
 constexpr std::uint64_t MAX_PHASE_KERNELS = 1024;
+// Outputs above this many frames are computed by up to MAX_WORKERS threads.
+constexpr std::size_t PARALLEL_FRAMES = 65536;
+constexpr std::size_t MAX_WORKERS = 4;
 
 double squared_blackman_harris(double position) // position in [0, 1]
 {
@@ -68,13 +73,14 @@ void kernel_at(std::vector<float> const& table, double frac, float* out)
             out[k] = static_cast<float>(out[k] / sum);
 }
 
-// Sixteen independent partial sums so the compiler can use vector lanes
-// without reordering a single sum.
+// Independent partial sums so the compiler can use vector lanes (and keep
+// several multiply-adds in flight) without reordering a single sum.
 __attribute__((target_clones("arch=haswell", "default"))) float dot(float const* x, float const* h)
 {
-    float acc[16] = {};
-    for (int k = 0; k < TAPS; k += 16)
-        for (int l = 0; l < 16; ++l)
+    constexpr int LANES = 16;
+    float acc[LANES] = {};
+    for (int k = 0; k < TAPS; k += LANES)
+        for (int l = 0; l < LANES; ++l)
             acc[l] += x[k + l] * h[k + l];
     float sum = 0.0f;
     for (float v : acc)
@@ -116,32 +122,46 @@ std::vector<float> resample(std::span<const float> samples, std::uint16_t channe
     }
     // Each channel is laid out contiguously with HALF zeros on both sides, so
     // every output reads TAPS consecutive floats.
-    std::vector<float> padded(frames + 2 * HALF + 1, 0.0f);
+    std::size_t const stride = frames + 2 * HALF + 1;
+    std::vector<float> padded(stride * channels, 0.0f);
+    for (std::size_t i = 0; i < frames; ++i)
+        for (std::size_t c = 0; c < channels; ++c)
+            padded[c * stride + HALF + i] = samples[i * channels + c];
+
     std::vector<float> out(out_frames * channels);
-    for (std::size_t c = 0; c < channels; ++c) {
-        for (std::size_t i = 0; i < frames; ++i)
-            padded[HALF + i] = samples[i * channels + c];
-        for (std::size_t j = 0; j < out_frames; ++j) {
-            std::size_t n;
-            float value;
-            if (rational) {
-                std::uint64_t const t = j * Q;
-                n = t / P;
-                value = dot(padded.data() + n + 1, kernels.data() + (t % P) * TAPS);
-            } else {
-                double const t = static_cast<double>(j) / ratio;
-                n = static_cast<std::size_t>(t);
-                double const position = (t - static_cast<double>(n)) * OVERSAMPLING;
-                int const row = std::min(static_cast<int>(position), OVERSAMPLING - 1);
-                float const a = static_cast<float>(position - row);
-                float const* base = table.data() + static_cast<std::size_t>(row) * TAPS;
-                float const s0 = dot(padded.data() + n + 1, base);
-                float const s1 = dot(padded.data() + n + 1, base + TAPS);
-                value = (1.0f - a) * s0 + a * s1;
+    auto convert = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t c = 0; c < channels; ++c) {
+            float const* input = padded.data() + c * stride;
+            for (std::size_t j = begin; j < end; ++j) {
+                float value;
+                if (rational) {
+                    std::uint64_t const t = j * Q;
+                    value = dot(input + t / P + 1, kernels.data() + (t % P) * TAPS);
+                } else {
+                    double const t = static_cast<double>(j) / ratio;
+                    auto const n = static_cast<std::size_t>(t);
+                    double const position = (t - static_cast<double>(n)) * OVERSAMPLING;
+                    int const row = std::min(static_cast<int>(position), OVERSAMPLING - 1);
+                    float const a = static_cast<float>(position - row);
+                    float const* base = table.data() + static_cast<std::size_t>(row) * TAPS;
+                    value = (1.0f - a) * dot(input + n + 1, base) + a * dot(input + n + 1, base + TAPS);
+                }
+                out[j * channels + c] = value;
             }
-            out[j * channels + c] = value;
         }
-    }
+    };
+
+    // Long buffers are split across a few threads: a pack load waits for this.
+    std::size_t const workers = out_frames < PARALLEL_FRAMES
+        ? 1
+        : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MAX_WORKERS);
+    std::vector<std::thread> threads;
+    std::size_t const share = (out_frames + workers - 1) / workers;
+    for (std::size_t w = 1; w < workers; ++w)
+        threads.emplace_back(convert, std::min(out_frames, w * share), std::min(out_frames, (w + 1) * share));
+    convert(0, std::min(out_frames, share));
+    for (auto& thread : threads)
+        thread.join();
     return out;
 }
 
