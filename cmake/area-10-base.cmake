@@ -6,6 +6,7 @@ target_sources(cw_base PRIVATE
   src/utils/log_buffer.cpp
   src/utils/text.cpp
   src/state/paths.cpp
+  src/utils/path.cpp
   src/platform/linux/process.cpp
   src/platform/linux/folders.cpp
   src/platform/linux/desktop.cpp

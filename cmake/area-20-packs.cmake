@@ -8,6 +8,9 @@ add_library(cw_packs STATIC
   src/state/soundpack_library/zip_install.cpp
   src/state/soundpack_library/metadata.cpp
   src/state/soundpack_library/soundpack_cache.cpp
+  src/state/soundpack_library/library.cpp
+  src/state/soundpack_library/legacy_import.cpp
+  src/state/soundpack_library/pins.cpp
   src/utils/soundpack_validator.cpp
   src/utils/config_converter.cpp
   src/utils/config_converter_audio.cpp
@@ -24,5 +27,6 @@ cw_add_tests(NAME test_packs SOURCES
   tests/packs/validator_test.cpp
   tests/packs/config_converter_test.cpp
   tests/packs/soundpack_cache_test.cpp
+  tests/packs/library_test.cpp
   LIBS cw_packs
 )

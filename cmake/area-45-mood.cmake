@@ -43,8 +43,15 @@ cw_add_tests(NAME test_mood SOURCES
   tests/mood/import_test.cpp
   tests/mood/player_test.cpp
   tests/mood/builtin_sounds_test.cpp
+  tests/mood/sound_server_test.cpp
   LIBS cw_mood)
 if(TARGET test_mood)
   # The loop and import tests read the generated sounds.
   add_dependencies(test_mood builtin_moods)
 endif()
+
+# Benchmark: memory and CPU with all ten built-in sounds playing.
+add_executable(mood_player_bench bench/mood_player.cpp)
+target_link_libraries(mood_player_bench PRIVATE cw_mood)
+target_compile_definitions(mood_player_bench PRIVATE CW_STAGE_DIR="${CLACKWAVE_STAGE_DIR}")
+add_dependencies(mood_player_bench builtin_moods)

@@ -1,5 +1,7 @@
 #include "libs/input_worker_host.h"
 
+#include "libs/trace.h"
+#include "state/config.h"
 #include "utils/log.h"
 
 #include <signal.h>
@@ -119,7 +121,10 @@ InputSettings input_settings_from_config()
         std::lock_guard lock(g_source_mutex);
         source = g_source;
     }
-    return source ? source() : InputSettings {};
+    if (source)
+        return source();
+    auto config = state::config::current_config();
+    return { config.enabled_keyboards, config.enabled_mice, config.play_on_screen_keyboard };
 }
 
 void refresh_settings()
@@ -207,7 +212,12 @@ bool LineFilter::handle_line(std::string_view line)
         m_pressed.erase(std::remove_if(m_pressed.begin(), m_pressed.end(), held), m_pressed.end());
         message = "UP:" + std::string(name);
     }
-    return (keyboard ? m_channels.keyboard : m_channels.mouse).send(std::move(message));
+    if (keyboard) {
+        if (trace::enabled())
+            trace::send_stamp(trace::TraceStage::Worker, name, 0.0);
+        return m_channels.keyboard.send(std::move(message));
+    }
+    return m_channels.mouse.send(std::move(message));
 }
 
 void LineFilter::release_held()

@@ -40,10 +40,11 @@ struct InputSettings {
     bool operator==(const InputSettings&) const = default;
 };
 
-// Where input_settings_from_config() reads the settings; the start-up points
-// it at the settings store. Until then the defaults apply.
+// Replaces where input_settings_from_config() reads the settings (tests, or
+// a mode with settings of its own); by default it reads the settings store.
 void set_settings_source(std::function<InputSettings()> source);
 
+// The filter settings of the current configuration.
 InputSettings input_settings_from_config();
 
 // Takes the current settings into the slot; the next accepted line uses them.

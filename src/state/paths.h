@@ -9,6 +9,7 @@
 // and then shared (concurrent first users wait). The per-user root is asked
 // of the system on every call. Every function may be called from any thread.
 
+#include "utils/path.h"
 #include "utils/result.h"
 
 #include <filesystem>
@@ -83,31 +84,3 @@ utils::Result<void> create_soundpack_dirs_in(const fs::path& builtin_dir, const 
 fs::path resolve_asset_path_in(std::string_view relative_name, const fs::path& assets_dir);
 
 } // namespace state::paths
-
-namespace utils::path {
-
-namespace fs = std::filesystem;
-
-// A path as text; bytes that are not valid UTF-8 become U+FFFD.
-std::string display(const fs::path& path);
-
-bool data_dir_exists();
-bool config_file_exists();
-std::string data_dir_display();
-std::string config_file_display();
-fs::path manifest_file();
-fs::path mood_sounds_dir();
-fs::path custom_images_dir();
-std::string soundpacks_dir_display();
-std::string custom_soundpacks_dir_display();
-
-utils::Result<std::string> read_text_file(std::string_view path);
-// Stores the image's bytes (with its extension, if any) among the custom
-// images and gives the web-view address of the copy.
-using CustomImageSaver = std::function<utils::Result<std::string>(std::string bytes, std::optional<std::string> extension)>;
-// Reads an image file and hands it to the saver; gives the saver's result.
-utils::Result<std::string> copy_file(std::string_view path, const CustomImageSaver& save_custom_image);
-// Opens a folder in the file manager without waiting for it.
-utils::Result<void> reveal_in_explorer(std::string_view path);
-
-} // namespace utils::path

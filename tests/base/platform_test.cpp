@@ -1,3 +1,4 @@
+#include "platform/desktop.h"
 #include "platform/folders.h"
 #include "platform/os_info.h"
 #include "platform/process.h"
@@ -151,4 +152,10 @@ TEST(Platform, OsRelease)
     EXPECT_EQ(bare.version, "1.2");
     EXPECT_TRUE(platform::parse_os_release("").name.empty());
     EXPECT_FALSE(platform::os_info().name.empty());
+}
+
+TEST(Platform, FileUrisArePercentEncoded)
+{
+    EXPECT_EQ(platform::file_uri("/tmp/a b#?%.txt"), "file:///tmp/a%20b%23%3F%25.txt");
+    EXPECT_EQ(platform::file_uri("/tmp/é"), "file:///tmp/%C3%A9");
 }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -153,6 +154,197 @@ private:
     std::string m_err;
 };
 
+// Runs a command to its end; gives its exit code.
+int run_command(const std::vector<std::string>& argv)
+{
+    Process p(argv, fs::current_path());
+    return p.wait_exit(20s).value_or(-1000);
+}
+
+void xdotool(std::initializer_list<std::string> args)
+{
+    std::vector<std::string> argv { "xdotool" };
+    argv.insert(argv.end(), args);
+    ASSERT_EQ(run_command(argv), 0);
+}
+
+// The sink's monitor as it plays, 48 kHz stereo float, with a low-latency
+// stream kept open so the null sink runs from the start.
+class SinkRecorder {
+public:
+    static constexpr int RATE = 48000;
+    static constexpr float THRESHOLD = 0.01f; // -40 dBFS
+
+    SinkRecorder()
+        : m_keepalive({ "pacat", "--latency-msec=5", "-d", "test_out", "/dev/zero" }, fs::current_path())
+    {
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        const char* argv[] = { "parec", "-d", "test_out.monitor", "--format=float32le", "--rate=48000", "--channels=2",
+            nullptr };
+        int rc = posix_spawnp(&m_pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        m_fd = out[0];
+        if (rc != 0)
+            throw std::runtime_error("spawn parec");
+        m_reader = std::thread([this] { read_loop(); });
+        // The null sink stays silent for about 2 s after the first stream.
+        std::this_thread::sleep_for(2500ms);
+    }
+    ~SinkRecorder()
+    {
+        ::kill(m_pid, SIGKILL);
+        int status;
+        ::waitpid(m_pid, &status, 0);
+        m_reader.join();
+        ::close(m_fd);
+    }
+
+    std::size_t frames() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_left.size();
+    }
+
+    // The first loud frame at or after `from`, waiting up to `timeout`.
+    std::optional<std::size_t> wait_sound(std::size_t from, std::chrono::milliseconds timeout = 1s)
+    {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            {
+                std::lock_guard lock(m_mutex);
+                for (std::size_t i = from; i < m_left.size(); ++i) {
+                    if (std::fabs(m_left[i]) > THRESHOLD || std::fabs(m_right[i]) > THRESHOLD)
+                        return i;
+                }
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                return std::nullopt;
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    // Waits until `frames` frames after `from` are in, then tells whether all were quiet.
+    bool quiet(std::size_t from, std::size_t count)
+    {
+        wait_frames(from + count);
+        std::lock_guard lock(m_mutex);
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (std::fabs(m_left[i]) > THRESHOLD || std::fabs(m_right[i]) > THRESHOLD)
+                return false;
+        }
+        return true;
+    }
+
+    // The tone's frequency from its sign changes over `count` frames; samples
+    // near zero are passed over so noise between tones counts for nothing.
+    double frequency(std::size_t from, std::size_t count)
+    {
+        wait_frames(from + count);
+        std::lock_guard lock(m_mutex);
+        int changes = 0;
+        int sign = 0;
+        std::size_t first = 0, last = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (std::fabs(m_left[i]) < 2 * THRESHOLD)
+                continue;
+            int now = m_left[i] < 0 ? -1 : 1;
+            if (sign != 0 && now != sign) {
+                if (changes == 0)
+                    first = i;
+                last = i;
+                ++changes;
+            }
+            sign = now;
+        }
+        if (changes < 2)
+            return 0.0;
+        return (changes - 1) / 2.0 * RATE / double(last - first);
+    }
+
+    // The median of the frequencies of the 10 ms windows that hold a tone,
+    // so a short drop-out of the output does not count.
+    double tone(std::size_t from, std::size_t count)
+    {
+        std::vector<double> found;
+        for (std::size_t at = from; at + ms(10) <= from + count; at += ms(10)) {
+            double f = frequency(at, ms(10));
+            if (f > 0)
+                found.push_back(f);
+        }
+        if (found.empty())
+            return 0.0;
+        std::sort(found.begin(), found.end());
+        return found[found.size() / 2];
+    }
+
+    // Frequency and peak per 5 ms, for failure messages.
+    std::string profile(std::size_t from, std::size_t count)
+    {
+        std::string text;
+        for (std::size_t at = from; at + ms(5) <= from + count; at += ms(5)) {
+            float peak = 0;
+            {
+                wait_frames(at + ms(5));
+                std::lock_guard lock(m_mutex);
+                for (std::size_t i = at; i < at + ms(5); ++i)
+                    peak = std::max(peak, std::fabs(m_left[i]));
+            }
+            text += std::to_string(int(frequency(at, ms(5)))) + "/" + std::to_string(int(peak * 100)) + " ";
+        }
+        return text;
+    }
+
+    static std::size_t ms(int milliseconds) { return std::size_t(milliseconds) * RATE / 1000; }
+
+private:
+    void wait_frames(std::size_t n)
+    {
+        for (int i = 0; i < 400 && frames() < n; ++i)
+            std::this_thread::sleep_for(5ms);
+    }
+
+    void read_loop()
+    {
+        float buffer[2048];
+        std::size_t carry = 0;
+        for (;;) {
+            ssize_t n = ::read(m_fd, reinterpret_cast<char*>(buffer) + carry, sizeof(buffer) - carry);
+            if (n <= 0)
+                return;
+            std::size_t bytes = carry + std::size_t(n);
+            std::size_t whole = bytes / (2 * sizeof(float));
+            {
+                std::lock_guard lock(m_mutex);
+                for (std::size_t f = 0; f < whole; ++f) {
+                    m_left.push_back(buffer[2 * f]);
+                    m_right.push_back(buffer[2 * f + 1]);
+                }
+            }
+            carry = bytes - whole * 2 * sizeof(float);
+            std::memmove(buffer, reinterpret_cast<char*>(buffer) + whole * 2 * sizeof(float), carry);
+        }
+    }
+
+    Process m_keepalive;
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::thread m_reader;
+    mutable std::mutex m_mutex;
+    std::vector<float> m_left;
+    std::vector<float> m_right;
+};
+
+bool have_display_and_sink()
+{
+    return std::getenv("DISPLAY") != nullptr && run_command({ "pactl", "list", "short", "sinks" }) == 0;
+}
+
 std::string read_file(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -217,14 +409,14 @@ protected:
         fs::remove_all(m_root);
     }
 
-    std::string app() const { return (m_root / "app" / "clackwave").string(); }
+    std::string app_path() const { return (m_root / "app" / "clackwave").string(); }
     fs::path data() const { return m_root / "app" / "data"; }
 
     // Runs once so the settings file exists, then changes keys of it.
     void write_settings(const std::vector<std::pair<std::string, std::string>>& values)
     {
         {
-            Process first({ app(), "--headless" }, m_root);
+            Process first({ app_path(), "--headless" }, m_root);
             ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.out() << first.err();
             first.interrupt();
             ASSERT_EQ(first.wait_exit(), 0);
@@ -260,6 +452,65 @@ protected:
 })";
     }
 
+    // A mouse pack beside the program: the left button presses 1 kHz and
+    // releases 3 kHz, a wheel step up plays the 3 kHz segment.
+    void add_mouse_tone_pack(const std::string& folder)
+    {
+        auto dir = m_root / "app" / "soundpacks" / "mouse" / folder;
+        fs::create_directories(dir);
+        write_tone_wav(dir / "tones.wav");
+        std::ofstream(dir / "config.json") << R"({
+  "id": ")" << folder << R"(",
+  "name": "Test mouse tones",
+  "audio_file": "tones.wav",
+  "definition_method": "single",
+  "soundpack_type": "Mouse",
+  "config_version": "2",
+  "definitions": {
+    "MouseLeft": { "timing": [[0, 100], [200, 300]] },
+    "MouseWheelUp": { "timing": [[200, 300]] }
+  }
+})";
+    }
+
+    // Types until the first key sound comes: the input worker starts on its own time.
+    void wait_until_keys_sound(SinkRecorder& recorder, Process& app)
+    {
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            std::size_t mark = recorder.frames();
+            xdotool({ "keydown", "s" });
+            xdotool({ "keyup", "s" });
+            if (recorder.wait_sound(mark, 250ms)) {
+                std::this_thread::sleep_for(400ms); // let it fade
+                return;
+            }
+        }
+        FAIL() << "no key ever sounded\n" << app.out() << app.err();
+    }
+
+    // Press then release of one key: the press plays the 1 kHz segment, the
+    // release the 3 kHz one, each 100 ms long.
+    void expect_press_and_release(SinkRecorder& recorder, const std::string& down, const std::string& up,
+        const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        std::size_t mark = recorder.frames();
+        xdotool({ down.substr(0, down.find(' ')), down.substr(down.find(' ') + 1) });
+        auto press = recorder.wait_sound(mark);
+        ASSERT_TRUE(press.has_value()) << "no sound for the press";
+        EXPECT_NEAR(recorder.tone(*press, SinkRecorder::ms(100)), 1000.0, 100.0)
+            << recorder.profile(*press - SinkRecorder::ms(20), SinkRecorder::ms(250));
+        EXPECT_TRUE(recorder.quiet(*press + SinkRecorder::ms(150), SinkRecorder::ms(100))) << "press segment too long";
+
+        mark = recorder.frames();
+        xdotool({ up.substr(0, up.find(' ')), up.substr(up.find(' ') + 1) });
+        auto release = recorder.wait_sound(mark);
+        ASSERT_TRUE(release.has_value()) << "no sound for the release";
+        EXPECT_NEAR(recorder.tone(*release, SinkRecorder::ms(100)), 3000.0, 300.0)
+            << recorder.profile(*release - SinkRecorder::ms(20), SinkRecorder::ms(250));
+        EXPECT_TRUE(recorder.quiet(*release + SinkRecorder::ms(150), SinkRecorder::ms(100))) << "release segment too long";
+    }
+
     fs::path m_root;
 
 private:
@@ -275,10 +526,10 @@ private:
 
 TEST_F(ConsoleLayout, SecondConsoleInstanceSaysSoAndEnds)
 {
-    Process first({ app(), "--headless" }, m_root);
+    Process first({ app_path(), "--headless" }, m_root);
     ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.out() << first.err();
 
-    Process second({ app(), "--headless", "clackwave://install/kx-0123456789abcdef0123456789abcdef" }, m_root);
+    Process second({ app_path(), "--headless", "clackwave://install/kx-0123456789abcdef0123456789abcdef" }, m_root);
     EXPECT_EQ(second.wait_exit(), 0);
     EXPECT_EQ(second.err(), "⚠️ Clackwave is already running - close it first, or use the running copy\n");
     EXPECT_EQ(second.out(), "");
@@ -292,10 +543,10 @@ TEST_F(ConsoleLayout, SecondConsoleInstanceSaysSoAndEnds)
 TEST_F(ConsoleLayout, SecondWindowedLaunchHandsItsLinkToTheRunningCopy)
 {
     fs::create_directories(data()); // as after any earlier start
-    Process first({ app(), "--headless" }, m_root);
+    Process first({ app_path(), "--headless" }, m_root);
     ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.out() << first.err();
 
-    Process second({ app(), "clackwave://nowhere/at-all" }, m_root);
+    Process second({ app_path(), "clackwave://nowhere/at-all" }, m_root);
     EXPECT_EQ(second.wait_exit(), 0);
     EXPECT_NE(second.err().find("⚠️ Clackwave is already running - raising its window instead"), std::string::npos) << second.err();
 
@@ -311,7 +562,7 @@ TEST_F(ConsoleLayout, SecondWindowedLaunchHandsItsLinkToTheRunningCopy)
 TEST_F(ConsoleLayout, CopiesInOtherFoldersRunSideBySide)
 {
     fs::copy(m_root / "app", m_root / "app2", fs::copy_options::recursive);
-    Process first({ app(), "--headless" }, m_root);
+    Process first({ app_path(), "--headless" }, m_root);
     ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.err();
     Process other({ (m_root / "app2" / "clackwave").string(), "--headless" }, m_root);
     EXPECT_TRUE(other.wait_for("🔊 Clackwave headless mode")) << other.err();
@@ -323,13 +574,85 @@ TEST_F(ConsoleLayout, CopiesInOtherFoldersRunSideBySide)
 
 TEST_F(ConsoleLayout, InterruptEndsCleanly)
 {
-    Process first({ app(), "--headless" }, m_root);
+    Process first({ app_path(), "--headless" }, m_root);
     ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.err();
     first.interrupt();
     EXPECT_EQ(first.wait_exit(5s), 0);
     // The lock went with the process: a new start is the first again.
-    Process again({ app(), "--headless" }, m_root);
+    Process again({ app_path(), "--headless" }, m_root);
     EXPECT_TRUE(again.wait_for("🔊 Clackwave headless mode")) << again.err();
     again.interrupt();
     EXPECT_EQ(again.wait_exit(), 0);
+}
+
+TEST_F(ConsoleLayout, KeysAndButtonsPlayTheirSegmentsAndTheChordMutesForTheRun)
+{
+    if (!have_display_and_sink())
+        GTEST_SKIP() << "needs the X display and the test_out sink of scripts/test.sh";
+    add_tone_pack("test-tones");
+    add_mouse_tone_pack("test-mouse");
+    write_settings({ { "play_on_screen_keyboard", "true" } });
+    const std::string settings_before = read_file(data() / "config.json");
+
+    SinkRecorder recorder;
+    Process app({ app_path(), "--headless", "--soundpack", "test-tones", "--mouse-soundpack", "test-mouse" }, m_root);
+    ASSERT_TRUE(app.wait_for(LISTENING)) << app.out() << app.err();
+    EXPECT_NE(app.out().find("🎹 Keyboard soundpack (this run only): keyboard/test-tones\n"), std::string::npos) << app.out();
+    EXPECT_NE(app.out().find("🖱️ Mouse soundpack (this run only): mouse/test-mouse\n"), std::string::npos) << app.out();
+    wait_until_keys_sound(recorder, app);
+
+    expect_press_and_release(recorder, "keydown a", "keyup a", "key A");
+    expect_press_and_release(recorder, "mousedown 1", "mouseup 1", "left button");
+
+    std::size_t mark = recorder.frames();
+    xdotool({ "click", "4" });
+    auto wheel = recorder.wait_sound(mark);
+    ASSERT_TRUE(wheel.has_value()) << "no sound for the wheel step";
+    EXPECT_NEAR(recorder.tone(*wheel, SinkRecorder::ms(100)), 3000.0, 300.0);
+    std::this_thread::sleep_for(300ms);
+
+    // Ctrl+Alt+M: keys fall silent and the line says so; a second chord restores them.
+    xdotool({ "key", "ctrl+alt+m" });
+    ASSERT_TRUE(app.wait_for("🔇 Sound off (this session only)\n")) << app.out();
+    std::this_thread::sleep_for(200ms);
+    mark = recorder.frames();
+    xdotool({ "keydown", "a" });
+    xdotool({ "keyup", "a" });
+    EXPECT_FALSE(recorder.wait_sound(mark, 500ms).has_value()) << "a key sounded while muted";
+
+    xdotool({ "key", "ctrl+alt+m" });
+    ASSERT_TRUE(app.wait_for("🔊 Sound on (this session only)\n")) << app.out();
+    std::this_thread::sleep_for(200ms);
+    expect_press_and_release(recorder, "keydown a", "keyup a", "key A after unmuting");
+
+    app.interrupt();
+    EXPECT_EQ(app.wait_exit(), 0);
+    // Neither the chord nor the packs of the run were saved.
+    EXPECT_EQ(read_file(data() / "config.json"), settings_before);
+    EXPECT_EQ(app.count("(this session only)"), 2u);
+}
+
+TEST_F(ConsoleLayout, PackOptionsEqualToTheSettingsAreNotOverrides)
+{
+    write_settings({ { "volume", "0.5" } });
+    Process app({ app_path(), "--headless", "--soundpack", "eg-oreo", "--mouse-soundpack", "mouse\\ping" }, m_root);
+    ASSERT_TRUE(app.wait_for(LISTENING)) << app.out() << app.err();
+    EXPECT_NE(app.out().find("🎹 Keyboard soundpack: keyboard/eg-oreo\n"), std::string::npos) << app.out();
+    EXPECT_NE(app.out().find("🖱️ Mouse soundpack: mouse/ping\n"), std::string::npos) << app.out();
+    EXPECT_NE(app.out().find("🔈 Volume: 50% keyboard, 100% mouse\n"), std::string::npos) << app.out();
+    EXPECT_EQ(app.count("this run only"), 0u);
+    app.interrupt();
+    EXPECT_EQ(app.wait_exit(), 0);
+}
+
+TEST_F(ConsoleLayout, SoundOffInTheSettingsIsNotedBeforeListening)
+{
+    write_settings({ { "enable_sound", "false" } });
+    Process app({ app_path(), "--headless" }, m_root);
+    ASSERT_TRUE(app.wait_for(LISTENING)) << app.out() << app.err();
+    auto note = app.out().find("🔇 Sound is muted in settings - press Ctrl+Alt+M to unmute\n");
+    ASSERT_NE(note, std::string::npos) << app.out();
+    EXPECT_LT(note, app.out().find(LISTENING));
+    app.interrupt();
+    EXPECT_EQ(app.wait_exit(), 0);
 }

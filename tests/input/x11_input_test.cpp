@@ -368,14 +368,16 @@ TEST_F(Fallback, DeliversTheSameStringsWhenTheWorkerCannotStart)
     };
     ASSERT_TRUE(logged(before, "❌ [InputWorker] Giving up after 5 attempts"));
     ASSERT_TRUE(wait_logged("🎮 Starting keyhook::listen() - listening to keyboard/mouse events"));
-    // Events reach the hooks only once recording has begun; tap until one does.
+    // Events reach the hooks only once recording has begun; tap until one
+    // does (the first tap may be seen only in part).
     XTest x;
-    std::vector<std::string> first;
-    for (int i = 0; i < 50 && first.empty(); ++i) {
+    bool flowing = false;
+    for (int i = 0; i < 50 && !flowing; ++i) {
         x.tap(KC_Z);
-        first = drain_for(engine.keyboard, 2, 100ms);
+        flowing = !drain_for(engine.keyboard, 1, 100ms).empty();
     }
-    ASSERT_EQ(first, (std::vector<std::string> { "KeyZ", "UP:KeyZ" }));
+    ASSERT_TRUE(flowing);
+    std::this_thread::sleep_for(50ms);
     drain_for(engine.keyboard, 100, 50ms);
 
     // Presses are spaced: the hook path drops a press within 1 ms of the last.

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -123,6 +124,20 @@ inline void write_sine_wav(const fs::path& path, uint32_t rate, uint16_t channel
         for (uint16_t c = 0; c < channels; ++c)
             u16(uint16_t(value));
     }
+}
+
+// Amplitude of one frequency in the left channel of interleaved stereo (Goertzel).
+inline double amplitude_at(const std::vector<float>& stereo, double frequency, uint32_t rate = 48000)
+{
+    size_t const frames = stereo.size() / 2;
+    double const k = 2.0 * std::cos(2 * M_PI * frequency / rate);
+    double s1 = 0, s2 = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        double const s = stereo[i * 2] + k * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return frames ? 2.0 * std::sqrt(std::max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0)) / double(frames) : 0.0;
 }
 
 inline std::string stored_name(char digit, const std::string& extension = "mp3")

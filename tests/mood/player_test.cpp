@@ -14,21 +14,6 @@ namespace {
 
 constexpr uint32_t RATE = 48000;
 
-// Amplitude of one frequency in the left channel (Goertzel).
-double amplitude_at(const std::vector<float>& stereo, double frequency, uint32_t rate = RATE)
-{
-    size_t const frames = stereo.size() / 2;
-    double const k = 2.0 * std::cos(2 * M_PI * frequency / rate);
-    double s1 = 0, s2 = 0;
-    for (size_t i = 0; i < frames; ++i) {
-        double const s = stereo[i * 2] + k * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    double const power = s1 * s1 + s2 * s2 - k * s1 * s2;
-    return 2.0 * std::sqrt(std::max(power, 0.0)) / double(frames);
-}
-
 double peak(const std::vector<float>& stereo)
 {
     double top = 0;

@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -63,6 +64,11 @@ public:
     Value(std::string s) : m_kind(Kind::String), m_string(std::move(s)) { }
     Value(std::string_view s) : Value(std::string(s)) { }
     Value(const char* s) : Value(std::string(s)) { }
+    // Numbers go through the named factories (from_u64, from_f32, ...), so
+    // an int never turns into a boolean.
+    template<typename T>
+        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+    Value(T) = delete;
 
     static Value from_u64(std::uint64_t n);
     static Value from_i64(std::int64_t n); // non-negative values are stored as Unsigned

@@ -150,38 +150,6 @@ AVFormatContext* make_format_context(AVIOContext* io)
     return format;
 }
 
-// The demuxer for a file whose extension and first bytes agree on one of
-// the formats with a fixed signature; null otherwise (the prober decides).
-AVInputFormat const* demuxer_with_magic(std::filesystem::path const& path, int fd)
-{
-    struct Signature {
-        char const* extension;
-        char const* demuxer;
-        std::string_view magic;
-        std::size_t offset;
-    };
-    static constexpr Signature signatures[] = {
-        { ".wav", "wav", "WAVE", 8 },
-        { ".flac", "flac", "fLaC", 0 },
-        { ".ogg", "ogg", "OggS", 0 },
-    };
-    std::string extension = path.extension().string();
-    for (auto& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    char head[12] = {};
-    for (auto const& signature : signatures) {
-        if (extension != signature.extension)
-            continue;
-        ssize_t const got = ::pread(fd, head, sizeof head, 0);
-        if (got < static_cast<ssize_t>(signature.offset + signature.magic.size()))
-            return nullptr;
-        if (std::string_view(head + signature.offset, signature.magic.size()) != signature.magic)
-            return nullptr;
-        return av_find_input_format(signature.demuxer);
-    }
-    return nullptr;
-}
-
 } // namespace
 
 struct AudioFileReader::State {
@@ -332,21 +300,7 @@ Result<AudioFileReader> AudioFileReader::open(const std::filesystem::path& path)
     if (!format)
         return probe_error("out of memory");
     // The file name is only the prober's extension hint; bytes come from our fd.
-    int opened = -1;
-    if (auto const* known = demuxer_with_magic(path, state->fd)) {
-        // The file starts like its extension says: skip probing every demuxer.
-        opened = avformat_open_input(&format, path.c_str(), known, nullptr);
-        if (opened < 0) {
-            ::lseek(state->fd, 0, SEEK_SET);
-            state->io->pos = 0;
-            avio_flush(state->io.get());
-            format = make_format_context(state->io.get());
-            if (!format)
-                return probe_error("out of memory");
-        }
-    }
-    if (opened < 0)
-        opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    int const opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
     if (opened < 0)
         return probe_error(av_error_text(opened)); // avformat_open_input freed the context
     state->format.reset(format);
