@@ -128,6 +128,19 @@ bool alive(pid_t pid)
     return close != std::string::npos && text.size() > close + 2 && text[close + 2] != 'Z';
 }
 
+// Children of a process, from every thread's children list.
+std::vector<pid_t> children_of(pid_t pid)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (auto const& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "children");
+        for (pid_t child; in >> child;)
+            found.push_back(child);
+    }
+    return found;
+}
+
 // A private X server for each test, so no other test's typing reaches it.
 class InputWorker : public ::testing::Test {
 protected:
@@ -308,4 +321,86 @@ TEST_F(InputWorker, NoProcessLeftWhenItsParentDies)
     }
     EXPECT_TRUE(gone);
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+namespace {
+
+std::string cmdline_of(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+}
+
+std::optional<pid_t> worker_of(pid_t app)
+{
+    for (pid_t child : children_of(app)) {
+        if (cmdline_of(child).find("--input-worker") != std::string::npos && alive(child))
+            return child;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Console mode runs the host: a killed worker is logged and started again
+// after a pause of one second.
+TEST_F(InputWorker, HostRestartsAKilledWorker)
+{
+    std::random_device random;
+    fs::path root = fs::temp_directory_path() / ("cw-input-" + std::to_string(random()));
+    fs::create_directories(root / "home");
+    fs::copy(CW_STAGE_DIR, root / "app", fs::copy_options::recursive);
+    ::setenv("XDG_DATA_HOME", (root / "home" / "share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "home" / "config").c_str(), 1);
+    ::setenv("HOME", (root / "home").c_str(), 1);
+
+    int out[2], err[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    pid_t app = spawn({ (root / "app" / "clackwave").string(), "--headless" }, null, out[1], err[1]);
+    ::close(null);
+    ::close(out[1]);
+    ::close(err[1]);
+    ASSERT_GT(app, 0);
+    m_children.push_back(app);
+    Streams streams { out[0], err[0] };
+    const std::string registered = "[InputWorker] " + REGISTERED;
+    ASSERT_TRUE(streams.wait([&] { return streams.count(registered) == 1; }, 15s)) << streams.out_text << streams.err_text;
+
+    auto first = worker_of(app);
+    ASSERT_TRUE(first);
+    ::kill(*first, SIGKILL);
+    auto killed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(streams.wait([&] { return streams.count("⚠️ [InputWorker] Worker exited; restarting") == 1; })) << streams.err_text;
+    ASSERT_TRUE(streams.wait([&] { return streams.count(registered) == 2; })) << streams.err_text;
+    EXPECT_GE(std::chrono::steady_clock::now() - killed, 900ms);
+    auto second = worker_of(app);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*second, *first);
+    EXPECT_EQ(streams.count("Giving up"), 0u);
+
+    // Ending the program leaves no worker behind.
+    ::kill(app, SIGINT);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 500 && ended == 0; ++i) {
+        ended = ::waitpid(app, &status, WNOHANG);
+        streams.read_some(10ms);
+    }
+    EXPECT_EQ(ended, app);
+    if (ended == app)
+        forget(app);
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        gone = !alive(*second);
+        if (!gone)
+            std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(gone);
+    ::close(out[0]);
+    ::close(err[0]);
+    fs::remove_all(root);
 }
