@@ -23,6 +23,20 @@ struct AmbianceStream {
     std::unique_ptr<libs::audio::mood_mixer::MoodMixer> mixer;
     std::unique_ptr<platform::AudioStream> stream;
 
+    AmbianceStream() = default;
+    AmbianceStream(AmbianceStream&&) noexcept = default;
+    // The old stream stops calling its mixer before that mixer goes.
+    AmbianceStream& operator=(AmbianceStream&& other) noexcept
+    {
+        if (this != &other) {
+            stream.reset();
+            mixer = std::move(other.mixer);
+            stream = std::move(other.stream);
+        }
+        return *this;
+    }
+    ~AmbianceStream() { stream.reset(); }
+
     libs::audio::mood_mixer::MoodMixer& handle() { return *mixer; }
 };
 

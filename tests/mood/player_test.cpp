@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace state::ambiance;
 using namespace mood_test;
 using libs::audio::mood_mixer::MoodMixer;
@@ -258,6 +260,34 @@ TEST(MoodPlayer, MutingTheKeySoundsMutesTheMood)
         deliver();
         EXPECT_NEAR(amplitude_at(rig.pull(RATE / 2), 440), 0.4, 0.01);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MoodPlayer, TheThreadServesTheChannelUntilItCloses)
+{
+    TempDir temp;
+    platform::PullAudioHost host;
+    host.devices = { { "Speakers", RATE } };
+    host.default_output_name = "Speakers";
+    write_sine_wav(temp.path() / "a.wav", RATE, 2, RATE, 440, 0.5);
+    auto [sender, receiver] = utils::make_channel<AmbianceCommand>();
+    std::thread thread(ambiance_thread_on, std::ref(host), std::nullopt, std::move(receiver));
+    EXPECT_TRUE(sender.send(Play { "rain", temp.path() / "a.wav", 0.5f }));
+    sender.reset(); // the thread finishes what was sent, then ends
+    thread.join();
+    EXPECT_EQ(host.current(), nullptr); // its stream is closed
+    EXPECT_EQ(host.opened_count(), 1);
+}
+
+TEST(MoodPlayer, WithoutAnOutputTheThreadEndsAndLaterCommandsAreLost)
+{
+    platform::PullAudioHost host; // no device at all
+    auto [sender, receiver] = utils::make_channel<AmbianceCommand>();
+    ambiance_thread_on(host, std::string("output_name:00000000000000ff"), std::move(receiver));
+    EXPECT_FALSE(sender.send(StopAll {}));
 }
 
 } // namespace
