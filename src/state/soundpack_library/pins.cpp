@@ -1,0 +1,73 @@
+// Pins and the reload request of the pack library.
+
+#include "state/soundpack_library/soundpack_library.h"
+
+#include "state/config.h"
+#include "utils/log.h"
+
+#include <algorithm>
+
+namespace state::soundpack_library {
+
+namespace {
+
+std::string_view kind_of(std::string_view id)
+{
+    return id.substr(0, id.find('/'));
+}
+
+bool holds_kind(const std::vector<std::string>& pins, std::string_view kind)
+{
+    return std::any_of(pins.begin(), pins.end(), [&](const std::string& pin) { return kind_of(pin) == kind; });
+}
+
+bool holds(const std::vector<std::string>& list, std::string_view id)
+{
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+} // namespace
+
+bool is_pack_pinned(const std::vector<std::string>& pins, const std::vector<std::string>& default_pins, std::string_view id)
+{
+    if (holds_kind(pins, kind_of(id)))
+        return holds(pins, id);
+    return holds(default_pins, id);
+}
+
+void seed_pins_for_kind(std::vector<std::string>& pins, const std::vector<std::string>& default_pins, std::string_view kind)
+{
+    for (const auto& pin : default_pins)
+        if (kind_of(pin) == kind)
+            pins.push_back(pin);
+}
+
+void toggle_pinned(std::vector<std::string>& pins, const std::vector<std::string>& default_pins, std::string_view id)
+{
+    if (!holds_kind(pins, kind_of(id)))
+        seed_pins_for_kind(pins, default_pins, kind_of(id));
+    if (auto it = std::find(pins.begin(), pins.end(), id); it != pins.end())
+        pins.erase(it);
+    else
+        pins.emplace_back(id);
+}
+
+void reload_soundpacks(const std::string& keyboard_pack, const std::string& mouse_pack, const PackLoadRequests& requests)
+{
+    if (!keyboard_pack.empty()) {
+        requests.keyboard(keyboard_pack, false);
+        utils::log::debug("✅ Keyboard soundpack '{}' reloaded successfully", keyboard_pack);
+    }
+    if (!mouse_pack.empty()) {
+        requests.mouse(mouse_pack, false);
+        utils::log::debug("✅ Mouse soundpack '{}' reloaded successfully", mouse_pack);
+    }
+}
+
+void reload_current_soundpacks(const PackLoadRequests& requests)
+{
+    auto config = state::config::current_config();
+    reload_soundpacks(config.keyboard_soundpack, config.mouse_soundpack, requests);
+}
+
+} // namespace state::soundpack_library
