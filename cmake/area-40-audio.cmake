@@ -31,6 +31,8 @@ cw_add_tests(NAME test_audio LIBS cw_audio PkgConfig::FFMPEG SOURCES
   tests/audio/audio_context_test.cpp
   tests/audio/pack_cache_test.cpp
   tests/audio/sdl_output_test.cpp
+  tests/audio/pulse_server.cpp
+  tests/audio/pulse_test.cpp
 )
 
 # Benchmarks (print figures; not run by ctest).
