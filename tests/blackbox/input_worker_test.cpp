@@ -404,3 +404,33 @@ TEST_F(InputWorker, HostRestartsAKilledWorker)
     ::close(err[0]);
     fs::remove_all(root);
 }
+
+// Without an X display and without readable input nodes the listener cannot
+// start: the failure line, then exit code 1.
+TEST_F(InputWorker, ListenerFailureEndsWithCodeOne)
+{
+    std::error_code error;
+    if (fs::exists("/dev/input", error))
+        GTEST_SKIP() << "this machine has input nodes";
+    ::unsetenv("DISPLAY");
+    Streams streams;
+    pid_t pid;
+    int in = start_worker(streams, pid);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 500 && ended == 0; ++i) {
+        ended = ::waitpid(pid, &status, WNOHANG);
+        streams.read_some(10ms);
+    }
+    ::close(in);
+    ASSERT_EQ(ended, pid);
+    forget(pid);
+    while (streams.read_some(10ms)) {
+    }
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(streams.err_text.rfind("[worker] Raw Input listener failed: ", 0), 0u) << streams.err_text;
+    EXPECT_EQ(std::count(streams.err_text.begin(), streams.err_text.end(), '\n'), 1);
+    EXPECT_TRUE(streams.out_text.empty());
+}

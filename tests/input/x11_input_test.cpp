@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "libs/focused_input_listener.h"
+#include "libs/input_device_manager.h"
 #include "libs/input_listener.h"
 #include "libs/input_manager.h"
 #include "libs/input_worker_host.h"
 #include "libs/rawinput_listener.h"
 #include "platform/global_hook.h"
+#include "platform/input_devices.h"
 #include "platform/key_state.h"
 #include "input/engine_channels.h"
 #include "utils/log_buffer.h"
@@ -237,6 +239,20 @@ TEST_F(GlobalHook, AutoRepeatReleaseIsNotDelivered)
     ASSERT_GE(types.size(), 3u) << "the server did not repeat the key";
     EXPECT_EQ(std::count(types.begin(), types.end(), Type::KeyUp), 1);
     EXPECT_EQ(types.back(), Type::KeyUp);
+}
+
+using DeviceList = PrivateDisplay;
+
+// The X server's own devices (the virtual core and XTest devices) have no
+// device node, so nothing names them: they are never listed.
+TEST_F(DeviceList, DevicesWithoutNodeAreLeftOut)
+{
+    auto raw = platform::input_devices::list();
+    ASSERT_TRUE(raw) << raw.error().message();
+    EXPECT_TRUE(raw->empty());
+    auto devices = libs::input_device_manager::list_devices();
+    ASSERT_TRUE(devices);
+    EXPECT_TRUE(devices->empty());
 }
 
 TEST_F(KeyState, HeldKeysFollowTheServer)
