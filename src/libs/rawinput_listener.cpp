@@ -81,9 +81,10 @@ void ListenerState::key(const raw::RawEvent& event)
         return;
     }
     // A release of a key this worker never saw go down (held while it
-    // started) comes out as press then release.
+    // started, such as the Enter that launched the program) is dropped:
+    // the host could only turn it into a press nobody made.
     if (m_pressed_keys.erase(*name) == 0)
-        emit(event.device, *name, 0, true);
+        return;
     emit(event.device, *name, 0, false);
 }
 

@@ -64,21 +64,19 @@ TEST(RawInputListener, LineFormat)
     EXPECT_EQ(format_event_line({ std::nullopt, "MouseLeft", 1, false }), "M\t-\tMouseLeft\tup\n");
 }
 
-TEST(RawInputListener, KeysRepeatsAndUnseenPresses)
+TEST(RawInputListener, KeysRepeatsAndUnseenReleases)
 {
     Recorder rec;
     auto state = rec.make();
     state.handle(key(3, 30, true));
     state.handle(key(3, 30, true)); // held: no second line
     state.handle(key(3, 30, false));
-    state.handle(key(3, 42, false)); // held since before the worker started
+    state.handle(key(3, 42, false)); // held since before the worker started: dropped
     state.handle(key(0, 2, true));   // injected
     state.handle(key(3, 240, true)); // a key without a name
     const std::vector<std::string> expected = {
         "K\t" + id(3) + "\tKeyA\tdown\n",
         "K\t" + id(3) + "\tKeyA\tup\n",
-        "K\t" + id(3) + "\tShiftLeft\tdown\n",
-        "K\t" + id(3) + "\tShiftLeft\tup\n",
         "K\t-\tDigit1\tdown\n",
     };
     EXPECT_EQ(rec.lines, expected);
