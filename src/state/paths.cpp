@@ -101,6 +101,11 @@ fs::path join_pieces(fs::path base, std::string_view identifier)
     return base;
 }
 
+bool is_absolute_text(const std::optional<std::string>& value)
+{
+    return value && !value->empty() && value->front() == '/';
+}
+
 fs::path working_dir_or_dot(const Layout& layout)
 {
     return layout.working_dir ? *layout.working_dir : fs::path(".");
@@ -163,7 +168,7 @@ fs::path app_root()
 
 fs::path compute_user_data_root(const UserFolders& folders, const fs::path& app_root)
 {
-    if (folders.xdg_data_home && !folders.xdg_data_home->empty() && folders.xdg_data_home->front() == '/')
+    if (is_absolute_text(folders.xdg_data_home))
         return fs::path(*folders.xdg_data_home) / "Clackwave";
     if (folders.home)
         return *folders.home / ".local" / "share" / "Clackwave";
@@ -173,9 +178,10 @@ fs::path compute_user_data_root(const UserFolders& folders, const fs::path& app_
 fs::path user_data_root()
 {
     UserFolders folders { platform::home_dir(), platform::env("XDG_DATA_HOME") };
-    // The app root is only needed (and computed) when the system knows no folder.
-    auto known = compute_user_data_root(folders, fs::path());
-    return known.empty() || known == "data" ? app_root() / "data" : known;
+    // The app root is computed only when the system knows no folder of the user.
+    if (!folders.home && !is_absolute_text(folders.xdg_data_home))
+        return app_root() / "data";
+    return compute_user_data_root(folders, fs::path());
 }
 
 bool is_installed_with_uninstaller(const fs::path& exe)

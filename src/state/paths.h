@@ -53,6 +53,10 @@ fs::path assets_dir();
 // "keyboard/<name>" and "mouse/<name>" for every folder in the built-in pack folder.
 const std::vector<std::string>& builtin_pack_dirs();
 bool is_builtin_pack_identifier(std::string_view pack_identifier);
+// The pack's folder: built-in identifiers in the built-in folder, others in
+// the custom folder when something is there, else the built-in folder. Only
+// builds the path: callers check the identifier (and that the result stays
+// inside its folder) before they read, serve or delete anything there.
 std::string soundpack_dir(std::string_view pack_identifier);
 std::string soundpack_config_path(std::string_view pack_identifier);
 // Creates the built-in and custom pack folders with their keyboard and mouse
