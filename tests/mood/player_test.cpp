@@ -165,18 +165,30 @@ TEST(MoodPlayer, AFailedPlayLeavesNoSoundUnderItsName)
 TEST(MoodPlayer, OtherRatesAreConvertedWithoutSeams)
 {
     PlayerRig rig;
-    // 44.1 kHz mono: converted to the output's 48 kHz block by block.
-    rig.player->handle(Play { "mine", rig.sine("a.wav", 1000, 2.0, 44100, 1), 1.0f });
-    auto const out = rig.pull(RATE);
+    // 44.1 kHz mono, converted to the output's 48 kHz block by block; the
+    // pull runs over block edges and over the loop's end. A slow sine shows
+    // any edge: there the filter would see silence beside a large value.
+    rig.player->handle(Play { "mine", rig.sine("a.wav", 20, 2.0, 44100, 1), 1.0f });
+    auto const out = rig.pull(RATE * 5 / 2);
     std::vector<float> steady(out.begin() + RATE / 10 * 2, out.end());
-    EXPECT_NEAR(amplitude_at(steady, 1000), 0.5, 0.01);
-    // A 1 kHz sine of 0.5 moves at most 2*pi*1000/48000*0.5 per sample; a
-    // block edge would jump further.
+    EXPECT_NEAR(amplitude_at(steady, 20), 0.5, 0.01);
     double worst = 0;
     for (size_t i = 1; i < steady.size() / 2; ++i)
         worst = std::max(worst, double(std::fabs(steady[i * 2] - steady[i * 2 - 2])));
-    EXPECT_LT(worst, 2 * M_PI * 1000 / 48000 * 0.5 * 1.05);
-    EXPECT_LT(amplitude_at(steady, 1000 * 44100.0 / 48000), 0.05); // not played at the wrong speed
+    EXPECT_LT(worst, 2 * M_PI * 20 / 48000 * 0.5 * 1.05);
+    // Whole cycles per window: the level stays put everywhere.
+    for (size_t first = 0; first + 2400 <= steady.size() / 2; first += 2400) {
+        double sum = 0;
+        for (size_t i = first; i < first + 2400; ++i)
+            sum += double(steady[i * 2]) * steady[i * 2];
+        ASSERT_NEAR(std::sqrt(sum / 2400), 0.5 / std::sqrt(2.0), 0.005) << "at frame " << first;
+    }
+    // And it plays at its own pitch, not 44.1/48 of it.
+    rig.player->handle(Play { "high", rig.sine("b.wav", 1000, 2.0, 44100, 1), 1.0f });
+    rig.player->handle(Stop { "mine" });
+    auto const tone = rig.pull(RATE);
+    EXPECT_NEAR(amplitude_at(tone, 1000), 0.5, 0.01);
+    EXPECT_LT(amplitude_at(tone, 1000 * 44100.0 / 48000), 0.05);
 }
 
 TEST(MoodPlayer, DeviceSwitchFallsBackAndResumes)

@@ -40,7 +40,9 @@ MoodSink::MoodSink(engine::AudioFileReader reader, std::uint32_t rate, float vol
         std::uint32_t const g = std::gcd(m_source_rate, m_rate);
         std::size_t const unit_in = m_source_rate / g;
         std::size_t const unit_out = m_rate / g;
-        std::size_t const repeat = std::max<std::size_t>(1, PLAIN_BLOCK / unit_in);
+        // About a second per block: each conversion call sets up its filter
+        // anew, which costs as much as converting a few thousand frames.
+        std::size_t const repeat = std::max<std::size_t>(1, m_source_rate / unit_in);
         m_in_block = unit_in * repeat;
         m_out_block = unit_out * repeat;
         double const ratio = std::max(1.0, double(m_source_rate) / double(m_rate));

@@ -4,7 +4,8 @@
 //
 // Files are streamed: a feeder thread owned by the mixer decodes each sink's
 // file a block at a time (converted to the mixer's rate when it differs) into
-// a ring of about half a second that the audio callback reads, so a sound of
+// a ring of about half a second (three seconds for a file at another rate,
+// which is converted a second at a time) that the audio callback reads, so a sound of
 // an hour costs no more memory than a short one. At the end of the file the
 // feeder starts over at its first sample with nothing in between.
 //
