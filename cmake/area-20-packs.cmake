@@ -30,3 +30,11 @@ cw_add_tests(NAME test_packs SOURCES
   tests/packs/library_test.cpp
   LIBS cw_packs
 )
+
+# Benchmark (prints figures; not run by ctest).
+add_executable(pack_cache bench/pack_cache.cpp)
+target_link_libraries(pack_cache PRIVATE cw_packs cw_base)
+target_compile_definitions(pack_cache PRIVATE CW_STAGE_DIR="${CLACKWAVE_STAGE_DIR}")
+if(TARGET builtin_packs)
+  add_dependencies(pack_cache builtin_packs)
+endif()

@@ -10,6 +10,7 @@
 #include <fmt/ranges.h>
 
 #include <charconv>
+#include <map>
 #include <unistd.h>
 
 namespace utils::soundpack_validator {
@@ -121,26 +122,28 @@ SoundpackValidationResult check_v2_structure(const Value& config, bool declared,
     if (!definitions->is_object()) {
         problems.push_back("definitions field should be an object");
     } else {
-        // canonical(): each key once (its last value), in byte order.
-        auto sorted = definitions->canonical();
-        for (const auto& member : sorted.members()) {
-            const Value* tested = &member.value;
-            if (member.value.is_object()) {
-                if (const auto* timing = member.value.find("timing"))
+        // Each key once (its last value), in byte order; no copy of the tree.
+        std::map<std::string_view, const Value*> sorted;
+        for (const auto& member : definitions->members())
+            sorted[member.key] = &member.value;
+        for (const auto& [key, entry] : sorted) {
+            const Value* tested = entry;
+            if (entry->is_object()) {
+                if (const auto* timing = entry->find("timing"))
                     tested = timing;
-                else if (multi && member.value.find("audio_file"))
+                else if (multi && entry->find("audio_file"))
                     continue;
             }
             if (!tested->is_array()) {
-                problems.push_back(fmt::format("Invalid definitions entry for '{}': expected timing array", member.key));
+                problems.push_back(fmt::format("Invalid definitions entry for '{}': expected timing array", key));
                 continue;
             }
             for (size_t i = 0; i < tested->items().size(); ++i) {
                 const auto& element = tested->items()[i];
                 if (!element.is_array())
-                    problems.push_back(fmt::format("Invalid timing entry for '{}[{}]': expected array", member.key, i));
+                    problems.push_back(fmt::format("Invalid timing entry for '{}[{}]': expected array", key, i));
                 else if (element.items().size() != 2)
-                    problems.push_back(fmt::format("Invalid timing array for '{}[{}]': expected [start, end]", member.key, i));
+                    problems.push_back(fmt::format("Invalid timing array for '{}[{}]': expected [start, end]", key, i));
             }
         }
     }
@@ -181,7 +184,12 @@ SoundpackValidationResult validate_soundpack_config(const std::string& config_pa
         result.status.structure_problem = fmt::format("Invalid JSON: {}", parsed.error().message());
         return result;
     }
-    const auto& config = parsed.value();
+    return classify_soundpack_config(parsed.value());
+}
+
+SoundpackValidationResult classify_soundpack_config(const Value& config)
+{
+    SoundpackValidationResult result;
     auto n = read_config_version(config);
     std::optional<std::string> version;
     if (const auto* v = config.is_object() ? config.find("version") : nullptr; v && v->is_string())

@@ -43,6 +43,8 @@ struct SoundpackValidationResult {
 };
 
 SoundpackValidationResult validate_soundpack_config(const std::string& config_path);
+// The verdict on a config already read and parsed (the steps after reading).
+SoundpackValidationResult classify_soundpack_config(const utils::json::Value& config);
 
 SoundpackValidationResult check_v2_structure(
     const utils::json::Value& config, bool declared, const std::optional<std::string>& version);

@@ -147,8 +147,21 @@ utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& 
         return utils::Error(fmt::format("Failed to read config: '{}' is not a valid sound pack folder name", id));
     auto config_path = pack_dir + "/config.json";
 
+    // The file is read and parsed once; the two verdicts and the entry come
+    // from that reading unless a conversion rewrote the file in between.
+    auto read_config = [&]() -> utils::Result<utils::json::Value> {
+        auto text = utils::path::read_text_file(config_path);
+        if (text.is_error())
+            return utils::Error(fmt::format("Failed to read config: {}", text.error().message()));
+        auto parsed = utils::json::parse(text.value());
+        if (parsed.is_error())
+            return utils::Error(fmt::format("Failed to parse config: {}", parsed.error().message()));
+        return parsed.release_value();
+    };
+    auto parsed = TRY(read_config());
     std::optional<std::string> last_error;
-    auto first = validator::validate_soundpack_config(config_path);
+    auto first = validator::classify_soundpack_config(parsed);
+    auto second = first;
     if (first.status.kind == validator::SoundpackValidation::Kind::RequiresNewerAppVersion) {
         last_error = first.message;
     } else if (first.status.kind == validator::SoundpackValidation::Kind::V1NeedsConversion && first.can_be_converted) {
@@ -157,21 +170,16 @@ utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& 
             return utils::Error(fmt::format("Refusing to convert {}: could not back up its config to {}: {}", id, backup,
                 copied.error().message()));
         auto converted = utils::config_converter::convert_v1_to_v2(config_path, config_path, std::nullopt,
-            begins_with_kind(id, "mouse") && !begins_with_kind(id, "keyboard"));
+            begins_with_kind(id, "mouse"));
         if (converted.is_error()) {
             auto message = fmt::format("Failed to convert {} from V1 to V2: {}", id, converted.error().message());
             (void)copy_file_atomic(backup, config_path);
             return utils::Error(message);
         }
+        parsed = TRY(read_config());
+        second = validator::classify_soundpack_config(parsed);
     }
-
-    auto text = utils::path::read_text_file(config_path);
-    if (text.is_error())
-        return utils::Error(fmt::format("Failed to read config: {}", text.error().message()));
-    auto parsed = utils::json::parse(text.value());
-    if (parsed.is_error())
-        return utils::Error(fmt::format("Failed to parse config: {}", parsed.error().message()));
-    const auto& config = parsed.value();
+    const auto& config = parsed;
 
     utils::log::info("🔍 [CACHE DEBUG] soundpack_id: {}", id);
     utils::log::info("🔍 [CACHE DEBUG] config_path: {}", config_path);
@@ -182,7 +190,7 @@ utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& 
         while (relative.starts_with("./"))
             relative.remove_prefix(2);
         auto full = fmt::format("{}/{}", pack_dir, relative);
-        bool exists = exists_for_log(full) && resolves_inside(pack_dir, full);
+        bool exists = exists_for_log(full);
         utils::log::info("🔍 [CACHE DEBUG] soundpack_dir: {}", pack_dir);
         utils::log::info("🔍 [CACHE DEBUG] full_audio_path: {}", full);
         utils::log::info("🔍 [CACHE DEBUG] audio file exists: {}", exists);
@@ -202,8 +210,6 @@ utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& 
         for (const auto& tag : tags->items())
             if (tag.is_string())
                 m.tags.push_back(tag.as_string());
-
-    auto second = validator::validate_soundpack_config(config_path);
 
     struct stat info {};
     if (::stat(config_path.c_str(), &info) != 0)

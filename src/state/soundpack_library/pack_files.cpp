@@ -125,10 +125,10 @@ bool path_exists(const fs::path& path)
 bool resolves_inside(const fs::path& folder, const fs::path& candidate)
 {
     std::error_code error;
-    auto base = fs::weakly_canonical(folder, error);
+    auto base = fs::canonical(folder, error);
     if (error)
         return false;
-    auto target = fs::weakly_canonical(candidate, error);
+    auto target = fs::canonical(candidate, error);
     if (error)
         return false;
     auto b = base.begin();

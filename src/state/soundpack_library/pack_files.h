@@ -30,8 +30,8 @@ void remove_all_quietly(const std::filesystem::path& path);
 // True when the path exists (its metadata can be read, links not followed).
 bool path_exists(const std::filesystem::path& path);
 
-// Whether a path, after resolving links, lies strictly inside the folder.
-// Checked before reading any file a pack's config names.
+// Whether an existing path, after resolving links, lies strictly inside the
+// (existing) folder. Checked before reading any file a pack's config names.
 bool resolves_inside(const std::filesystem::path& folder, const std::filesystem::path& candidate);
 
 // The string member of an object, or none (also for a non-object).
