@@ -211,7 +211,9 @@ void synth_ocean(Stereo& out, uint64_t seed)
                 } else {
                     double const after = age - w.rise;
                     e = std::exp(-after / w.decay);
-                    b = 0.5 * std::exp(-after / w.decay) + 0.5 * std::exp(-after / 0.7);
+                    // The crest breaks over a few tenths of a second.
+                    b = 0.5 * std::exp(-after / w.decay)
+                        + 0.7 * (1.0 - std::exp(-after / 0.15)) * std::exp(-after / 0.7);
                 }
                 energy[0] += w.amp * e * (1.0 - 0.4 * w.pan);
                 energy[1] += w.amp * e * (1.0 + 0.4 * w.pan);
