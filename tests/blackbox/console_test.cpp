@@ -1,7 +1,7 @@
 // Console mode from outside: the staged program in a temporary copy of the
-// installed layout, its output read while it runs. The sound tests need the
-// X display and the PulseAudio null sink "test_out" that scripts/test.sh
-// starts; they type with xdotool and record the sink's monitor with parec.
+// installed layout, its output read while it runs. The sound test starts
+// its own X display and PulseAudio null sink, types with xdotool and records
+// the sink's monitor with parec.
 
 #include <gtest/gtest.h>
 
@@ -267,20 +267,17 @@ public:
         return (changes - 1) / 2.0 * RATE / double(last - first);
     }
 
-    // The median of the frequencies of the 10 ms windows that hold a tone,
-    // so a short drop-out of the output does not count.
-    double tone(std::size_t from, std::size_t count)
+    // How many 10 ms windows of the stretch hold a tone within 10 % of
+    // `hz`. Counting windows keeps a short drop-out of the output from
+    // spoiling the measurement.
+    int windows_at(std::size_t from, std::size_t count, double hz)
     {
-        std::vector<double> found;
+        int matching = 0;
         for (std::size_t at = from; at + ms(10) <= from + count; at += ms(10)) {
-            double f = frequency(at, ms(10));
-            if (f > 0)
-                found.push_back(f);
+            if (std::fabs(frequency(at, ms(10)) - hz) < hz / 10)
+                ++matching;
         }
-        if (found.empty())
-            return 0.0;
-        std::sort(found.begin(), found.end());
-        return found[found.size() / 2];
+        return matching;
     }
 
     // Frequency and peak per 5 ms, for failure messages.
@@ -340,10 +337,100 @@ private:
     std::vector<float> m_right;
 };
 
-bool have_display_and_sink()
-{
-    return std::getenv("DISPLAY") != nullptr && run_command({ "pactl", "list", "short", "sinks" }) == 0;
-}
+// Sets environment variables for everything started afterwards and puts
+// the old values back when it goes.
+class EnvOverride {
+public:
+    EnvOverride() = default;
+    EnvOverride(const EnvOverride&) = delete;
+    ~EnvOverride()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+    void set(const char* name, const std::optional<std::string>& value)
+    {
+        const char* old = std::getenv(name);
+        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// An X display and a PulseAudio server with the null sink "test_out" of our
+// own, so keys typed and sounds played by other tests running beside this
+// one cannot reach it. Sets DISPLAY, XDG_RUNTIME_DIR and PULSE_SERVER for
+// everything started afterwards and puts them back at the end.
+class PrivateSession {
+public:
+    PrivateSession()
+    {
+        std::random_device random;
+        m_dir = fs::temp_directory_path() / ("cw-session-" + std::to_string(random()));
+        fs::create_directories(m_dir);
+        ::chmod(m_dir.c_str(), 0700);
+        m_env.set("XDG_RUNTIME_DIR", m_dir.string());
+        m_env.set("PULSE_SERVER", std::nullopt);
+
+        auto display_file = m_dir / "display";
+        m_xvfb.emplace(std::vector<std::string> { "sh", "-c",
+                           "exec Xvfb -displayfd 9 -nolisten tcp -screen 0 1280x1024x24 9>\"$0\"", display_file.string() },
+            m_dir);
+        for (int i = 0; i < 500 && (!fs::exists(display_file) || fs::file_size(display_file) == 0); ++i)
+            std::this_thread::sleep_for(10ms);
+        std::string number = read_file_text(display_file);
+        while (!number.empty() && (number.back() == '\n' || number.back() == ' '))
+            number.pop_back();
+        m_env.set("DISPLAY", ":" + number);
+
+        m_pulse.emplace(std::vector<std::string> { "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
+                            "--load=module-native-protocol-unix", "--load=module-null-sink sink_name=test_out rate=48000",
+                            "--log-target=file:" + (m_dir / "pulse.log").string() },
+            m_dir);
+        for (int i = 0; i < 500 && !m_ready; ++i) {
+            m_ready = quiet_command({ "pactl", "info" }) == 0;
+            if (!m_ready)
+                std::this_thread::sleep_for(10ms);
+        }
+        m_ready = m_ready && !number.empty() && quiet_command({ "pactl", "set-default-sink", "test_out" }) == 0;
+    }
+    ~PrivateSession()
+    {
+        m_pulse.reset();
+        m_xvfb.reset();
+        fs::remove_all(m_dir);
+    }
+    bool ready() const { return m_ready; }
+
+private:
+    static std::string read_file_text(const fs::path& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static int quiet_command(const std::vector<std::string>& argv)
+    {
+        Process p(argv, fs::current_path());
+        return p.wait_exit(10s).value_or(-1000);
+    }
+
+    fs::path m_dir;
+    EnvOverride m_env;
+    std::optional<Process> m_xvfb;
+    std::optional<Process> m_pulse;
+    bool m_ready = false;
+};
 
 std::string read_file(const fs::path& path)
 {
@@ -391,21 +478,14 @@ protected:
         m_root = fs::temp_directory_path() / ("cw-console-" + std::to_string(random()));
         fs::create_directories(m_root / "home");
         fs::copy(CW_STAGE_DIR, m_root / "app", fs::copy_options::recursive);
-        save_env("XDG_DATA_HOME");
-        save_env("XDG_CONFIG_HOME");
-        save_env("HOME");
-        ::setenv("XDG_DATA_HOME", (m_root / "home" / "share").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (m_root / "home" / "config").c_str(), 1);
-        ::setenv("HOME", (m_root / "home").c_str(), 1);
+        m_env.emplace();
+        m_env->set("XDG_DATA_HOME", (m_root / "home" / "share").string());
+        m_env->set("XDG_CONFIG_HOME", (m_root / "home" / "config").string());
+        m_env->set("HOME", (m_root / "home").string());
     }
     void TearDown() override
     {
-        for (auto const& [name, value] : m_saved_env) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
+        m_env.reset();
         fs::remove_all(m_root);
     }
 
@@ -498,7 +578,10 @@ protected:
         xdotool({ down.substr(0, down.find(' ')), down.substr(down.find(' ') + 1) });
         auto press = recorder.wait_sound(mark);
         ASSERT_TRUE(press.has_value()) << "no sound for the press";
-        EXPECT_NEAR(recorder.tone(*press, SinkRecorder::ms(100)), 1000.0, 100.0)
+        // The 100 ms press segment: mostly 1 kHz windows, none of the release's 3 kHz.
+        EXPECT_GE(recorder.windows_at(*press, SinkRecorder::ms(100), 1000.0), 5)
+            << recorder.profile(*press - SinkRecorder::ms(20), SinkRecorder::ms(250));
+        EXPECT_EQ(recorder.windows_at(*press, SinkRecorder::ms(100), 3000.0), 0)
             << recorder.profile(*press - SinkRecorder::ms(20), SinkRecorder::ms(250));
         EXPECT_TRUE(recorder.quiet(*press + SinkRecorder::ms(150), SinkRecorder::ms(100))) << "press segment too long";
 
@@ -506,20 +589,15 @@ protected:
         xdotool({ up.substr(0, up.find(' ')), up.substr(up.find(' ') + 1) });
         auto release = recorder.wait_sound(mark);
         ASSERT_TRUE(release.has_value()) << "no sound for the release";
-        EXPECT_NEAR(recorder.tone(*release, SinkRecorder::ms(100)), 3000.0, 300.0)
+        EXPECT_GE(recorder.windows_at(*release, SinkRecorder::ms(100), 3000.0), 5)
+            << recorder.profile(*release - SinkRecorder::ms(20), SinkRecorder::ms(250));
+        EXPECT_EQ(recorder.windows_at(*release, SinkRecorder::ms(100), 1000.0), 0)
             << recorder.profile(*release - SinkRecorder::ms(20), SinkRecorder::ms(250));
         EXPECT_TRUE(recorder.quiet(*release + SinkRecorder::ms(150), SinkRecorder::ms(100))) << "release segment too long";
     }
 
     fs::path m_root;
-
-private:
-    void save_env(const char* name)
-    {
-        const char* value = std::getenv(name);
-        m_saved_env.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved_env;
+    std::optional<EnvOverride> m_env;
 };
 
 } // namespace
@@ -587,8 +665,8 @@ TEST_F(ConsoleLayout, InterruptEndsCleanly)
 
 TEST_F(ConsoleLayout, KeysAndButtonsPlayTheirSegmentsAndTheChordMutesForTheRun)
 {
-    if (!have_display_and_sink())
-        GTEST_SKIP() << "needs the X display and the test_out sink of scripts/test.sh";
+    PrivateSession session;
+    ASSERT_TRUE(session.ready()) << "Xvfb and pulseaudio are needed (scripts/install-deps.sh)";
     add_tone_pack("test-tones");
     add_mouse_tone_pack("test-mouse");
     write_settings({ { "play_on_screen_keyboard", "true" } });
@@ -608,7 +686,7 @@ TEST_F(ConsoleLayout, KeysAndButtonsPlayTheirSegmentsAndTheChordMutesForTheRun)
     xdotool({ "click", "4" });
     auto wheel = recorder.wait_sound(mark);
     ASSERT_TRUE(wheel.has_value()) << "no sound for the wheel step";
-    EXPECT_NEAR(recorder.tone(*wheel, SinkRecorder::ms(100)), 3000.0, 300.0);
+    EXPECT_GE(recorder.windows_at(*wheel, SinkRecorder::ms(100), 3000.0), 5);
     std::this_thread::sleep_for(300ms);
 
     // Ctrl+Alt+M: keys fall silent and the line says so; a second chord restores them.
