@@ -118,6 +118,18 @@ TEST(MoodPlayer, AShortFileLoopsFromItsFirstSampleWithoutAGap)
     EXPECT_EQ(mismatches, 0u);
 }
 
+TEST(MoodPlayer, LongFilesAreDecodedAsTheyPlay)
+{
+    PlayerRig rig;
+    rig.player->handle(Play { "long", rig.sine("long.wav", 440, 20.0, RATE, 1), 1.0f });
+    ASSERT_NE(rig.player->sink("long"), nullptr);
+    auto const& sink = rig.player->sink("long")->sink();
+    EXPECT_LE(sink.frames_decoded(), RATE);
+    rig.pull(RATE * 2);
+    EXPECT_EQ(sink.frames_played(), RATE * 2u);
+    EXPECT_LE(sink.frames_decoded(), RATE * 3u);
+}
+
 TEST(MoodPlayer, PlayRestartsStopAllPausesStopForgets)
 {
     PlayerRig rig;

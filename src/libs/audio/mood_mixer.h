@@ -42,6 +42,8 @@ public:
     bool is_stopped() const noexcept;
     // Frames handed to the output so far (for tests and the benchmark).
     std::uint64_t frames_played() const noexcept { return m_read.load(std::memory_order_acquire); }
+    // Frames decoded into the ring so far.
+    std::uint64_t frames_decoded() const noexcept { return m_written.load(std::memory_order_acquire); }
 
     MoodSink(engine::AudioFileReader reader, std::uint32_t rate, float volume);
 
