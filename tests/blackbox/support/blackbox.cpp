@@ -33,7 +33,7 @@ Layout::~Layout()
     fs::remove_all(m_root, error);
 }
 
-std::map<std::string, std::string> Layout::environment() const
+std::map<std::string, std::string> Layout::inherited_environment()
 {
     std::map<std::string, std::string> env;
     for (char** entry = environ; *entry; ++entry) {
@@ -42,10 +42,22 @@ std::map<std::string, std::string> Layout::environment() const
         if (equals != std::string_view::npos)
             env[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
     }
+    return env;
+}
+
+std::map<std::string, std::string> Layout::environment() const
+{
+    auto env = inherited_environment();
     env["HOME"] = home().string();
     env["XDG_DATA_HOME"] = xdg_data_home().string();
     env["XDG_CONFIG_HOME"] = xdg_config_home().string();
     env["XDG_CACHE_HOME"] = (m_root / "xdg-cache").string();
+    // The sound server of the test run lives in the caller's runtime folder.
+    if (auto it = env.find("XDG_RUNTIME_DIR"); it != env.end() && !env.count("PULSE_SERVER")) {
+        auto socket = fs::path(it->second) / "pulse" / "native";
+        if (fs::exists(socket))
+            env["PULSE_SERVER"] = "unix:" + socket.string();
+    }
     env["XDG_RUNTIME_DIR"] = runtime_dir().string();
     env.erase("CLACKWAVE_TRACE");
     return env;
@@ -78,7 +90,8 @@ Process::Process(const fs::path& program, const std::vector<std::string>& args,
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    int rc = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    // A bare name (a tool of the test) is looked up in PATH.
+    int rc = ::posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
@@ -208,6 +221,16 @@ HeadlessRun run_headless(const Layout& layout, std::map<std::string, std::string
         run.err = process.err();
     }
     return run;
+}
+
+int run_command(const std::vector<std::string>& argv)
+{
+    Process process(argv[0], std::vector<std::string>(argv.begin() + 1, argv.end()), Layout::inherited_environment(),
+        fs::current_path());
+    auto status = process.wait_exit();
+    if (!status || !WIFEXITED(*status))
+        return -1;
+    return WEXITSTATUS(*status);
 }
 
 bool ended_cleanly(const std::optional<int>& status)

@@ -49,6 +49,8 @@ public:
     // The environment every run starts from: ours, with HOME, the XDG
     // folders and the runtime folder pointed into the layout.
     std::map<std::string, std::string> environment() const;
+    // Our own environment, unchanged.
+    static std::map<std::string, std::string> inherited_environment();
 
 private:
     fs::path m_root;
@@ -103,6 +105,10 @@ struct HeadlessRun {
 };
 HeadlessRun run_headless(const Layout& layout, std::map<std::string, std::string> environment = {},
     std::vector<std::string> extra_args = {}, std::string_view ready_line = "🔊 Clackwave headless mode");
+
+// Runs a tool to its end (looked up in PATH); its exit code, -1 when it
+// did not end normally.
+int run_command(const std::vector<std::string>& argv);
 
 // The exit of a run that ended by SIGINT: a clean exit status of 0, or death by SIGINT.
 bool ended_cleanly(const std::optional<int>& status);
