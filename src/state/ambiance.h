@@ -178,12 +178,13 @@ private:
 };
 
 // The program's mood record, on the settings, the engine's sound-muted flag
-// (read through the function start-up hands over) and the program's folders.
+// and the program's folders.
 Ambiance& global_ambiance();
 // Start-up of the mood player, windowed mode only and before the engine
 // starts: the command channel and its sender, the mute-with-sounds flag from
-// the settings, the record, and the player thread on the settings' device.
-void start_mood_player(std::function<bool()> sound_muted);
+// the settings, the record, the engine's mute listener, and the player
+// thread on the settings' device.
+void start_mood_player();
 void set_ambiance_sender(AmbianceSender sender);
 void set_mute_mood_with_sounds(bool on);
 

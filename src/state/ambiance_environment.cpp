@@ -1,6 +1,7 @@
 // The program's mood record and player, tied to the settings, the engine's
 // sound-muted flag and the program's folders.
 
+#include "libs/audio/engine/engine.h"
 #include "state/ambiance.h"
 #include "state/ambiance_player.h"
 #include "state/config.h"
@@ -32,24 +33,10 @@ public:
         state::config::store_mood_state(std::move(active), settings.global_volume, settings.is_muted, settings.custom_sounds);
     }
 
-    bool sound_muted() override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_sound_muted && m_sound_muted();
-    }
+    bool sound_muted() override { return libs::audio::engine::SOUND_MUTED.load(); }
 
     std::filesystem::path assets_dir() override { return state::paths::assets_dir(); }
     std::filesystem::path mood_sounds_dir() override { return utils::path::mood_sounds_dir(); }
-
-    void set_sound_muted_reader(std::function<bool()> reader)
-    {
-        std::lock_guard lock(m_mutex);
-        m_sound_muted = std::move(reader);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::function<bool()> m_sound_muted;
 };
 
 ProgramEnvironment& environment()
@@ -72,13 +59,14 @@ void ambiance_thread(AmbianceReceiver receiver)
         std::move(receiver));
 }
 
-void start_mood_player(std::function<bool()> sound_muted)
+void start_mood_player()
 {
-    environment().set_sound_muted_reader(std::move(sound_muted));
     auto [sender, receiver] = utils::make_channel<AmbianceCommand>();
     set_ambiance_sender(std::move(sender));
     set_mute_mood_with_sounds(state::config::current_config().mute_mood_with_sounds);
     init_state();
+    // The engine calls this after every change of its sound-muted flag.
+    libs::audio::engine::set_sound_mute_listener(sync_mood_with_sound_mute);
     std::thread(ambiance_thread, std::move(receiver)).detach();
     utils::log::info("🎵 Global ambiance player initialized");
 }
