@@ -31,3 +31,6 @@ cw_add_tests(NAME test_base SOURCES
   tests/base/manifest_test.cpp
   tests/base/auto_start_test.cpp
 )
+
+add_executable(trace_stamp bench/trace_stamp.cpp)
+target_link_libraries(trace_stamp PRIVATE cw_base)
