@@ -11,7 +11,8 @@ namespace {
 // The text of a ring line after its "HH:MM:SS.mmm " stamp.
 std::string body(const std::string& line)
 {
-    EXPECT_TRUE(std::regex_match(line.substr(0, 13), std::regex(R"(\d\d:\d\d:\d\d\.\d\d\d )"))) << line;
+    static const std::regex stamp(R"(\d\d:\d\d:\d\d\.\d\d\d )");
+    EXPECT_TRUE(std::regex_match(line.substr(0, 13), stamp)) << line;
     return line.substr(13);
 }
 
