@@ -1,6 +1,7 @@
 #include "utils/config_converter.h"
 
 #include "state/paths.h"
+#include "state/soundpack_library/identifiers.h"
 #include "state/soundpack_library/pack_files.h"
 #include "utils/json/json.h"
 #include "utils/log.h"
@@ -9,7 +10,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -231,18 +231,10 @@ bool is_alternate_numpad_code(uint32_t code)
 // A decimal unsigned 32-bit number, "+" and leading zeros allowed.
 std::optional<uint32_t> parse_code(std::string_view text)
 {
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty())
+    auto value = state::soundpack_library::parse_plus_decimal(text);
+    if (!value || *value > UINT32_MAX)
         return std::nullopt;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    uint32_t code = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), code);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return code;
+    return uint32_t(*value);
 }
 
 std::string rfc3339_now()

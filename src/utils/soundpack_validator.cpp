@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <charconv>
 #include <map>
 #include <unistd.h>
 
@@ -81,19 +80,10 @@ std::optional<uint32_t> read_config_version(const Value& config)
     }
     if (!value->is_string())
         return std::nullopt;
-    auto text = utils::text::trim(value->as_string());
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty())
+    auto n = state::soundpack_library::parse_plus_decimal(utils::text::trim(value->as_string()));
+    if (!n || *n > UINT32_MAX)
         return std::nullopt;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    uint32_t n = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return n;
+    return uint32_t(*n);
 }
 
 SoundpackValidationResult check_v2_structure(const Value& config, bool declared, const std::optional<std::string>& version)

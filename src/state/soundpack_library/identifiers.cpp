@@ -32,24 +32,6 @@ bool is_reserved_device_name(std::string_view stem)
 
 bool is_control(UChar32 c) { return (c >= 0 && c <= 0x1F) || (c >= 0x7F && c <= 0x9F); }
 
-// Optional '+', decimal digits only, no overflow.
-template<typename T>
-std::optional<T> parse_unsigned_decimal(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    T value {};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 std::string normalize_pack_id(std::string_view value, std::string_view kind_prefix)
@@ -163,7 +145,7 @@ std::optional<uint64_t> config_version_number(const utils::json::Value& config)
     if (version->is_number() && version->number_kind() == utils::json::NumberKind::Unsigned)
         return version->as_u64_bits();
     if (version->is_string())
-        return parse_unsigned_decimal<uint64_t>(utils::text::trim(version->as_string()));
+        return parse_plus_decimal(utils::text::trim(version->as_string()));
     return std::nullopt;
 }
 
@@ -199,6 +181,22 @@ std::string builtin_clash_message(std::string_view pack_identifier)
     return fmt::format("The ID '{}' belongs to a sound pack that ships with Clackwave ({}).\n"
                        "Importing it would install a pack that never plays.\nPlease use a different ID.",
         short_id, pack_identifier);
+}
+
+std::optional<uint64_t> parse_plus_decimal(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 std::string random_uuid_v4()

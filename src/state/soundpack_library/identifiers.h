@@ -65,6 +65,10 @@ std::string invalid_pack_id_message(std::string_view pack_id);
 std::string already_exists_message(std::string_view pack_id);
 std::string builtin_clash_message(std::string_view pack_identifier);
 
+// A decimal number with an optional leading "+", digits only (leading zeros
+// allowed), within 64 bits.
+std::optional<uint64_t> parse_plus_decimal(std::string_view text);
+
 // Random version-4 UUID, 36 lower-case characters with hyphens.
 std::string random_uuid_v4();
 

@@ -93,34 +93,8 @@ utils::Result<InstalledPack> import_soundpack_folder(const fs::path& source, Pac
         return utils::Error(fmt::format("Failed to parse config.json: {}", parsed.error().message()));
     auto config = parsed.release_value();
 
-    const auto* config_name = string_member(config, "name");
-    std::string name = config_name ? *config_name : "Unknown Soundpack";
-    auto [pack_id, generated] = pack_id_from_config(config);
-    if (generated && config.is_object()) {
-        if (auto* id = config.find("id"))
-            *id = utils::json::Value(pack_id);
-        else
-            config.set("id", utils::json::Value(pack_id));
-    }
-    if (!is_valid_folder_name(pack_id))
-        return utils::Error(invalid_pack_id_message(pack_id));
-    auto kind = pack_kind_from_config(config, hint);
-    auto target = root / kind / pack_id;
-    auto identifier = kind + "/" + pack_id;
-    auto state = check_install_target(target, identifier);
-    if (state.kind == InstallTarget::Kind::AlreadyInstalled)
-        return utils::Error(already_exists_message(pack_id));
-    if (state.kind == InstallTarget::Kind::Builtin)
-        return utils::Error(builtin_clash_message(identifier));
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    if (error)
-        return utils::Error(fmt::format("Failed to create soundpack directory: {}", error.message()));
-    if (::mkdir(target.c_str(), 0755) != 0) {
-        if (errno == EEXIST)
-            return utils::Error(already_exists_message(pack_id));
-        return utils::Error(fmt::format("Failed to create soundpack directory: {}", std::strerror(errno)));
-    }
+    auto pack = TRY(create_pack_folder(config, hint, root));
+    const auto& target = pack.target;
     auto filled = [&]() -> utils::Result<void> {
         TRY(copy_dir_recursive(source, target, true));
         return write_pack_config(target, config);
@@ -129,7 +103,7 @@ utils::Result<InstalledPack> import_soundpack_folder(const fs::path& source, Pac
         remove_all_quietly(target);
         return filled.release_error();
     }
-    return InstalledPack { name, pack_id, identifier };
+    return InstalledPack { pack.name, pack.pack_id, pack.identifier };
 }
 
 std::vector<std::string> import_legacy_soundpacks_from(const std::vector<LegacySource>& sources, const fs::path& root)

@@ -245,11 +245,11 @@ utils::Result<void> write_pack_config(const fs::path& pack_folder, const utils::
     return utils::ok();
 }
 
-utils::Result<InstalledPack> extract_soundpack_zip(const fs::path& archive, PackKindHint hint, const fs::path& root)
+utils::Result<NewPackFolder> create_pack_folder(utils::json::Value& config, PackKindHint hint, const fs::path& root)
 {
-    auto config = TRY(open_zip_config(archive));
+    NewPackFolder pack;
     const auto* config_name = string_member(config, "name");
-    std::string name = config_name ? *config_name : "Unknown Soundpack";
+    pack.name = config_name ? *config_name : "Unknown Soundpack";
     auto [pack_id, generated] = pack_id_from_config(config);
     if (generated && config.is_object()) {
         if (auto* id = config.find("id"))
@@ -260,24 +260,33 @@ utils::Result<InstalledPack> extract_soundpack_zip(const fs::path& archive, Pack
     if (!is_valid_folder_name(pack_id))
         return utils::Error(invalid_pack_id_message(pack_id));
     auto kind = pack_kind_from_config(config, hint);
-    auto target = root / kind / pack_id;
-    auto identifier = kind + "/" + pack_id;
+    pack.target = root / kind / pack_id;
+    pack.identifier = kind + "/" + pack_id;
+    pack.pack_id = pack_id;
 
-    auto state = check_install_target(target, identifier);
+    auto state = check_install_target(pack.target, pack.identifier);
     if (state.kind == InstallTarget::Kind::AlreadyInstalled)
         return utils::Error(already_exists_message(pack_id));
     if (state.kind == InstallTarget::Kind::Builtin)
-        return utils::Error(builtin_clash_message(identifier));
+        return utils::Error(builtin_clash_message(pack.identifier));
 
     std::error_code error;
-    fs::create_directories(target.parent_path(), error);
+    fs::create_directories(pack.target.parent_path(), error);
     if (error)
         return utils::Error(fmt::format("Failed to create soundpack directory: {}", error.message()));
-    if (::mkdir(target.c_str(), 0755) != 0) {
+    if (::mkdir(pack.target.c_str(), 0755) != 0) {
         if (errno == EEXIST)
             return utils::Error(already_exists_message(pack_id));
         return utils::Error(fmt::format("Failed to create soundpack directory: {}", std::strerror(errno)));
     }
+    return pack;
+}
+
+utils::Result<InstalledPack> extract_soundpack_zip(const fs::path& archive, PackKindHint hint, const fs::path& root)
+{
+    auto config = TRY(open_zip_config(archive));
+    auto pack = TRY(create_pack_folder(config, hint, root));
+    const auto& target = pack.target;
 
     auto fill = [&]() -> utils::Result<void> {
         auto reader = TRY(ZipReader::open(archive, "Failed to reopen ZIP", "Failed to reread ZIP archive"));
@@ -289,7 +298,7 @@ utils::Result<InstalledPack> extract_soundpack_zip(const fs::path& archive, Pack
         remove_all_quietly(target);
         return filled.release_error();
     }
-    return InstalledPack { name, pack_id, identifier };
+    return InstalledPack { pack.name, pack.pack_id, pack.identifier };
 }
 
 utils::Result<std::string> zip_pack_id(const fs::path& archive)

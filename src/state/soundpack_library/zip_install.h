@@ -42,6 +42,17 @@ utils::Result<utils::json::Value> open_zip_config(const std::filesystem::path& a
 // Pretty config.json with keys in byte order, replacing the folder's file.
 utils::Result<void> write_pack_config(const std::filesystem::path& pack_folder, const utils::json::Value& config);
 
+// Steps every install shares: name, pack id (a generated one is written into
+// the config), the folder-name test, kind, the clash tests, and the creation
+// of the new, empty pack folder.
+struct NewPackFolder {
+    std::string name;
+    std::string pack_id;
+    std::string identifier;
+    std::filesystem::path target;
+};
+utils::Result<NewPackFolder> create_pack_folder(utils::json::Value& config, PackKindHint hint, const std::filesystem::path& root);
+
 // Installs into <root>/<kind>/<pack id>; either a complete folder or none.
 utils::Result<InstalledPack> extract_soundpack_zip(
     const std::filesystem::path& archive, PackKindHint hint, const std::filesystem::path& root);
