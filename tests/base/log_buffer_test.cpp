@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <regex>
+#include <thread>
 
 namespace lb = utils::log_buffer;
 
@@ -90,4 +93,31 @@ TEST(LogBuffer, MasksKeyIdentitiesOnlyWhileVerbose)
     lb::push_verbose_masked("key=secret");
     EXPECT_EQ(lb::LOG_GENERATION.load(), generation);
     EXPECT_EQ(lb::line_count(), count);
+}
+
+TEST(LogBuffer, LinesOfOneMessageStayTogetherAcrossThreads)
+{
+    constexpr int THREADS = 4;
+    constexpr int MESSAGES = 100;
+    auto generation = lb::LOG_GENERATION.load();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([t] {
+            for (int m = 0; m < MESSAGES; ++m)
+                lb::push_log(fmt::format("t{} m{} a\nt{} m{} b\nt{} m{} c", t, m, t, m, t, m));
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(lb::LOG_GENERATION.load(), generation + THREADS * MESSAGES);
+    auto lines = last_bodies(THREADS * MESSAGES * 3);
+    ASSERT_EQ(lines.size(), std::size_t(THREADS * MESSAGES * 3));
+    std::vector<int> next(THREADS, 0);
+    for (std::size_t i = 0; i < lines.size(); i += 3) {
+        int t = lines[i][1] - '0';
+        std::string prefix = fmt::format("t{} m{} ", t, next[t]++);
+        EXPECT_EQ(lines[i], prefix + "a");
+        EXPECT_EQ(lines[i + 1], prefix + "b");
+        EXPECT_EQ(lines[i + 2], prefix + "c");
+    }
 }
