@@ -3,6 +3,7 @@
 #include "libs/audio/engine/engine.h"
 #include "libs/input_manager.h"
 #include "libs/input_worker_host.h"
+#include "libs/startup.h"
 #include "state/config.h"
 #include "state/soundpack_library/identifiers.h"
 #include "utils/channel.h"
@@ -84,11 +85,7 @@ void run_headless(const libs::cli::CliArgs& args)
     }
     utils::log::info("🔈 Volume: {:.0f}% keyboard, {:.0f}% mouse", config.volume * 100.0f, config.mouse_volume * 100.0f);
 
-    input_worker_host::set_settings_source([] {
-        auto current = state::config::current_config();
-        return input_worker_host::InputSettings { current.enabled_keyboards, current.enabled_mice,
-            current.play_on_screen_keyboard };
-    });
+    input_worker_host::set_settings_source(libs::startup::input_settings_from_config);
     // There is no window, so the fallback path never sees one focused.
     input_manager::start_raw_input_worker(keyboard_tx, mouse_tx, console_tx,
         std::make_shared<input_manager::FocusFlag>(false));

@@ -1,17 +1,26 @@
 #include "libs/startup.h"
 
+#include "libs/audio/engine/engine.h"
 #include "libs/console_attach.h"
 #include "libs/console_mode.h"
 #include "libs/deep_link.h"
+#include "libs/input_manager.h"
+#include "libs/input_worker_host.h"
 #include "libs/rawinput_listener.h"
 #include "libs/single_instance.h"
 #include "libs/trace.h"
+#include "state/ambiance.h"
+#include "state/app.h"
 #include "state/config.h"
 #include "state/paths.h"
+#include "state/soundpack_library/soundpack_library.h"
+#include "utils/channel.h"
 #include "utils/log.h"
 #include "utils/log_buffer.h"
 #include "utils/manifest.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -33,6 +42,12 @@ std::optional<std::string> launch_link(libs::cli::Args args, const libs::cli::Cl
 }
 
 } // namespace
+
+libs::input_worker_host::InputSettings input_settings_from_config()
+{
+    auto config = state::config::current_config();
+    return { config.enabled_keyboards, config.enabled_mice, config.play_on_screen_keyboard };
+}
 
 bool visible_at_start(const VisibilityInputs& inputs)
 {
@@ -102,11 +117,35 @@ int run(libs::cli::Args args)
     bool visible = visible_at_start({ dispatched, cli.minimized, config.start_hidden, config.auto_start,
         config.start_minimized });
 
-    // The window and the threads that serve only it come later; start-up
-    // stops where they would start.
+    state::soundpack_library::import_legacy_soundpacks();
+    state::soundpack_library::reconvert_custom_keyboard_packs();
+    state::app::init_app_state();
+
+    state::ambiance::start_mood_player([] { return libs::audio::engine::SOUND_MUTED.load(); });
+    // start_mood_player announces the global player itself.
+    utils::log::debug("🎵 Ambiance player initialized");
+
+    auto [keyboard_tx, keyboard_rx] = utils::make_channel<std::string>();
+    auto [mouse_tx, mouse_rx] = utils::make_channel<std::string>();
+    auto [control_tx, control_rx] = utils::make_channel<std::string>();
+    // The engine keeps its own command sender for the interface.
+    (void)libs::audio::engine::start_audio_engine(std::move(keyboard_rx), std::move(mouse_rx), std::move(control_rx));
+    utils::log::debug("🎧 Audio engine thread started");
+
+    libs::input_manager::init_focus_state(visible);
+    utils::log::debug("🔍 Initial window focus state: {}", visible ? "FOCUSED" : "UNFOCUSED");
+    libs::input_worker_host::set_settings_source(input_settings_from_config);
+    libs::input_manager::start_raw_input_worker(std::move(keyboard_tx), std::move(mouse_tx), std::move(control_tx),
+        libs::input_manager::window_focused());
+
+    // The window, its request channels and its icon come later: start-up
+    // stops where they would be made. The threads started above are not
+    // joined, so the process ends here without running exit-time
+    // destructors under them.
     utils::log::info("🪟 This build has no window yet; start-up ends here (the window would start {})",
         visible ? "visible" : "hidden");
-    return 0;
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 } // namespace libs::startup

@@ -4,6 +4,7 @@
 // the shared state the later parts expect. Runs on the main thread.
 
 #include "libs/cli.h"
+#include "libs/input_worker_host.h"
 
 namespace libs::startup {
 
@@ -18,6 +19,9 @@ struct VisibilityInputs {
     bool start_minimized;
 };
 bool visible_at_start(const VisibilityInputs& inputs);
+
+// The input host's filter settings, read from the settings store.
+libs::input_worker_host::InputSettings input_settings_from_config();
 
 // The whole start-up and run; gives the process's exit code.
 int run(libs::cli::Args args);
