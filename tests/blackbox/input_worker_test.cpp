@@ -70,6 +70,10 @@ struct Streams {
 
     bool read_some(std::chrono::milliseconds timeout)
     {
+        if (out < 0 && err < 0) {
+            std::this_thread::sleep_for(timeout);
+            return false;
+        }
         pollfd fds[2] = { { out, POLLIN, 0 }, { err, POLLIN, 0 } };
         if (::poll(fds, 2, static_cast<int>(timeout.count())) <= 0)
             return false;
@@ -82,6 +86,8 @@ struct Streams {
             if (n > 0) {
                 (i == 0 ? out_text : err_text).append(buffer, static_cast<std::size_t>(n));
                 got = true;
+            } else if (n == 0) {
+                (i == 0 ? out : err) = -1; // at its end: poll no longer wakes for it
             }
         }
         return got;
@@ -118,6 +124,27 @@ std::vector<std::string> lines_of(const std::string& text)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// Waits for a child to end, reading its streams meanwhile; its wait status,
+// or nothing when it did not end in time.
+std::optional<int> wait_exit(pid_t pid, Streams* streams, std::chrono::milliseconds timeout = 10s)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            if (streams)
+                while (streams->read_some(0ms)) {
+                }
+            return status;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return std::nullopt;
+        if (streams)
+            streams->read_some(0ms);
+        std::this_thread::sleep_for(10ms);
+    }
 }
 
 bool alive(pid_t pid)
@@ -266,17 +293,11 @@ TEST_F(InputWorker, WritesOneLinePerEventAndEndsWithItsInput)
     }
 
     ::close(in); // the host is gone
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 200 && ended == 0; ++i) {
-        ended = ::waitpid(pid, &status, WNOHANG);
-        if (ended == 0)
-            std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_EQ(ended, pid);
+    auto status = wait_exit(pid, nullptr);
+    ASSERT_TRUE(status);
     forget(pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 TEST_F(InputWorker, NoProcessLeftWhenItsParentDies)
@@ -384,14 +405,9 @@ TEST_F(InputWorker, HostRestartsAKilledWorker)
 
     // Ending the program leaves no worker behind.
     ::kill(app, SIGINT);
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 500 && ended == 0; ++i) {
-        ended = ::waitpid(app, &status, WNOHANG);
-        streams.read_some(10ms);
-    }
-    EXPECT_EQ(ended, app);
-    if (ended == app)
+    auto status = wait_exit(app, &streams);
+    EXPECT_TRUE(status);
+    if (status)
         forget(app);
     bool gone = false;
     for (int i = 0; i < 300 && !gone; ++i) {
@@ -417,19 +433,12 @@ TEST_F(InputWorker, ListenerFailureEndsWithCodeOne)
     pid_t pid;
     int in = start_worker(streams, pid);
     ASSERT_GT(pid, 0);
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 500 && ended == 0; ++i) {
-        ended = ::waitpid(pid, &status, WNOHANG);
-        streams.read_some(10ms);
-    }
+    auto status = wait_exit(pid, &streams);
     ::close(in);
-    ASSERT_EQ(ended, pid);
+    ASSERT_TRUE(status);
     forget(pid);
-    while (streams.read_some(10ms)) {
-    }
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
     EXPECT_EQ(streams.err_text.rfind("[worker] Raw Input listener failed: ", 0), 0u) << streams.err_text;
     EXPECT_EQ(std::count(streams.err_text.begin(), streams.err_text.end(), '\n'), 1);
     EXPECT_TRUE(streams.out_text.empty());
