@@ -44,7 +44,18 @@ void fold_into_loop(std::vector<float>& samples, size_t loop, size_t fade)
     samples.resize(loop);
 }
 
-void normalise(Stereo& sound, double target_rms_db)
+// Above the knee, values bend smoothly towards the limit and never reach it.
+float soft_limit(float value, double knee)
+{
+    double const magnitude = std::fabs(value);
+    if (magnitude <= knee)
+        return value;
+    double const room = PEAK_LIMIT - knee;
+    double const bent = knee + room * std::tanh((magnitude - knee) / room);
+    return float(value < 0 ? -bent : bent);
+}
+
+void normalise(Stereo& sound, double target_rms_db, bool limit_peaks)
 {
     double sum = 0.0;
     float peak = 0.0f;
@@ -54,6 +65,15 @@ void normalise(Stereo& sound, double target_rms_db)
     }
     double const rms = std::sqrt(sum / double(2 * sound.frames));
     double gain = rms > 0 ? std::pow(10.0, target_rms_db / 20.0) / rms : 1.0;
+    if (limit_peaks && peak * gain > PEAK_LIMIT) {
+        // Round off at most 6 dB of peaks; beyond that the whole gets quieter.
+        gain = std::min(gain, 2.0 * PEAK_LIMIT / peak);
+        for (size_t i = 0; i < sound.frames; ++i) {
+            sound.left[i] = soft_limit(float(sound.left[i] * gain), 0.5);
+            sound.right[i] = soft_limit(float(sound.right[i] * gain), 0.5);
+        }
+        return;
+    }
     if (peak * gain > PEAK_LIMIT)
         gain = PEAK_LIMIT / peak;
     for (size_t i = 0; i < sound.frames; ++i) {
@@ -148,7 +168,7 @@ bool make_sound(SoundRecipe const& recipe, std::filesystem::path const& folder, 
         error = recipe.file_name + ": the synthesis produced a non-finite sample";
         return false;
     }
-    normalise(sound, recipe.target_rms_db);
+    normalise(sound, recipe.target_rms_db, recipe.soft_limit);
     return encode(sound, folder / recipe.file_name, error);
 }
 

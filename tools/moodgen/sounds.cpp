@@ -276,7 +276,7 @@ void synth_thunderstorm(Stereo& out, uint64_t seed)
             double const fade = std::min(1.0, (9.0 - age) / 1.0);
             double values[2];
             for (int c = 0; c < 2; ++c)
-                values[c] = 1.7 * loudness * envelope * fade * low2[c].process(low[c].process(brown[c].next(rng)));
+                values[c] = 1.2 * loudness * envelope * fade * low2[c].process(low[c].process(brown[c].next(rng)));
             if (close && age < 0.6) {
                 double const snap = 0.5 * loudness * std::exp(-age / 0.09) * crack.process(rng.bipolar());
                 values[0] += snap;
@@ -631,16 +631,16 @@ void synth_chatter(Stereo& out, uint64_t seed)
 std::vector<SoundRecipe> const& sound_recipes()
 {
     static std::vector<SoundRecipe> const recipes = {
-        { "rain.mp3", 0x7261696e01ull, -20.0, synth_rain },
-        { "forest.mp3", 0x666f726573ull, -23.0, synth_forest },
-        { "ocean.mp3", 0x6f6365616eull, -20.0, synth_ocean },
-        { "thunderstorm.mp3", 0x7468756e64ull, -19.0, synth_thunderstorm },
-        { "fire.mp3", 0x6669726501ull, -21.0, synth_fire },
-        { "wind.mp3", 0x77696e6401ull, -21.0, synth_wind },
-        { "stream.mp3", 0x73747265616dull, -21.0, synth_stream },
-        { "river.mp3", 0x7269766572ull, -20.0, synth_river },
-        { "cricket.mp3", 0x637269636bull, -25.0, synth_cricket },
-        { "chatter.mp3", 0x6368617474ull, -22.0, synth_chatter },
+        { "rain.mp3", 0x7261696e01ull, -20.0, false, synth_rain },
+        { "forest.mp3", 0x666f726573ull, -23.0, false, synth_forest },
+        { "ocean.mp3", 0x6f6365616eull, -20.0, false, synth_ocean },
+        { "thunderstorm.mp3", 0x7468756e64ull, -19.0, true, synth_thunderstorm },
+        { "fire.mp3", 0x6669726501ull, -21.0, true, synth_fire },
+        { "wind.mp3", 0x77696e6401ull, -21.0, false, synth_wind },
+        { "stream.mp3", 0x73747265616dull, -21.0, false, synth_stream },
+        { "river.mp3", 0x7269766572ull, -20.0, false, synth_river },
+        { "cricket.mp3", 0x637269636bull, -25.0, false, synth_cricket },
+        { "chatter.mp3", 0x6368617474ull, -22.0, false, synth_chatter },
     };
     return recipes;
 }
