@@ -2,6 +2,7 @@
 
 #include "pack_test_util.h"
 #include "utils/json/json.h"
+#include "utils/log_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -272,4 +273,45 @@ TEST(PackCache, FolderEdgeCases)
     write_file(blocked.dir / "data", "not a folder");
     SoundpackCache::load(blocked.roots);
     EXPECT_FALSE(std::filesystem::is_directory(blocked.dir / "data"));
+}
+
+namespace {
+
+// Whether some line of the log ring written since `from` ends with the text.
+bool logged_since(size_t from, const std::string& text)
+{
+    auto lines = utils::log_buffer::lines_from(utils::log_buffer::line_count() - from);
+    for (const auto& line : lines)
+        if (line.ends_with(text))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(PackCache, LogLines)
+{
+    Layout layout;
+    std::filesystem::remove_all(layout.roots.custom / "mouse");
+    layout.pack(layout.roots.custom, "keyboard/old", R"({"name": "Old", "author": "a", "sound": "s.ogg", "defines": {"28": [120, 80], "57": 5}})");
+    auto before = utils::log_buffer::line_count();
+    SoundpackCache::load(layout.roots);
+    auto missing = (layout.roots.custom / "mouse").string();
+    for (const std::string& line : {
+             "⚠️  Failed to load cache file: Failed to read file '" + layout.roots.cache_file.string() + "': No such file or directory",
+             std::string("🔄 Soundpack folders changed, refreshing the cache..."),
+             "⚠️ [CACHE DEBUG] Directory does not exist: " + missing,
+             "   Expected at: " + missing,
+             "   Parent directory: " + layout.roots.custom.string(),
+             std::string("   Parent exists: true"),
+             std::string("🎵 Using main audio file from V1 single method: s.ogg"),
+             std::string("   ✅ Key 'Enter' -> timing [120, 200]"),
+             std::string("   ⚠️ Key 'Space' has invalid timing format"),
+             std::string("✅ [CACHE DEBUG] Successfully loaded metadata for: keyboard/old"),
+             std::string("📊 Updated count: 1 keyboard, 0 mouse soundpacks"),
+             std::string("💾 Saved soundpack metadata cache with 1 entries"),
+         }) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(logged_since(before, line));
+    }
 }
