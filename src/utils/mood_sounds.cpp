@@ -214,9 +214,14 @@ Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs:
     } else {
         // Never replaces what lies under the name (a folder, a link): the
         // rename refuses, and the user hears why.
-        if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
-            return Error(fmt::format("Could not save the sound: {}", std::strerror(errno)));
-        guard.disarm();
+        if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            guard.disarm();
+        } else {
+            int const code = errno;
+            // Another import of the same content got there first.
+            if (!(code == EEXIST && fs::is_regular_file(fs::symlink_status(target, error))))
+                return Error(fmt::format("Could not save the sound: {}", std::strerror(code)));
+        }
     }
     return CustomMoodSound { "custom-" + digits, display_name(picked), stored };
 }

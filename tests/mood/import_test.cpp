@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <iterator>
+#include <latch>
+#include <thread>
 
 using namespace mood_test;
 using utils::mood_sounds::import_mood_sound_into;
@@ -187,6 +189,34 @@ TEST(MoodImport, NeverReplacesAFolderUnderTheStoredName)
     EXPECT_EQ(result.error().message().rfind("Could not save the sound: ", 0), 0u) << result.error().message();
     EXPECT_EQ(names_in(folder), std::vector<std::string> { stored });
     EXPECT_TRUE(fs::exists(folder / stored / "inside"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MoodImport, TwoImportsOfTheSameContentAtOnceBothSucceed)
+{
+    TempDir temp;
+    fs::path const picked = temp.path() / "tone.wav";
+    write_sine_wav(picked, 8000, 1, 8000, 440);
+    fs::path const folder = temp.path() / "mood_sounds";
+    std::vector<std::thread> threads;
+    std::vector<std::string> results(16);
+    std::latch start(std::ptrdiff_t(results.size()));
+    for (size_t i = 0; i < results.size(); ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            auto result = import_mood_sound_into(picked, folder);
+            results[i] = result ? result->file_name : result.error().message();
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    std::string const stored = "sound-" + sha256_prefix(read_bytes(picked)) + ".wav";
+    for (const auto& result : results)
+        EXPECT_EQ(result, stored);
+    EXPECT_EQ(names_in(folder), std::vector<std::string> { stored });
 }
 
 } // namespace
