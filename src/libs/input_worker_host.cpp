@@ -230,7 +230,8 @@ void LineFilter::release_held()
 utils::Result<platform::Child> spawn_worker()
 {
     platform::SpawnOptions options;
-    options.program = TRY(platform::executable_path());
+    // Our own image even when the file on disk was replaced meanwhile.
+    options.program = "/proc/self/exe";
     options.arguments = { "--input-worker" };
     options.stdin_mode = platform::StdStream::Pipe;
     options.stdout_mode = platform::StdStream::Pipe;
