@@ -41,6 +41,15 @@ std::optional<std::string> launch_link(libs::cli::Args args, const libs::cli::Cl
     return std::nullopt;
 }
 
+// The engine, input and mood threads are never joined: the process ends
+// without running exit-time destructors under them. Nothing is saved at
+// exit; every store was written when it changed.
+[[noreturn]] void end_process()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 } // namespace
 
 libs::input_worker_host::InputSettings input_settings_from_config()
@@ -110,7 +119,7 @@ int run(libs::cli::Args args)
 
     if (cli.headless) {
         libs::console_mode::run_headless(cli);
-        return 0;
+        end_process();
     }
 
     auto config = state::config::current_config();
@@ -121,7 +130,7 @@ int run(libs::cli::Args args)
     state::soundpack_library::reconvert_custom_keyboard_packs();
     state::app::init_app_state();
 
-    state::ambiance::start_mood_player([] { return libs::audio::engine::SOUND_MUTED.load(); });
+    state::ambiance::start_mood_player();
     // start_mood_player announces the global player itself.
     utils::log::debug("🎵 Ambiance player initialized");
 
@@ -139,13 +148,10 @@ int run(libs::cli::Args args)
         libs::input_manager::window_focused());
 
     // The window, its request channels and its icon come later: start-up
-    // stops where they would be made. The threads started above are not
-    // joined, so the process ends here without running exit-time
-    // destructors under them.
+    // stops where they would be made.
     utils::log::info("🪟 This build has no window yet; start-up ends here (the window would start {})",
         visible ? "visible" : "hidden");
-    std::fflush(nullptr);
-    std::_Exit(0);
+    end_process();
 }
 
 } // namespace libs::startup
