@@ -1,4 +1,5 @@
 #include "libs/cli.h"
+#include "utils/log_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +115,23 @@ TEST(CliArgs, FileArgument)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(libs::cli::find_file_argument(c.args), c.file);
     }
+}
+
+TEST(CliArgs, OnlyTheFileScannerWarnsAboutArgumentsThatAreNotText)
+{
+    const std::string warning = "⚠️  Ignoring a launch argument that is not valid text";
+    auto warnings = [&] {
+        std::size_t n = 0;
+        for (auto const& line : utils::log_buffer::lines_from(utils::log_buffer::CAPACITY))
+            n += line.find(warning) != std::string::npos ? 1 : 0;
+        return n;
+    };
+    auto args = argv_of({ NOT_TEXT, "--soundpack", NOT_TEXT, "--headless" });
+    std::size_t before = warnings();
+    (void)libs::cli::parse_cli_args(args);
+    (void)libs::cli::find_link_argument(args);
+    EXPECT_EQ(warnings(), before);
+    (void)libs::cli::find_file_argument(args);
+    // Both arguments that are not text: the value after --soundpack is not taken as one.
+    EXPECT_EQ(warnings(), before + 2);
 }

@@ -1,4 +1,5 @@
 #include "libs/deep_link.h"
+#include "utils/log_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -214,4 +215,40 @@ TEST(DeepLink, HandOverFailureNamesTheCause)
     auto missing = dl::hand_over_deep_link_in(dir.path() / "no-such-folder", "link");
     ASSERT_TRUE(missing.is_error());
     EXPECT_EQ(missing.error().message(), "Could not hand the link over: No such file or directory");
+}
+
+TEST(DeepLink, DispatchWarnsOnlyAboutUnusableLinks)
+{
+    const std::string prefix = "⚠️  Ignoring a link that is not a sound pack or theme link, or a theme file: ";
+    auto last_warning = [&]() -> std::string {
+        auto lines = utils::log_buffer::lines_from(utils::log_buffer::CAPACITY);
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            if (auto at = it->find(prefix); at != std::string::npos)
+                return it->substr(at + prefix.size());
+        }
+        return {};
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string warned; // empty: no new warning
+    };
+    const std::vector<Case> cases = {
+        { "web address, line break dropped", "https://example.org/a\nb", "https://example.org/ab" },
+        { "host in capitals", "clackwave://INSTALL/" + PACK_ID, "clackwave://INSTALL/" + PACK_ID },
+        { "install link", "clackwave://install/" + PACK_ID, "" },
+        { "theme link with query", " clackwave://theme/" + THEME_ID + "?x ", "" },
+        { "theme file", "/tmp/look.kxtheme", "" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto before = utils::log_buffer::LOG_GENERATION.load();
+        dl::dispatch_deep_link(c.text);
+        bool warned = utils::log_buffer::LOG_GENERATION.load() != before
+            && utils::log_buffer::lines_from(1).front().find(prefix) != std::string::npos;
+        EXPECT_EQ(warned, !c.warned.empty());
+        if (warned) {
+            EXPECT_EQ(last_warning(), c.warned);
+        }
+    }
 }
