@@ -23,6 +23,9 @@ namespace platform {
 class AudioRenderer {
 public:
     virtual void render(float* out, std::size_t frames) noexcept = 0;
+    // True while the renderer has nothing to play and would only write zeros
+    // (any thread). A stream may then let go of the device until woken.
+    virtual bool is_silent() const noexcept { return false; }
 
 protected:
     ~AudioRenderer() = default;
@@ -33,10 +36,17 @@ protected:
 // handed to another stream. When its device goes away (the sound server
 // restarts, the device is unplugged) the stream moves itself to the
 // system's default device at the same rate and carries on.
+//
+// After a while of silence (AudioRenderer::is_silent) a stream may close its
+// device connection to save the constant callbacks; wake() reconnects it
+// and must be called before new sound is queued. The stream object itself
+// stays for its owner's whole life.
 class AudioStream {
 public:
     virtual ~AudioStream() = default;
     virtual void start() = 0;
+    // Reconnects a device let go while silent; no-op otherwise. Not real-time safe.
+    virtual void wake() {}
     // The rate the renderer is asked for frames at.
     virtual std::uint32_t sample_rate() const = 0;
 };

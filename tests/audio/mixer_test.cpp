@@ -32,8 +32,19 @@ VoiceStart voice(std::vector<float> const& samples, std::uint16_t channels, floa
 TEST(Mixer, SilenceIsZeros)
 {
     Mixer mixer;
+    EXPECT_TRUE(mixer.is_silent());
     for (float s : pull(mixer, 128))
         EXPECT_EQ(s, 0.0f);
+    std::vector<float> const ones(200, 1.0f);
+    VoiceStart start;
+    start.samples = ones.data();
+    start.frames = 200;
+    ASSERT_TRUE(mixer.start(start));
+    EXPECT_FALSE(mixer.is_silent()); // queued
+    pull(mixer, 128);
+    EXPECT_FALSE(mixer.is_silent()); // sounding
+    pull(mixer, 128);
+    EXPECT_TRUE(mixer.is_silent());
 }
 
 TEST(Mixer, PlaysMonoOnBothSidesAndStereoAsIs)

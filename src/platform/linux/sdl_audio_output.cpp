@@ -23,6 +23,10 @@ using utils::Result;
 
 // Frames per callback: small for a short key-to-sound delay.
 constexpr Uint16 BUFFER_FRAMES = 128;
+// A silent renderer for this long lets the device go: a running stream costs
+// a few per cent of a core in callbacks and sound-server round trips. The
+// next sound reconnects (a few milliseconds, once).
+constexpr auto IDLE_SUSPEND = std::chrono::seconds(2);
 
 std::string take_sdl_string(char* text)
 {
@@ -160,6 +164,7 @@ public:
     Result<void> open(const std::optional<std::string>& device)
     {
         m_device = TRY(host().open_device(device, m_rate, this));
+        m_target = device;
         return utils::ok();
     }
 
@@ -171,6 +176,20 @@ public:
         }
         if (!m_watcher.joinable())
             m_watcher = std::thread([this] { watch(); });
+    }
+
+    void wake() override
+    {
+        std::lock_guard lock(m_watch_mutex);
+        m_last_wake = std::chrono::steady_clock::now();
+        if (!m_suspended)
+            return;
+        // Back on the device it was on; the default one when that is gone.
+        if (open(m_target).is_error() && (!m_target || open(std::nullopt).is_error()))
+            return; // the watcher keeps trying
+        m_suspended = false;
+        std::lock_guard sdl(host().mutex);
+        SDL_PauseAudioDevice(m_device, 0);
     }
 
     std::uint32_t sample_rate() const override { return m_rate; }
@@ -196,8 +215,9 @@ private:
         return m_device == 0 || SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
     }
 
-    // Notices a vanished device and moves to the default one, retrying once
-    // a second until the sound server answers again.
+    // Lets the device go after a silent while; notices a vanished device and
+    // moves to the default one, retrying once a second until the sound
+    // server answers again.
     void watch()
     {
         using namespace std::chrono_literals;
@@ -205,7 +225,26 @@ private:
         std::unique_lock lock(m_watch_mutex);
         while (!m_stopping) {
             m_watch_wake.wait_for(lock, m_device == 0 ? 1000ms : 500ms, [&] { return m_stopping; });
-            if (m_stopping || !device_lost())
+            if (m_stopping)
+                continue;
+            if (m_suspended) {
+                if (!m_renderer.is_silent()) {
+                    // Sound was queued without a wake(): reconnect anyway.
+                    lock.unlock();
+                    wake();
+                    lock.lock();
+                }
+                continue;
+            }
+            if (m_renderer.is_silent()) {
+                if (std::chrono::steady_clock::now() - m_last_wake >= IDLE_SUSPEND) {
+                    close();
+                    m_suspended = true;
+                }
+                continue;
+            }
+            m_last_wake = std::chrono::steady_clock::now();
+            if (!device_lost())
                 continue;
             if (!announced) {
                 utils::log::warn("⚠️ [AudioEngine] Output device lost, moving to the default device");
@@ -213,6 +252,8 @@ private:
             }
             close();
             auto reopened = open(std::nullopt);
+            if (reopened.is_ok())
+                m_target = std::nullopt;
             if (reopened.is_error()) {
                 // The host may have lost its connection to the sound server:
                 // start SDL's audio anew so it connects again.
@@ -233,6 +274,9 @@ private:
     AudioRenderer& m_renderer;
     std::uint32_t m_rate;
     SDL_AudioDeviceID m_device = 0;
+    std::optional<std::string> m_target; // the device asked for; none: the default
+    bool m_suspended = false;
+    std::chrono::steady_clock::time_point m_last_wake = std::chrono::steady_clock::now();
     std::mutex m_watch_mutex;
     std::condition_variable m_watch_wake;
     bool m_stopping = false;

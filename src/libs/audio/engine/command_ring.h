@@ -40,6 +40,12 @@ public:
         return value;
     }
 
+    // Any thread; a snapshot that may be stale at once.
+    bool empty() const noexcept
+    {
+        return m_head.load(std::memory_order_acquire) == m_tail.load(std::memory_order_acquire);
+    }
+
 private:
     alignas(64) std::atomic<std::size_t> m_head { 0 };
     alignas(64) std::atomic<std::size_t> m_tail { 0 };

@@ -359,6 +359,7 @@ void Engine::play_segment(PackKind kind, std::string_view name, SoundSegment seg
     start.fade_out = std::min(static_cast<std::uint32_t>(0.005 * audio.sample_rate), half);
     start.gain = state.volume;
     start.group = group_of(kind);
+    m_stream.stream->wake();
     auto id = m_mixer.start(start);
     if (!id)
         return; // every slot busy: this sound is dropped

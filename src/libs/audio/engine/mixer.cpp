@@ -170,6 +170,7 @@ void Mixer::render(float* out, std::size_t frames) noexcept
     while (auto command = m_commands.pop())
         apply(*command);
     std::memset(out, 0, frames * 2 * sizeof(float));
+    std::uint32_t sounding = 0;
     for (std::uint32_t slot = 0; slot < SLOTS; ++slot) {
         auto& voice = m_voices[slot];
         if (!voice.active)
@@ -178,7 +179,15 @@ void Mixer::render(float* out, std::size_t frames) noexcept
         bool const faded = voice.releasing && voice.ramp_left == 0;
         if (voice.position >= voice.frames || faded)
             finish(slot);
+        else
+            ++sounding;
     }
+    m_sounding.store(sounding, std::memory_order_release);
+}
+
+bool Mixer::is_silent() const noexcept
+{
+    return m_sounding.load(std::memory_order_acquire) == 0 && m_commands.empty();
 }
 
 } // namespace libs::audio::engine

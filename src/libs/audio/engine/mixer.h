@@ -65,6 +65,8 @@ public:
 
     // Audio thread.
     void render(float* out, std::size_t frames) noexcept override;
+    // Any thread: no voice sounding and no command waiting.
+    bool is_silent() const noexcept override;
 
 private:
     struct Command {
@@ -113,6 +115,8 @@ private:
 
     // Audio thread only.
     std::array<Voice, SLOTS> m_voices {};
+    // Written by the audio thread after each block.
+    std::atomic<std::uint32_t> m_sounding { 0 };
 };
 
 } // namespace libs::audio::engine
