@@ -432,6 +432,36 @@ private:
     bool m_ready = false;
 };
 
+// The processes a process started, from /proc.
+std::vector<pid_t> children_of(pid_t pid)
+{
+    std::vector<pid_t> found;
+    std::error_code ignored;
+    for (auto const& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", ignored)) {
+        std::ifstream in(task.path() / "children");
+        for (pid_t child; in >> child;)
+            found.push_back(child);
+    }
+    return found;
+}
+
+bool process_gone(pid_t pid, std::chrono::milliseconds timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            return true;
+        // Ended but not yet reaped by whoever inherited it.
+        std::ifstream stat(fs::path("/proc") / std::to_string(pid) / "stat");
+        std::string line;
+        std::getline(stat, line);
+        if (auto close = line.rfind(')'); close != std::string::npos && line.compare(close, 3, ") Z") == 0)
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
 std::string read_file(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -703,8 +733,13 @@ TEST_F(ConsoleLayout, KeysAndButtonsPlayTheirSegmentsAndTheChordMutesForTheRun)
     std::this_thread::sleep_for(200ms);
     expect_press_and_release(recorder, "keydown a", "keyup a", "key A after unmuting");
 
+    // Ctrl+C ends the program and, with it, its input worker.
+    auto workers = children_of(app.pid());
+    EXPECT_FALSE(workers.empty());
     app.interrupt();
     EXPECT_EQ(app.wait_exit(), 0);
+    for (pid_t worker : workers)
+        EXPECT_TRUE(process_gone(worker, 3s)) << "input worker " << worker << " outlived the program";
     // Neither the chord nor the packs of the run were saved.
     EXPECT_EQ(read_file(data() / "config.json"), settings_before);
     EXPECT_EQ(app.count("(this session only)"), 2u);
