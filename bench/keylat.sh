@@ -3,6 +3,7 @@
 # shared keylat harness, then measures presses (and releases with RELEASE=1)
 # on a private Xvfb + PulseAudio null sink. Goal: median <= 6 ms, p95 <= 9 ms.
 #   bench/keylat.sh            KEYS=100 RELEASE=1 bench/keylat.sh
+#   APP_ARGS="--soundpack cherrymx-blue-abs" bench/keylat.sh   (another pack for the run)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 HARNESS="${KEYLAT_DIR:-$ROOT/../shared/bench/keylat}"
@@ -18,6 +19,6 @@ cc -O2 -Wall -o "$BENCH_DIR/keylat" "$HARNESS/keylat.c" \
 
 REL=(); [ "$RELEASE" = 1 ] && REL=(--release)
 "$BENCH_DIR/keylat" --sink bench_out --keys "$KEYS" --warmup 1 "${REL[@]}" --label clackwave \
-  --csv "$BENCH_DIR/clackwave.csv" -- "$BENCH_APP" --headless >"$BENCH_DIR/keylat.log" 2>&1 \
+  --csv "$BENCH_DIR/clackwave.csv" -- "$BENCH_APP" --headless ${APP_ARGS:-} >"$BENCH_DIR/keylat.log" 2>&1 \
   || { cat "$BENCH_DIR/keylat.log"; exit 1; }
 grep -E '^clackwave (press|release|record)' "$BENCH_DIR/keylat.log"
