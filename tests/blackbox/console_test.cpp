@@ -542,45 +542,21 @@ protected:
         std::ofstream(data() / "config.json", std::ios::binary | std::ios::trunc) << text;
     }
 
-    // A keyboard pack beside the program: KeyA and KeyS press 1 kHz, release 3 kHz.
-    void add_tone_pack(const std::string& folder)
+    // A pack beside the program over the tone file: each named key or button
+    // with the given segments ([0, 100] is 1 kHz, [200, 300] is 3 kHz).
+    void add_tone_pack(const std::string& kind, const std::string& folder,
+        const std::vector<std::pair<std::string, std::string>>& definitions)
     {
-        auto dir = m_root / "app" / "soundpacks" / "keyboard" / folder;
+        auto dir = m_root / "app" / "soundpacks" / kind / folder;
         fs::create_directories(dir);
         write_tone_wav(dir / "tones.wav");
-        std::ofstream(dir / "config.json") << R"({
-  "id": ")" << folder << R"(",
-  "name": "Test tones",
-  "audio_file": "tones.wav",
-  "definition_method": "single",
-  "soundpack_type": "Keyboard",
-  "config_version": "2",
-  "definitions": {
-    "KeyA": { "timing": [[0, 100], [200, 300]] },
-    "KeyS": { "timing": [[0, 100], [200, 300]] }
-  }
-})";
-    }
-
-    // A mouse pack beside the program: the left button presses 1 kHz and
-    // releases 3 kHz, a wheel step up plays the 3 kHz segment.
-    void add_mouse_tone_pack(const std::string& folder)
-    {
-        auto dir = m_root / "app" / "soundpacks" / "mouse" / folder;
-        fs::create_directories(dir);
-        write_tone_wav(dir / "tones.wav");
-        std::ofstream(dir / "config.json") << R"({
-  "id": ")" << folder << R"(",
-  "name": "Test mouse tones",
-  "audio_file": "tones.wav",
-  "definition_method": "single",
-  "soundpack_type": "Mouse",
-  "config_version": "2",
-  "definitions": {
-    "MouseLeft": { "timing": [[0, 100], [200, 300]] },
-    "MouseWheelUp": { "timing": [[200, 300]] }
-  }
-})";
+        std::string entries;
+        for (auto const& [key, timing] : definitions)
+            entries += std::string(entries.empty() ? "" : ",\n") + "    \"" + key + "\": { \"timing\": " + timing + " }";
+        std::ofstream(dir / "config.json") << "{\n  \"id\": \"" << folder << "\",\n  \"name\": \"Test tones\",\n"
+                                           << "  \"audio_file\": \"tones.wav\",\n  \"definition_method\": \"single\",\n"
+                                           << "  \"soundpack_type\": \"" << (kind == "mouse" ? "Mouse" : "Keyboard") << "\",\n"
+                                           << "  \"config_version\": \"2\",\n  \"definitions\": {\n" << entries << "\n  }\n}\n";
     }
 
     // Types until the first key sound comes: the input worker starts on its own time.
@@ -697,8 +673,10 @@ TEST_F(ConsoleLayout, KeysAndButtonsPlayTheirSegmentsAndTheChordMutesForTheRun)
 {
     PrivateSession session;
     ASSERT_TRUE(session.ready()) << "Xvfb and pulseaudio are needed (scripts/install-deps.sh)";
-    add_tone_pack("test-tones");
-    add_mouse_tone_pack("test-mouse");
+    // Press 1 kHz, release 3 kHz; a wheel step plays the 3 kHz segment.
+    const std::string both = "[[0, 100], [200, 300]]";
+    add_tone_pack("keyboard", "test-tones", { { "KeyA", both }, { "KeyS", both } });
+    add_tone_pack("mouse", "test-mouse", { { "MouseLeft", both }, { "MouseWheelUp", "[[200, 300]]" } });
     write_settings({ { "play_on_screen_keyboard", "true" } });
     const std::string settings_before = read_file(data() / "config.json");
 
