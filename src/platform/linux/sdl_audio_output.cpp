@@ -135,8 +135,20 @@ public:
 
     static void callback(void* user, Uint8* stream, int length);
 
+    // Starts SDL's audio anew (all devices close); device ids opened before
+    // belong to an older generation and must not be touched again.
+    void restart()
+    {
+        std::lock_guard lock(mutex);
+        SDL_AudioQuit();
+        SDL_AudioInit(nullptr);
+        ++m_generation;
+    }
+    unsigned generation() const { return m_generation; }
+
 private:
     bool m_ready = false;
+    unsigned m_generation = 0;
 };
 
 SdlHost& host()
@@ -163,7 +175,9 @@ public:
 
     Result<void> open(const std::optional<std::string>& device)
     {
+        std::lock_guard lock(host().mutex);
         m_device = TRY(host().open_device(device, m_rate, this));
+        m_generation = host().generation();
         m_target = device;
         return utils::ok();
     }
@@ -205,14 +219,16 @@ private:
         if (m_device == 0)
             return;
         std::lock_guard lock(host().mutex);
-        SDL_CloseAudioDevice(m_device); // waits for a running callback
+        if (m_generation == host().generation())
+            SDL_CloseAudioDevice(m_device); // waits for a running callback
         m_device = 0;
     }
 
     bool device_lost()
     {
         std::lock_guard lock(host().mutex);
-        return m_device == 0 || SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
+        return m_device == 0 || m_generation != host().generation()
+            || SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
     }
 
     // Lets the device go after a silent while; notices a vanished device and
@@ -257,9 +273,7 @@ private:
             if (reopened.is_error()) {
                 // The host may have lost its connection to the sound server:
                 // start SDL's audio anew so it connects again.
-                std::lock_guard sdl(host().mutex);
-                SDL_AudioQuit();
-                SDL_AudioInit(nullptr);
+                host().restart();
                 continue;
             }
             {
@@ -274,6 +288,7 @@ private:
     AudioRenderer& m_renderer;
     std::uint32_t m_rate;
     SDL_AudioDeviceID m_device = 0;
+    unsigned m_generation = 0;
     std::optional<std::string> m_target; // the device asked for; none: the default
     bool m_suspended = false;
     std::chrono::steady_clock::time_point m_last_wake = std::chrono::steady_clock::now();
