@@ -238,7 +238,8 @@ void SoundpackCache::save(const PackRoots& roots) const
             return;
         }
     }
-    if (auto written = json_store::write(cache_to_json(*this), roots.cache_file); written.is_error()) {
+    // Replaced through a temp file, so a failed write leaves the old cache whole.
+    if (auto written = json_store::write_atomic(cache_to_json(*this), roots.cache_file); written.is_error()) {
         utils::log::warn("⚠️  Failed to save metadata cache: {}", written.error().message());
         return;
     }
