@@ -269,3 +269,22 @@ TEST(PackPins, FirstSeenStampsAndReload)
     reload_soundpacks("keyboard/eg-oreo", "", requests);
     EXPECT_EQ(requested.back(), "k:keyboard/eg-oreo");
 }
+
+TEST(PackLibrary, LibraryPackInstallState)
+{
+    TempDir dir;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    auto mouse_pack = dir / "Clackwave/soundpacks/mouse/kx-1";
+    write_file(mouse_pack / "config.json", R"({"version": 4})");
+    EXPECT_EQ(library_pack_install_state("kx-1", true, 4).kind, InstalledVersion::Kind::SameOrNewer);
+    EXPECT_EQ(library_pack_install_state("kx-1", true, 5).kind, InstalledVersion::Kind::Older);
+    EXPECT_EQ(library_pack_install_state("kx-1", false, 4).kind, InstalledVersion::Kind::NotInstalled);
+    // An id that is no folder name never reaches the file system.
+    EXPECT_EQ(library_pack_install_state("../mouse/kx-1", false, 4).kind, InstalledVersion::Kind::NotInstalled);
+    if (old)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
