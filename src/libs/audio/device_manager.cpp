@@ -145,8 +145,8 @@ std::optional<std::uint32_t> DeviceManager::device_sample_rate(std::optional<std
 
 DeviceCache& DeviceCache::global()
 {
-    static DeviceCache cache(DeviceManager::system());
-    return cache;
+    static DeviceCache* cache = new DeviceCache(DeviceManager::system());
+    return *cache;
 }
 
 Result<std::vector<AudioDeviceInfo>> DeviceCache::get_output_devices()

@@ -151,10 +151,11 @@ private:
     unsigned m_generation = 0;
 };
 
+// Never destroyed: streams on other threads may outlive static teardown.
 SdlHost& host()
 {
-    static SdlHost instance;
-    return instance;
+    static SdlHost* instance = new SdlHost;
+    return *instance;
 }
 
 class SdlStream final : public AudioStream {

@@ -20,12 +20,20 @@ namespace libs::audio::engine {
 
 namespace {
 
-std::mutex g_cells_mutex;
-std::optional<CommandSender> g_sender;
-std::optional<ReplyReceiver> g_replies;
-
-std::mutex g_listener_mutex;
-std::function<void()> g_mute_listener;
+// Never destroyed: the engine thread runs until the process ends and may
+// still use them while static objects are torn down at exit.
+struct Cells {
+    std::mutex mutex;
+    std::optional<CommandSender> sender;
+    std::optional<ReplyReceiver> replies;
+    std::mutex listener_mutex;
+    std::function<void()> mute_listener;
+};
+Cells& cells()
+{
+    static Cells* instance = new Cells;
+    return *instance;
+}
 
 EngineSettings current_settings()
 {
@@ -53,8 +61,8 @@ EngineEnvironment program_environment()
     env.sync_mood = [] {
         std::function<void()> listener;
         {
-            std::lock_guard lock(g_listener_mutex);
-            listener = g_mute_listener;
+            std::lock_guard lock(cells().listener_mutex);
+            listener = cells().mute_listener;
         }
         if (listener)
             listener();
@@ -80,8 +88,8 @@ EngineEnvironment program_environment()
 
 void set_sound_mute_listener(std::function<void()> listener)
 {
-    std::lock_guard lock(g_listener_mutex);
-    g_mute_listener = std::move(listener);
+    std::lock_guard lock(cells().listener_mutex);
+    cells().mute_listener = std::move(listener);
 }
 
 CommandSender start_audio_engine(utils::Receiver<std::string> keyboard_events,
@@ -103,19 +111,19 @@ CommandSender start_audio_engine(utils::Receiver<std::string> keyboard_events,
     }).detach();
 
     {
-        std::lock_guard lock(g_cells_mutex);
-        if (!g_sender)
-            g_sender = command_tx;
-        if (!g_replies)
-            g_replies = reply_rx;
+        std::lock_guard lock(cells().mutex);
+        if (!cells().sender)
+            cells().sender = command_tx;
+        if (!cells().replies)
+            cells().replies = reply_rx;
     }
     return command_tx;
 }
 
 std::optional<CommandSender> try_audio_engine_sender()
 {
-    std::lock_guard lock(g_cells_mutex);
-    return g_sender;
+    std::lock_guard lock(cells().mutex);
+    return cells().sender;
 }
 
 CommandSender audio_engine_sender()
@@ -128,10 +136,10 @@ CommandSender audio_engine_sender()
 
 ReplyReceiver audio_engine_replies()
 {
-    std::lock_guard lock(g_cells_mutex);
-    if (!g_replies)
+    std::lock_guard lock(cells().mutex);
+    if (!cells().replies)
         engine_not_started();
-    return *g_replies;
+    return *cells().replies;
 }
 
 } // namespace libs::audio::engine
