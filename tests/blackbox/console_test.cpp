@@ -747,3 +747,28 @@ TEST_F(ConsoleLayout, SoundOffInTheSettingsIsNotedBeforeListening)
     app.interrupt();
     EXPECT_EQ(app.wait_exit(), 0);
 }
+
+TEST_F(ConsoleLayout, ALinkToTheSameFileIsTheSameInstance)
+{
+    fs::create_directories(m_root / "elsewhere");
+    fs::create_symlink(app_path(), m_root / "elsewhere" / "clackwave");
+    Process first({ app_path(), "--headless" }, m_root);
+    ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.err();
+    Process second({ (m_root / "elsewhere" / "clackwave").string(), "--headless" }, m_root);
+    EXPECT_EQ(second.wait_exit(), 0);
+    EXPECT_NE(second.err().find("⚠️ Clackwave is already running - close it first, or use the running copy"), std::string::npos)
+        << second.err();
+    first.interrupt();
+    EXPECT_EQ(first.wait_exit(), 0);
+}
+
+TEST_F(ConsoleLayout, ConsoleModeDispatchesLinksButLooksForNoThemeFile)
+{
+    Process app({ app_path(), "--headless", "/tmp/look.kxtheme", "clackwave://nowhere" }, m_root);
+    ASSERT_TRUE(app.wait_for(LISTENING)) << app.out() << app.err();
+    EXPECT_EQ(app.count("⚠️  Ignoring a link that is not a sound pack or theme link, or a theme file: clackwave://nowhere\n"), 1u)
+        << app.err();
+    EXPECT_EQ(app.count("look.kxtheme"), 0u) << app.out() << app.err();
+    app.interrupt();
+    EXPECT_EQ(app.wait_exit(), 0);
+}
