@@ -4,6 +4,7 @@
 // pack folders, the pack cache and the output inspected afterwards.
 
 #include "blackbox/support/blackbox.h"
+#include "packs/pack_test_util.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,8 @@ using blackbox::Layout;
 using blackbox::read_file;
 using blackbox::write_file;
 using nlohmann::ordered_json;
+using packs_test::make_zip;
+using packs_test::wav_file;
 
 namespace {
 
@@ -22,36 +25,6 @@ std::vector<std::string> keys_of(const ordered_json& object)
     for (auto& item : object.items())
         keys.push_back(item.key());
     return keys;
-}
-
-std::string wav(uint32_t rate, uint16_t channels, uint32_t frames)
-{
-    std::string out;
-    auto u16 = [&](uint16_t v) { out.push_back(char(v & 0xFF)); out.push_back(char(v >> 8)); };
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFF)); };
-    uint32_t data = frames * channels * 2;
-    out += "RIFF";
-    u32(36 + data);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(channels);
-    u32(rate);
-    u32(rate * channels * 2);
-    u16(uint16_t(channels * 2));
-    u16(16);
-    out += "data";
-    u32(data);
-    out.append(data, '\x10');
-    return out;
-}
-
-void make_zip(const fs::path& out, const std::string& method, const nlohmann::json& entries)
-{
-    auto spec = out.string() + ".json";
-    write_file(spec, nlohmann::json { { "method", method }, { "entries", entries } }.dump());
-    ASSERT_EQ(blackbox::run_command({ "python3", CW_SOURCE_DIR "/tests/packs/make_zip.py", out.string(), spec }), 0);
-    fs::remove(spec);
 }
 
 struct Run {
@@ -81,8 +54,8 @@ TEST(PacksBlackbox, FirstFormatPacksAreConvertedAndCached)
     write_file(custom_keyboard(layout) / "old/config.json", single);
     const std::string multi = R"({"id": "multi", "name": "Multi", "author": "a", "key_define_type": "multi", "sound": "", "defines": {"30": "a.wav", "31": "b.wav"}})";
     write_file(custom_keyboard(layout) / "multi/config.json", multi);
-    write_file(custom_keyboard(layout) / "multi/a.wav", wav(48000, 2, 24000));
-    write_file(custom_keyboard(layout) / "multi/b.wav", wav(48000, 2, 24000));
+    write_file(custom_keyboard(layout) / "multi/a.wav", wav_file(48000, 2, 24000));
+    write_file(custom_keyboard(layout) / "multi/b.wav", wav_file(48000, 2, 24000));
     write_file(custom_keyboard(layout) / "broken/config.json", "{ not json");
 
     auto run = start_and_end(layout);
