@@ -11,9 +11,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace libs::deep_link {
 
@@ -119,6 +116,37 @@ std::optional<std::filesystem::path> absolute_theme_path(const std::filesystem::
     if (error)
         return std::nullopt;
     return absolute;
+}
+
+// The whole content of a regular file; nothing for anything else or on a
+// read error.
+std::optional<std::string> read_regular_file(const std::filesystem::path& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<std::string> content;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        std::string bytes;
+        char buffer[4096];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof(buffer));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                bytes.clear();
+                break;
+            }
+            if (n == 0) {
+                content = std::move(bytes);
+                break;
+            }
+            bytes.append(buffer, std::size_t(n));
+        }
+    }
+    ::close(fd);
+    return content;
 }
 
 std::string error_text(int code)
@@ -268,13 +296,9 @@ std::optional<std::string> take_pending_deep_link_in(const std::filesystem::path
         fresh = modified <= now && now - modified <= PENDING_MAX_AGE;
     }
 
-    std::optional<std::string> text;
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.bad() && utils::text::is_valid_utf8(content))
-            text = std::move(content);
-    }
+    std::optional<std::string> text = read_regular_file(path);
+    if (text && !utils::text::is_valid_utf8(*text))
+        text.reset();
     ::unlink(path.c_str());
 
     if (!fresh)

@@ -772,3 +772,28 @@ TEST_F(ConsoleLayout, ConsoleModeDispatchesLinksButLooksForNoThemeFile)
     app.interrupt();
     EXPECT_EQ(app.wait_exit(), 0);
 }
+
+TEST_F(ConsoleLayout, SecondWindowedLaunchRaisesEvenWithoutALinkOrWhenTheHandOverFails)
+{
+    Process first({ app_path(), "--headless" }, m_root);
+    ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.err();
+
+    Process plain({ app_path() }, m_root);
+    EXPECT_EQ(plain.wait_exit(), 0);
+    EXPECT_NE(plain.err().find("⚠️ Clackwave is already running - raising its window instead"), std::string::npos) << plain.err();
+    EXPECT_FALSE(fs::exists(data() / "pending-deep-link"));
+
+    // A folder where the hand-over file goes: the link cannot be handed over.
+    fs::create_directories(data() / "pending-deep-link" / "x");
+    Process blocked({ app_path(), "clackwave://install/kx-0123456789abcdef0123456789abcdef" }, m_root);
+    EXPECT_EQ(blocked.wait_exit(), 0);
+    auto failure = blocked.err().find("⚠️ Could not hand the link over: ");
+    auto raising = blocked.err().find("⚠️ Clackwave is already running - raising its window instead");
+    EXPECT_NE(failure, std::string::npos) << blocked.err();
+    EXPECT_NE(raising, std::string::npos) << blocked.err();
+    EXPECT_LT(failure, raising);
+    EXPECT_TRUE(fs::is_directory(data() / "pending-deep-link" / "x"));
+
+    first.interrupt();
+    EXPECT_EQ(first.wait_exit(), 0);
+}

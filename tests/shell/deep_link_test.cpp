@@ -200,6 +200,16 @@ TEST(DeepLink, TakeRefusesText)
     EXPECT_FALSE(fs::exists(file));
 }
 
+TEST(DeepLink, TakeOfAFolderGivesNothing)
+{
+    TempDir dir;
+    fs::create_directories(dir.path() / "pending-deep-link" / "inside");
+    EXPECT_EQ(dl::take_pending_deep_link_in(dir.path(), std::chrono::system_clock::now()), std::nullopt);
+    EXPECT_TRUE(fs::is_directory(dir.path() / "pending-deep-link" / "inside"));
+    // Nothing there at all: nothing, quietly.
+    EXPECT_EQ(dl::take_pending_deep_link_in(dir.path() / "missing", std::chrono::system_clock::now()), std::nullopt);
+}
+
 TEST(DeepLink, HandOverFailureNamesTheCause)
 {
     TempDir dir;
