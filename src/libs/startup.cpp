@@ -18,6 +18,7 @@
 #include "utils/log.h"
 #include "utils/log_buffer.h"
 #include "utils/manifest.h"
+#include "utils/text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,8 +37,9 @@ std::optional<std::string> launch_link(libs::cli::Args args, const libs::cli::Cl
         return link;
     if (cli.headless)
         return std::nullopt;
+    // The current folder may hold bytes that are not text.
     if (auto file = libs::cli::find_file_argument(args))
-        return file->string();
+        return utils::text::lossy_utf8(file->string());
     return std::nullopt;
 }
 
