@@ -64,6 +64,22 @@ utils::Result<std::optional<std::string>> check_entry(const ZipReader::Entry& en
     return check_zip_entry_name(entry.name);
 }
 
+struct EntryStep {
+    bool at_end = false;
+    std::optional<std::string> file_name; // none: skipped
+};
+
+// The next entry with its name checked ("Failed to read archive entry: {}").
+utils::Result<EntryStep> next_checked_entry(ZipReader& reader, ZipReader::Entry& entry)
+{
+    auto more = reader.next(entry);
+    if (more.is_error())
+        return utils::Error(fmt::format("Failed to read archive entry: {}", more.error().message()));
+    if (!more.value())
+        return EntryStep { true, {} };
+    return EntryStep { false, TRY(check_entry(entry)) };
+}
+
 struct FoundConfig {
     std::string text;
 };
@@ -77,14 +93,12 @@ utils::Result<FoundConfig> find_and_read_config(ZipReader& reader)
     std::optional<std::string> config_error;
     ZipReader::Entry entry;
     for (;;) {
-        auto more = reader.next(entry);
-        if (more.is_error())
-            return utils::Error(fmt::format("Failed to read archive entry: {}", more.error().message()));
-        if (!more.value())
+        auto step = TRY(next_checked_entry(reader, entry));
+        if (step.at_end)
             break;
-        auto name = TRY(check_entry(entry));
-        if (!name)
+        if (!step.file_name)
             continue;
+        const auto& name = step.file_name;
         auto lower = utils::text::to_lower(*name);
         if (!seen.insert(lower).second)
             return utils::Error(fmt::format(
@@ -148,14 +162,12 @@ utils::Result<void> unpack_entries(ZipReader& reader, const fs::path& target)
     std::vector<char> buffer(65536);
     ZipReader::Entry entry;
     for (;;) {
-        auto more = reader.next(entry);
-        if (more.is_error())
-            return utils::Error(fmt::format("Failed to read archive entry: {}", more.error().message()));
-        if (!more.value())
+        auto step = TRY(next_checked_entry(reader, entry));
+        if (step.at_end)
             break;
-        auto name = TRY(check_entry(entry));
-        if (!name)
+        if (!step.file_name)
             continue;
+        const auto& name = step.file_name;
         auto out_path = target / *name;
         FileOut out;
         out.fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
