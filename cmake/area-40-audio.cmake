@@ -30,6 +30,7 @@ cw_add_tests(NAME test_audio LIBS cw_audio PkgConfig::FFMPEG SOURCES
   tests/audio/mic_activity_test.cpp
   tests/audio/audio_context_test.cpp
   tests/audio/pack_cache_test.cpp
+  tests/audio/format_conversion_test.cpp
   tests/audio/sdl_output_test.cpp
   tests/audio/pulse_server.cpp
   tests/audio/pulse_test.cpp
