@@ -58,11 +58,13 @@ TEST(AudioContext, EverySetterSavesThenSends)
     context.set_sound_enabled(false);
     context.set_keyboard_sound_enabled(false);
     context.set_mouse_sound_enabled(true);
+    context.preview_keyboard_volume(0.7f); // a moving slider: sent, not saved
+    context.preview_mouse_volume(0.3f);
     EXPECT_EQ(saved.saves.size(), 6u);
     std::vector<std::size_t> kinds;
     while (auto command = rx.try_recv())
         kinds.push_back(command->index());
-    EXPECT_EQ(kinds, (std::vector<std::size_t> { 0, 0, 1, 2, 3, 4 }));
+    EXPECT_EQ(kinds, (std::vector<std::size_t> { 0, 0, 1, 2, 3, 4, 0, 1 }));
 
     rx.close(); // the engine is gone: setters still save, nothing breaks
     context.set_mouse_volume(1.0f);

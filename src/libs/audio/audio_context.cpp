@@ -49,6 +49,16 @@ void AudioContext::set_mouse_volume(float volume) const
     m_sender.send(engine::SetMouseVolume { volume });
 }
 
+void AudioContext::preview_keyboard_volume(float volume) const
+{
+    m_sender.send(engine::SetKeyboardVolume { volume });
+}
+
+void AudioContext::preview_mouse_volume(float volume) const
+{
+    m_sender.send(engine::SetMouseVolume { volume });
+}
+
 void AudioContext::set_sound_enabled(bool enabled) const
 {
     cache_sound_enabled(enabled);

@@ -34,6 +34,10 @@ public:
 
     void set_keyboard_volume(float volume) const;
     void set_mouse_volume(float volume) const;
+    // A slider still moving: the engine hears the value at once, nothing is
+    // saved; the interface saves with the setter once the slider rests.
+    void preview_keyboard_volume(float volume) const;
+    void preview_mouse_volume(float volume) const;
     void set_sound_enabled(bool enabled) const;
     void set_keyboard_sound_enabled(bool enabled) const;
     void set_mouse_sound_enabled(bool enabled) const;
