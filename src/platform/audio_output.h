@@ -51,6 +51,13 @@ public:
     virtual std::uint32_t sample_rate() const = 0;
 };
 
+// How long a stream's device buffer is: key sounds want the shortest the
+// server keeps up with; looping ambient sound trades delay for fewer wake-ups.
+enum class StreamLatency {
+    Low,     // 128 frames
+    Relaxed, // 2048 frames
+};
+
 class AudioHost {
 public:
     virtual ~AudioHost() = default;
@@ -66,8 +73,9 @@ public:
     virtual std::optional<std::uint32_t> output_rate(const std::optional<std::string>& device) = 0;
     // Opens a stereo float stream on the named device (the default device
     // without a name) at `rate`. The error is the host's own text.
-    virtual utils::Result<std::unique_ptr<AudioStream>> open_output(
-        const std::optional<std::string>& device, std::uint32_t rate, AudioRenderer& renderer) = 0;
+    virtual utils::Result<std::unique_ptr<AudioStream>> open_output(const std::optional<std::string>& device,
+        std::uint32_t rate, AudioRenderer& renderer, StreamLatency latency = StreamLatency::Low)
+        = 0;
 };
 
 // The process's sound host (SDL2 on Linux).

@@ -35,7 +35,7 @@ std::optional<std::uint32_t> PullAudioHost::output_rate(const std::optional<std:
 }
 
 Result<std::unique_ptr<AudioStream>> PullAudioHost::open_output(
-    const std::optional<std::string>& device, std::uint32_t rate, AudioRenderer& renderer)
+    const std::optional<std::string>& device, std::uint32_t rate, AudioRenderer& renderer, StreamLatency)
 {
     auto const& name = device ? device : default_output_name;
     if (!name)

@@ -33,8 +33,8 @@ public:
     std::optional<std::string> default_output() override { return default_output_name; }
     std::optional<std::string> default_input() override { return default_input_name; }
     std::optional<std::uint32_t> output_rate(const std::optional<std::string>& device) override;
-    utils::Result<std::unique_ptr<AudioStream>> open_output(
-        const std::optional<std::string>& device, std::uint32_t rate, AudioRenderer& renderer) override;
+    utils::Result<std::unique_ptr<AudioStream>> open_output(const std::optional<std::string>& device,
+        std::uint32_t rate, AudioRenderer& renderer, StreamLatency latency = StreamLatency::Low) override;
 
     // The most recently opened stream still alive, or null.
     PullAudioStream* current();

@@ -40,7 +40,7 @@ Result<AmbianceStream> open_on(platform::AudioHost& host, const std::optional<st
     std::uint32_t const rate = host.output_rate(name).value_or(48000);
     AmbianceStream opened;
     opened.mixer = std::make_unique<MoodMixer>(rate, feeding);
-    auto stream = host.open_output(name, rate, *opened.mixer);
+    auto stream = host.open_output(name, rate, *opened.mixer, platform::StreamLatency::Relaxed);
     if (stream.is_error())
         return stream.release_error();
     opened.stream = stream.release_value();

@@ -71,7 +71,8 @@ int PulseServer::pactl(std::vector<std::string> const& arguments) const
 
 bool PulseServer::start()
 {
-    m_pid = spawn({ "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
+    // Off the session bus: a second server there refuses to start.
+    m_pid = spawn({ "env", "DBUS_SESSION_BUS_ADDRESS=disabled:", "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
         "--load=module-native-protocol-unix", "--load=module-null-sink sink_name=test_out rate=48000",
         "--log-target=file:" + (m_runtime / "pulse.log").string() });
     for (int i = 0; i < 500; ++i) {

@@ -392,7 +392,8 @@ public:
             number.pop_back();
         m_env.set("DISPLAY", ":" + number);
 
-        m_pulse.emplace(std::vector<std::string> { "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
+        // Off the session bus: a second server there refuses to start.
+        m_pulse.emplace(std::vector<std::string> { "env", "DBUS_SESSION_BUS_ADDRESS=disabled:", "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
                             "--load=module-native-protocol-unix", "--load=module-null-sink sink_name=test_out rate=48000",
                             "--log-target=file:" + (m_dir / "pulse.log").string() },
             m_dir);

@@ -22,7 +22,10 @@ using utils::Error;
 using utils::Result;
 
 // Frames per callback: small for a short key-to-sound delay.
-constexpr Uint16 BUFFER_FRAMES = 128;
+Uint16 buffer_frames(StreamLatency latency)
+{
+    return latency == StreamLatency::Low ? 128 : 2048;
+}
 // A silent renderer for this long lets the device go: a running stream costs
 // a few per cent of a core in callbacks and sound-server round trips. The
 // next sound reconnects (a few milliseconds, once).
@@ -111,10 +114,11 @@ public:
         return static_cast<std::uint32_t>(spec.freq);
     }
 
-    Result<std::unique_ptr<AudioStream>> open_output(
-        const std::optional<std::string>& device, std::uint32_t rate, AudioRenderer& renderer) override;
+    Result<std::unique_ptr<AudioStream>> open_output(const std::optional<std::string>& device, std::uint32_t rate,
+        AudioRenderer& renderer, StreamLatency latency) override;
 
-    Result<SDL_AudioDeviceID> open_device(const std::optional<std::string>& device, std::uint32_t rate, void* user)
+    Result<SDL_AudioDeviceID> open_device(
+        const std::optional<std::string>& device, std::uint32_t rate, StreamLatency latency, void* user)
     {
         std::lock_guard lock(mutex);
         TRY(ensure_init());
@@ -122,7 +126,7 @@ public:
         want.freq = static_cast<int>(rate);
         want.format = AUDIO_F32SYS;
         want.channels = 2;
-        want.samples = BUFFER_FRAMES;
+        want.samples = buffer_frames(latency);
         want.callback = &callback;
         want.userdata = user;
         SDL_AudioSpec have {};
@@ -160,7 +164,12 @@ SdlHost& host()
 
 class SdlStream final : public AudioStream {
 public:
-    SdlStream(AudioRenderer& renderer, std::uint32_t rate) : m_renderer(renderer), m_rate(rate) {}
+    SdlStream(AudioRenderer& renderer, std::uint32_t rate, StreamLatency latency)
+        : m_renderer(renderer)
+        , m_rate(rate)
+        , m_latency(latency)
+    {
+    }
 
     ~SdlStream() override
     {
@@ -177,7 +186,7 @@ public:
     Result<void> open(const std::optional<std::string>& device)
     {
         std::lock_guard lock(host().mutex);
-        m_device = TRY(host().open_device(device, m_rate, this));
+        m_device = TRY(host().open_device(device, m_rate, m_latency, this));
         m_generation = host().generation();
         m_target = device;
         return utils::ok();
@@ -288,6 +297,7 @@ private:
 
     AudioRenderer& m_renderer;
     std::uint32_t m_rate;
+    StreamLatency m_latency;
     SDL_AudioDeviceID m_device = 0;
     unsigned m_generation = 0;
     std::optional<std::string> m_target; // the device asked for; none: the default
@@ -305,9 +315,9 @@ void SdlHost::callback(void* user, Uint8* stream, int length)
 }
 
 Result<std::unique_ptr<AudioStream>> SdlHost::open_output(
-    const std::optional<std::string>& device, std::uint32_t rate, AudioRenderer& renderer)
+    const std::optional<std::string>& device, std::uint32_t rate, AudioRenderer& renderer, StreamLatency latency)
 {
-    auto stream = std::make_unique<SdlStream>(renderer, rate);
+    auto stream = std::make_unique<SdlStream>(renderer, rate, latency);
     TRY(stream->open(device));
     return std::unique_ptr<AudioStream>(std::move(stream));
 }
