@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <malloc.h>
 #include <thread>
 
 namespace libs::audio::engine {
@@ -136,6 +137,11 @@ Result<std::string> Engine::load_soundpack(PackKind kind, std::string const& id,
     bool const keyboard = kind == PackKind::Keyboard;
     if (id.empty())
         return Error("empty soundpack ID");
+    // Decoding and resampling leave several megabytes of freed buffers in the
+    // heap; hand them back once the load is over (declared first, runs last).
+    struct TrimHeapOnExit {
+        ~TrimHeapOnExit() { malloc_trim(0); }
+    } trim_heap;
     std::string const folder = m_environment.pack_dir(id);
     auto loaded = load_pack(kind, id, folder, m_environment.pack_config_path(id), m_device_rate);
     if (loaded.is_error()) {
