@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,6 +34,10 @@ const std::vector<std::string> KEYBOARD_IDS = { "eg-oreo", "eg-crystal-purple", 
 const std::vector<std::string> MOUSE_IDS = { "chat", "ping", "wooden", "vibrate" };
 
 const fs::path STAGED = fs::path(CW_STAGE_DIR) / "soundpacks";
+
+// -30 dBFS: a slice must pass it at once, well above the -40 dBFS at which
+// a listener (and the latency benchmark) hears the sound begin.
+const float ONSET_LEVEL = static_cast<float>(std::pow(10.0, -30.0 / 20.0));
 
 struct Segment {
     double start_ms;
@@ -114,16 +120,26 @@ std::vector<std::string> letters()
     return names;
 }
 
-// Energy of the first differences over the first milliseconds of a slice:
-// large for a sharp, high click right at the start, small for a soft bump or
-// plain friction noise.
-double early_click(std::span<const float> slice)
+// Share of the spectral energy of a slice's first 3 ms that lies above
+// 8 kHz. Every slice opens on a blow, but a click jacket's snap is a far
+// shorter, higher tick than any cap's clack: a clicky switch carries much
+// more of it.
+double early_click(std::span<const float> slice, int sample_rate)
 {
-    const std::size_t n = std::min<std::size_t>(slice.size(), 48 * 3);
-    double sum = 0;
-    for (std::size_t i = 1; i < n; ++i)
-        sum += std::pow(slice[i] - slice[i - 1], 2);
-    return std::sqrt(sum / static_cast<double>(n));
+    const std::size_t n = std::min<std::size_t>(slice.size(), static_cast<std::size_t>(sample_rate) * 3 / 1000);
+    double high = 0;
+    double total = 0;
+    for (std::size_t k = 1; k < n / 2; ++k) {
+        std::complex<double> sum = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            sum += static_cast<double>(slice[i])
+                * std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k * i) / static_cast<double>(n));
+        const double energy = std::norm(sum);
+        total += energy;
+        if (static_cast<double>(k) * sample_rate / static_cast<double>(n) >= 8000)
+            high += energy;
+    }
+    return total > 0 ? high / total : 0;
 }
 
 class BuiltinPacks : public ::testing::Test {
@@ -234,10 +250,19 @@ TEST_F(BuiltinPacks, SlicesAreAudibleUnclippedAndPrompt)
                 // Starts and ends in silence: no click at the slice edges.
                 EXPECT_LT(std::fabs(slice.front()), 0.01f);
                 EXPECT_LT(std::fabs(slice.back()), 0.01f);
-                // The sound is there within a few milliseconds of the event.
-                const auto first = std::find_if(slice.begin(), slice.end(),
-                    [&](float v) { return std::fabs(v) >= 0.25f * top; });
-                EXPECT_LT(std::distance(slice.begin(), first), 48 * 10);
+                // The slice opens on its main transient, nothing quiet
+                // leads it: above -30 dBFS within 0.3 ms, and the first 3 ms
+                // reach the slice's peak (a low mode swinging back a little
+                // higher later on is allowed for).
+                const double per_ms = p.wav.sample_rate / 1000.0;
+                const auto loud = std::find_if(slice.begin(), slice.end(),
+                    [](float v) { return std::fabs(v) > ONSET_LEVEL; });
+                EXPECT_LE(std::distance(slice.begin(), loud), static_cast<std::ptrdiff_t>(0.3 * per_ms))
+                    << "first sample above -30 dBFS at "
+                    << static_cast<double>(std::distance(slice.begin(), loud)) / per_ms << " ms";
+                const auto head = slice.first(std::min(slice.size(), static_cast<std::size_t>(3.0 * per_ms)));
+                EXPECT_GE(tools::packgen::peak(head), 0.9f * top) << "the first 3 ms peak at "
+                    << tools::packgen::peak(head) / top << " of the slice's peak";
             }
         }
     }
@@ -283,7 +308,7 @@ TEST_F(BuiltinPacks, ClickySwitchesClickAndOthersDoNot)
             const Pack& p = pack("keyboard/cherrymx-" + sw + "-" + caps);
             double sum = 0;
             for (const std::string& name : letters())
-                sum += early_click(p.slice(name, 0));
+                sum += early_click(p.slice(name, 0), p.wav.sample_rate);
             return sum;
         };
         const double blue = click("blue");

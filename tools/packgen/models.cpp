@@ -149,50 +149,67 @@ void finish(Buffer& out)
     fade_out(out, 0.012);
 }
 
-// Slices start at the moment the switch actuates, which is when the key's
-// event arrives: sounds from before that point (the finger meeting the cap,
-// the first part of the travel) are left out so nothing plays late.
+// Every slice opens on its first strong transient: the force that makes it
+// begins this long after the slice's first sample (which stays silent).
+constexpr double ONSET = 2.0 / SAMPLE_RATE;
+
+// The centre of a pulse of `width` that begins at `at`.
+double from(double at, double width)
+{
+    return at + width / 2;
+}
+
+// The key's event is played back as the blow it stands for, so the slice
+// starts with that blow: the finger on the cap, the travel's scrape and a
+// tactile bump all come before it and are left out, or, where they shape
+// the switch's voice, follow just after it. A press opens on the bottom-out
+// (on a clicky switch on the click, which the bottom-out follows); a release
+// on the stem topping out.
 Buffer press(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
 {
     const double size = place.length();
     const bool stab = place.stabilised();
     const double velocity = rng.jitter(0.12) * (stab ? 1.15 : 1.0);
     const double travel = r.travel * rng.jitter(0.1) * (stab ? 1.1 : 1.0);
-    const double start = 0.0005;
-    const double bottom = start + travel;
+    // A heavier cap meets the stem more softly.
+    const double width = r.contact * rng.jitter(0.1) * std::pow(size, 0.25);
+    // From the click to the bottom-out the stem has already gathered speed:
+    // a short way, and the two blows fuse into one clack.
+    const double bottom = r.click > 0 ? ONSET + 0.25 * travel : ONSET;
     const double seconds = bottom + 0.075 + (stab ? 0.05 : 0.0) + 0.01 * (size - 1.0);
     const std::size_t n = samples_for(seconds);
     Forces f(n);
     Buffer scrape(n);
 
-    // The stem sliding down the rest of the way.
-    add_noise(scrape, rng, 0, bottom, travel * 0.5, r.friction_lo, r.friction_hi, r.friction * velocity);
-    if (r.bump > 0) {
-        // The leg slipping off the bump, right at the actuation point.
-        add_pulse(f.cap, start, 0.0008, r.bump * 0.3 * velocity);
-        add_pulse(f.housing, start, 0.0006, r.bump * 0.4 * velocity);
-        add_noise(scrape, rng, 0, 0.004, 0.0008, r.friction_lo, r.friction_hi * 0.8,
-            r.friction * 1.5 * r.bump);
-    }
     if (r.click > 0) {
         // The jacket snaps down and hits the housing floor a moment later;
         // the stem passes the blow on to the cap.
-        const double at = start + 0.0003;
-        add_pulse(f.click, at, 0.00004, r.click * velocity);
-        add_pulse(f.click, at + 0.0009, 0.00006, r.click * 0.45 * velocity);
-        add_pulse(f.cap, at, 0.00012, r.click * 0.25 * velocity);
+        add_pulse(f.click, from(ONSET, 0.00004), 0.00004, r.click * velocity);
+        add_pulse(f.click, from(ONSET + 0.0009, 0.00006), 0.00006, r.click * 0.45 * velocity);
+        add_pulse(f.cap, from(ONSET, 0.00012), 0.00012, r.click * 0.25 * velocity);
+    }
+    add_pulse(f.cap, from(bottom, width), width, velocity);
+    add_pulse(f.housing, from(bottom, width), width, velocity);
+    add_pulse(f.spring, from(bottom, width), width, velocity);
+    // The plate and case feel the blow through the housing, softened.
+    add_pulse(f.board, from(bottom, width * 2.2), width * 2.2, velocity);
+    // The spring, squeezed by the blow, rubs along the stem as it settles.
+    add_noise(scrape, rng, bottom, travel, 0.0003, r.friction_lo, r.friction_hi, r.friction * velocity);
+    if (r.bump > 0) {
+        // The stem bounces off the bottom and its leg brushes the bump.
+        const double at = bottom + 0.0015 + 0.1 * travel;
+        add_pulse(f.cap, from(at, 0.0008), 0.0008, r.bump * 0.3 * velocity);
+        add_pulse(f.housing, from(at, 0.0006), 0.0006, r.bump * 0.4 * velocity);
+        add_noise(scrape, rng, at, 0.004, 0.0008, r.friction_lo, r.friction_hi * 0.8, r.friction * 1.5 * r.bump);
     }
     if (r.mechanism == Mechanism::Dome) {
-        // The dome buckles on the way to the bottom.
-        add_pulse(f.cap, start + travel * 0.3, 0.0015, 0.35 * velocity);
-        add_pulse(f.board, start + travel * 0.3, 0.002, 0.4 * velocity);
+        // The collapsed dome is squashed flat under the stem: a soft, deep
+        // push that lasts a little longer than the blow, heavier under a
+        // large cap.
+        const double mass = 1.0 + 0.5 * (size - 1.0);
+        add_pulse(f.cap, from(bottom, 0.0015), 0.0015, 0.35 * velocity * mass);
+        add_pulse(f.board, from(bottom, 0.0015), 0.0015, 0.25 * velocity * mass);
     }
-    const double width = r.contact * rng.jitter(0.1);
-    add_pulse(f.cap, bottom, width, velocity);
-    add_pulse(f.housing, bottom, width, velocity);
-    add_pulse(f.spring, bottom, width, velocity);
-    // The plate and case feel the blow through the housing, softened.
-    add_pulse(f.board, bottom, width * 2.2, velocity);
     if (stab)
         add_rattle(r, f, rng, bottom, velocity);
 
@@ -207,29 +224,28 @@ Buffer release(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
 {
     const bool stab = place.stabilised();
     const double velocity = rng.jitter(0.15);
-    // The release event comes at the reset point, on the way up.
     const double rise = r.travel * 0.8 * rng.jitter(0.1);
-    const double start = 0.0005;
-    const double top = start + rise;
+    const double top = ONSET;
     const double seconds = top + 0.06 + (stab ? 0.035 : 0.0);
     const std::size_t n = samples_for(seconds);
     Forces f(n);
     Buffer scrape(n);
 
-    add_noise(scrape, rng, 0, top, rise * 0.3, r.friction_lo * 1.1, r.friction_hi * 1.1,
-        r.friction * 0.7 * velocity);
-    if (r.bump > 0)
-        add_pulse(f.housing, start, 0.0008, r.bump * 0.2 * velocity);
-    if (r.click > 0) {
-        // The jacket resets on the way up: a smaller click.
-        add_pulse(f.click, start, 0.00005, r.click * 0.4 * velocity);
-    }
     const double strength = r.release * velocity;
     const double width = r.contact * 0.8 * rng.jitter(0.1);
-    add_pulse(f.housing, top, width, strength * 1.2);
-    add_pulse(f.cap, top, width, strength * 0.5);
-    add_pulse(f.spring, top, width, strength * 1.2);
-    add_pulse(f.board, top, width * 2.0, strength * 0.35);
+    add_pulse(f.housing, from(top, width), width, strength * 1.2);
+    add_pulse(f.cap, from(top, width), width, strength * 0.5);
+    add_pulse(f.spring, from(top, width), width, strength * 1.2);
+    add_pulse(f.board, from(top, width * 2.0), width * 2.0, strength * 0.35);
+    // The spring, stretched out, still rubs as it comes to rest.
+    add_noise(scrape, rng, top, rise, 0.0003, r.friction_lo * 1.1, r.friction_hi * 1.1,
+        r.friction * 0.7 * velocity);
+    if (r.bump > 0)
+        add_pulse(f.housing, from(top + 0.001, 0.0008), 0.0008, r.bump * 0.2 * velocity);
+    if (r.click > 0) {
+        // The jacket resets as the stem settles back: a smaller click.
+        add_pulse(f.click, from(top + 0.0006, 0.00005), 0.00005, r.click * 0.4 * velocity);
+    }
     if (stab)
         add_rattle(r, f, rng, top, strength * 0.7);
 
@@ -288,11 +304,10 @@ Buffer chat(const Button& b, Rng& rng, bool down)
     const double level = b.level * (down ? 1.0 : 0.7);
     const std::size_t n = samples_for(b.wheel ? 0.03 : 0.06);
     Buffer snap(n), lever(n), out(n);
-    const double at = 0.0006;
-    add_pulse(snap, at, 0.00004, level);
+    add_pulse(snap, from(ONSET, 0.00004), 0.00004, level);
     if (down && !b.wheel)
-        add_pulse(snap, at + 0.0007, 0.00004, 0.3 * level); // contact bounce
-    add_pulse(lever, at + 0.0004, 0.00015, (b.wheel ? 0.25 : 0.7) * level);
+        add_pulse(snap, from(ONSET + 0.0007, 0.00004), 0.00004, 0.3 * level); // contact bounce
+    add_pulse(lever, from(ONSET + 0.0004, 0.00015), 0.00015, (b.wheel ? 0.25 : 0.7) * level);
     add_modes(out, snap, snap_modes(pitch));
     const std::vector<Mode> shell = { { 2100 * pitch, 0.007, 1.0 }, { 3090 * pitch, 0.005, 0.7 },
         { 4160 * pitch, 0.004, 0.5 }, { 5460 * pitch, 0.003, 0.3 }, { 720 * pitch, 0.01, 0.35 } };
@@ -304,12 +319,13 @@ Buffer ping(const Button& b, Rng& rng, bool down)
 {
     // A small struck bell: inharmonic partials with long decays.
     const double pitch = b.pitch * (down ? 1.0 : 1.335) * rng.jitter(0.005);
-    const double level = b.level * (down ? 1.0 : 0.55);
+    // A wheel notch's spring snaps back as hard as it was pushed.
+    const double level = b.level * (down || b.wheel ? 1.0 : 0.55);
     const double stretch = down ? 1.0 : 0.8;
     const std::size_t n = samples_for(b.wheel ? 0.08 : (down ? 0.26 : 0.2));
     Buffer strike(n), snap(n), out(n);
-    add_pulse(strike, 0.0006, 0.00025, level);
-    add_pulse(snap, 0.0004, 0.00004, 0.15 * level);
+    add_pulse(strike, from(ONSET, 0.00025), 0.00025, level);
+    add_pulse(snap, from(ONSET, 0.00004), 0.00004, 0.15 * level);
     const double base = b.wheel ? 3200 * pitch / b.pitch : 1760 * pitch;
     const double decay = (b.wheel ? 0.2 : 1.0) * stretch;
     const std::vector<Mode> bell = { { base, 0.15 * decay, 1.0 }, { base * 2.0, 0.09 * decay, 0.3 },
@@ -323,15 +339,18 @@ Buffer ping(const Button& b, Rng& rng, bool down)
 Buffer wooden(const Button& b, Rng& rng, bool down)
 {
     const double pitch = b.pitch * (down ? 1.0 : 1.25) * rng.jitter(0.01);
-    const double level = b.level * (down ? 1.0 : 0.6);
+    const double level = b.level * (down || b.wheel ? 1.0 : 0.6);
     const std::size_t n = samples_for(b.wheel ? 0.04 : 0.12);
     Buffer strike(n), out(n);
-    add_pulse(strike, 0.0006, 0.0004, level);
+    add_pulse(strike, from(ONSET, 0.0003), 0.0003, level);
     const double base = (b.wheel ? 1400 : 640) * pitch;
+    // The hollow's air swings against the struck face (hence the sign); a
+    // wheel notch barely moves it.
     const std::vector<Mode> bar = { { base, 0.03, 1.0 }, { base * 2.756, 0.018, 0.55 },
-        { base * 5.404, 0.011, 0.3 }, { base * 8.933, 0.007, 0.15 }, { 250 * pitch, 0.022, 0.45 } };
+        { base * 5.404, 0.011, 0.3 }, { base * 8.933, 0.007, 0.15 },
+        { 250 * pitch, 0.022, b.wheel ? -0.2 : -0.45 } };
     add_modes(out, strike, bar);
-    add_noise(out, rng, 0.0003, 0.004, 0.0005, 800, 4000, 0.04 * level);
+    add_noise(out, rng, ONSET, 0.004, 0.0005, 800, 4000, 0.04 * level);
     return out;
 }
 
@@ -342,16 +361,20 @@ Buffer vibrate(const Button& b, Rng& rng, bool down)
     const double level = b.level * (down ? 1.0 : 0.6);
     const double buzz = b.wheel ? 0.025 : (down ? 0.075 : 0.035);
     const std::size_t n = samples_for(buzz + 0.05);
-    Buffer hits(n), out(n);
-    const double attack = 0.008;
-    int cycle = 0;
-    for (double t = 0.0006; t < buzz; t += 1.0 / motor, ++cycle) {
-        const double env = std::min(1.0, t / attack) * (t > buzz - 0.02 ? (buzz - t) / 0.02 : 1.0);
+    Buffer kick(n), hits(n), out(n);
+    // The weight's first swing knocks the shell hard; the buzz then runs on
+    // softer until the motor stops.
+    add_pulse(kick, from(ONSET, 0.0003), 0.0003, 0.35 * level);
+    int cycle = 1;
+    for (double t = ONSET + 1.0 / motor; t < buzz; t += 1.0 / motor, ++cycle) {
+        const double env = 0.6 * (t > buzz - 0.02 ? (buzz - t) / 0.02 : 1.0);
         add_pulse(hits, t, 0.0009, 0.35 * level * env * (cycle % 2 ? 0.7 : 1.0));
     }
     const std::vector<Mode> shell = { { motor, 0.01, 0.5 }, { 420 * b.pitch, 0.006, 1.0 },
         { 1150 * b.pitch, 0.004, 0.6 }, { 2600 * b.pitch, 0.003, 0.3 } };
     add_modes(out, hits, shell);
+    // The knock is a single blow: it rings the shell, not the motor's turn.
+    add_modes(out, kick, std::span<const Mode>(shell).subspan(1));
     return out;
 }
 
@@ -434,7 +457,7 @@ const std::vector<KeyboardRecipe>& keyboards()
             "Rubber domes over conical springs with PBT caps: a soft, deep thock and a hollow return.",
             { "built-in", "rubber-dome", "pbt", "thock" }, 0x070001, Mechanism::Dome, { 1450, 0.005, 0.8 },
             0.55, 0.00035, { 1700, 0.009, 0.55 }, { 4800, 0.015, 0.006 }, { 650, 0.014, 0.12 },
-            { 230, 0.03, 0.6 }, 0.004, 0.015, 700, 2500, 0.7, 0, 4200, 0.7, 1.3, 0.15, 1.0,
+            { 230, 0.03, 0.5 }, 0.004, 0.015, 700, 2500, 0.7, 0, 4200, 0.7, 1.3, 0.15, 1.0,
             { IconShape::DomeKeycap, 0xA69CC4u, 0xD9D4E8u, 0x6B4FA3u } },
     };
     return recipes;

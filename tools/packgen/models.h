@@ -44,7 +44,8 @@ struct KeyboardRecipe {
     Body spring;          // the coil spring's ping
     Body plate;           // the mounting plate
     Body board;           // the case
-    double travel;        // actuation point to bottom-out, seconds
+    double travel;        // actuation point to bottom-out, seconds: how long the
+                          // spring rubs, how soon the bottom-out follows a click
     double friction;      // stem and spring scrape during travel
     double friction_lo;   // its band, Hz
     double friction_hi;
