@@ -17,8 +17,7 @@ add_library(cw_input STATIC
 target_link_libraries(cw_input PUBLIC cw_base PkgConfig::X11)
 cw_register_library(cw_input)
 
-# SipHash lives in cw_shell for now (it belongs in cw_base).
-cw_add_tests(NAME test_input LIBS cw_input cw_shell SOURCES
+cw_add_tests(NAME test_input LIBS cw_input SOURCES
   tests/input/key_names_test.cpp
   tests/input/channel_test.cpp
   tests/input/input_device_manager_test.cpp
@@ -31,4 +30,4 @@ cw_add_tests(NAME test_input LIBS cw_input cw_shell SOURCES
 
 # From an X server event to the string on the engine's channel.
 add_executable(input_latency bench/input_latency.cpp)
-target_link_libraries(input_latency PRIVATE cw_input cw_shell cw_base)
+target_link_libraries(input_latency PRIVATE cw_input cw_base)

@@ -70,7 +70,7 @@ std::function<void()> make_fallback(input_worker_host::StringSender keyboard, in
 void start_raw_input_worker(input_worker_host::StringSender keyboard, input_worker_host::StringSender mouse,
     input_worker_host::StringSender control, FocusRef focus)
 {
-    utils::log::info("🎮 Starting Raw Input worker process...");
+    utils::log::debug("🎮 Starting Raw Input worker process...");
     auto fallback = make_fallback(keyboard, mouse, control, focus);
     input_worker_host::start(std::move(keyboard), std::move(mouse), std::move(control), std::move(fallback));
 }

@@ -25,6 +25,8 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -361,6 +363,69 @@ TEST_F(WorkerHost, SpawnsFiltersRestartsAKilledWorker)
     supervisor.join();
     libs::input_worker_host::set_settings_source({});
     libs::input_worker_host::refresh_settings();
+}
+
+namespace {
+
+// The input workers among this process's children.
+std::vector<pid_t> worker_children()
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;) {
+            std::ifstream cmdline("/proc/" + std::to_string(child) + "/cmdline");
+            std::string text((std::istreambuf_iterator<char>(cmdline)), {});
+            if (text.find("--input-worker") != std::string::npos)
+                found.push_back(child);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// The start of input capture as both modes call it: its start line is a
+// debug line, and the host it starts ends with the engine's channels.
+TEST_F(WorkerHost, StartRawInputWorkerLogsItsStartOnlyInDebugLogging)
+{
+    libs::input_worker_host::set_settings_source({});
+    libs::input_worker_host::refresh_settings();
+    bool debug_was = utils::log_buffer::DEBUG_LOGGING.load();
+    XTest x;
+    ASSERT_TRUE(x);
+    for (bool debug : { false, true }) {
+        SCOPED_TRACE(debug ? "debug logging on" : "debug logging off");
+        utils::log_buffer::DEBUG_LOGGING.store(debug);
+        std::size_t before = utils::log_buffer::line_count();
+        {
+            Engine engine;
+            auto focus = std::make_shared<libs::input_manager::FocusFlag>(false);
+            libs::input_manager::start_raw_input_worker(engine.senders.keyboard, engine.senders.mouse,
+                engine.senders.control, focus);
+            EXPECT_EQ(logged(before, "🎮 Starting Raw Input worker process..."), debug);
+            bool registered = false;
+            for (int i = 0; i < 500 && !registered; ++i) {
+                registered = logged(before, "[InputWorker] [worker] Raw Input registered, listening (focus-independent)");
+                if (!registered)
+                    std::this_thread::sleep_for(10ms);
+            }
+            ASSERT_TRUE(registered);
+            EXPECT_EQ(worker_children().size(), 1u);
+        } // the engine's receivers go
+        // A click cannot be delivered: the host stops its worker for good.
+        bool gone = false;
+        for (int i = 0; i < 500 && !gone; ++i) {
+            x.click(1);
+            gone = worker_children().empty();
+            if (!gone)
+                std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_TRUE(gone);
+        EXPECT_FALSE(logged(before, "Worker exited; restarting"));
+    }
+    utils::log_buffer::DEBUG_LOGGING.store(debug_was);
 }
 
 using Fallback = PrivateDisplay;
