@@ -28,6 +28,7 @@ cw_add_tests(NAME test_packs SOURCES
   tests/packs/config_converter_test.cpp
   tests/packs/soundpack_cache_test.cpp
   tests/packs/library_test.cpp
+  tests/packs/pack_files_test.cpp
   LIBS cw_packs
 )
 

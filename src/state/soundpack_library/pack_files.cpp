@@ -1,6 +1,7 @@
 #include "state/soundpack_library/pack_files.h"
 
 #include "state/paths.h"
+#include "utils/json_store.h"
 
 #include <fmt/format.h>
 
@@ -12,66 +13,22 @@ namespace state::soundpack_library {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) { }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    int release()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
-
-utils::Result<std::string> read_bytes(const fs::path& path)
-{
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return utils::Error::from_errno("open");
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-        auto got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return utils::Error::from_errno("read");
-        }
-        if (got == 0)
-            return content;
-        content.append(buffer, size_t(got));
-    }
-}
-
-} // namespace
-
 utils::Result<void> write_file_atomic(const fs::path& path, std::string_view content)
 {
-    auto temp = path;
-    temp += fmt::format(".{}.tmp", ::getpid());
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (fd.get() < 0)
+    // The same temp name as the stores use, so one clean-up rule covers both.
+    auto temp = json_store::temp_path_for(path);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
         return utils::Error::from_errno("open");
     auto fail = [&](std::string_view call) {
         auto error = utils::Error::from_errno(call);
+        if (fd >= 0)
+            ::close(fd);
         ::unlink(temp.c_str());
         return error;
     };
     for (size_t written = 0; written < content.size();) {
-        auto n = ::write(fd.get(), content.data() + written, content.size() - written);
+        auto n = ::write(fd, content.data() + written, content.size() - written);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -79,23 +36,29 @@ utils::Result<void> write_file_atomic(const fs::path& path, std::string_view con
         }
         written += size_t(n);
     }
-    if (::fsync(fd.get()) != 0)
+    if (::fsync(fd) != 0)
         return fail("fsync");
-    if (::close(fd.release()) != 0)
+    int closing = fd;
+    fd = -1;
+    if (::close(closing) != 0)
         return fail("close");
     if (::rename(temp.c_str(), path.c_str()) != 0)
         return fail("rename");
     auto folder = path.parent_path();
-    Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
+    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return utils::ok();
 }
 
 utils::Result<void> copy_file_atomic(const fs::path& from, const fs::path& to)
 {
-    auto content = TRY(read_bytes(from));
-    return write_file_atomic(to, content);
+    auto read = json_store::read_bytes(from);
+    if (read.error != 0)
+        return utils::Error::from_errno("open", read.error);
+    return write_file_atomic(to, read.bytes);
 }
 
 utils::Result<std::string> read_text(const fs::path& path)
