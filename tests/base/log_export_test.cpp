@@ -96,6 +96,14 @@ TEST(LogExport, WritesHeaderAndLinesIntoThePrivateFolder)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     auto text = test::read_file(file);
+    // The seven header lines alone: a pattern over the whole ring's text
+    // would recurse once per character in std::regex.
+    std::size_t header_size = 0;
+    for (int line = 0; line < 7; ++line) {
+        auto end = text.find('\n', header_size);
+        ASSERT_NE(end, std::string::npos) << text.substr(0, 400);
+        header_size = end + 1;
+    }
     std::regex header(
         "Clackwave log export\n"
         "App version: 3\\.5\\.11\n"
@@ -103,9 +111,8 @@ TEST(LogExport, WritesHeaderAndLinesIntoThePrivateFolder)
         "Exported at: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\n"
         "Verbose logging: off\n"
         "Lines captured: \\d+ \\(buffer holds up to 2000\\)\n"
-        "-{60}\n"
-        "[^]*");
-    EXPECT_TRUE(std::regex_match(text, header)) << text.substr(0, 400);
+        "-{60}\n");
+    EXPECT_TRUE(std::regex_match(text.substr(0, header_size), header)) << text.substr(0, 400);
     EXPECT_NE(text.find(" path /home/[username]/data key=KeyA\n"), std::string::npos);
     EXPECT_EQ(text.find("\r"), std::string::npos);
 
