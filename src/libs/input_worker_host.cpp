@@ -3,6 +3,7 @@
 #include "libs/trace.h"
 #include "state/config.h"
 #include "utils/log.h"
+#include "utils/text.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,41 +27,6 @@ std::mutex g_slot_mutex;
 std::optional<InputSettings> g_slot;
 std::atomic<std::uint64_t> g_generation { 0 };
 
-bool valid_utf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t extra;
-        std::uint32_t min;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        } else if ((byte & 0xE0) == 0xC0) {
-            extra = 1, min = 0x80;
-        } else if ((byte & 0xF0) == 0xE0) {
-            extra = 2, min = 0x800;
-        } else if ((byte & 0xF8) == 0xF0) {
-            extra = 3, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size())
-            return false;
-        std::uint32_t code = byte & (0x3F >> extra);
-        for (std::size_t k = 1; k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 // Reads one pipe line by line; false from `line` stops early.
 template<typename OnLine>
 RunResult read_lines(int fd, OnLine&& line)
@@ -76,7 +42,7 @@ RunResult read_lines(int fd, OnLine&& line)
         if (got == 0) {
             // A last line without its LF still counts.
             if (!pending.empty()) {
-                if (!valid_utf8(pending))
+                if (!utils::text::is_valid_utf8(pending))
                     return RunResult::ReadFailed;
                 if (!line(std::string_view(pending)))
                     return RunResult::ChannelClosed;
@@ -89,7 +55,7 @@ RunResult read_lines(int fd, OnLine&& line)
             std::string_view text(pending.data() + start, end - start);
             if (!text.empty() && text.back() == '\r')
                 text.remove_suffix(1);
-            if (!valid_utf8(text))
+            if (!utils::text::is_valid_utf8(text))
                 return RunResult::ReadFailed;
             if (!line(text))
                 return RunResult::ChannelClosed;

@@ -206,3 +206,31 @@ TEST(ScrollValuator, OneNotchPerWholeIncrement)
     EXPECT_EQ(scroll_notches(sum, 15, -15), -1); // inverted axis
     EXPECT_EQ(scroll_notches(sum, 100, 0), 0);
 }
+
+// X reuses the number of a removed device for the next one added: the two
+// must not share a handle, or the new one is named by the old one's path.
+TEST(DeviceHandles, ARemovedNumberGetsANewHandle)
+{
+    platform::linux_input::DeviceHandles handles;
+    std::uint64_t first = handles.handle(10);
+    EXPECT_EQ(handles.handle(10), first);
+    EXPECT_NE(handles.handle(11), first);
+    handles.removed(10);
+    std::uint64_t second = handles.handle(10);
+    EXPECT_NE(second, first);
+    handles.removed(10);
+    EXPECT_NE(handles.handle(10), second);
+    EXPECT_EQ(handles.handle(11), handles.handle(11));
+    for (std::uint64_t handle : { first, second, handles.handle(10), handles.handle(11) })
+        EXPECT_EQ(platform::linux_input::DeviceHandles::device_of(handle), handle == handles.handle(11) ? 11 : 10);
+
+    // The listener looks a new handle up afresh.
+    int lookups = 0;
+    libs::rawinput_listener::ListenerState state([](const WorkerEvent&) {}, [&](std::uint64_t h) -> std::optional<std::string> {
+        ++lookups;
+        return "/dev/input/event" + std::to_string(h >> 32);
+    });
+    EXPECT_NE(state.device_id_for_handle(first), state.device_id_for_handle(second));
+    EXPECT_EQ(state.device_id_for_handle(first), state.device_id_for_handle(first));
+    EXPECT_EQ(lookups, 2);
+}

@@ -3,6 +3,8 @@
 
 #include "platform/input_devices.h"
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -23,5 +25,23 @@ std::optional<std::string> device_node_property(_XDisplay* display, int device);
 // increment: the notches scrolled, positive down (a negative increment turns
 // the direction round). A remainder waits for the next delta.
 int scroll_notches(double& sum, double delta, double increment);
+
+// Source handles of X input devices. The server gives a new device the number
+// of one removed before; a removed number gets a new handle, so the worker's
+// per-handle identifier cache never names a new device by an old one's path.
+class DeviceHandles {
+public:
+    std::uint64_t handle(int device) const
+    {
+        auto found = m_generations.find(device);
+        std::uint64_t generation = found == m_generations.end() ? 0 : found->second;
+        return generation << 32 | static_cast<std::uint32_t>(device);
+    }
+    void removed(int device) { ++m_generations[device]; }
+    static int device_of(std::uint64_t handle) { return static_cast<int>(handle & 0xFFFFFFFFu); }
+
+private:
+    std::map<int, std::uint32_t> m_generations;
+};
 
 } // namespace platform::linux_input
