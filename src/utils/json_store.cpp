@@ -85,7 +85,7 @@ utils::Result<void> ensure_parent(const fs::path& target)
 // Temp file beside the target, synced, renamed over it, folder synced. A
 // failure at any step removes the temporary file; the target stays whole.
 // `write_label` names the file in a write failure.
-utils::Result<void> replace_with(const std::string& bytes, const fs::path& target, const fs::path* write_label)
+utils::Result<void> replace_with(std::string_view bytes, const fs::path& target, const fs::path* write_label)
 {
     fs::path temp = temp_path_for(target);
     const fs::path& label = write_label ? *write_label : temp;
@@ -149,8 +149,12 @@ FileBytes read_bytes(const fs::path& path)
 
 utils::Result<void> write_atomic(const Value& value, const fs::path& target)
 {
+    return write_bytes_atomic(utils::json::to_pretty_string(value), target);
+}
+
+utils::Result<void> write_bytes_atomic(std::string_view bytes, const fs::path& target)
+{
     TRY(ensure_parent(target));
-    std::string bytes = utils::json::to_pretty_string(value);
     return replace_with(bytes, target, nullptr);
 }
 

@@ -29,6 +29,9 @@ using utils::json::Value;
 utils::Result<void> write_atomic(const Value& value, const fs::path& target);
 // "Failed to create directory '{}': {}", "Failed to write file '{}': {}".
 utils::Result<void> write(const Value& value, const fs::path& target);
+// write_atomic for bytes made by the caller (a pack's converted files), with
+// the same steps and error texts.
+utils::Result<void> write_bytes_atomic(std::string_view bytes, const fs::path& target);
 // "Failed to read file '{}': {}", "Failed to parse JSON from '{}': {}".
 utils::Result<Value> read(const fs::path& path);
 

@@ -2,14 +2,13 @@
 
 #include "platform/desktop.h"
 #include "state/paths.h"
+#include "utils/json_store.h"
 #include "utils/text.h"
 
 #include <fmt/format.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace utils::path {
 
@@ -69,17 +68,10 @@ namespace {
 
 utils::Result<std::string> read_bytes(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return utils::Error(std::strerror(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return utils::Error(std::strerror(errno));
-    std::error_code error;
-    if (fs::is_directory(path, error))
-        return utils::Error(std::strerror(EISDIR));
-    return content.str();
+    auto file = json_store::read_bytes(path);
+    if (file.error != 0)
+        return utils::Error(std::strerror(file.error));
+    return std::move(file.bytes);
 }
 
 } // namespace

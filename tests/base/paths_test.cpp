@@ -290,7 +290,9 @@ TEST(PathUtils, ReadAndCopyFiles)
     ASSERT_TRUE(missing.is_error());
     EXPECT_EQ(missing.error().message().rfind(fmt::format("Failed to read file '{}': ", (dir / "none").string()), 0), 0u);
     EXPECT_TRUE(utils::path::read_text_file((dir / "bad.txt").string()).is_error());
-    EXPECT_TRUE(utils::path::read_text_file(dir.path().string()).is_error());
+    auto folder = utils::path::read_text_file(dir.path().string());
+    ASSERT_TRUE(folder.is_error());
+    EXPECT_EQ(folder.error().message(), fmt::format("Failed to read file '{}': Is a directory", dir.path().string()));
 
     std::string got_bytes;
     std::optional<std::string> got_extension;

@@ -95,6 +95,35 @@ TEST(JsonStore, ParentIsAFile)
     EXPECT_TRUE(utils::path::ensure_dir(dir.path() / "file").is_error());
 }
 
+TEST(JsonStore, WriteBytesAtomicKeepsTheBytesAndTheOldFileOnFailure)
+{
+    TempDir dir;
+    // Bytes that are no JSON at all are written as given.
+    const std::string bytes("RIFF\0\x01\xff", 7);
+    fs::path target = dir.path() / "pack" / "sound.wav";
+    ASSERT_TRUE(json_store::write_bytes_atomic(bytes, target).is_ok());
+    EXPECT_EQ(slurp(target), bytes);
+    EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string> { "sound.wav" });
+
+    // Failures, each made by something standing in the way.
+    spit(dir.path() / "file", "a file, not a folder");
+    fs::create_directories(json_store::temp_path_for(target) / "x");
+    struct Case {
+        fs::path target;
+        std::string message_start;
+    } cases[] = {
+        { target, "Failed to write file '" + json_store::temp_path_for(target).string() + "': " },
+        { dir.path() / "file" / "x.wav", "Failed to create directory '" + (dir.path() / "file").string() + "': " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        auto r = json_store::write_bytes_atomic("new", c.target);
+        ASSERT_TRUE(r.is_error());
+        EXPECT_EQ(r.error().message().rfind(c.message_start, 0), 0u) << r.error().message();
+    }
+    EXPECT_EQ(slurp(target), bytes);
+}
+
 TEST(JsonStore, WriteInPlaceReplacesWhole)
 {
     TempDir dir;
