@@ -66,25 +66,39 @@ std::vector<float> record(const std::string& sink, double seconds)
     return samples;
 }
 
-// The amplitude of a sine from the power in the 1 Hz bins of one second
-// within 40 Hz of it: a dropped or repeated buffer in the sound server moves
-// power to neighbouring bins, which this still counts.
-double band_amplitude(const std::vector<float>& stereo, double frequency)
+// The quietest and loudest 10 ms of a recording, as RMS of the left
+// channel: a dropped or repeated buffer shows as a window out of line.
+std::pair<double, double> window_rms_range(const std::vector<float>& stereo)
 {
-    std::vector<float> second(stereo.begin(), stereo.begin() + std::min<size_t>(stereo.size(), RATE * 2));
-    double power = 0;
-    for (double f = frequency - 40; f <= frequency + 40; f += 1)
-        power += std::pow(amplitude_at(second, f), 2);
-    return std::sqrt(power);
+    constexpr size_t WINDOW = RATE / 100;
+    double low = 1e9, high = 0;
+    for (size_t first = 0; first + WINDOW <= stereo.size() / 2; first += WINDOW) {
+        double sum = 0;
+        for (size_t i = first; i < first + WINDOW; ++i)
+            sum += double(stereo[i * 2]) * stereo[i * 2];
+        double const rms = std::sqrt(sum / WINDOW);
+        low = std::min(low, rms);
+        high = std::max(high, rms);
+    }
+    return { low, high };
 }
 
-TEST(MoodSoundServer, SoundsPlayMixedAndStopAllSilences)
+// The controls drive the player on a real output: play mixes the active
+// sounds at their volumes, and muting the key sounds silences the mood.
+TEST(MoodSoundServer, SoundsPlayMixedAndTheKeySoundMuteSilencesThem)
 {
     if (!sound_server_running())
         GTEST_SKIP() << "no sound server (scripts/test.sh starts one)";
     TempDir temp;
-    write_sine_wav(temp.path() / "low.wav", RATE, 2, RATE, 1000, 0.5);
-    write_sine_wav(temp.path() / "high.wav", 44100, 1, 44100, 2500, 0.5);
+    FakeEnvironment environment(temp.path());
+    // A built-in's name with WAV content (the decoder goes by content), and
+    // a user's sound at another rate.
+    write_sine_wav(environment.assets_dir() / "sounds" / "rain.mp3", RATE, 2, RATE, 1000, 0.5);
+    std::string const mine = stored_name('7', "wav");
+    write_sine_wav(environment.mood_sounds_dir() / mine, 44100, 1, 44100, 2500, 0.5);
+    environment.stored.custom_sounds = { { "custom-7", "Mine", mine } };
+    environment.stored.active_sounds = { { "rain", 1.0f }, { "custom-7", 0.5f } };
+    environment.stored.global_volume = 0.5f;
 
     OwnSink sink;
     ASSERT_TRUE(sink.loaded());
@@ -98,22 +112,41 @@ TEST(MoodSoundServer, SoundsPlayMixedAndStopAllSilences)
     }
     auto player = AmbiancePlayer::open(host, libs::audio::device_manager::device_identifier("output", sink.name()));
     ASSERT_TRUE(player.is_ok()) << player.error().message();
-    player->handle(Play { "rain", temp.path() / "low.wav", 0.5f });
-    player->handle(Play { "mine", temp.path() / "high.wav", 0.25f });
+
+    Ambiance ambiance(environment);
+    auto [sender, receiver] = utils::make_channel<AmbianceCommand>();
+    ambiance.set_sender(std::move(sender));
+    ambiance.set_mute_mood_with_sounds(true);
+    ambiance.init_state();
+    auto deliver = [&] {
+        while (auto command = receiver.try_recv())
+            player->handle(std::move(*command));
+    };
+    ambiance.toggle_playing();
+    deliver();
     ASSERT_EQ(player->sound_count(), 2u);
     // A fresh null sink stays silent for its first couple of seconds.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 
     auto const playing = record(sink.name(), 1.0);
-    EXPECT_NEAR(band_amplitude(playing, 1000), 0.25, 0.02);
-    EXPECT_NEAR(band_amplitude(playing, 2500), 0.125, 0.015);
+    ASSERT_EQ(playing.size(), RATE * 2u);
+    EXPECT_NEAR(amplitude_at(playing, 1000), 0.25, 0.002);
+    EXPECT_NEAR(amplitude_at(playing, 2500), 0.125, 0.002);
+    // Both tones hold whole cycles in 10 ms, so every window has the same
+    // level: the output ran without a gap.
+    double const expected = std::sqrt((0.25 * 0.25 + 0.125 * 0.125) / 2);
+    auto const [low, high] = window_rms_range(playing);
+    EXPECT_NEAR(low, expected, 0.002);
+    EXPECT_NEAR(high, expected, 0.002);
 
-    player->handle(StopAll {});
+    environment.muted = true;
+    ambiance.sync_mood_with_sound_mute();
+    deliver();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    auto const paused = record(sink.name(), 0.5);
-    ASSERT_GT(paused.size(), RATE / 2);
+    auto const muted = record(sink.name(), 0.5);
+    ASSERT_EQ(muted.size(), RATE + 0u);
     double loudest = 0;
-    for (float s : paused)
+    for (float s : muted)
         loudest = std::max(loudest, double(std::fabs(s)));
     EXPECT_LT(loudest, 0.001);
 }
