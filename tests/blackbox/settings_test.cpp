@@ -269,3 +269,38 @@ TEST(Settings, TraceFromTheEnvironment)
         EXPECT_EQ(run.out.find("[trace]"), std::string::npos);
     }
 }
+
+TEST(Settings, AutoStartFollowsTheAutostartFile)
+{
+    struct Case {
+        const char* name;
+        bool stored;
+        bool file_names_us;
+        const char* line; // none when nothing is to change
+    } cases[] = {
+        { "registered, stored off", false, true, "🔄 Syncing auto_start config with registry: false -> true" },
+        { "not registered, stored on", true, false, "🔄 Syncing auto_start config with registry: true -> false" },
+        { "registered, stored on", true, true, nullptr },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout layout;
+        auto config_path = layout.data_dir() / "config.json";
+        const std::string content = std::string("{\"auto_start\": ") + (c.stored ? "true" : "false") + "}";
+        write_file(config_path, content);
+        auto exe = fs::canonical(layout.executable());
+        // Another program's entry does not count.
+        write_file(layout.xdg_config_home() / "autostart" / "clackwave.desktop",
+            "[Desktop Entry]\nType=Application\nExec=\"" + (c.file_names_us ? exe.string() : "/opt/other/clackwave")
+                + "\" --minimized\n");
+        auto run = run_headless(layout);
+        expect_clean_run(run);
+        if (!c.line) {
+            EXPECT_EQ(run.out.find("Syncing auto_start"), std::string::npos) << run.out;
+            EXPECT_EQ(read_file(config_path), content);
+            continue;
+        }
+        EXPECT_NE(run.out.find(std::string(c.line) + "\n"), std::string::npos) << run.out;
+        EXPECT_EQ(read_json(config_path)["auto_start"], c.file_names_us);
+    }
+}
