@@ -6,7 +6,7 @@
 //
 // Needs an X display ($DISPLAY, e.g. Xvfb). Prints figures; asserts nothing.
 #include "libs/input_worker_host.h"
-#include "libs/rawinput_listener.h"
+#include "libs/input_worker.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--input-worker")
-            return libs::rawinput_listener::run_worker();
+            return libs::input_worker::run_input_worker();
     }
     int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 500;
 

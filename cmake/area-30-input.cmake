@@ -4,6 +4,7 @@ add_library(cw_input STATIC
   src/state/keyboard.cpp
   src/libs/input_device_manager.cpp
   src/libs/rawinput_listener.cpp
+  src/libs/input_worker.cpp
   src/libs/input_worker_host.cpp
   src/libs/input_listener.cpp
   src/libs/focused_input_listener.cpp

@@ -4,12 +4,9 @@
 #include "libs/key_names.h"
 
 #include <fmt/format.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <thread>
 
 namespace libs::rawinput_listener {
 
@@ -146,63 +143,6 @@ utils::Result<void> run_raw_input_listener(raw::Source& source, const EventSink&
         static constexpr std::string_view line = "[worker] Raw Input registered, listening (focus-independent)\n";
         (void)!::write(STDERR_FILENO, line.data(), line.size());
     });
-}
-
-namespace {
-
-// Ends the process when standard input ends or fails: the host is gone.
-void stdin_watchdog()
-{
-    char buffer[64];
-    for (;;) {
-        ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got > 0)
-            continue;
-        if (got < 0 && errno == EINTR)
-            continue;
-        ::_exit(0);
-    }
-}
-
-// One whole line per write; a failed write means the host is gone.
-void write_event_line(const WorkerEvent& event)
-{
-    std::string line = format_event_line(event);
-    std::string_view rest = line;
-    while (!rest.empty()) {
-        ssize_t wrote = ::write(STDOUT_FILENO, rest.data(), rest.size());
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            ::_exit(0);
-        rest.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-}
-
-} // namespace
-
-int run_worker()
-{
-    // A write to a closed pipe must fail, not kill us unseen.
-    ::signal(SIGPIPE, SIG_IGN);
-    try {
-        std::thread(stdin_watchdog).detach();
-    } catch (...) {
-        return 1;
-    }
-
-    auto fail = [](std::string_view text) {
-        std::string line = fmt::format("[worker] Raw Input listener failed: {}\n", text);
-        (void)!::write(STDERR_FILENO, line.data(), line.size());
-        return 1;
-    };
-    auto source = open_source();
-    if (!source)
-        return fail(source.error().message());
-    auto result = run_raw_input_listener(**source, write_event_line);
-    if (!result)
-        return fail(result.error().message());
-    return 0;
 }
 
 } // namespace libs::rawinput_listener

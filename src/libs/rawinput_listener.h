@@ -1,11 +1,9 @@
 #pragma once
-// The input worker: the program started a second time with --input-worker.
-// It reads raw keyboard and mouse input from the whole desktop and writes one
-// line per event to standard output:
+// The input worker's listener and its line protocol. The worker reads raw
+// keyboard and mouse input from the whole desktop and writes one line per
+// event to standard output:
 //   K|M <TAB> device id or "-" <TAB> key or button name <TAB> down|up <LF>
-// It knows nothing of settings or the mute shortcut (the host filters), and
-// ends when its standard input reaches end of file (the host closed the pipe
-// or died).
+// It knows nothing of settings or the mute shortcut (the host filters).
 //
 // The listener state belongs to the one thread that runs the source.
 
@@ -69,9 +67,5 @@ utils::Result<std::unique_ptr<platform::raw_input::Source>> open_source();
 // Runs a source until it stops; writes the registration line to standard
 // error once it listens.
 utils::Result<void> run_raw_input_listener(platform::raw_input::Source& source, const EventSink& sink);
-
-// The whole worker: watchdog on standard input, line writer on standard
-// output. Returns the process exit code (0, or 1 after a listener failure).
-int run_worker();
 
 } // namespace libs::rawinput_listener

@@ -5,8 +5,8 @@
 #include "libs/console_mode.h"
 #include "libs/deep_link.h"
 #include "libs/input_manager.h"
+#include "libs/input_worker.h"
 #include "libs/input_worker_host.h"
-#include "libs/rawinput_listener.h"
 #include "libs/single_instance.h"
 #include "libs/trace.h"
 #include "state/ambiance.h"
@@ -74,7 +74,7 @@ bool visible_at_start(const VisibilityInputs& inputs)
 int run(libs::cli::Args args)
 {
     if (libs::cli::wants_input_worker(args))
-        return libs::rawinput_listener::run_worker();
+        return libs::input_worker::run_input_worker();
 
     auto cli = libs::cli::parse_cli_args(args);
     if (cli.headless) {

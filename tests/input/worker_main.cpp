@@ -1,6 +1,6 @@
 // The test binary doubles as the input worker, so the host's real spawn
 // (/proc/self/exe --input-worker) can be tested in-process.
-#include "libs/rawinput_listener.h"
+#include "libs/input_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--input-worker")
-            return libs::rawinput_listener::run_worker();
+            return libs::input_worker::run_input_worker();
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,65 @@
+#include "libs/input_worker.h"
+
+#include <fmt/format.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace libs::input_worker {
+
+void stdin_watchdog()
+{
+    char buffer[64];
+    for (;;) {
+        ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got > 0)
+            continue;
+        if (got < 0 && errno == EINTR)
+            continue;
+        ::_exit(0);
+    }
+}
+
+void write_event_line(const rawinput_listener::WorkerEvent& event)
+{
+    std::string line = rawinput_listener::format_event_line(event);
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        ssize_t wrote = ::write(STDOUT_FILENO, rest.data(), rest.size());
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            ::_exit(0);
+        rest.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+}
+
+int run_input_worker()
+{
+    // A write to a closed pipe must fail, not kill us unseen.
+    ::signal(SIGPIPE, SIG_IGN);
+    try {
+        std::thread(stdin_watchdog).detach();
+    } catch (...) {
+        return 1;
+    }
+
+    auto fail = [](std::string_view text) {
+        std::string line = fmt::format("[worker] Raw Input listener failed: {}\n", text);
+        (void)!::write(STDERR_FILENO, line.data(), line.size());
+        return 1;
+    };
+    auto source = rawinput_listener::open_source();
+    if (!source)
+        return fail(source.error().message());
+    auto result = rawinput_listener::run_raw_input_listener(**source, write_event_line);
+    if (!result)
+        return fail(result.error().message());
+    return 0;
+}
+
+} // namespace libs::input_worker
