@@ -109,3 +109,43 @@ TEST(PulseOutput, StreamOnAVanishedDeviceMovesToTheDefault)
     std::size_t const before = renderer.frames.load();
     EXPECT_TRUE(eventually([&] { return renderer.frames.load() > before + 48000; }, 15000ms));
 }
+
+// A restart of SDL's audio by one stream closes every stream's device: the
+// key-sound stream and the ambient stream must both come back, and a
+// stream's own restart must not close the other's freshly reopened device.
+TEST(PulseOutput, TwoStreamsBothResumeAfterARestartOfTheSoundServer)
+{
+    PulseServer server;
+    ASSERT_TRUE(server.start());
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    auto& host = platform::system_audio_host();
+    ASSERT_TRUE(host.output_devices().is_ok());
+
+    CountingRenderer keys;
+    CountingRenderer ambient;
+    auto low = host.open_output(std::nullopt, 48000, keys, platform::StreamLatency::Low);
+    auto relaxed = host.open_output(std::nullopt, 48000, ambient, platform::StreamLatency::Relaxed);
+    ASSERT_TRUE(low.is_ok()) << low.error().message();
+    ASSERT_TRUE(relaxed.is_ok()) << relaxed.error().message();
+    low.value()->start();
+    relaxed.value()->start();
+    ASSERT_TRUE(eventually([&] { return keys.frames.load() > 4800 && ambient.frames.load() > 4800; }));
+
+    server.stop();
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(server.start());
+    std::size_t const keys_before = keys.frames.load();
+    std::size_t const ambient_before = ambient.frames.load();
+    ASSERT_TRUE(eventually(
+        [&] { return keys.frames.load() > keys_before + 48000 && ambient.frames.load() > ambient_before + 48000; },
+        15000ms))
+        << "keys " << keys.frames.load() - keys_before << ", ambient " << ambient.frames.load() - ambient_before;
+
+    // Both keep running once settled: one second later both moved on again.
+    std::this_thread::sleep_for(1000ms);
+    std::size_t const keys_settled = keys.frames.load();
+    std::size_t const ambient_settled = ambient.frames.load();
+    EXPECT_TRUE(eventually(
+        [&] { return keys.frames.load() > keys_settled + 24000 && ambient.frames.load() > ambient_settled + 24000; },
+        3000ms));
+}

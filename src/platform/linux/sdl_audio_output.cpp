@@ -139,16 +139,26 @@ public:
 
     static void callback(void* user, Uint8* stream, int length);
 
-    // Starts SDL's audio anew (all devices close); device ids opened before
-    // belong to an older generation and must not be touched again.
-    void restart()
+    // Starts SDL's audio anew (every stream's device closes, the other
+    // streams reopen theirs); device ids opened before belong to an older
+    // generation and must not be touched again. `failed_in` is the
+    // generation a stream failed to open in: when another stream has
+    // restarted since, that restart is the fresh connection this one needs,
+    // and restarting again would only close the devices just reopened.
+    void restart(unsigned failed_in)
     {
         std::lock_guard lock(mutex);
+        if (failed_in != m_generation)
+            return;
         SDL_AudioQuit();
         SDL_AudioInit(nullptr);
         ++m_generation;
     }
-    unsigned generation() const { return m_generation; }
+    unsigned generation()
+    {
+        std::lock_guard lock(mutex);
+        return m_generation;
+    }
 
 private:
     bool m_ready = false;
@@ -276,21 +286,28 @@ private:
                 utils::log::warn("⚠️ [AudioEngine] Output device lost, moving to the default device");
                 announced = true;
             }
+            unsigned const generation = host().generation();
+            // A restart by another stream closed this one's device, which
+            // may still be there: back to it first.
+            bool const restarted = m_device != 0 && m_generation != generation;
             close();
-            auto reopened = open(std::nullopt);
-            if (reopened.is_ok())
+            Result<void> reopened = Error("");
+            if (restarted && m_target)
+                reopened = open(m_target);
+            if (reopened.is_error() && (reopened = open(std::nullopt)).is_ok())
                 m_target = std::nullopt;
             if (reopened.is_error()) {
                 // The host may have lost its connection to the sound server:
                 // start SDL's audio anew so it connects again.
-                host().restart();
+                host().restart(generation);
                 continue;
             }
             {
                 std::lock_guard sdl(host().mutex);
                 SDL_PauseAudioDevice(m_device, 0);
             }
-            utils::log::info("✅ [AudioEngine] Output resumed on the default device");
+            if (!m_target)
+                utils::log::info("✅ [AudioEngine] Output resumed on the default device");
             announced = false;
         }
     }
