@@ -77,11 +77,11 @@ void ListenerState::key(const raw::RawEvent& event)
             emit(event.device, *name, 0, true);
         return;
     }
-    // A release of a key this worker never saw go down (held while it, or a
-    // worker before it, started) comes out as press then release, so the
-    // host, which forwards only releases of presses it saw, still hears it.
+    // A release of a key this worker never saw go down (held while it
+    // started, such as the Enter that launched the program) is dropped:
+    // the host could only turn it into a press nobody made.
     if (m_pressed_keys.erase(*name) == 0)
-        emit(event.device, *name, 0, true);
+        return;
     emit(event.device, *name, 0, false);
 }
 

@@ -32,8 +32,8 @@ using EventSink = std::function<void(const WorkerEvent&)>;
 // The line of one event, LF included.
 std::string format_event_line(const WorkerEvent& event);
 
-// Names raw events, drops key repeats, supplies the press of a key released
-// without one, and caches one device identifier per device handle.
+// Names raw events, drops key repeats and releases of keys it never saw go
+// down, and caches one device identifier per device handle.
 class ListenerState {
 public:
     using DevicePath = std::function<std::optional<std::string>(std::uint64_t)>;

@@ -71,14 +71,12 @@ TEST(RawInputListener, KeysRepeatsAndUnseenReleases)
     state.handle(key(3, 30, true));
     state.handle(key(3, 30, true)); // held: no second line
     state.handle(key(3, 30, false));
-    state.handle(key(3, 42, false)); // held since before the worker started
+    state.handle(key(3, 42, false)); // held since before the worker started: dropped
     state.handle(key(0, 2, true));   // injected
     state.handle(key(3, 240, true)); // a key without a name
     const std::vector<std::string> expected = {
         "K\t" + id(3) + "\tKeyA\tdown\n",
         "K\t" + id(3) + "\tKeyA\tup\n",
-        "K\t" + id(3) + "\tShiftLeft\tdown\n",
-        "K\t" + id(3) + "\tShiftLeft\tup\n",
         "K\t-\tDigit1\tdown\n",
     };
     EXPECT_EQ(rec.lines, expected);
@@ -221,8 +219,11 @@ TEST(DeviceHandles, ARemovedNumberGetsANewHandle)
     handles.removed(10);
     EXPECT_NE(handles.handle(10), second);
     EXPECT_EQ(handles.handle(11), handles.handle(11));
-    for (std::uint64_t handle : { first, second, handles.handle(10), handles.handle(11) })
-        EXPECT_EQ(platform::linux_input::DeviceHandles::device_of(handle), handle == handles.handle(11) ? 11 : 10);
+    using platform::linux_input::DeviceHandles;
+    EXPECT_EQ(DeviceHandles::device_of(first), 10);
+    EXPECT_EQ(DeviceHandles::device_of(second), 10);
+    EXPECT_EQ(DeviceHandles::device_of(handles.handle(10)), 10);
+    EXPECT_EQ(DeviceHandles::device_of(handles.handle(11)), 11);
 
     // The listener looks a new handle up afresh.
     int lookups = 0;
