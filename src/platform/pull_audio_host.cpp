@@ -77,7 +77,7 @@ PullAudioStream::~PullAudioStream()
 std::vector<float> PullAudioStream::pull(std::size_t frames)
 {
     std::vector<float> out(frames * 2, 0.0f);
-    if (m_started)
+    if (m_started && !m_suspended)
         m_renderer.render(out.data(), frames);
     return out;
 }

@@ -54,6 +54,11 @@ public:
     PullAudioStream(PullAudioHost& host, std::optional<std::string> device, std::uint32_t rate, AudioRenderer& renderer);
     ~PullAudioStream() override;
     void start() override { m_started = true; }
+    // Like a device let go while silent: pulls render nothing (queued sound
+    // stays queued) until wake().
+    void suspend() { m_suspended = true; }
+    void wake() override { m_suspended = false; }
+    bool suspended() const { return m_suspended; }
     std::uint32_t sample_rate() const override { return m_rate; }
     bool started() const { return m_started; }
     const std::optional<std::string>& device() const { return m_device; }
@@ -66,6 +71,7 @@ private:
     std::uint32_t m_rate;
     AudioRenderer& m_renderer;
     bool m_started = false;
+    bool m_suspended = false;
 };
 
 } // namespace platform

@@ -211,6 +211,23 @@ TEST_F(EngineTest, PressAndReleasePlayTheirSegmentsAndEveryKeyEventIsReported)
     EXPECT_EQ(seen, (std::vector<std::string> { "down KeyA", "down KeyA", "up KeyA", "up KeyA", "up KeyB", "up " }));
 }
 
+TEST_F(EngineTest, FirstSoundAfterTheOutputLetItsDeviceGoPlaysWhole)
+{
+    start();
+    drain();
+    key("KeyA");
+    pull(4800);
+    host.current()->suspend(); // silent for a while: the device was let go
+    key("UP:KeyA");
+    EXPECT_FALSE(host.current()->suspended()) << "the sound was queued without waking the output";
+    auto sound = pull(4800);
+    EXPECT_FLOAT_EQ(sound[0], 0.0f); // starts at its fade-in, not cut into
+    EXPECT_NEAR(sound[2000], 0.2f, 1e-3);
+    EXPECT_NEAR(sound[4500], 0.2f, 1e-3); // its end lies in the last 5 ms fade
+    EXPECT_FLOAT_EQ(sound[4799], 0.0f); // and fades out onto its own last frame
+    EXPECT_EQ(peak(4800), 0.0f);
+}
+
 TEST_F(EngineTest, SegmentRules)
 {
     start();
