@@ -526,3 +526,48 @@ TEST_F(EngineTest, LoopServesChannelsUntilTheCommandsClose)
     thread.join();
     EXPECT_FALSE(reply_rx.recv()); // the engine is gone
 }
+
+TEST(PackLoadRequest, LogsAndSendsOnlyNamedPacksAndAlwaysSucceeds)
+{
+    struct Case {
+        bool keyboard;
+        std::string id;
+        bool engine_ended;
+        std::string line;
+        bool sent;
+    };
+    std::vector<Case> const cases = {
+        { true, "keyboard/eg-oreo", false, "🎹 Requesting keyboard soundpack load: keyboard/eg-oreo", true },
+        { true, "", false, "🎹 No keyboard soundpack selected", false },
+        { false, "mouse/ping", false, "🖱️ Requesting mouse soundpack load: mouse/ping", true },
+        { false, "", false, "🖱️ No mouse soundpack selected", false },
+        { true, "keyboard/eg-oreo", true, "🎹 Requesting keyboard soundpack load: keyboard/eg-oreo", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto [tx, rx] = utils::make_channel<AudioCommand>();
+        if (c.engine_ended)
+            rx.close();
+        auto const before = utils::log_buffer::LOG_GENERATION.load();
+        auto result = c.keyboard ? request_keyboard_soundpack_load(tx, c.id, true)
+                                 : request_mouse_soundpack_load(tx, c.id, true);
+        EXPECT_TRUE(result.is_ok());
+        ASSERT_EQ(utils::log_buffer::LOG_GENERATION.load() - before, 1u); // the one line, nothing on a failed send
+        EXPECT_EQ(utils::log_buffer::lines_from(1).at(0).substr(13), c.line);
+        auto command = rx.try_recv();
+        ASSERT_EQ(command.has_value(), c.sent);
+        if (!c.sent)
+            continue;
+        if (c.keyboard) {
+            auto const* load = std::get_if<LoadKeyboardSoundpack>(&*command);
+            ASSERT_NE(load, nullptr);
+            EXPECT_EQ(load->id, c.id);
+            EXPECT_TRUE(load->record_error);
+        } else {
+            auto const* load = std::get_if<LoadMouseSoundpack>(&*command);
+            ASSERT_NE(load, nullptr);
+            EXPECT_EQ(load->id, c.id);
+            EXPECT_TRUE(load->record_error);
+        }
+    }
+}

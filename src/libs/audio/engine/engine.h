@@ -95,4 +95,12 @@ ReplyReceiver audio_engine_replies();
 // The same without ending the process: none before the engine starts.
 std::optional<CommandSender> try_audio_engine_sender();
 
+// The interface asks for a pack: logs the request and sends the load
+// command; an empty identifier sends nothing. Always succeeds, also when the
+// engine has ended: the load's outcome arrives later as an engine reply.
+utils::Result<void> request_keyboard_soundpack_load(CommandSender const& sender, std::string const& id,
+    bool record_error);
+utils::Result<void> request_mouse_soundpack_load(CommandSender const& sender, std::string const& id,
+    bool record_error);
+
 } // namespace libs::audio::engine

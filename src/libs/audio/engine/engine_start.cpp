@@ -142,4 +142,26 @@ ReplyReceiver audio_engine_replies()
     return *cells().replies;
 }
 
+utils::Result<void> request_keyboard_soundpack_load(CommandSender const& sender, std::string const& id, bool record_error)
+{
+    if (id.empty()) {
+        utils::log::info("🎹 No keyboard soundpack selected");
+        return utils::ok();
+    }
+    utils::log::info("🎹 Requesting keyboard soundpack load: {}", id);
+    (void)sender.send(LoadKeyboardSoundpack { id, record_error });
+    return utils::ok();
+}
+
+utils::Result<void> request_mouse_soundpack_load(CommandSender const& sender, std::string const& id, bool record_error)
+{
+    if (id.empty()) {
+        utils::log::info("🖱️ No mouse soundpack selected");
+        return utils::ok();
+    }
+    utils::log::info("🖱️ Requesting mouse soundpack load: {}", id);
+    (void)sender.send(LoadMouseSoundpack { id, record_error });
+    return utils::ok();
+}
+
 } // namespace libs::audio::engine
