@@ -142,26 +142,31 @@ ReplyReceiver audio_engine_replies()
     return *cells().replies;
 }
 
+namespace {
+
+template<typename Load>
+utils::Result<void> request_load(CommandSender const& sender, std::string const& id, bool record_error,
+    std::string_view sign, std::string_view kind)
+{
+    if (id.empty())
+        utils::log::info("{} No {} soundpack selected", sign, kind);
+    else {
+        utils::log::info("{} Requesting {} soundpack load: {}", sign, kind, id);
+        (void)sender.send(Load { id, record_error });
+    }
+    return utils::ok();
+}
+
+} // namespace
+
 utils::Result<void> request_keyboard_soundpack_load(CommandSender const& sender, std::string const& id, bool record_error)
 {
-    if (id.empty()) {
-        utils::log::info("🎹 No keyboard soundpack selected");
-        return utils::ok();
-    }
-    utils::log::info("🎹 Requesting keyboard soundpack load: {}", id);
-    (void)sender.send(LoadKeyboardSoundpack { id, record_error });
-    return utils::ok();
+    return request_load<LoadKeyboardSoundpack>(sender, id, record_error, "🎹", "keyboard");
 }
 
 utils::Result<void> request_mouse_soundpack_load(CommandSender const& sender, std::string const& id, bool record_error)
 {
-    if (id.empty()) {
-        utils::log::info("🖱️ No mouse soundpack selected");
-        return utils::ok();
-    }
-    utils::log::info("🖱️ Requesting mouse soundpack load: {}", id);
-    (void)sender.send(LoadMouseSoundpack { id, record_error });
-    return utils::ok();
+    return request_load<LoadMouseSoundpack>(sender, id, record_error, "🖱️", "mouse");
 }
 
 } // namespace libs::audio::engine
