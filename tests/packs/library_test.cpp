@@ -162,8 +162,11 @@ TEST(LegacyImport, BringsPacksOverOnce)
     auto marker = dir / "data/marker";
     fs::create_directories(marker.parent_path());
 
+    auto before = utils::log_buffer::line_count();
     auto imported = import_legacy_soundpacks_from({ { source, marker } }, root);
     ASSERT_EQ(imported.size(), 2u);
+    EXPECT_TRUE(logged_since(before, "⚠️  Could not bring over " + (source / "c.zip").string()
+            + " from Clackwave 2: The ID 'eg-oreo' belongs to a sound pack that ships with Clackwave (keyboard/eg-oreo)."));
     EXPECT_EQ(imported[0], "keyboard/a-pack");
     EXPECT_TRUE(imported[1].starts_with("keyboard/imported-"));
     EXPECT_TRUE(fs::exists(marker));
@@ -259,15 +262,26 @@ TEST(PackPins, FirstSeenStampsAndReload)
     EXPECT_FALSE(record_new_soundpacks_at(added, seen, { "mouse/b" }, 50));
     EXPECT_EQ(added.at("mouse/b"), 42u);
 
-    std::vector<std::string> requested;
-    PackLoadRequests requests {
-        [&](const std::string& id, bool record_error) { requested.push_back("k:" + id + (record_error ? "!" : "")); },
-        [&](const std::string& id, bool record_error) { requested.push_back("m:" + id + (record_error ? "!" : "")); },
+    // Each configured pack becomes one load command, its failure not recorded.
+    auto [sender, receiver] = utils::make_channel<libs::audio::engine::AudioCommand>();
+    auto next_load = [&receiver = receiver]() -> std::string {
+        auto command = receiver.try_recv();
+        if (!command)
+            return "nothing";
+        if (auto* keyboard = std::get_if<libs::audio::engine::LoadKeyboardSoundpack>(&*command))
+            return "k:" + keyboard->id + (keyboard->record_error ? "!" : "");
+        if (auto* mouse = std::get_if<libs::audio::engine::LoadMouseSoundpack>(&*command))
+            return "m:" + mouse->id + (mouse->record_error ? "!" : "");
+        return "other";
     };
-    reload_soundpacks("", "mouse/ping", requests);
-    EXPECT_EQ(requested, (std::vector<std::string> { "m:mouse/ping" }));
-    reload_soundpacks("keyboard/eg-oreo", "", requests);
-    EXPECT_EQ(requested.back(), "k:keyboard/eg-oreo");
+    reload_soundpacks("", "mouse/ping", sender);
+    EXPECT_EQ(next_load(), "m:mouse/ping");
+    EXPECT_EQ(next_load(), "nothing");
+    reload_soundpacks("keyboard/eg-oreo", "mouse/ping", sender);
+    EXPECT_EQ(next_load(), "k:keyboard/eg-oreo");
+    EXPECT_EQ(next_load(), "m:mouse/ping");
+    reload_soundpacks("", "", sender);
+    EXPECT_EQ(next_load(), "nothing");
 }
 
 TEST(PackLibrary, LibraryPackInstallState)

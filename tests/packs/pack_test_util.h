@@ -1,6 +1,8 @@
 #pragma once
 // Temp folders, small files and test archives for the pack tests.
 
+#include "utils/log_buffer.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -80,6 +82,16 @@ inline std::vector<std::string> listing(const fs::path& folder)
         names.push_back(fs::relative(it->path(), folder).string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Whether some line of the log ring written since `from` ends with the text.
+inline bool logged_since(size_t from, const std::string& text)
+{
+    auto lines = utils::log_buffer::lines_from(utils::log_buffer::line_count() - from);
+    for (const auto& line : lines)
+        if (line.ends_with(text))
+            return true;
+    return false;
 }
 
 } // namespace packs_test

@@ -284,19 +284,6 @@ TEST(PackCache, FolderEdgeCases)
     EXPECT_FALSE(std::filesystem::is_directory(blocked.dir / "data"));
 }
 
-namespace {
-
-// Whether some line of the log ring written since `from` ends with the text.
-bool logged_since(size_t from, const std::string& text)
-{
-    auto lines = utils::log_buffer::lines_from(utils::log_buffer::line_count() - from);
-    for (const auto& line : lines)
-        if (line.ends_with(text))
-            return true;
-    return false;
-}
-
-} // namespace
 
 TEST(PackCache, LogLines)
 {

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <sys/random.h>
 
 namespace state::soundpack_library {
@@ -217,13 +216,6 @@ std::string random_uuid_v4()
         out += fmt::format("{:02x}", bytes[i]);
     }
     return out;
-}
-
-uint64_t unix_now_seconds()
-{
-    auto since = std::chrono::system_clock::now().time_since_epoch();
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-    return seconds < 0 ? 0 : uint64_t(seconds);
 }
 
 } // namespace state::soundpack_library

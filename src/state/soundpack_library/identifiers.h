@@ -72,7 +72,4 @@ std::optional<uint64_t> parse_plus_decimal(std::string_view text);
 // Random version-4 UUID, 36 lower-case characters with hyphens.
 std::string random_uuid_v4();
 
-// Seconds since 1970 by the system clock, 0 when the clock reads earlier.
-uint64_t unix_now_seconds();
-
 } // namespace state::soundpack_library

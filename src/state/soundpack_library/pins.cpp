@@ -52,22 +52,23 @@ void toggle_pinned(std::vector<std::string>& pins, const std::vector<std::string
         pins.emplace_back(id);
 }
 
-void reload_soundpacks(const std::string& keyboard_pack, const std::string& mouse_pack, const PackLoadRequests& requests)
+void reload_soundpacks(
+    const std::string& keyboard_pack, const std::string& mouse_pack, const libs::audio::engine::CommandSender& sender)
 {
     if (!keyboard_pack.empty()) {
-        requests.keyboard(keyboard_pack, false);
+        (void)libs::audio::engine::request_keyboard_soundpack_load(sender, keyboard_pack, false);
         utils::log::debug("✅ Keyboard soundpack '{}' reloaded successfully", keyboard_pack);
     }
     if (!mouse_pack.empty()) {
-        requests.mouse(mouse_pack, false);
+        (void)libs::audio::engine::request_mouse_soundpack_load(sender, mouse_pack, false);
         utils::log::debug("✅ Mouse soundpack '{}' reloaded successfully", mouse_pack);
     }
 }
 
-void reload_current_soundpacks(const PackLoadRequests& requests)
+void reload_current_soundpacks(const libs::audio::engine::CommandSender& sender)
 {
     auto config = state::config::current_config();
-    reload_soundpacks(config.keyboard_soundpack, config.mouse_soundpack, requests);
+    reload_soundpacks(config.keyboard_soundpack, config.mouse_soundpack, sender);
 }
 
 } // namespace state::soundpack_library

@@ -1,6 +1,7 @@
 #include "state/soundpack_library/soundpack_cache.h"
 
 #include "state/paths.h"
+#include "state/soundpack_library/first_seen.h"
 #include "state/soundpack_library/identifiers.h"
 #include "utils/json/record_reader.h"
 #include "utils/json_store.h"
@@ -167,7 +168,7 @@ void SoundpackCache::scan(const PackRoots& roots)
             ++count.keyboard;
     }
     utils::log::info("📊 Updated count: {} keyboard, {} mouse soundpacks", count.keyboard, count.mouse);
-    last_scan = unix_now_seconds();
+    last_scan = unix_seconds_now();
     utils::log::info("📦 Loaded {} soundpacks metadata", soundpacks.size());
 }
 

@@ -3,6 +3,7 @@
 // replace from archives, the previous generation's packs, pins, first-seen
 // stamps and the reload request. Blocking file work on the caller's thread.
 
+#include "libs/audio/engine/engine.h"
 #include "state/soundpack_library/first_seen.h"
 #include "state/soundpack_library/identifiers.h"
 #include "state/soundpack_library/zip_install.h"
@@ -70,13 +71,11 @@ void seed_pins_for_kind(std::vector<std::string>& pins, const std::vector<std::s
 
 // --- Reload ----------------------------------------------------------------
 
-// How the reload reaches the engine: the audio handle's two load requests.
-struct PackLoadRequests {
-    std::function<void(const std::string& pack_id, bool record_error)> keyboard;
-    std::function<void(const std::string& pack_id, bool record_error)> mouse;
-};
-// Asks the engine to load the configured keyboard and mouse packs again.
-void reload_current_soundpacks(const PackLoadRequests& requests);
-void reload_soundpacks(const std::string& keyboard_pack, const std::string& mouse_pack, const PackLoadRequests& requests);
+// Asks the engine, through a command sender such as the audio handle's, to
+// load the configured keyboard and mouse packs again. Only queues the loads;
+// their outcome arrives later as engine replies.
+void reload_current_soundpacks(const libs::audio::engine::CommandSender& sender);
+void reload_soundpacks(
+    const std::string& keyboard_pack, const std::string& mouse_pack, const libs::audio::engine::CommandSender& sender);
 
 } // namespace state::soundpack_library
