@@ -41,6 +41,9 @@ std::string log_hotkey()
 
 void ListenerState::on_event(const hook::InputEvent& event)
 {
+    // The timing filters measure between the inputs themselves, also when
+    // the layer hands several over at once.
+    auto when = [&] { return event.time == steady_clock::time_point {} ? m_clock() : event.time; };
     switch (event.type) {
     case hook::InputEvent::Type::KeyDown:
     case hook::InputEvent::Type::KeyUp: {
@@ -48,7 +51,7 @@ void ListenerState::on_event(const hook::InputEvent& event)
         if (!name)
             return;
         if (event.type == hook::InputEvent::Type::KeyDown)
-            key_press(std::string(*name));
+            key_press(std::string(*name), when());
         else
             key_release(std::string(*name));
         return;
@@ -59,7 +62,7 @@ void ListenerState::on_event(const hook::InputEvent& event)
         if (!name)
             return;
         if (event.type == hook::InputEvent::Type::ButtonDown)
-            button_press(*name);
+            button_press(*name, when());
         else
             button_release(*name);
         return;
@@ -70,7 +73,7 @@ void ListenerState::on_event(const hook::InputEvent& event)
     }
 }
 
-void ListenerState::key_press(const std::string& name)
+void ListenerState::key_press(const std::string& name, steady_clock::time_point now)
 {
     if (name == "KeyM" && m_control && m_alt) {
         utils::log::info("{}", log_hotkey());
@@ -85,7 +88,6 @@ void ListenerState::key_press(const std::string& name)
         return;
     if (!m_pressed_keys.insert(name).second)
         return; // auto-repeat
-    auto now = m_clock();
     auto elapsed = std::max(nanoseconds(0), duration_cast<nanoseconds>(now - m_last_key));
     if (name == "Backspace" && elapsed < milliseconds(10))
         return;
@@ -107,11 +109,10 @@ void ListenerState::key_release(const std::string& name)
     (void)m_channels.keyboard.send("UP:" + name);
 }
 
-void ListenerState::button_press(const std::string& name)
+void ListenerState::button_press(const std::string& name, steady_clock::time_point now)
 {
     if (!m_pressed_buttons.insert(name).second)
         return;
-    auto now = m_clock();
     auto elapsed = std::max(nanoseconds(0), duration_cast<nanoseconds>(now - m_last_button));
     if (elapsed <= milliseconds(1))
         return;

@@ -28,9 +28,9 @@ public:
     void on_event(const platform::global_hook::InputEvent& event);
 
 private:
-    void key_press(const std::string& name);
+    void key_press(const std::string& name, std::chrono::steady_clock::time_point when);
     void key_release(const std::string& name);
-    void button_press(const std::string& name);
+    void button_press(const std::string& name, std::chrono::steady_clock::time_point when);
     void button_release(const std::string& name);
     bool focused() const { return m_focus && m_focus->get(); }
 

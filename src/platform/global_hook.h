@@ -10,6 +10,7 @@
 
 #include "libs/key_names.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,6 +35,9 @@ struct MouseButton {
 struct InputEvent {
     enum class Type : std::uint8_t { KeyDown, KeyUp, ButtonDown, ButtonUp, Move, Wheel };
     Type type = Type::KeyDown;
+    // When the input happened, on the steady clock; empty: when the callback
+    // runs. Events can reach the callback in bursts, later than they happened.
+    std::chrono::steady_clock::time_point time {};
     KeyId key;
     MouseButton button;
     double x = 0, y = 0;

@@ -3,6 +3,7 @@
 #include "libs/input_manager.h"
 
 #include "input/engine_channels.h"
+#include "platform/linux/input_common.h"
 #include "utils/log_buffer.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,51 @@ TEST(HookListener, TimingFilter)
     f.now += milliseconds(5);
     state.on_event(key(BACKSPACE, true)); // 10 ms after it
     EXPECT_EQ(drain(f.keyboard), (std::vector<std::string> { "KeyA", "UP:KeyS", "KeyD", "UP:Backspace", "Backspace" }));
+}
+
+// Events may reach the listener in a burst: the filters measure the time
+// between the inputs themselves, not between their arrivals.
+TEST(HookListener, TimingFilterUsesTheInputsOwnTimes)
+{
+    Fixture f;
+    auto state = f.make(); // its clock stands still
+    auto at = [&](hook::InputEvent e, microseconds after) {
+        e.time = f.now + after;
+        return e;
+    };
+    state.on_event(at(key(A, true), milliseconds(100)));
+    state.on_event(at(key(31, true), milliseconds(105)));     // 5 ms later: sent
+    state.on_event(at(key(32, true), microseconds(105500)));  // 0.5 ms later: dropped
+    state.on_event(at(key(BACKSPACE, true), milliseconds(110))); // 5 ms after the last sent
+    state.on_event(at(button(hook::MouseButton::Kind::Left, true), milliseconds(200)));
+    state.on_event(at(button(hook::MouseButton::Kind::Right, true), milliseconds(270)));
+    state.on_event(at(button(hook::MouseButton::Kind::Middle, true), microseconds(270800)));
+    EXPECT_EQ(drain(f.keyboard), (std::vector<std::string> { "KeyA", "KeyS" }));
+    EXPECT_EQ(drain(f.mouse), (std::vector<std::string> { "MouseLeft", "MouseRight" }));
+}
+
+TEST(ServerClock, KeepsTheServersSpacing)
+{
+    platform::linux_input::ServerClock clock;
+    auto now = steady_clock::time_point {} + hours(2);
+    struct Step {
+        std::uint32_t server_ms;
+        milliseconds arrival; // after `now`
+        milliseconds expected;
+    };
+    const Step steps[] = {
+        { 1000, milliseconds(3), milliseconds(3) },  // the first is placed at its arrival
+        { 1005, milliseconds(3), milliseconds(8) },  // a burst keeps the 5 ms
+        { 1005, milliseconds(9), milliseconds(8) },
+        { 1004, milliseconds(9), milliseconds(8) },  // never earlier
+        { 1010, milliseconds(9), milliseconds(14) }, // counted from the last time seen
+        { 0xFFFFFFFEu, milliseconds(9), milliseconds(14) },
+        { 3, milliseconds(9), milliseconds(19) },    // across the wrap
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.server_ms);
+        EXPECT_EQ(clock.at(step.server_ms, now + step.arrival), now + step.expected);
+    }
 }
 
 TEST(HookListener, MuteHotkeyWithEitherModifier)

@@ -214,6 +214,12 @@ TEST_F(GlobalHook, RecordDeliversKeysAndButtons)
     EXPECT_EQ(got[4].button.number, 5);
     EXPECT_EQ(got[6].type, Type::Wheel);
     EXPECT_EQ(got[6].wheel_y, -1);
+    // Each carries when it happened at the server, in order.
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NE(got[i].time, std::chrono::steady_clock::time_point {});
+        if (i > 0)
+            EXPECT_GE(got[i].time, got[i - 1].time);
+    }
 }
 
 TEST_F(GlobalHook, AutoRepeatReleaseIsNotDelivered)

@@ -3,6 +3,7 @@
 
 #include "platform/input_devices.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -25,6 +26,32 @@ std::optional<std::string> device_node_property(_XDisplay* display, int device);
 // increment: the notches scrolled, positive down (a negative increment turns
 // the direction round). A remainder waits for the next delta.
 int scroll_notches(double& sum, double delta, double increment);
+
+// The X server's event times (milliseconds, 32 bits, wrapping) on the steady
+// clock: the first event is placed at `now`, every later one that many
+// milliseconds after the one before (never earlier). Events that reach us in
+// a burst thus keep the spacing they had at the server.
+class ServerClock {
+public:
+    std::chrono::steady_clock::time_point at(std::uint32_t server_ms, std::chrono::steady_clock::time_point now)
+    {
+        if (!m_started) {
+            m_started = true;
+            m_mapped = now;
+        } else {
+            auto step = static_cast<std::int32_t>(server_ms - m_server_ms);
+            if (step > 0)
+                m_mapped += std::chrono::milliseconds(step);
+        }
+        m_server_ms = server_ms;
+        return m_mapped;
+    }
+
+private:
+    bool m_started = false;
+    std::uint32_t m_server_ms = 0;
+    std::chrono::steady_clock::time_point m_mapped;
+};
 
 // Source handles of X input devices. The server gives a new device the number
 // of one removed before; a removed number gets a new handle, so the worker's
