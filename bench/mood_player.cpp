@@ -50,7 +50,8 @@ int main(int argc, char** argv)
         return 1;
     }
     long const rss_idle = status_kib("VmRSS:");
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Idle: after two silent seconds the output lets its device go.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     double const idle_cpu_start = cpu_seconds();
     auto const idle_start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -63,8 +64,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Settle, then measure.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Settle (a sound server may take a moment to take up a woken output),
+    // then measure.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     auto const start = std::chrono::steady_clock::now();
     double const cpu_start = cpu_seconds();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -85,7 +87,7 @@ int main(int argc, char** argv)
     std::printf("%s", fmt::format("  of the {:.1f} MB with all ten playing: {:.1f} MB private (heap, rings, decoders), {:.1f} MB pages of library files\n",
         rss / 1024.0, anon / 1024.0, file / 1024.0).c_str());
     std::printf("%s", fmt::format("  added by the ten playing sounds: {:.1f} MB\n", (rss - rss_idle) / 1024.0).c_str());
-    std::printf("%s", fmt::format("  CPU: {:.2f} % of one core with all ten playing ({:.2f} % with the output open and nothing playing)  goal < 3 %\n",
+    std::printf("%s", fmt::format("  CPU: {:.2f} % of one core with all ten playing ({:.2f} % with the output open and nothing playing, its device let go)  goal < 3 %\n",
         100.0 * cpu / wall, 100.0 * idle_cpu).c_str());
     std::printf("%s", fmt::format("  frames handed to the output per sound: {:.0f} ({:.1f} s)\n", double(played) / 10,
         double(played) / 10 / player->stream().handle().rate()).c_str());

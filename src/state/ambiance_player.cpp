@@ -107,6 +107,8 @@ const AmbianceSink* AmbiancePlayer::sink(const std::string& id) const
 void AmbiancePlayer::play(const Play& command)
 {
     m_sinks.erase(command.id);
+    // The output may have let its device go while nothing played.
+    m_stream.stream->wake();
     auto sink = start_ambiance_sound(m_stream.handle(), command.path, command.volume);
     if (sink.is_error()) {
         utils::log::warn("❌ [Ambiance] Failed to play sound {}: {}", command.id, sink.error().message());

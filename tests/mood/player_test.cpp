@@ -155,6 +155,28 @@ TEST(MoodPlayer, PlayRestartsStopAllPausesStopForgets)
     EXPECT_EQ(peak(rig.pull(RATE / 4)), 0.0);
 }
 
+// While nothing plays the output may let its device go; a new sound counts
+// as playing from the moment it is added, before any callback.
+TEST(MoodPlayer, TheOutputIsSilentOnlyWhileNothingPlays)
+{
+    PlayerRig rig;
+    MoodMixer const& mixer = rig.player->stream().handle();
+    fs::path const tone = rig.sine("a.wav", 440);
+    EXPECT_TRUE(mixer.is_silent());
+    rig.player->handle(Play { "rain", tone, 0.5f });
+    EXPECT_FALSE(mixer.is_silent());
+    rig.pull(1024);
+    EXPECT_FALSE(mixer.is_silent());
+    rig.player->handle(StopAll {});
+    rig.pull(1024);
+    EXPECT_TRUE(mixer.is_silent()); // paused sounds make no sound
+    rig.player->handle(Play { "rain", tone, 0.5f });
+    EXPECT_FALSE(mixer.is_silent());
+    rig.player->handle(Stop { "rain" });
+    rig.pull(1024);
+    EXPECT_TRUE(mixer.is_silent());
+}
+
 TEST(MoodPlayer, AFailedPlayLeavesNoSoundUnderItsName)
 {
     PlayerRig rig;

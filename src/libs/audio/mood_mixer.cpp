@@ -189,6 +189,8 @@ utils::Result<std::shared_ptr<MoodSink>> MoodMixer::add(engine::AudioFileReader 
         m_feeding.push_back(sink);
     }
     free_slot->store(sink.get());
+    // After the slot: a callback from here on sees the sink and keeps this.
+    m_silent.store(false, std::memory_order_release);
     m_feed_wake.notify_all();
     return sink;
 }
@@ -246,11 +248,15 @@ void MoodMixer::feed_loop()
 void MoodMixer::render(float* out, std::size_t frames) noexcept
 {
     std::fill(out, out + frames * 2, 0.0f);
+    bool playing = false;
     for (auto& slot : m_slots) {
         MoodSink* sink = slot.load();
-        if (sink && sink->m_state.load(std::memory_order_relaxed) == MoodSink::Playing)
+        if (sink && sink->m_state.load(std::memory_order_relaxed) == MoodSink::Playing) {
             sink->mix_into(out, frames);
+            playing = true;
+        }
     }
+    m_silent.store(!playing, std::memory_order_release);
     for (std::size_t i = 0; i < frames * 2; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
     m_renders.fetch_add(1);

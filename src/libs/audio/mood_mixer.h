@@ -101,6 +101,9 @@ public:
     void fill_now();
 
     void render(float* out, std::size_t frames) noexcept override;
+    // No sink was playing at the last callback and none was added since:
+    // the stream may let its device go until the next sound.
+    bool is_silent() const noexcept override { return m_silent.load(std::memory_order_acquire); }
 
     std::size_t sink_count() const;
 
@@ -111,6 +114,7 @@ private:
     std::uint32_t m_rate;
     std::array<std::atomic<MoodSink*>, MAX_SINKS> m_slots {};
     std::atomic<std::uint64_t> m_renders { 0 };
+    std::atomic<bool> m_silent { true };
 
     struct Buried {
         std::shared_ptr<MoodSink> sink;
