@@ -329,8 +329,12 @@ void Ambiance::remove_custom_sound(const std::string& id)
 
 void Ambiance::switch_device(const std::optional<std::string>& device)
 {
+    // Like every control, nothing before the record exists.
+    auto copy = snapshot();
+    if (!copy)
+        return;
     std::vector<Play> resume;
-    if (auto copy = snapshot(); copy && copy->audible())
+    if (copy->audible())
         resume = copy->playable_active(m_environment);
     send_ambiance_command(SwitchDevice { device, std::move(resume) });
 }

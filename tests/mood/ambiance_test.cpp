@@ -103,8 +103,19 @@ TEST(MoodState, CreatedFromTheSettingsAsStored)
     rig.environment.stored.is_muted = true;
     rig.environment.muted = true;
 
+    // Nothing before the record exists.
     EXPECT_FALSE(rig.ambiance.snapshot());
-    rig.ambiance.toggle_sound("rain"); // nothing before the record exists
+    EXPECT_FALSE(rig.ambiance.mood_mute_state());
+    rig.ambiance.toggle_playing();
+    rig.ambiance.toggle_mood_mute();
+    rig.ambiance.toggle_sound("rain");
+    rig.ambiance.set_sound_volume("rain", 0.2f);
+    rig.ambiance.set_global_volume(20.0f);
+    rig.ambiance.save_to_config();
+    rig.ambiance.sync_mood_with_sound_mute();
+    EXPECT_FALSE(rig.ambiance.add_custom_sound({ "custom-2", "Two", stored_name('2') }));
+    rig.ambiance.remove_custom_sound("custom-1");
+    rig.ambiance.switch_device(std::nullopt);
     EXPECT_TRUE(drain(rig.receiver).empty());
     EXPECT_EQ(rig.environment.saves, 0);
 
