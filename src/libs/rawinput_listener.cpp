@@ -78,10 +78,9 @@ void ListenerState::key(const raw::RawEvent& event)
         return;
     }
     // A release of a key this worker never saw go down (held while it
-    // started, such as the Enter that launched the program) is dropped:
-    // the host could only turn it into a press nobody made.
+    // started or across a restart) still sounds whole: press, then release.
     if (m_pressed_keys.erase(*name) == 0)
-        return;
+        emit(event.device, *name, 0, true);
     emit(event.device, *name, 0, false);
 }
 

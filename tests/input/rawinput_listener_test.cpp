@@ -71,12 +71,14 @@ TEST(RawInputListener, KeysRepeatsAndUnseenReleases)
     state.handle(key(3, 30, true));
     state.handle(key(3, 30, true)); // held: no second line
     state.handle(key(3, 30, false));
-    state.handle(key(3, 42, false)); // held since before the worker started: dropped
+    state.handle(key(3, 42, false)); // held since before the worker started: press, then release
     state.handle(key(0, 2, true));   // injected
     state.handle(key(3, 240, true)); // a key without a name
     const std::vector<std::string> expected = {
         "K\t" + id(3) + "\tKeyA\tdown\n",
         "K\t" + id(3) + "\tKeyA\tup\n",
+        "K\t" + id(3) + "\tShiftLeft\tdown\n",
+        "K\t" + id(3) + "\tShiftLeft\tup\n",
         "K\t-\tDigit1\tdown\n",
     };
     EXPECT_EQ(rec.lines, expected);
