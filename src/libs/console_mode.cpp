@@ -13,7 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <variant>
 
 namespace libs::console_mode {
 
@@ -65,9 +67,17 @@ void run_headless(const libs::cli::CliArgs& args)
 
     engine::CommandSender commands = engine::start_audio_engine(std::move(keyboard_rx), std::move(mouse_rx),
         std::move(engine_control_rx));
-    // Nobody reads the engine's replies without a window: refuse them so they
-    // do not pile up for every key.
-    engine::audio_engine_replies().close();
+    // Without a window nobody else reads the engine's replies: drain them so
+    // they do not pile up for every key, and write failed pack loads, which
+    // would otherwise go unseen.
+    std::thread([replies = engine::audio_engine_replies()] {
+        while (auto reply = replies.recv()) {
+            auto const* loaded = std::get_if<engine::SoundpackLoaded>(&*reply);
+            if (loaded && loaded->result.is_error())
+                utils::log::warn("❌ Failed to load {} pack: {}", loaded->is_keyboard ? "keyboard" : "mouse",
+                    loaded->result.error().message());
+        }
+    }).detach();
 
     auto keyboard_pack = pack_override(args.soundpack, "keyboard/", config.keyboard_soundpack);
     auto mouse_pack = pack_override(args.mouse_soundpack, "mouse/", config.mouse_soundpack);

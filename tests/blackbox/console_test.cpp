@@ -737,6 +737,23 @@ TEST_F(ConsoleLayout, PackOptionsEqualToTheSettingsAreNotOverrides)
     EXPECT_EQ(app.wait_exit(), 0);
 }
 
+TEST_F(ConsoleLayout, APackThatCannotBeDecodedIsReportedAndTheRunGoesOn)
+{
+    fs::path const pack = m_root / "app" / "soundpacks" / "keyboard" / "broken";
+    fs::create_directories(pack);
+    std::ofstream(pack / "config.json") << R"({"id": "broken", "name": "Broken", "definition_method": "single", "audio_file": "sound.wav",
+        "config_version": "2", "definitions": {"KeyA": {"timing": [[0, 100]]}}})";
+    std::ofstream(pack / "sound.wav") << std::string(4096, 'x'); // no audio format at all
+
+    Process app({ app_path(), "--headless", "--soundpack", "broken" }, m_root);
+    ASSERT_TRUE(app.wait_for(LISTENING)) << app.out() << app.err();
+    EXPECT_TRUE(app.wait_for("❌ Failed to load keyboard pack: Failed to load audio: ")) << app.out() << app.err();
+    EXPECT_NE(app.err().find("❌ Failed to load keyboard pack: Failed to load audio: "), std::string::npos) << app.err();
+    EXPECT_NE(app.out().find("✅ [Engine] Loaded keyboard soundpack: "), std::string::npos) << "the configured pack stays";
+    app.interrupt();
+    EXPECT_EQ(app.wait_exit(), 0) << "the run went on until interrupted";
+}
+
 TEST_F(ConsoleLayout, SoundOffInTheSettingsIsNotedBeforeListening)
 {
     write_settings({ { "enable_sound", "false" } });
