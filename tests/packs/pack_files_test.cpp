@@ -18,8 +18,8 @@ TEST(PackFiles, AtomicWritesKeepTheOldFileOnFailure)
         std::string error_prefix;
     } cases[] = {
         { "replaces", false, false, "" },
-        { "temp file cannot be created", true, false, "open: " },
-        { "target cannot be replaced", false, true, "rename: " },
+        { "temp file cannot be created", true, false, "Failed to write file '" },
+        { "target cannot be replaced", false, true, "Failed to replace file '" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

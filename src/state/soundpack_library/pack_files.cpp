@@ -15,42 +15,7 @@ namespace fs = std::filesystem;
 
 utils::Result<void> write_file_atomic(const fs::path& path, std::string_view content)
 {
-    // The same temp name as the stores use, so one clean-up rule covers both.
-    auto temp = json_store::temp_path_for(path);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return utils::Error::from_errno("open");
-    auto fail = [&](std::string_view call) {
-        auto error = utils::Error::from_errno(call);
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.c_str());
-        return error;
-    };
-    for (size_t written = 0; written < content.size();) {
-        auto n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail("write");
-        }
-        written += size_t(n);
-    }
-    if (::fsync(fd) != 0)
-        return fail("fsync");
-    int closing = fd;
-    fd = -1;
-    if (::close(closing) != 0)
-        return fail("close");
-    if (::rename(temp.c_str(), path.c_str()) != 0)
-        return fail("rename");
-    auto folder = path.parent_path();
-    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return utils::ok();
+    return json_store::write_bytes_atomic(content, path);
 }
 
 utils::Result<void> copy_file_atomic(const fs::path& from, const fs::path& to)
