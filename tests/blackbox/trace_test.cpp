@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 namespace fs = std::filesystem;
@@ -67,9 +68,15 @@ TEST(Trace, KeyStagesReachTheDetailFile)
 
     // A press and its release each pass worker, engine_recv, sound and
     // ui_event; console mode has no interface, so no ui_write and no summary.
-    ASSERT_GE(stages.size(), 4u) << blackbox::read_file(detail);
-    std::vector<std::string> first(stages.begin(), stages.begin() + 4);
-    EXPECT_EQ(first, (std::vector<std::string> { "worker", "engine_recv", "sound", "ui_event" }));
+    // The release's stamps may interleave with the press's under load, so
+    // the first press is followed by where each stage first appears.
+    std::vector<std::ptrdiff_t> first_at;
+    for (const char* stage : { "worker", "engine_recv", "sound", "ui_event" }) {
+        auto at = std::find(stages.begin(), stages.end(), stage);
+        ASSERT_NE(at, stages.end()) << stage << " missing:\n" << blackbox::read_file(detail);
+        first_at.push_back(at - stages.begin());
+    }
+    EXPECT_TRUE(std::is_sorted(first_at.begin(), first_at.end())) << blackbox::read_file(detail);
     EXPECT_EQ(std::find(stages.begin(), stages.end(), "ui_write"), stages.end());
     EXPECT_EQ(app.err().find("🔬 TRACE key="), std::string::npos);
 }
