@@ -22,7 +22,7 @@ bench_session_start() {
   BENCH_PIDS+=($!); exec 9>&-
   until [ -s "$XDG_RUNTIME_DIR/display" ]; do sleep 0.01; done
   export DISPLAY=":$(tr -d '\n' <"$XDG_RUNTIME_DIR/display")"
-  pulseaudio --daemonize=no --exit-idle-time=-1 -n --load=module-native-protocol-unix \
+  DBUS_SESSION_BUS_ADDRESS=disabled: pulseaudio --daemonize=no --exit-idle-time=-1 -n --load=module-native-protocol-unix \
     --load="module-null-sink sink_name=bench_out rate=48000" \
     --log-target=file:"$BENCH_DIR/pulse.log" >/dev/null 2>&1 &
   BENCH_PIDS+=($!)

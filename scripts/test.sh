@@ -17,7 +17,8 @@ exec 9>&-
 until [ -s "$XDG_RUNTIME_DIR/display" ]; do sleep 0.01; done
 export DISPLAY=":$(cat "$XDG_RUNTIME_DIR/display")"
 
-pulseaudio --daemonize=no --exit-idle-time=-1 -n --load=module-native-protocol-unix \
+# Off the session bus: a server there would keep the tests' private servers from starting.
+DBUS_SESSION_BUS_ADDRESS=disabled: pulseaudio --daemonize=no --exit-idle-time=-1 -n --load=module-native-protocol-unix \
   --load="module-null-sink sink_name=test_out rate=48000" \
   --log-target=file:"$XDG_RUNTIME_DIR/pulse.log" >/dev/null 2>&1 & pids+=($!)
 until pactl info >/dev/null 2>&1; do sleep 0.01; done

@@ -134,6 +134,37 @@ TEST(Decoder, ReadsEveryAllowedCodec)
     }
 }
 
+// The demuxer is picked from the first bytes, past an ID3v2 tag; bytes that
+// say nothing clear are left to FFmpeg's own probing.
+TEST(Decoder, FindsTheFormatPastTagsAndLeavesUnclearBytesToTheProber)
+{
+    TempDir dir;
+    ASSERT_TRUE(encode_sine(dir / "tone.flac", "flac", 1, 48000, 0.5, 440.0));
+    ASSERT_TRUE(encode_sine(dir / "tone.mp3", "libmp3lame", 1, 44100, 0.5, 440.0));
+    auto bytes_of = [](std::filesystem::path const& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    auto write = [](std::filesystem::path const& path, std::string const& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    // An ID3v2.4 tag of 16 bytes of padding (syncsafe size 0x10).
+    std::string const tag = std::string("ID3\x04\x00\x00\x00\x00\x00\x10", 10) + std::string(16, '\0');
+    write(dir / "tagged.flac", tag + bytes_of(dir / "tone.flac"));
+    // A few stray bytes before the first frame: no magic, FFmpeg still finds it.
+    std::string mp3 = bytes_of(dir / "tone.mp3");
+    auto frame = mp3.find("\xff\xfb");
+    ASSERT_NE(frame, std::string::npos);
+    write(dir / "stray.mp3", std::string("\x00\x01\x02\x03", 4) + mp3.substr(frame));
+    for (char const* name : { "tagged.flac", "stray.mp3" }) {
+        SCOPED_TRACE(name);
+        auto decoded = decode_audio_file(dir / name);
+        ASSERT_TRUE(decoded.is_ok()) << decoded.error().message();
+        EXPECT_EQ(decoded->channels, 1u);
+        EXPECT_GE(decoded->samples.size(), decoded->sample_rate * 45 / 100);
+    }
+}
+
 TEST(Decoder, RefusesCodecsOutsideTheAllowedSet)
 {
     TempDir dir;

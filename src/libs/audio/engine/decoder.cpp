@@ -139,6 +139,38 @@ void append_frame(const AVFrame& frame, int bits_per_raw_sample, int out_channel
     }
 }
 
+// The demuxer for the five formats we play, told from the file's first
+// bytes (past an ID3v2 tag), so that opening a pack's file does not run
+// every demuxer's prober FFmpeg has (they pull in large libraries). None
+// when the bytes say nothing clear: the caller then lets FFmpeg probe.
+AVInputFormat const* demuxer_from_magic(int fd)
+{
+    unsigned char head[12] {};
+    auto read_at = [&](off_t offset) { return ::pread(fd, head, sizeof head, offset) == sizeof head; };
+    off_t offset = 0;
+    if (!read_at(offset))
+        return nullptr;
+    if (std::memcmp(head, "ID3", 3) == 0) {
+        // Syncsafe size of the tag, plus its header and optional footer.
+        off_t const size = (head[6] & 0x7f) << 21 | (head[7] & 0x7f) << 14 | (head[8] & 0x7f) << 7 | (head[9] & 0x7f);
+        offset = 10 + size + ((head[5] & 0x10) ? 10 : 0);
+        if (!read_at(offset))
+            return nullptr;
+    }
+    char const* name = nullptr;
+    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
+        name = "wav";
+    else if (std::memcmp(head, "OggS", 4) == 0)
+        name = "ogg";
+    else if (std::memcmp(head, "fLaC", 4) == 0)
+        name = "flac";
+    else if (std::memcmp(head + 4, "ftyp", 4) == 0)
+        name = "mov";
+    else if (head[0] == 0xff && (head[1] & 0xe0) == 0xe0 && (head[1] & 0x06) == 0x02)
+        name = "mp3"; // an MPEG audio layer III frame header
+    return name ? av_find_input_format(name) : nullptr;
+}
+
 AVFormatContext* make_format_context(AVIOContext* io)
 {
     AVFormatContext* format = avformat_alloc_context();
@@ -300,7 +332,7 @@ Result<AudioFileReader> AudioFileReader::open(const std::filesystem::path& path)
     if (!format)
         return probe_error("out of memory");
     // The file name is only the prober's extension hint; bytes come from our fd.
-    int const opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    int const opened = avformat_open_input(&format, path.c_str(), demuxer_from_magic(state->fd), nullptr);
     if (opened < 0)
         return probe_error(av_error_text(opened)); // avformat_open_input freed the context
     state->format.reset(format);
