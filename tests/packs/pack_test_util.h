@@ -56,7 +56,7 @@ inline std::string read_file(const fs::path& path)
     return buffer.str();
 }
 
-// Builds an archive with tests/packs/make_zip.py; entries as its SPEC says.
+// Builds an archive with tests/packs/make_zip.py; entries as its usage text describes.
 inline fs::path make_zip(const fs::path& out, const std::string& method, const nlohmann::json& entries)
 {
     auto spec = out;
