@@ -16,6 +16,7 @@ target_sources(cw_base PRIVATE
   src/libs/console_attach.cpp
   src/utils/manifest.cpp
   src/libs/auto_start.cpp
+  src/utils/siphash.cpp
 )
 # Only the desktop hand-over (open a folder, show a file) needs GIO.
 target_link_libraries(cw_base PRIVATE PkgConfig::CW_GIO)

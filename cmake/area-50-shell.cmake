@@ -8,8 +8,6 @@ add_library(cw_shell STATIC
   src/platform/linux/single_instance_lock.cpp
 )
 target_link_libraries(cw_shell PUBLIC cw_base cw_input cw_audio cw_packs cw_mood cw_app)
-# SipHash also names input devices, so it sits with the shared helpers.
-target_sources(cw_base PRIVATE src/utils/siphash.cpp)
 cw_register_library(cw_shell)
 
 cw_add_tests(NAME test_shell SOURCES
