@@ -156,18 +156,4 @@ bool encode_sine(fs::path const& path, char const* encoder_name, std::uint16_t c
     return true;
 }
 
-TempDir::TempDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "cw-audio-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
-}
-
 } // namespace audio_test

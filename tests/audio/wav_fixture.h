@@ -3,6 +3,7 @@
 // folder: PCM WAV in several sample formats, and compressed files made with
 // FFmpeg's own encoders.
 
+#include "base/temp_dir.h"
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -31,16 +32,6 @@ std::vector<float> sine(double frequency, std::uint32_t rate, std::size_t frames
 bool encode_sine(fs::path const& path, char const* encoder, std::uint16_t channels, std::uint32_t rate,
     double seconds, double frequency);
 
-// A fresh temp folder, removed by the destructor.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    fs::path const& path() const { return m_path; }
-    fs::path operator/(std::string const& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
-};
+using test::TempDir;
 
 } // namespace audio_test

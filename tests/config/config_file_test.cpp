@@ -22,16 +22,6 @@ namespace {
 
 using test::TempDir;
 
-std::string slurp(const fs::path& p)
-{
-    return test::read_file(p);
-}
-
-void spit(const fs::path& p, std::string_view bytes)
-{
-    test::write_file(p, bytes);
-}
-
 ino_t inode_of(const fs::path& p)
 {
     struct stat st {};
@@ -94,7 +84,7 @@ TEST(ConfigLoad, FirstStartSavesDefaultsAndSecondStartWritesNothing)
         EXPECT_TRUE(log.has("❌ Failed to load config file: could not read '" + config_path(dir).string() + "': No such file or directory"));
         EXPECT_TRUE(log.has("   Config path: " + config_path(dir).string()));
     }
-    std::string first = slurp(config_path(dir));
+    std::string first = test::read_file(config_path(dir));
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.front(), '{');
     EXPECT_EQ(first.back(), '}');
@@ -104,7 +94,7 @@ TEST(ConfigLoad, FirstStartSavesDefaultsAndSecondStartWritesNothing)
     LogCapture log;
     AppConfig again = file_in(dir).load();
     EXPECT_FALSE(log.has("Failed to load config file"));
-    EXPECT_EQ(slurp(config_path(dir)), first);
+    EXPECT_EQ(test::read_file(config_path(dir)), first);
     EXPECT_EQ(inode_of(config_path(dir)), inode);
     EXPECT_EQ(utils::json::to_pretty_string(again.serialize()), first);
 }
@@ -131,19 +121,19 @@ TEST(ConfigLoad, DamagedFilesAreSetAsideByteForByte)
         SCOPED_TRACE(c.name);
         TempDir dir;
         fs::create_directories(dir.path() / "data");
-        spit(config_path(dir), c.bytes);
-        spit(dir.path() / "data" / "config.json.corrupt", "older copy");
+        test::write_file(config_path(dir), c.bytes);
+        test::write_file(dir.path() / "data" / "config.json.corrupt", "older copy");
         LogCapture log;
         AppConfig config = file_in(dir).load();
         EXPECT_TRUE(config.eq(AppConfig::defaults()));
         fs::path kept = dir.path() / "data" / "config.json.corrupt.1";
-        EXPECT_EQ(slurp(kept), c.bytes);
-        EXPECT_EQ(slurp(dir.path() / "data" / "config.json.corrupt"), "older copy");
+        EXPECT_EQ(test::read_file(kept), c.bytes);
+        EXPECT_EQ(test::read_file(dir.path() / "data" / "config.json.corrupt"), "older copy");
         EXPECT_TRUE(log.has(c.reason)) << log.lines().size();
         EXPECT_TRUE(log.has("   Your previous config was kept at: " + kept.string()));
         EXPECT_TRUE(log.has("   Defaults are in use for this session."));
         // Defaults were saved in the damaged file's place.
-        auto saved = utils::json::parse(slurp(config_path(dir)));
+        auto saved = utils::json::parse(test::read_file(config_path(dir)));
         ASSERT_TRUE(saved.is_ok());
         EXPECT_EQ(saved->members().size(), 39u);
     }
@@ -155,7 +145,7 @@ TEST(ConfigLoad, OneUnusableEntryKeepsTheOthers)
     fs::create_directories(dir.path() / "data");
     std::string bytes = R"({"volume": "loud", "mouse_volume": 0.25, "enable_sound": false, "theme": {"Custom": "Ocean"},
         "soundpack_added_at": {"keyboard/a": 1e30}, "keyboard_soundpack": "keyboard/x", "old_key": 1})";
-    spit(config_path(dir), bytes);
+    test::write_file(config_path(dir), bytes);
     LogCapture log;
     AppConfig config = file_in(dir).load();
     EXPECT_EQ(config.volume, 1.0f);
@@ -175,7 +165,7 @@ TEST(ConfigLoad, OneUnusableEntryKeepsTheOthers)
     EXPECT_NE(warnings[0].find("⚠️  Ignoring unusable config entry 'soundpack_added_at', using its default"), std::string::npos);
     EXPECT_NE(warnings[1].find("⚠️  Ignoring unusable config entry 'volume', using its default"), std::string::npos);
     EXPECT_FALSE(log.has("old_key"));
-    EXPECT_EQ(slurp(config_path(dir)), bytes);
+    EXPECT_EQ(test::read_file(config_path(dir)), bytes);
 }
 
 TEST(ConfigLoad, NullPackIdLoadsAsEmptyWithoutSave)
@@ -183,20 +173,20 @@ TEST(ConfigLoad, NullPackIdLoadsAsEmptyWithoutSave)
     TempDir dir;
     fs::create_directories(dir.path() / "data");
     std::string bytes = R"({"keyboard_soundpack": null, "mouse_soundpack": null})";
-    spit(config_path(dir), bytes);
+    test::write_file(config_path(dir), bytes);
     LogCapture log;
     AppConfig config = file_in(dir).load();
     EXPECT_EQ(config.keyboard_soundpack, "");
     EXPECT_EQ(config.mouse_soundpack, "");
     EXPECT_FALSE(log.has("Ignoring"));
-    EXPECT_EQ(slurp(config_path(dir)), bytes);
+    EXPECT_EQ(test::read_file(config_path(dir)), bytes);
 }
 
 TEST(ConfigLoad, DuplicateKeysKeepTheLastValue)
 {
     TempDir dir;
     fs::create_directories(dir.path() / "data");
-    spit(config_path(dir), R"({"volume": 0.5, "volume": 0.75, "music_player": {"volume": 1, "volume": 2,
+    test::write_file(config_path(dir), R"({"volume": 0.5, "volume": 0.75, "music_player": {"volume": 1, "volume": 2,
         "is_muted": false, "auto_play": false, "music_last_updated": 0}})");
     AppConfig config = file_in(dir).load();
     EXPECT_EQ(config.volume, 0.75f);
@@ -207,7 +197,7 @@ TEST(ConfigLoad, MigrationsAreAppliedAndSaved)
 {
     TempDir dir;
     fs::create_directories(dir.path() / "data");
-    spit(config_path(dir), R"({"keyboard_soundpack": "oreo", "mouse_soundpack": "test-mouse",
+    test::write_file(config_path(dir), R"({"keyboard_soundpack": "oreo", "mouse_soundpack": "test-mouse",
         "selected_audio_device": "output_3", "last_updated": "2020-01-01T00:00:00Z", "version": "3.0.0"})");
     LogCapture log;
     AppConfig config = file_in(dir, [] { return true; }).load();
@@ -222,7 +212,7 @@ TEST(ConfigLoad, MigrationsAreAppliedAndSaved)
     EXPECT_TRUE(log.has("🔄 Dropping index-based audio device output_3: reverting to system default"));
     EXPECT_TRUE(log.has("🔄 Syncing auto_start config with registry: false -> true"));
 
-    auto saved = utils::json::parse(slurp(config_path(dir)));
+    auto saved = utils::json::parse(test::read_file(config_path(dir)));
     ASSERT_TRUE(saved.is_ok());
     EXPECT_EQ(saved->find("keyboard_soundpack")->as_string(), "keyboard/eg-oreo");
     EXPECT_TRUE(saved->find("selected_audio_device")->is_null());
@@ -250,10 +240,10 @@ TEST(ConfigLoad, FailedSetAsideSuspendsSaving)
 {
     TempDir dir;
     fs::create_directories(dir.path() / "data");
-    spit(config_path(dir), "[damaged]");
-    spit(dir.path() / "data" / "config.json.corrupt", "");
+    test::write_file(config_path(dir), "[damaged]");
+    test::write_file(dir.path() / "data" / "config.json.corrupt", "");
     for (int n = 1; n <= 99; ++n)
-        spit(dir.path() / "data" / ("config.json.corrupt." + std::to_string(n)), "");
+        test::write_file(dir.path() / "data" / ("config.json.corrupt." + std::to_string(n)), "");
     LogCapture log;
     ConfigFile file = file_in(dir);
     AppConfig config = file.load();
@@ -261,7 +251,7 @@ TEST(ConfigLoad, FailedSetAsideSuspendsSaving)
     EXPECT_TRUE(log.has("   Leaving it untouched and running on defaults; settings changed now will not be saved over it."));
     config.volume = 0.2f;
     EXPECT_TRUE(file.save(config).is_error());
-    EXPECT_EQ(slurp(config_path(dir)), "[damaged]");
+    EXPECT_EQ(test::read_file(config_path(dir)), "[damaged]");
 }
 
 // --- The settings store --------------------------------------------------------
@@ -281,7 +271,7 @@ struct Store {
     }
     AppConfig on_disk()
     {
-        auto value = utils::json::parse(slurp(config_path(dir)));
+        auto value = utils::json::parse(test::read_file(config_path(dir)));
         EXPECT_TRUE(value.is_ok());
         return AppConfig::deserialize_value(value.value()).release_value();
     }
@@ -293,7 +283,7 @@ TEST(ConfigStore, ChangeThatAltersNothingIsNotSaved)
 {
     Store s;
     AppConfig before = s.store->current();
-    std::string bytes = slurp(config_path(s.dir));
+    std::string bytes = test::read_file(config_path(s.dir));
     EXPECT_FALSE(s.store->update(state::config::changes::set_volume(before.volume)));
     EXPECT_FALSE(s.store->update([](AppConfig& c) {
         c.version = "9.9.9";
@@ -305,7 +295,7 @@ TEST(ConfigStore, ChangeThatAltersNothingIsNotSaved)
     EXPECT_EQ(after.commit, before.commit);
     EXPECT_EQ(after.last_updated, before.last_updated);
     EXPECT_EQ(s.generation.load(), 0u);
-    EXPECT_EQ(slurp(config_path(s.dir)), bytes);
+    EXPECT_EQ(test::read_file(config_path(s.dir)), bytes);
 }
 
 TEST(ConfigStore, ChangeIsSavedStampedAndCounted)
@@ -423,9 +413,9 @@ TEST(ConfigStore, AfterFailedSetAsideChangesLiveInMemoryOnly)
 {
     TempDir dir;
     fs::create_directories(dir.path() / "data");
-    spit(config_path(dir), "{damaged");
+    test::write_file(config_path(dir), "{damaged");
     for (int n = 0; n <= 99; ++n)
-        spit(dir.path() / "data" / (n == 0 ? std::string("config.json.corrupt") : "config.json.corrupt." + std::to_string(n)), "");
+        test::write_file(dir.path() / "data" / (n == 0 ? std::string("config.json.corrupt") : "config.json.corrupt." + std::to_string(n)), "");
     std::atomic<std::uint64_t> generation { 0 };
     std::vector<std::string> notices;
     state::config::ConfigStore store(file_in(dir), generation, [&](std::string m) { notices.push_back(std::move(m)); });
@@ -434,5 +424,5 @@ TEST(ConfigStore, AfterFailedSetAsideChangesLiveInMemoryOnly)
     EXPECT_EQ(generation.load(), 1u);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].rfind("Could not save your changes. ", 0), 0u);
-    EXPECT_EQ(slurp(config_path(dir)), "{damaged");
+    EXPECT_EQ(test::read_file(config_path(dir)), "{damaged");
 }

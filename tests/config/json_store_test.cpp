@@ -15,16 +15,6 @@ namespace {
 
 using test::TempDir;
 
-std::string slurp(const fs::path& p)
-{
-    return test::read_file(p);
-}
-
-void spit(const fs::path& p, std::string_view bytes)
-{
-    test::write_file(p, bytes);
-}
-
 Value sample()
 {
     Value v = Value::object();
@@ -49,7 +39,7 @@ TEST(JsonStore, WriteAtomicCreatesFoldersAndLeavesNoTemp)
     TempDir dir;
     fs::path target = dir.path() / "a" / "b" / "store.json";
     ASSERT_TRUE(json_store::write_atomic(sample(), target).is_ok());
-    EXPECT_EQ(slurp(target), "{\n  \"a\": 1,\n  \"list\": []\n}");
+    EXPECT_EQ(test::read_file(target), "{\n  \"a\": 1,\n  \"list\": []\n}");
     EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string> { "store.json" });
 }
 
@@ -76,18 +66,18 @@ TEST(JsonStore, FailedTempCreationNamesTempFile)
 {
     TempDir dir;
     fs::path target = dir.path() / "store.json";
-    spit(target, "old");
+    test::write_file(target, "old");
     fs::create_directories(json_store::temp_path_for(target) / "x");
     auto r = json_store::write_atomic(sample(), target);
     ASSERT_TRUE(r.is_error());
     EXPECT_EQ(r.error().message().rfind("Failed to write file '" + json_store::temp_path_for(target).string() + "': ", 0), 0u);
-    EXPECT_EQ(slurp(target), "old");
+    EXPECT_EQ(test::read_file(target), "old");
 }
 
 TEST(JsonStore, ParentIsAFile)
 {
     TempDir dir;
-    spit(dir.path() / "file", "x");
+    test::write_file(dir.path() / "file", "x");
     auto r = json_store::write_atomic(sample(), dir.path() / "file" / "store.json");
     ASSERT_TRUE(r.is_error());
     EXPECT_EQ(r.error().message().rfind("Failed to create directory '" + (dir.path() / "file").string() + "': ", 0), 0u);
@@ -102,11 +92,11 @@ TEST(JsonStore, WriteBytesAtomicKeepsTheBytesAndTheOldFileOnFailure)
     const std::string bytes("RIFF\0\x01\xff", 7);
     fs::path target = dir.path() / "pack" / "sound.wav";
     ASSERT_TRUE(json_store::write_bytes_atomic(bytes, target).is_ok());
-    EXPECT_EQ(slurp(target), bytes);
+    EXPECT_EQ(test::read_file(target), bytes);
     EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string> { "sound.wav" });
 
     // Failures, each made by something standing in the way.
-    spit(dir.path() / "file", "a file, not a folder");
+    test::write_file(dir.path() / "file", "a file, not a folder");
     fs::create_directories(json_store::temp_path_for(target) / "x");
     struct Case {
         fs::path target;
@@ -121,16 +111,16 @@ TEST(JsonStore, WriteBytesAtomicKeepsTheBytesAndTheOldFileOnFailure)
         ASSERT_TRUE(r.is_error());
         EXPECT_EQ(r.error().message().rfind(c.message_start, 0), 0u) << r.error().message();
     }
-    EXPECT_EQ(slurp(target), bytes);
+    EXPECT_EQ(test::read_file(target), bytes);
 }
 
 TEST(JsonStore, WriteInPlaceReplacesWhole)
 {
     TempDir dir;
     fs::path target = dir.path() / "cache.json";
-    spit(target, std::string(1000, 'x'));
+    test::write_file(target, std::string(1000, 'x'));
     ASSERT_TRUE(json_store::write(sample(), target).is_ok());
-    EXPECT_EQ(slurp(target), "{\n  \"a\": 1,\n  \"list\": []\n}");
+    EXPECT_EQ(test::read_file(target), "{\n  \"a\": 1,\n  \"list\": []\n}");
 }
 
 TEST(JsonStore, ReadErrors)
@@ -152,13 +142,13 @@ TEST(JsonStore, ReadErrors)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        spit(p, c.bytes);
+        test::write_file(p, c.bytes);
         auto r = json_store::read(p);
         ASSERT_TRUE(r.is_error());
         EXPECT_EQ(r.error().message(), "Failed to parse JSON from '" + p.string() + "': " + c.error);
         EXPECT_FALSE(json_store::file_missing(p));
     }
-    spit(p, "{\"a\": 1}\n");
+    test::write_file(p, "{\"a\": 1}\n");
     auto ok = json_store::read(p);
     ASSERT_TRUE(ok.is_ok());
     EXPECT_EQ(ok->find("a")->as_u64_bits(), 1u);
@@ -178,33 +168,33 @@ TEST(JsonStore, SetAsideNumbersAndNeverReplaces)
     const char* expected[] = { "config.json.corrupt", "config.json.corrupt.1", "config.json.corrupt.2" };
     for (int i = 0; i < 3; ++i) {
         std::string bytes = "damaged " + std::to_string(i) + "\xff";
-        spit(p, bytes);
+        test::write_file(p, bytes);
         auto outcome = json_store::set_aside_damaged_file(p);
         ASSERT_TRUE(std::holds_alternative<json_store::SetAsideMoved>(outcome));
         fs::path moved = std::get<json_store::SetAsideMoved>(outcome).path;
         EXPECT_EQ(moved, dir.path() / expected[i]);
-        EXPECT_EQ(slurp(moved), bytes);
+        EXPECT_EQ(test::read_file(moved), bytes);
         EXPECT_FALSE(fs::exists(p));
     }
-    EXPECT_EQ(slurp(dir.path() / "config.json.corrupt"), "damaged 0\xff");
+    EXPECT_EQ(test::read_file(dir.path() / "config.json.corrupt"), "damaged 0\xff");
 }
 
 TEST(JsonStore, SetAsideSkipsGapsAndStopsAtNinetyNine)
 {
     TempDir dir;
     fs::path p = dir.path() / "themes.json";
-    spit(p, "x");
-    spit(dir.path() / "themes.json.corrupt", "first");
+    test::write_file(p, "x");
+    test::write_file(dir.path() / "themes.json.corrupt", "first");
     auto outcome = json_store::set_aside_damaged_file(p);
     ASSERT_TRUE(std::holds_alternative<json_store::SetAsideMoved>(outcome));
     EXPECT_EQ(std::get<json_store::SetAsideMoved>(outcome).path, dir.path() / "themes.json.corrupt.1");
 
-    spit(p, "x");
+    test::write_file(p, "x");
     for (int n = 2; n <= 99; ++n)
-        spit(dir.path() / ("themes.json.corrupt." + std::to_string(n)), "");
+        test::write_file(dir.path() / ("themes.json.corrupt." + std::to_string(n)), "");
     auto full = json_store::set_aside_damaged_file(p);
     ASSERT_TRUE(std::holds_alternative<json_store::SetAsideFailed>(full));
     EXPECT_EQ(std::get<json_store::SetAsideFailed>(full).message, "too many saved copies of a damaged config already exist");
-    EXPECT_EQ(slurp(p), "x");
+    EXPECT_EQ(test::read_file(p), "x");
     EXPECT_FALSE(fs::exists(dir.path() / "themes.json.corrupt.100"));
 }

@@ -2,6 +2,7 @@
 // Shared helpers of the mood tests: a temporary folder, an in-memory mood
 // environment and a readable form of the player's commands.
 
+#include "base/temp_dir.h"
 #include "state/ambiance.h"
 
 #include <fmt/format.h>
@@ -19,24 +20,7 @@ namespace mood_test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "cw-mood-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        m_path = made ? fs::path(made) : fs::path();
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using test::TempDir;
 
 class FakeEnvironment final : public state::ambiance::MoodEnvironment {
 public:

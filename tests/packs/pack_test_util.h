@@ -1,6 +1,7 @@
 #pragma once
 // Temp folders, small files and test archives for the pack tests.
 
+#include "base/temp_dir.h"
 #include "utils/log_buffer.h"
 
 #include <gtest/gtest.h>
@@ -18,27 +19,9 @@ namespace packs_test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir()
-    {
-        // Entry names read from archives are UTF-8 only under a UTF-8 locale.
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-        std::string pattern = (fs::temp_directory_path() / "cw-packs-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        m_path = made ? fs::path(made) : fs::path();
-    }
-    ~TempDir()
-    {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    const fs::path& path() const { return m_path; }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
+// Entry names read from archives are UTF-8 only under a UTF-8 locale.
+struct TempDir : test::TempDir {
+    TempDir() { std::setlocale(LC_CTYPE, "C.UTF-8"); }
 };
 
 inline void write_file(const fs::path& path, const std::string& content)

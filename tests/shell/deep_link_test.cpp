@@ -1,3 +1,4 @@
+#include "base/temp_dir.h"
 #include "libs/deep_link.h"
 #include "utils/log_buffer.h"
 
@@ -18,20 +19,7 @@ namespace {
 const std::string PACK_ID = "kx-0123456789abcdef0123456789abcdef";
 const std::string THEME_ID = "th-fedcba9876543210fedcba9876543210";
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::random_device random;
-        m_path = fs::temp_directory_path() / ("cw-shell-" + std::to_string(random()));
-        fs::create_directories(m_path);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using test::TempDir;
 
 void set_mtime(const fs::path& file, std::chrono::system_clock::time_point when)
 {
