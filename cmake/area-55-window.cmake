@@ -65,3 +65,19 @@ add_library(cw_bridge STATIC
 )
 target_link_libraries(cw_bridge PUBLIC cw_shell)
 cw_register_library(cw_bridge)
+
+cw_add_tests(NAME test_window SOURCES
+  tests/window/bridge_decode_test.cpp
+  tests/window/resources_test.cpp
+  tests/window/auto_start_exec_test.cpp
+  tests/window/window_test.cpp
+  tests/window/state_pump_test.cpp
+  tests/window/tray_test.cpp
+  LIBS cw_bridge
+)
+# The hooks' source compiled as a release build has it.
+cw_add_tests(NAME test_release_hooks SOURCES
+  tests/window/release_hooks_test.cpp
+  src/libs/shell/test_hooks.cpp
+  LIBS cw_base
+)
