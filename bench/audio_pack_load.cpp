@@ -3,7 +3,7 @@
 // to the pack's and at one that needs resampling. Goal: <= 50 ms.
 //   audio_pack_load [soundpacks folder]
 
-#include "libs/audio/engine/decoder.h"
+#include "media/decoder.h"
 #include "libs/audio/engine/pack_loader.h"
 
 #include <fmt/format.h>

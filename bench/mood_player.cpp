@@ -5,7 +5,7 @@
 //   mood_player [seconds=10] [assets folder=<stage>/assets]
 
 #include "state/ambiance.h"
-#include "state/ambiance_player.h"
+#include "libs/mood/ambiance_player.h"
 
 #include <fmt/format.h>
 

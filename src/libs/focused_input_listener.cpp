@@ -1,6 +1,6 @@
 #include "libs/focused_input_listener.h"
 
-#include "libs/key_names.h"
+#include "utils/key_names.h"
 #include "platform/key_state.h"
 #include "utils/log.h"
 

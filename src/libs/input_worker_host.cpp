@@ -1,6 +1,6 @@
 #include "libs/input_worker_host.h"
 
-#include "libs/trace.h"
+#include "state/trace.h"
 #include "state/config.h"
 #include "utils/log.h"
 #include "utils/text.h"

@@ -1,7 +1,7 @@
 #include "libs/rawinput_listener.h"
 
 #include "libs/input_device_manager.h"
-#include "libs/key_names.h"
+#include "utils/key_names.h"
 
 #include <fmt/format.h>
 #include <unistd.h>

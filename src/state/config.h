@@ -13,7 +13,7 @@
 // lock, then the log ring's and the notice queue's locks.
 
 #include "utils/config.h"
-#include "utils/config_file.h"
+#include "state/config_file.h"
 
 #include <atomic>
 #include <cstdint>

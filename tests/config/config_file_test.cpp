@@ -1,7 +1,7 @@
 #include "state/config.h"
 #include "state/soundpack_library/first_seen.h"
-#include "utils/config_file.h"
-#include "utils/json_store.h"
+#include "state/config_file.h"
+#include "state/json_store.h"
 #include "utils/log_buffer.h"
 
 #include "base/temp_dir.h"

@@ -1,6 +1,6 @@
 #include "mood_fixture.h"
 
-#include "utils/mood_sounds.h"
+#include "state/mood_sounds.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

@@ -2,7 +2,7 @@
 
 #include "libs/audio/device_manager.h"
 #include "platform/pull_audio_host.h"
-#include "state/ambiance_player.h"
+#include "libs/mood/ambiance_player.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The built-in packs as the build stages them: complete, audible, unclipped,
 // distinct from each other, and reproduced byte for byte by the generator.
 
-#include "libs/key_names.h"
+#include "utils/key_names.h"
 #include "pack_writer.h"
 #include "synth.h"
 #include "wav.h"

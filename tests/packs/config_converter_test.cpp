@@ -1,6 +1,6 @@
-#include "utils/config_converter.h"
+#include "state/config_converter.h"
 
-#include "libs/key_names.h"
+#include "utils/key_names.h"
 #include "pack_test_util.h"
 #include "utils/json/json.h"
 

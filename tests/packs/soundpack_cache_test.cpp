@@ -2,7 +2,7 @@
 
 #include "pack_test_util.h"
 #include "utils/json/json.h"
-#include "utils/json_store.h"
+#include "state/json_store.h"
 #include "utils/log_buffer.h"
 
 #include <gtest/gtest.h>

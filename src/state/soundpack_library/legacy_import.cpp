@@ -8,7 +8,7 @@
 #include "state/paths.h"
 #include "state/soundpack_library/pack_files.h"
 #include "state/soundpack_library/soundpack_cache.h"
-#include "utils/config_converter.h"
+#include "state/config_converter.h"
 #include "utils/log.h"
 #include "utils/text.h"
 

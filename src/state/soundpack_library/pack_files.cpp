@@ -1,7 +1,7 @@
 #include "state/soundpack_library/pack_files.h"
 
 #include "state/paths.h"
-#include "utils/json_store.h"
+#include "state/json_store.h"
 
 #include <fmt/format.h>
 

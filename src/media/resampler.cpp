@@ -1,4 +1,4 @@
-#include "libs/audio/resampler.h"
+#include "media/resampler.h"
 
 #include "utils/log.h"
 

@@ -1,18 +1,14 @@
 // Joining a multi-file pack's audio into one WAV, and the container-level
 // duration probe used by the conversion's diagnostics.
 
-#include "utils/config_converter.h"
+#include "state/config_converter.h"
 
-#include "libs/audio/engine/decoder.h"
-#include "libs/audio/engine/pack_audio.h"
+#include "media/decoder.h"
+#include "media/pack_audio.h"
 #include "state/soundpack_library/pack_files.h"
 #include "utils/log.h"
 
 #include <fmt/format.h>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <cmath>
 #include <cstring>
@@ -177,28 +173,7 @@ utils::Result<double> probe_audio_duration(const std::string& path)
 {
     if (!entry_exists(path))
         return utils::Error("File does not exist");
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0)
-        return 100.0;
-    double result = 100.0;
-    const AVStream* track = nullptr;
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        const auto* stream = context->streams[i];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && stream->codecpar->codec_id != AV_CODEC_ID_NONE) {
-            track = stream;
-            break;
-        }
-    }
-    if (!track) {
-        avformat_close_input(&context);
-        return utils::Error("No supported audio tracks found");
-    }
-    if (track->duration != AV_NOPTS_VALUE && track->duration > 0 && track->time_base.den != 0)
-        result = double(track->duration) * track->time_base.num / track->time_base.den * 1000.0;
-    else if (track->nb_frames > 0 && track->codecpar->sample_rate > 0)
-        result = double(track->nb_frames) / track->codecpar->sample_rate * 1000.0;
-    avformat_close_input(&context);
-    return result > 0 ? result : 100.0;
+    return libs::audio::engine::probe_audio_duration_ms(path);
 }
 
 } // namespace utils::config_converter

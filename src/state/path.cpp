@@ -1,8 +1,8 @@
-#include "utils/path.h"
+#include "state/path.h"
 
 #include "platform/desktop.h"
 #include "state/paths.h"
-#include "utils/json_store.h"
+#include "state/json_store.h"
 #include "utils/text.h"
 
 #include <fmt/format.h>

@@ -1,8 +1,7 @@
-#include "utils/config_file.h"
+#include "state/config_file.h"
 
-#include "state/paths.h"
-
-#include "utils/json_store.h"
+#include "state/json_store.h"
+#include "state/path.h"
 #include "utils/log.h"
 #include "utils/text.h"
 

@@ -1,4 +1,4 @@
-#include "state/ambiance_player.h"
+#include "libs/mood/ambiance_player.h"
 
 #include "libs/audio/device_manager.h"
 #include "utils/log.h"

@@ -1,8 +1,8 @@
-#include "utils/mood_sounds.h"
+#include "state/mood_sounds.h"
 
-#include "libs/audio/engine/decoder.h"
-#include "state/paths.h"
-#include "utils/json_store.h"
+#include "media/decoder.h"
+#include "state/json_store.h"
+#include "state/path.h"
 #include "utils/text.h"
 
 #include <fmt/format.h>

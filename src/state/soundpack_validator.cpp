@@ -1,7 +1,7 @@
-#include "utils/soundpack_validator.h"
+#include "state/soundpack_validator.h"
 
 #include "platform/folders.h"
-#include "state/paths.h"
+#include "state/path.h"
 #include "state/soundpack_library/identifiers.h"
 #include "state/soundpack_library/zip_install.h"
 #include "utils/text.h"

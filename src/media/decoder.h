@@ -66,4 +66,9 @@ private:
 // The whole file, decoded. Errors as AudioFileReader::open.
 utils::Result<DecodedAudio> decode_audio_file(const std::filesystem::path& path);
 
+// The length of the file's first audio track from its container header, in
+// milliseconds: 100 when the file does not open or its header gives none,
+// "No supported audio tracks found" when it holds no audio track.
+utils::Result<double> probe_audio_duration_ms(const std::filesystem::path& path);
+
 } // namespace libs::audio::engine

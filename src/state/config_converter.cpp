@@ -1,6 +1,6 @@
-#include "utils/config_converter.h"
+#include "state/config_converter.h"
 
-#include "state/paths.h"
+#include "state/path.h"
 #include "state/soundpack_library/identifiers.h"
 #include "state/soundpack_library/pack_files.h"
 #include "utils/json/json.h"

@@ -1,4 +1,4 @@
-#include "libs/audio/engine/decoder.h"
+#include "media/decoder.h"
 
 #include "utils/log.h"
 
@@ -442,6 +442,32 @@ Result<DecodedAudio> decode_audio_file(const std::filesystem::path& path)
     if (audio.samples.empty())
         return Error("No audio data decoded");
     return audio;
+}
+
+Result<double> probe_audio_duration_ms(const std::filesystem::path& path)
+{
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0)
+        return 100.0;
+    double result = 100.0;
+    const AVStream* track = nullptr;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const auto* stream = context->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && stream->codecpar->codec_id != AV_CODEC_ID_NONE) {
+            track = stream;
+            break;
+        }
+    }
+    if (!track) {
+        avformat_close_input(&context);
+        return utils::Error("No supported audio tracks found");
+    }
+    if (track->duration != AV_NOPTS_VALUE && track->duration > 0 && track->time_base.den != 0)
+        result = double(track->duration) * track->time_base.num / track->time_base.den * 1000.0;
+    else if (track->nb_frames > 0 && track->codecpar->sample_rate > 0)
+        result = double(track->nb_frames) / track->codecpar->sample_rate * 1000.0;
+    avformat_close_input(&context);
+    return result > 0 ? result : 100.0;
 }
 
 } // namespace libs::audio::engine

@@ -3,7 +3,7 @@
 
 #include "libs/audio/engine/engine.h"
 #include "state/ambiance.h"
-#include "state/ambiance_player.h"
+#include "libs/mood/ambiance_player.h"
 #include "state/config.h"
 #include "state/paths.h"
 #include "utils/log.h"

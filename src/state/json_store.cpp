@@ -1,6 +1,6 @@
-#include "utils/json_store.h"
+#include "state/json_store.h"
 
-#include "state/paths.h"
+#include "state/path.h"
 
 #include <fmt/format.h>
 
