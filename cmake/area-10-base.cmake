@@ -10,6 +10,7 @@ cw_add_tests(NAME test_base LIBS cw_state SOURCES
   tests/base/platform_test.cpp
   tests/base/manifest_test.cpp
   tests/base/auto_start_test.cpp
+  tests/base/file_test.cpp
 )
 
 cw_add_bench(NAME trace_stamp SOURCES bench/trace_stamp.cpp LIBS cw_state)

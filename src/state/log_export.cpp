@@ -1,6 +1,7 @@
 #include "state/log_export.h"
 
 #include "platform/desktop.h"
+#include "platform/file.h"
 #include "platform/folders.h"
 #include "platform/os_info.h"
 #include "utils/log.h"
@@ -10,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -72,9 +74,9 @@ Result<std::string> export_logs()
         content += redact_user_name(line);
         content += '\n';
     }
-    auto written = platform::write_private_file(file, content);
+    auto written = platform::replace_file(file, content, 0600);
     if (written.is_error())
-        return Error(fmt::format("Could not write {}: {}", file.string(), written.error().message()));
+        return Error(fmt::format("Could not write {}: {}", file.string(), std::strerror(written.error().code())));
     return file.string();
 }
 
