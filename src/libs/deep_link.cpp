@@ -1,5 +1,6 @@
 #include "libs/deep_link.h"
 
+#include "platform/ending.h"
 #include "state/paths.h"
 #include "utils/log.h"
 #include "utils/text.h"
@@ -249,6 +250,7 @@ utils::Result<void> hand_over_deep_link_in(const std::filesystem::path& data_dir
     auto fail = [](int code) { return utils::Error("Could not hand the link over: " + error_text(code)); };
     auto target = data_dir / PENDING_FILE_NAME;
     auto temporary = data_dir / (std::string(PENDING_FILE_NAME) + "." + std::to_string(getpid()) + ".partial");
+    platform::ending::EndingHeld not_now;
 
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)

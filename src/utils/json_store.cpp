@@ -1,5 +1,6 @@
 #include "utils/json_store.h"
 
+#include "platform/ending.h"
 #include "state/paths.h"
 
 #include <fmt/format.h>
@@ -87,6 +88,7 @@ utils::Result<void> ensure_parent(const fs::path& target)
 // `write_label` names the file in a write failure.
 utils::Result<void> replace_with(std::string_view bytes, const fs::path& target, const fs::path* write_label)
 {
+    platform::ending::EndingHeld not_now;
     fs::path temp = temp_path_for(target);
     const fs::path& label = write_label ? *write_label : temp;
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);

@@ -1,5 +1,7 @@
 #include "platform/folders.h"
 
+#include "platform/ending.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -127,6 +129,7 @@ utils::Result<int> create_private_file(const fs::path& file)
 
 utils::Result<void> write_private_file(const fs::path& file, std::string_view content)
 {
+    ending::EndingHeld not_now;
     std::random_device random;
     fs::path temp = file;
     temp += ".";
