@@ -7,6 +7,7 @@
 
 #include <array>
 #include <csignal>
+#include <utility>
 
 namespace platform::ending {
 
@@ -25,8 +26,16 @@ class EndingHeld {
 public:
     EndingHeld();
     ~EndingHeld();
+    // The hold moves with its owner; the moved-from one lets go of nothing.
+    EndingHeld(EndingHeld&& other) noexcept : m_held(std::exchange(other.m_held, false)) {}
+    EndingHeld& operator=(EndingHeld&& other) noexcept;
     EndingHeld(const EndingHeld&) = delete;
     EndingHeld& operator=(const EndingHeld&) = delete;
+
+private:
+    void release();
+
+    bool m_held = true;
 };
 
 } // namespace platform::ending

@@ -2,6 +2,9 @@
 // wrote to a pipe before it ended, and how it ended.
 
 #include "platform/ending.h"
+#include "platform/file.h"
+
+#include "base/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ending = platform::ending;
 
@@ -113,4 +118,28 @@ TEST(Ending, ASignalToTheProcessWaitsForAHolderOnAnotherThread)
     });
     EXPECT_TRUE(exited_with_zero(ended.status)) << ended.status;
     EXPECT_EQ(ended.written, "written ");
+}
+
+// A file replacement that has begun is finished before the process ends.
+TEST(Ending, AReplacementUnderWayIsFinishedFirst)
+{
+    test::TempDir dir;
+    auto target = dir / "settings.json";
+    test::write_file(target, "{\"old\": true}");
+    auto ended = in_child([&](int out) {
+        auto writer = platform::ReplacingWriter::create(target);
+        if (!writer)
+            return;
+        ::raise(SIGTERM);
+        (void)writer->write("{\"new\": ");
+        (void)writer->write("true}");
+        say(out, writer->commit() ? "committed " : "failed ");
+    });
+    EXPECT_TRUE(exited_with_zero(ended.status)) << ended.status;
+    EXPECT_EQ(ended.written, "committed ");
+    EXPECT_EQ(test::read_file(target), "{\"new\": true}");
+    std::vector<std::string> names;
+    for (auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string> { "settings.json" });
 }

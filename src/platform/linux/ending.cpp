@@ -64,8 +64,21 @@ EndingHeld::EndingHeld()
     }
 }
 
-EndingHeld::~EndingHeld()
+EndingHeld::~EndingHeld() { release(); }
+
+EndingHeld& EndingHeld::operator=(EndingHeld&& other) noexcept
 {
+    if (this != &other) {
+        release();
+        m_held = std::exchange(other.m_held, false);
+    }
+    return *this;
+}
+
+void EndingHeld::release()
+{
+    if (!std::exchange(m_held, false))
+        return;
     unsigned state = g_state.fetch_sub(1) - 1;
     if ((state & HOLDERS) == 0 && (state & REQUESTED))
         end_now();
