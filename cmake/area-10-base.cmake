@@ -8,6 +8,7 @@ cw_add_tests(NAME test_base LIBS cw_state SOURCES
   tests/base/notice_test.cpp
   tests/base/log_export_test.cpp
   tests/base/platform_test.cpp
+  tests/base/ending_test.cpp
   tests/base/manifest_test.cpp
   tests/base/auto_start_test.cpp
   tests/base/file_test.cpp

@@ -1,10 +1,10 @@
 #include "state/manifest.h"
 
 #include "platform/os_info.h"
+#include "state/json_store.h"
 #include "state/paths.h"
 #include "utils/json/json.h"
 #include "utils/json/record_reader.h"
-#include "state/json_store.h"
 #include "utils/log.h"
 #include "utils/version.h"
 

@@ -2,8 +2,8 @@
 
 #include "platform/desktop.h"
 #include "platform/file.h"
-#include "state/paths.h"
 #include "state/json_store.h"
+#include "state/paths.h"
 #include "utils/text.h"
 
 #include <fmt/format.h>

@@ -2,8 +2,8 @@
 // sound-muted flag and the program's folders.
 
 #include "libs/audio/engine/engine.h"
-#include "state/ambiance.h"
 #include "libs/mood/ambiance_player.h"
+#include "state/ambiance.h"
 #include "state/config.h"
 #include "state/paths.h"
 #include "utils/log.h"
