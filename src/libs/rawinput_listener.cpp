@@ -2,6 +2,7 @@
 
 #include "libs/input_device_manager.h"
 #include "libs/key_names.h"
+#include "platform/file.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -140,7 +141,7 @@ utils::Result<void> run_raw_input_listener(raw::Source& source, const EventSink&
     ListenerState state(sink, [&source](std::uint64_t handle) { return source.device_path(handle); });
     return source.run([&state](const raw::RawEvent& event) { state.handle(event); }, [] {
         static constexpr std::string_view line = "[worker] Raw Input registered, listening (focus-independent)\n";
-        (void)!::write(STDERR_FILENO, line.data(), line.size());
+        (void)platform::write_all(STDERR_FILENO, line);
     });
 }
 
