@@ -4,7 +4,8 @@
 #   scripts/build.sh            the program alone, into build/
 #   scripts/build.sh --bench    the same plus the benchmark programs (build/bin/)
 #   scripts/build.sh --tests    tests, test hooks and -Werror, into build-test/
-# Further arguments go to cmake.
+# CLACKWAVE_BUILD_DIR names another folder, for example one configured with
+# CC=clang-16 CXX=clang++-16. Further arguments go to cmake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build tests=OFF bench=OFF
@@ -12,6 +13,7 @@ case "${1:-}" in
   --tests) dir=build-test tests=ON; shift ;;
   --bench) bench=ON; shift ;;
 esac
+dir=${CLACKWAVE_BUILD_DIR:-$dir}
 bash scripts/install-deps.sh
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCLACKWAVE_TESTS=$tests -DCLACKWAVE_TEST_HOOKS=$tests -DCLACKWAVE_WERROR=$tests -DCLACKWAVE_BENCH=$bench \
