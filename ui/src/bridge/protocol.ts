@@ -296,8 +296,8 @@ export interface Methods {
    * after the change. */
   "settings.setSwitch": { params: { key: SwitchKey; value: boolean }; result: ConfigSnapshot };
   /** Appends one line to the log (standard output or error and the log ring).
-   * "debug" lines are dropped while debug logging is off. The text is one
-   * line of at most 4096 characters; control characters are removed. */
+   * "debug" lines are dropped while debug logging is off. At most 4096
+   * characters; line breaks are kept, other control characters removed. */
   "log.write": { params: { level: LogLevel; text: string }; result: null };
   /** Starts moving the window with the mouse; sent from a primary-button
    * mousedown in the title bar's drag area. The back end uses the button

@@ -1,7 +1,7 @@
 import { createEffect, onCleanup } from "solid-js";
 import stylesheet from "../index.css?inline";
 import type { Theme, ThemesConfig } from "../bridge/protocol";
-import { ACTIVE_THEME } from "../libs/theme";
+import { ACTIVE_THEME, has_custom_theme } from "../libs/theme";
 import { use_interface, use_themes_config } from "../state/interface";
 import { use_config } from "../utils/config";
 import { css_string_text } from "../utils/css";
@@ -29,7 +29,7 @@ export const FONT_BLOCK = [
 /** The rule of the active custom colours, or nothing for a built-in theme
  * or an id the colours list does not hold. */
 export function custom_colors_block(theme: Theme, themes: ThemesConfig): string {
-  if (!("Custom" in theme) || !Object.hasOwn(themes.custom_themes, theme.Custom)) return "";
+  if (!("Custom" in theme) || !has_custom_theme(themes, theme.Custom)) return "";
   const entry = themes.custom_themes[theme.Custom];
   return `[data-theme="custom-${css_string_text(theme.Custom)}"] {\n${entry.css}\n}`;
 }

@@ -25,7 +25,13 @@ export function data_theme_name(theme: BuiltInTheme): string {
 /** The data-theme value: custom colours only while the colours list holds them. */
 export function data_theme_of(theme: Theme, themes: ThemesConfig): string {
   if ("BuiltIn" in theme) return data_theme_name(theme.BuiltIn);
-  return Object.hasOwn(themes.custom_themes, theme.Custom) ? `custom-${theme.Custom}` : "light";
+  return has_custom_theme(themes, theme.Custom) ? `custom-${theme.Custom}` : "light";
+}
+
+/** Whether the colours list holds `id`; reading the key list subscribes a
+ * store reader to entries being added and removed. */
+export function has_custom_theme(themes: ThemesConfig, id: string): boolean {
+  return Object.keys(themes.custom_themes).includes(id);
 }
 
 const ACTIVE = createRoot(() => createSignal<Theme>({ BuiltIn: "System" }, { equals: theme_equals }));
