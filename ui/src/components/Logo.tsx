@@ -53,7 +53,7 @@ export function Logo() {
   const customization = createMemo(() => ({ ...config.logo_customization }), undefined, {
     equals: (a, b) => JSON.stringify(a) === JSON.stringify(b),
   });
-  const look = () => logo_style(customized() ? customization() : undefined, sound_on(), keyboard.pressed);
+  const look = createMemo(() => logo_style(customized() ? customization() : undefined, sound_on(), keyboard.pressed));
   return (
     <div class={LOGO_CLASS + look().class} style={"transition-duration: 30ms; " + look().style}>
       Clackwave
