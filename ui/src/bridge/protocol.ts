@@ -9,8 +9,10 @@
 //   `params` is always an object ({} for methods without parameters); extra,
 //   missing or wrongly typed fields are refused with an error reply.
 // - Push: the back end calls window.__clackwave_push(event, data) with one of
-//   PUSH_EVENTS. Pushes start after the page's first `ui.snapshot` call and
-//   carry only what changed since the state the page last saw.
+//   PUSH_EVENTS. Pushes start after the page's `ui.snapshot` call (a page
+//   loaded again calls it again) and carry only what changed since then.
+// - A reply or push data may be handed over as a JavaScript value or as its
+//   JSON text; the page parses text.
 //
 // Records are in the JSON form the back end writes them to its own files
 // (config.json, saved_themes.json, themes.json): snake_case keys, every key
