@@ -52,7 +52,7 @@ export function Header() {
   icon.type = "image/x-icon";
   icon.href = "icon.ico";
   const sheet = document.createElement("style");
-  sheet.innerHTML = stylesheet;
+  sheet.textContent = stylesheet;
   document.head.append(icon, sheet);
   onCleanup(() => {
     icon.remove();
