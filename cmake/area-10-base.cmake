@@ -9,6 +9,8 @@ target_sources(cw_base PRIVATE
   src/utils/path.cpp
   src/platform/linux/process.cpp
   src/platform/linux/folders.cpp
+  src/platform/linux/ending.cpp
+  src/platform/linux/file.cpp
   src/platform/linux/desktop.cpp
   src/platform/linux/os_info.cpp
   src/utils/notice.cpp
@@ -29,6 +31,8 @@ cw_add_tests(NAME test_base SOURCES
   tests/base/notice_test.cpp
   tests/base/log_export_test.cpp
   tests/base/platform_test.cpp
+  tests/base/ending_test.cpp
+  tests/base/file_test.cpp
   tests/base/manifest_test.cpp
   tests/base/auto_start_test.cpp
 )

@@ -1,11 +1,10 @@
 #include "libs/auto_start.h"
 
+#include "platform/file.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "utils/text.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace libs::auto_start {
 
@@ -95,14 +94,10 @@ std::optional<std::string> exec_program(std::string_view entry)
 
 bool names_executable(const fs::path& autostart, const fs::path& executable)
 {
-    std::ifstream in(autostart);
-    if (!in)
+    auto content = platform::read_file(autostart);
+    if (content.is_error())
         return false;
-    std::stringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return false;
-    auto program = exec_program(content.str());
+    auto program = exec_program(*content);
     // Linux file names are case-sensitive, so the paths must match exactly.
     return program && *program == executable.string();
 }

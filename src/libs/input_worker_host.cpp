@@ -3,6 +3,7 @@
 #include "libs/trace.h"
 #include "state/config.h"
 #include "utils/log.h"
+#include "utils/notice.h"
 #include "utils/text.h"
 
 #include <signal.h>
@@ -262,6 +263,10 @@ void supervise(Channels channels, std::function<void()> fallback, const Supervis
         }
         if (failures > 4) {
             utils::log::warn("❌ [InputWorker] Giving up after {} attempts - falling back to keyhook (keyboard input will not work while the app window is focused)", failures);
+            if (deps.wayland_session && deps.wayland_session()) {
+                utils::log::warn("⚠️ {}", WAYLAND_NEEDS_INPUT_ACCESS);
+                utils::notice::push_notice(utils::notice::NoticeKind::Error, WAYLAND_NEEDS_INPUT_ACCESS);
+            }
             if (fallback)
                 fallback();
             return;

@@ -9,6 +9,7 @@
 #include "libs/input_worker_host.h"
 #include "libs/single_instance.h"
 #include "libs/trace.h"
+#include "platform/ending.h"
 #include "state/ambiance.h"
 #include "state/app.h"
 #include "state/config.h"
@@ -79,7 +80,7 @@ int run(libs::cli::Args args)
     auto cli = libs::cli::parse_cli_args(args);
     if (cli.headless) {
         libs::console_attach::attach_parent_console();
-        libs::console_mode::end_on_interrupt();
+        platform::ending::exit_on_ending_signals();
     }
 
     auto link = launch_link(args, cli);

@@ -1,5 +1,6 @@
 #include "libs/trace.h"
 
+#include "platform/file.h"
 #include "platform/folders.h"
 #include "utils/log_buffer.h"
 #include "utils/text.h"
@@ -131,9 +132,9 @@ FILE* open_detail_file(const std::filesystem::path& path)
     auto fd = platform::create_private_file(path);
     if (fd.is_error())
         return nullptr;
-    FILE* file = ::fdopen(*fd, "w");
-    if (!file)
-        ::close(*fd);
+    FILE* file = ::fdopen(fd->get(), "w");
+    if (file)
+        fd->release(); // the stream owns it now
     return file;
 }
 

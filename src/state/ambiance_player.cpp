@@ -1,6 +1,7 @@
 #include "state/ambiance_player.h"
 
 #include "libs/audio/device_manager.h"
+#include "platform/file.h"
 #include "utils/log.h"
 
 #include <fmt/format.h>
@@ -78,10 +79,8 @@ Result<AmbianceSink> start_ambiance_sound(MoodMixer& handle, const std::filesyst
 {
     // The decoder opens the file itself; this first look gives the system's
     // own reason when the file is gone or unreadable.
-    int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Error(fmt::format("Failed to open audio file {}: {}", path.string(), std::strerror(errno)));
-    ::close(fd);
+    if (auto opened = platform::open_file(path, O_RDONLY); opened.is_error())
+        return Error(fmt::format("Failed to open audio file {}: {}", path.string(), std::strerror(opened.error().code())));
     auto reader = libs::audio::engine::AudioFileReader::open(path);
     if (reader.is_error())
         return Error(fmt::format("Failed to decode audio: {}", reader.error().message()));

@@ -1,5 +1,6 @@
 #include "utils/config_file.h"
 
+#include "platform/file.h"
 #include "state/paths.h"
 
 #include "utils/json_store.h"
@@ -41,21 +42,22 @@ AppConfig ConfigFile::load()
         log::warn("⚠️  Could not create data directory");
     log::debug("📖 Loading config from: {}", shown);
 
-    json_store::FileBytes read = json_store::read_bytes(file);
-    if (read.error != 0 && read.error != ENOENT) {
+    auto read = platform::read_file(file);
+    int const read_error = read.is_error() ? read.error().code() : 0;
+    if (read_error != 0 && read_error != ENOENT) {
         // Not a first start and not damage: report and touch nothing.
-        log::warn("❌ Failed to load config file: could not read '{}': {}", shown, std::strerror(read.error));
+        log::warn("❌ Failed to load config file: could not read '{}': {}", shown, std::strerror(read_error));
         log::warn("   Config path: {}", shown);
         log::warn("   Leaving it untouched and running on defaults; settings changed now will not be saved over it.");
         m_saving_suspended = true;
         return AppConfig::defaults();
     }
-    if (read.error == ENOENT)
+    if (read_error == ENOENT)
         return load_damaged(fmt::format("could not read '{}': {}", shown, std::strerror(ENOENT)));
-    if (!utils::text::is_valid_utf8(read.bytes))
+    if (!utils::text::is_valid_utf8(*read))
         return load_damaged(fmt::format("could not read '{}': stream did not contain valid UTF-8", shown));
 
-    auto parsed = utils::json::parse(read.bytes);
+    auto parsed = utils::json::parse(*read);
     if (parsed.is_error())
         return load_damaged(fmt::format("not valid JSON: {}", parsed.error().message()));
     if (!parsed->is_object())

@@ -1,5 +1,6 @@
 #include "utils/json_store.h"
 
+#include "platform/file.h"
 #include "state/paths.h"
 
 #include <fmt/format.h>
@@ -25,55 +26,6 @@ std::string os_message(int code)
     return std::strerror(code);
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) { }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    // Closes now and reports the close's own failure (delayed write errors).
-    int close()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-    }
-
-private:
-    int m_fd;
-};
-
-// Writes every byte and forces it to disk; gives 0 or an errno.
-int write_all_synced(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::fsync(fd) != 0)
-        return errno;
-    return 0;
-}
-
-void sync_folder(const fs::path& folder)
-{
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 utils::Result<void> ensure_parent(const fs::path& target)
 {
     fs::path parent = target.parent_path();
@@ -82,70 +34,31 @@ utils::Result<void> ensure_parent(const fs::path& target)
     return utils::path::ensure_dir(parent);
 }
 
-// Temp file beside the target, synced, renamed over it, folder synced. A
-// failure at any step removes the temporary file; the target stays whole.
-// `write_label` names the file in a write failure.
+// Through a temporary file beside the target; any failure removes it and
+// leaves the target whole. `write_label` names the file in a write failure.
 utils::Result<void> replace_with(std::string_view bytes, const fs::path& target, const fs::path* write_label)
 {
-    fs::path temp = temp_path_for(target);
-    const fs::path& label = write_label ? *write_label : temp;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return utils::Error(fmt::format("Failed to write file '{}': {}", text_of(label), os_message(errno)));
-    Fd file(fd);
-    int code = write_all_synced(file.get(), bytes);
-    int close_code = file.close();
-    if (code == 0)
-        code = close_code;
-    if (code != 0) {
-        ::unlink(temp.c_str());
-        return utils::Error(fmt::format("Failed to write file '{}': {}", text_of(label), os_message(code)));
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int rename_code = errno;
-        ::unlink(temp.c_str());
+    auto failed = [&](const fs::path& label, const utils::Error& error) {
+        return utils::Error(fmt::format("Failed to write file '{}': {}", text_of(label), os_message(error.code())));
+    };
+    auto writer = platform::ReplacingWriter::create(target);
+    if (writer.is_error())
+        return failed(write_label ? *write_label : platform::temp_path_for(target), writer.error());
+    const fs::path& label = write_label ? *write_label : writer->temp_path();
+    if (auto written = writer->write(bytes); written.is_error())
+        return failed(label, written.error());
+    if (auto finished = writer->finish(); finished.is_error())
+        return failed(label, finished.error());
+    if (auto renamed = writer->commit(); renamed.is_error()) {
         if (write_label)
-            return utils::Error(fmt::format("Failed to write file '{}': {}", text_of(target), os_message(rename_code)));
-        return utils::Error(fmt::format("Failed to replace file '{}': {}", text_of(target), os_message(rename_code)));
+            return failed(target, renamed.error());
+        return utils::Error(
+            fmt::format("Failed to replace file '{}': {}", text_of(target), os_message(renamed.error().code())));
     }
-    sync_folder(target.parent_path());
     return {};
 }
 
 } // namespace
-
-fs::path temp_path_for(const fs::path& target)
-{
-    fs::path temp = target;
-    temp += fmt::format(".{}.tmp", ::getpid());
-    return temp;
-}
-
-FileBytes read_bytes(const fs::path& path)
-{
-    FileBytes out;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        out.error = errno;
-        return out;
-    }
-    Fd file(fd);
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            out.error = errno;
-            out.bytes.clear();
-            return out;
-        }
-        if (n == 0)
-            break;
-        out.bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return out;
-}
 
 utils::Result<void> write_atomic(const Value& value, const fs::path& target)
 {
@@ -174,10 +87,10 @@ std::string parse_failure(const fs::path& path, std::string_view message)
 
 utils::Result<Value> read(const fs::path& path)
 {
-    FileBytes file = read_bytes(path);
-    if (file.error != 0)
-        return utils::Error(fmt::format("Failed to read file '{}': {}", text_of(path), os_message(file.error)));
-    auto value = utils::json::parse(file.bytes);
+    auto bytes = platform::read_file(path);
+    if (bytes.is_error())
+        return utils::Error(fmt::format("Failed to read file '{}': {}", text_of(path), os_message(bytes.error().code())));
+    auto value = utils::json::parse(*bytes);
     if (value.is_error())
         return utils::Error(parse_failure(path, value.error().message()));
     return value;
@@ -208,7 +121,7 @@ SetAsideOutcome set_aside_damaged_file(const fs::path& path)
             continue;
         // Never replaces a copy that appeared since the check.
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
-            sync_folder(path.parent_path());
+            platform::sync_folder(path.parent_path());
             return SetAsideMoved { candidate };
         }
         int code = errno;
@@ -219,7 +132,7 @@ SetAsideOutcome set_aside_damaged_file(const fs::path& path)
             // an existing name.
             if (::link(path.c_str(), candidate.c_str()) == 0) {
                 ::unlink(path.c_str());
-                sync_folder(path.parent_path());
+                platform::sync_folder(path.parent_path());
                 return SetAsideMoved { candidate };
             }
             code = errno;

@@ -1,10 +1,10 @@
 #pragma once
 // The file routines every JSON store shares.
 //
-// write_atomic: pretty JSON to "<target>.<pid>.tmp" beside the target, fsync,
-// rename over the target, fsync the folder; any failure removes the
-// temporary file and leaves the old target whole.
-// write: pretty JSON straight into the target (pack cache, manifest).
+// write_atomic: pretty JSON through platform::ReplacingWriter (a temporary
+// file beside the target, fsync, rename, fsync the folder); any failure
+// removes the temporary file and leaves the old target whole.
+// write: the same, with failures naming the target (pack cache, manifest).
 // read: the whole file parsed as one JSON value.
 // set_aside_damaged_file: moves a damaged store to "<name>.corrupt", or
 // "<name>.corrupt.1" ... ".99" when taken; never replaces an existing copy.
@@ -48,19 +48,9 @@ auto read(const fs::path& path, F&& decode) -> decltype(decode(std::declval<cons
     return decoded;
 }
 
-// The whole file's bytes, or the errno of the failed open or read.
-struct FileBytes {
-    std::string bytes;
-    int error = 0;
-};
-FileBytes read_bytes(const fs::path& path);
-
 // True when nothing exists at the path (ENOENT): the only failed read that
 // means "first start"; every other one is reported and nothing is replaced.
 bool file_missing(const fs::path& path);
-
-// The temporary file name of write_atomic for this process.
-fs::path temp_path_for(const fs::path& target);
 
 struct SetAsideMoved {
     fs::path path;

@@ -1,6 +1,7 @@
 #include "utils/log_buffer.h"
 
 #include "platform/desktop.h"
+#include "platform/file.h"
 #include "platform/folders.h"
 #include "platform/os_info.h"
 #include "utils/version.h"
@@ -11,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -299,9 +301,9 @@ Result<std::string> export_logs()
         content += redact_user_name(line);
         content += '\n';
     }
-    auto written = platform::write_private_file(file, content);
+    auto written = platform::replace_file(file, content, 0600);
     if (written.is_error())
-        return Error(fmt::format("Could not write {}: {}", file.string(), written.error().message()));
+        return Error(fmt::format("Could not write {}: {}", file.string(), std::strerror(written.error().code())));
     return file.string();
 }
 

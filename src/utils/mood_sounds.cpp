@@ -1,6 +1,7 @@
 #include "utils/mood_sounds.h"
 
 #include "libs/audio/engine/decoder.h"
+#include "platform/file.h"
 #include "state/paths.h"
 #include "utils/json_store.h"
 #include "utils/text.h"
@@ -77,61 +78,6 @@ std::optional<std::string> accepted_extension(const fs::path& picked)
     return std::nullopt;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { close(); }
-    int get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-    // The close's own result: a failed close may mean lost data.
-    bool close()
-    {
-        if (m_fd < 0)
-            return true;
-        int const result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-bool write_all(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t const written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= size_t(written);
-    }
-    return true;
-}
-
-// Removes the temporary copy unless disarmed.
-class PartialGuard {
-public:
-    explicit PartialGuard(fs::path path) : m_path(std::move(path)) {}
-    ~PartialGuard()
-    {
-        if (m_armed) {
-            std::error_code ignored;
-            fs::remove(m_path, ignored);
-        }
-    }
-    void disarm() { m_armed = false; }
-
-private:
-    fs::path m_path;
-    bool m_armed = true;
-};
-
 std::string display_name(const fs::path& picked)
 {
     std::string const stem = utils::text::lossy_utf8(picked.stem().native());
@@ -157,20 +103,20 @@ Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs:
     TRY(utils::path::ensure_dir(folder));
 
     fs::path const partial = folder / ("sound-" + random_uuid_hex() + ".partial");
-    Fd source(::open(picked.c_str(), O_RDONLY | O_CLOEXEC));
+    auto source = platform::open_file(picked, O_RDONLY);
     if (!source)
-        return Error(fmt::format("Could not open the file: {}", std::strerror(errno)));
-    Fd copy(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        return Error(fmt::format("Could not open the file: {}", std::strerror(source.error().code())));
+    auto copy = platform::open_file(partial, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
     if (!copy)
-        return Error(fmt::format("Could not save the sound: {}", std::strerror(errno)));
-    PartialGuard guard(partial);
+        return Error(fmt::format("Could not save the sound: {}", std::strerror(copy.error().code())));
+    platform::TempFileGuard guard(partial);
 
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
         return Error("Could not read the file: SHA-256 is not available");
     std::vector<char> buffer(CHUNK);
     while (true) {
-        ssize_t const got = ::read(source.get(), buffer.data(), buffer.size());
+        ssize_t const got = ::read(source->get(), buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -179,12 +125,12 @@ Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs:
         if (got == 0)
             break;
         EVP_DigestUpdate(digest.get(), buffer.data(), size_t(got));
-        if (!write_all(copy.get(), buffer.data(), size_t(got)))
-            return Error(fmt::format("Could not save the sound: {}", std::strerror(errno)));
+        if (auto written = platform::write_all(copy->get(), std::string_view(buffer.data(), size_t(got))); !written)
+            return Error(fmt::format("Could not save the sound: {}", std::strerror(written.error().code())));
     }
-    source.close();
-    if (!copy.close())
-        return Error(fmt::format("Could not save the sound: {}", std::strerror(errno)));
+    source->reset();
+    if (auto closed = copy->close(); !closed)
+        return Error(fmt::format("Could not save the sound: {}", std::strerror(closed.error().code())));
     unsigned char hash[EVP_MAX_MD_SIZE];
     unsigned int hash_size = 0;
     EVP_DigestFinal_ex(digest.get(), hash, &hash_size);

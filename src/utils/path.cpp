@@ -1,6 +1,7 @@
 #include "utils/path.h"
 
 #include "platform/desktop.h"
+#include "platform/file.h"
 #include "state/paths.h"
 #include "utils/json_store.h"
 #include "utils/text.h"
@@ -68,10 +69,10 @@ namespace {
 
 utils::Result<std::string> read_bytes(const fs::path& path)
 {
-    auto file = json_store::read_bytes(path);
-    if (file.error != 0)
-        return utils::Error(std::strerror(file.error));
-    return std::move(file.bytes);
+    auto bytes = platform::read_file(path);
+    if (bytes.is_error())
+        return utils::Error(std::strerror(bytes.error().code()));
+    return bytes;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "utils/soundpack_validator.h"
 
+#include "platform/file.h"
 #include "platform/folders.h"
 #include "state/paths.h"
 #include "state/soundpack_library/identifiers.h"
@@ -9,6 +10,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <cstring>
 #include <map>
 #include <unistd.h>
 
@@ -261,25 +263,12 @@ utils::Result<ValidatedZip> validate_soundpack_zip(const std::string& zip_path)
     auto fd = platform::create_private_file(temp);
     if (fd.is_error())
         return utils::Error(fmt::format("Cannot write temp config: {}", fd.error().message()));
-    bool written = true;
-    for (size_t done = 0; done < config_bytes.size();) {
-        auto n = ::write(fd.value(), config_bytes.data() + done, config_bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            written = false;
-            break;
-        }
-        done += size_t(n);
-    }
-    int saved_errno = errno;
-    ::close(fd.value());
-    if (!written) {
-        ::unlink(temp.c_str());
-        return utils::Error(fmt::format("Cannot write temp config: {}", std::strerror(saved_errno)));
-    }
+    platform::TempFileGuard guard(temp); // gone once the check has read it
+    auto written = platform::write_all(fd->get(), config_bytes);
+    fd->reset();
+    if (written.is_error())
+        return utils::Error(fmt::format("Cannot write temp config: {}", std::strerror(written.error().code())));
     auto verdict = validate_soundpack_config(temp.string());
-    ::unlink(temp.c_str());
 
     switch (verdict.status.kind) {
     case SoundpackValidation::Kind::Valid:

@@ -1,4 +1,5 @@
 #include "state/soundpack_library/pack_files.h"
+#include "platform/file.h"
 
 #include "pack_test_util.h"
 #include "utils/json_store.h"
@@ -30,7 +31,7 @@ TEST(PackFiles, AtomicWritesKeepTheOldFileOnFailure)
         } else {
             write_file(target, "old");
         }
-        auto temp = json_store::temp_path_for(target);
+        auto temp = platform::temp_path_for(target);
         if (c.folder_at_temp)
             write_file(temp / "inside", "x");
         auto written = write_file_atomic(target, "new");

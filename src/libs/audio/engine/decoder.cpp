@@ -1,4 +1,5 @@
 #include "libs/audio/engine/decoder.h"
+#include "platform/file.h"
 
 #include "utils/log.h"
 
@@ -185,7 +186,7 @@ AVFormatContext* make_format_context(AVIOContext* io)
 } // namespace
 
 struct AudioFileReader::State {
-    int fd = -1;
+    platform::Fd fd; // closed after the contexts that read it
     std::int64_t size = 0;
     std::unique_ptr<AVIOContext, IoCloser> io;
     std::unique_ptr<AVFormatContext, FormatCloser> format;
@@ -205,15 +206,13 @@ struct AudioFileReader::State {
         // The format context uses the io context: close it first.
         format.reset();
         io.reset();
-        if (fd >= 0)
-            ::close(fd);
     }
 
     static int read_packet(void* opaque, std::uint8_t* buffer, int size)
     {
         auto* self = static_cast<State*>(opaque);
         for (;;) {
-            ssize_t const n = ::read(self->fd, buffer, static_cast<std::size_t>(size));
+            ssize_t const n = ::read(self->fd.get(), buffer, static_cast<std::size_t>(size));
             if (n > 0)
                 return static_cast<int>(n);
             if (n == 0)
@@ -228,7 +227,7 @@ struct AudioFileReader::State {
         auto* self = static_cast<State*>(opaque);
         if (whence == AVSEEK_SIZE)
             return self->size;
-        off_t const at = ::lseek(self->fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+        off_t const at = ::lseek(self->fd.get(), static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
         return at < 0 ? AVERROR(errno) : at;
     }
 
@@ -309,9 +308,10 @@ Result<AudioFileReader> AudioFileReader::open(const std::filesystem::path& path)
 
     auto state = std::make_unique<State>();
     state->size = info.st_size;
-    state->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (state->fd < 0)
-        return Error(fmt::format("Failed to open file: {}", std::strerror(errno)));
+    auto fd = platform::open_file(path, O_RDONLY);
+    if (fd.is_error())
+        return Error(fmt::format("Failed to open file: {}", std::strerror(fd.error().code())));
+    state->fd = fd.release_value();
 
     auto probe_error = [&](std::string const& why) {
         return Error(fmt::format("Failed to probe format for '{}': {} (file size: {} bytes)",
@@ -332,7 +332,7 @@ Result<AudioFileReader> AudioFileReader::open(const std::filesystem::path& path)
     if (!format)
         return probe_error("out of memory");
     // The file name is only the prober's extension hint; bytes come from our fd.
-    int const opened = avformat_open_input(&format, path.c_str(), demuxer_from_magic(state->fd), nullptr);
+    int const opened = avformat_open_input(&format, path.c_str(), demuxer_from_magic(state->fd.get()), nullptr);
     if (opened < 0)
         return probe_error(av_error_text(opened)); // avformat_open_input freed the context
     state->format.reset(format);

@@ -2,6 +2,7 @@
 
 #include "libs/audio/engine/decoder.h"
 #include "libs/audio/resampler.h"
+#include "platform/file.h"
 #include "state/soundpack_library/pack_files.h"
 #include "utils/log.h"
 
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace libs::audio::engine {
@@ -101,12 +101,9 @@ Result<DecodedAudio> decode_in_pack(std::string const& folder, std::string const
 
 Result<std::string> read_config(std::string const& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Error(std::strerror(errno));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return Error(std::strerror(errno));
+    auto text = platform::read_file(path);
+    if (text.is_error())
+        return Error(std::strerror(text.error().code()));
     return text;
 }
 
