@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { BridgeError, create_webkit_bridge, has_webkit_bridge } from "./client";
+import { BridgeError, create_webkit_bridge } from "./client";
 
 function fake_host(answer: (message: { id: number; method: string; params: unknown }) => unknown) {
   const sent: unknown[] = [];
@@ -22,7 +22,6 @@ describe("webkit bridge", () => {
   it("sends {id, method, params} and resolves with the result", async () => {
     const { host, sent } = fake_host((m) => ({ id: m.id, ok: true, result: { revision: 4 } }));
     const bridge = create_webkit_bridge(host);
-    expect(has_webkit_bridge(host)).toBe(true);
     await expect(bridge.call("config.get", {})).resolves.toEqual({ revision: 4 });
     await bridge.call("settings.setSwitch", { key: "floating_dock", value: true });
     expect(sent).toEqual([
@@ -64,7 +63,6 @@ describe("webkit bridge", () => {
   });
 
   it("refuses to start without the message handler", () => {
-    expect(has_webkit_bridge({})).toBe(false);
     expect(() => create_webkit_bridge({})).toThrow();
   });
 });

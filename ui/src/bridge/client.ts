@@ -96,11 +96,6 @@ interface WebKitHost {
   __clackwave_push?: (event: string, data: unknown) => void;
 }
 
-/** True when the page runs inside the program's window. */
-export function has_webkit_bridge(host: object = window): boolean {
-  return typeof (host as WebKitHost).webkit?.messageHandlers?.bridge?.postMessage === "function";
-}
-
 /** The real transport: WebKit's reply-capable script message handler
  * "bridge", and window.__clackwave_push for the back end's pushes. */
 export function create_webkit_bridge(host: object = window): Bridge {
