@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, inside a private X display and sound server.
+# The build folder is build/, or CLACKWAVE_BUILD_DIR (see build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh -DCLACKWAVE_TESTS=ON -DCLACKWAVE_TEST_HOOKS=ON
@@ -27,4 +28,4 @@ pactl set-default-sink test_out
 eval "$(dbus-launch --sh-syntax)"
 pids+=("$DBUS_SESSION_BUS_PID")
 
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" "$@"
+ctest --test-dir "${CLACKWAVE_BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)" "$@"

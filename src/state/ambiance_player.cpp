@@ -38,7 +38,10 @@ namespace {
 
 Result<AmbianceStream> open_on(platform::AudioHost& host, const std::optional<std::string>& name, MoodMixer::Feeding feeding)
 {
-    std::uint32_t const rate = host.output_rate(name).value_or(48000);
+    // The output converts from a rate the mixer can work at.
+    std::uint32_t rate = host.output_rate(name).value_or(48000);
+    if (!libs::audio::engine::is_stream_rate(rate))
+        rate = 48000;
     AmbianceStream opened;
     opened.mixer = std::make_unique<MoodMixer>(rate, feeding);
     auto stream = host.open_output(name, rate, *opened.mixer, platform::StreamLatency::Relaxed);

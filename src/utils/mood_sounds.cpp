@@ -146,6 +146,8 @@ Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs:
                 return Error(std::string(EMPTY_SOUND));
             return Error(std::string(NOT_A_SOUND));
         }
+        if (!libs::audio::engine::is_stream_rate(reader->sample_rate()))
+            return Error(std::string(NOT_A_SOUND));
         std::vector<float> first;
         auto const got = reader->read(first, 1);
         if (!got || *got == 0)

@@ -13,6 +13,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,6 +29,9 @@ using utils::Result;
 namespace {
 
 constexpr int READ_BUFFER_SIZE = 65536;
+// Decoded samples per byte of file that ordinary files stay below (a 32 kbit/s
+// mono MP3 gives about 11); beyond it the buffer grows as it is filled.
+constexpr double MAX_SAMPLES_PER_BYTE = 16.0;
 
 // Only these containers and codecs are read; anything else is refused as
 // not recognised, so a pack cannot pull in an obscure demuxer.
@@ -403,13 +407,16 @@ void AudioFileReader::read_all(std::vector<float>& out)
     s.pending.clear();
     s.pending_offset = 0;
     // Room for the whole stream when the container says how long it is, so
-    // the buffer does not grow (and copy) its way there.
+    // the buffer does not grow (and copy) its way there. A header may claim
+    // any length: believe it only as far as the file's size allows.
     AVStream const* stream = s.format->streams[s.stream_index];
-    if (stream->duration > 0 && stream->time_base.den > 0) {
-        double const seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
-        auto const expected = static_cast<std::size_t>(seconds * s.sample_rate * s.channels) + 4096;
-        if (expected < (std::size_t(1) << 31))
-            out.reserve(out.size() + expected);
+    if (stream->duration > 0 && stream->time_base.num > 0 && stream->time_base.den > 0) {
+        double const claimed = static_cast<double>(stream->duration) * av_q2d(stream->time_base)
+            * s.sample_rate * s.channels;
+        double const plausible = static_cast<double>(s.size) * MAX_SAMPLES_PER_BYTE;
+        double const expected = std::min(claimed, plausible);
+        if (expected > 0.0)
+            out.reserve(out.size() + static_cast<std::size_t>(expected) + 4096);
     }
     // Decode straight onto the end of `out`.
     out.swap(s.pending);

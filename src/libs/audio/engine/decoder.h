@@ -30,6 +30,13 @@ struct DecodedAudio {
     std::uint32_t sample_rate = 0;
 };
 
+// The sample rates a streamed sound may have. Outside them a file is no
+// sound to play: converting 1 Hz or 24.6 MHz to the output rate takes
+// millions of frames per block.
+inline constexpr std::uint32_t MIN_STREAM_RATE = 8000;
+inline constexpr std::uint32_t MAX_STREAM_RATE = 384000;
+constexpr bool is_stream_rate(std::uint32_t rate) { return rate >= MIN_STREAM_RATE && rate <= MAX_STREAM_RATE; }
+
 class AudioFileReader {
 public:
     // Opens and probes the file and decodes up to its first block of audio, so

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -176,8 +177,8 @@ Result<DecodedAudio> join_multi_file_pack(std::string const& folder, SoundPack& 
             definition.timing.emplace_back(0.0f, duration_ms);
         std::vector<std::pair<float, float>> moved;
         for (auto const& [start, end] : definition.timing)
-            if (start < duration_ms)
-                moved.emplace_back(start + start_ms, std::min(end, duration_ms) + start_ms);
+            if (start < duration_ms) // an infinite end stays one: it is no time, and plays nothing
+                moved.emplace_back(start + start_ms, (std::isinf(end) ? end : std::min(end, duration_ms)) + start_ms);
         definition.timing = std::move(moved);
         if (definition.timing.empty())
             it = pack.definitions.erase(it);
