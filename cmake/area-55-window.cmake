@@ -16,13 +16,8 @@ set_target_properties(clackwave_window PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
 
-target_sources(cw_base PRIVATE
-  src/utils/change_signal.cpp
-  src/utils/image_resize.cpp
-  src/utils/ico.cpp
-  src/platform/linux/module.cpp
-)
-target_link_libraries(cw_base PUBLIC ${CMAKE_DL_LIBS})
+# The module loader in platform/ needs dlopen.
+target_link_libraries(cw_platform PUBLIC ${CMAKE_DL_LIBS})
 
 # The icon, drawn at build time into an ICO and compiled into the program.
 find_package(ZLIB REQUIRED)
@@ -36,35 +31,16 @@ add_custom_command(
   DEPENDS icongen
   COMMENT "Drawing icon.ico")
 
-target_sources(cw_shell PRIVATE
-  src/libs/shell/window_requests.cpp
-  src/libs/shell/resources.cpp
-  src/libs/shell/navigation.cpp
-  src/libs/shell/opener.cpp
-  src/libs/shell/state_pump.cpp
-  src/libs/shell/tray.cpp
-  src/libs/shell/window_controller.cpp
-  src/libs/shell/icon.cpp
-  src/libs/shell/test_hooks.cpp
-  src/libs/shell/windowed_app.cpp
-  ${CLACKWAVE_ICON_SOURCE}
-)
-if(CLACKWAVE_TEST_HOOKS)
-  target_compile_definitions(cw_shell PRIVATE CLACKWAVE_TEST_HOOKS=1)
-endif()
+# The windowed half of the shell.
+cw_layer_sources(CW_WINDOWED_SHELL_SOURCES libs/shell/*.cpp)
+target_sources(cw_shell PRIVATE ${CW_WINDOWED_SHELL_SOURCES} ${CLACKWAVE_ICON_SOURCE})
 
-add_library(cw_bridge STATIC
-  src/bridge/table.cpp
-  src/bridge/dispatch.cpp
-  src/bridge/ui.cpp
-  src/bridge/config.cpp
-  src/bridge/settings.cpp
-  src/bridge/log.cpp
-  src/bridge/window.cpp
-  src/bridge/app.cpp
-)
+# bridge: the commands the page may call, above the subsystems.
+cw_layer_sources(CW_BRIDGE_SOURCES bridge/*.cpp)
+add_library(cw_bridge STATIC ${CW_BRIDGE_SOURCES})
 target_link_libraries(cw_bridge PUBLIC cw_shell)
-cw_register_library(cw_bridge)
+target_link_libraries(clackwave PRIVATE cw_bridge)
+add_dependencies(clackwave clackwave_window)
 
 cw_add_tests(NAME test_window SOURCES
   tests/window/bridge_decode_test.cpp
@@ -78,6 +54,5 @@ cw_add_tests(NAME test_window SOURCES
 # The hooks' source compiled as a release build has it.
 cw_add_tests(NAME test_release_hooks SOURCES
   tests/window/release_hooks_test.cpp
-  src/libs/shell/test_hooks.cpp
-  LIBS cw_base
+  LIBS cw_platform
 )

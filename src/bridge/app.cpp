@@ -4,7 +4,7 @@
 #include "libs/shell/opener.h"
 #include "platform/process.h"
 #include "utils/log.h"
-#include "utils/path.h"
+#include "state/path.h"
 
 #include <sys/utsname.h>
 

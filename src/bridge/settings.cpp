@@ -2,7 +2,7 @@
 #include "bridge/bridge.h"
 
 #include "libs/audio/engine/engine.h"
-#include "libs/auto_start.h"
+#include "state/auto_start.h"
 #include "libs/input_worker_host.h"
 #include "state/ambiance.h"
 #include "state/config.h"

@@ -1,7 +1,7 @@
 #include "libs/startup.h"
 
 #include "libs/audio/engine/engine.h"
-#include "libs/auto_start.h"
+#include "state/auto_start.h"
 #include "libs/shell/test_hooks.h"
 #include "libs/shell/window_requests.h"
 #include "libs/console_attach.h"
@@ -11,16 +11,17 @@
 #include "libs/input_worker.h"
 #include "libs/input_worker_host.h"
 #include "libs/single_instance.h"
-#include "libs/trace.h"
+#include "platform/ending.h"
 #include "state/ambiance.h"
 #include "state/app.h"
 #include "state/config.h"
+#include "state/manifest.h"
 #include "state/paths.h"
 #include "state/soundpack_library/soundpack_library.h"
+#include "state/trace.h"
 #include "utils/channel.h"
 #include "utils/log.h"
 #include "utils/log_buffer.h"
-#include "utils/manifest.h"
 #include "utils/text.h"
 
 #include <cstdio>
@@ -82,10 +83,11 @@ int run(std::vector<std::string> args, const libs::shell::windowed_app::BridgeFa
     bool automation = libs::shell::test_hooks::take_automation_flag(args);
 
     auto cli = libs::cli::parse_cli_args(args);
-    if (cli.headless) {
+    if (cli.headless)
         libs::console_attach::attach_parent_console();
-        libs::console_mode::end_on_interrupt();
-    }
+    // Until the window's main loop watches them (and in console mode for
+    // good), the ending signals end the process here.
+    platform::ending::exit_on_ending_signals();
 
     auto link = launch_link(args, cli);
 
@@ -152,7 +154,8 @@ int run(std::vector<std::string> args, const libs::shell::windowed_app::BridgeFa
     auto [mouse_tx, mouse_rx] = utils::make_channel<std::string>();
     auto [control_tx, control_rx] = utils::make_channel<std::string>();
     // The engine keeps its own command sender for the interface.
-    (void)libs::audio::engine::start_audio_engine(std::move(keyboard_rx), std::move(mouse_rx), std::move(control_rx));
+    (void)libs::audio::engine::start_audio_engine(
+        std::move(keyboard_rx), std::move(mouse_rx), std::move(control_rx), libs::input_manager::request_tray_update);
     utils::log::debug("🎧 Audio engine thread started");
 
     libs::input_manager::init_focus_state(visible);
@@ -169,7 +172,9 @@ int run(std::vector<std::string> args, const libs::shell::windowed_app::BridgeFa
     int code = libs::shell::windowed_app::run({ visible, automation }, bridge);
     (void)placeholder_rx;
     std::fflush(nullptr);
-    std::_Exit(code);
+    if (code != 0)
+        std::_Exit(code);
+    platform::ending::end_process();
 }
 
 } // namespace libs::startup

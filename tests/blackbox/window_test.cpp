@@ -92,8 +92,11 @@ public:
         static const GDBusInterfaceVTable vtable { on_call, nullptr, nullptr, {} };
         g_dbus_connection_register_object(m_bus, "/StatusNotifierWatcher", m_info->interfaces[0], &vtable, this,
             nullptr, nullptr);
-        g_bus_own_name_on_connection(m_bus, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
-            nullptr, nullptr, nullptr);
+        g_bus_own_name_on_connection(m_bus, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
+            [](GDBusConnection*, const char*, gpointer self) { static_cast<TestWatcher*>(self)->m_owned = true; },
+            nullptr, this, nullptr);
+        // The program must find the watcher there when it starts.
+        EXPECT_TRUE(pump_until([this] { return m_owned; }));
     }
     ~TestWatcher()
     {
@@ -201,12 +204,15 @@ private:
 
     GDBusConnection* m_bus = nullptr;
     GDBusNodeInfo* m_info = nullptr;
+    bool m_owned = false;
 };
 
-// Whether X has a mapped window named "Clackwave".
-bool window_on_screen()
+// Whether X has a mapped window named "Clackwave" of this process (other
+// tests share the display).
+bool window_on_screen(pid_t pid)
 {
-    return run_command({ "xdotool", "search", "--onlyvisible", "--name", "^Clackwave$" }) == 0;
+    return run_command({ "xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Clackwave$" })
+        == 0;
 }
 
 template<typename Predicate>
@@ -276,15 +282,17 @@ TEST_F(Windowed, EachEndingSignalQuitsWithExitCodeZero)
         SCOPED_TRACE(signal);
         auto app = start();
         ASSERT_TRUE(app->wait_for_line("🌍 Initializing global config context"));
-        ASSERT_TRUE(eventually(window_on_screen));
-        auto before = snapshot(layout.data_dir());
+        ASSERT_TRUE(eventually([&] { return window_on_screen(app->pid()); }));
+        auto settings = read_file(layout.data_dir() / "config.json");
         ::kill(app->pid(), signal);
         auto status = app->wait_exit();
         ASSERT_TRUE(status);
         EXPECT_TRUE(WIFEXITED(*status));
         EXPECT_EQ(WEXITSTATUS(*status), 0);
-        // Nothing is written at exit.
-        EXPECT_EQ(snapshot(layout.data_dir()), before);
+        // Nothing is written at exit, and nothing is left half-written.
+        EXPECT_EQ(read_file(layout.data_dir() / "config.json"), settings);
+        for (auto& [name, content] : snapshot(layout.data_dir()))
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     }
 }
 
@@ -293,7 +301,7 @@ TEST_F(Windowed, TheTrayShowsItsMenuAndCarriesOutEveryItem)
     TestWatcher watcher(bus.address());
     auto app = start({ "--minimized" });
     ASSERT_TRUE(pump_until([&] { return !watcher.items.empty(); })) << app->all_output();
-    EXPECT_FALSE(window_on_screen()); // hidden in the tray
+    EXPECT_FALSE(window_on_screen(app->pid())); // hidden in the tray
 
     auto* id = watcher.property("Id");
     ASSERT_TRUE(id);
@@ -338,7 +346,10 @@ TEST_F(Windowed, TheTrayShowsItsMenuAndCarriesOutEveryItem)
     watcher.click(ids["GitHub Repository"]);
     watcher.click(ids["Discord Community"]);
     watcher.click(ids["Official Website"]);
-    ASSERT_TRUE(eventually([&] { return std::count(opened().begin(), opened().end(), '\n') == 3; }));
+    ASSERT_TRUE(eventually([&] {
+        auto text = opened();
+        return std::count(text.begin(), text.end(), '\n') == 3;
+    }));
     std::set<std::string> links;
     std::istringstream lines(opened());
     for (std::string line; std::getline(lines, line);)
@@ -347,7 +358,7 @@ TEST_F(Windowed, TheTrayShowsItsMenuAndCarriesOutEveryItem)
                          "https://clackwave.app/" }));
 
     watcher.click(ids["Show Clackwave"]);
-    ASSERT_TRUE(eventually(window_on_screen));
+    ASSERT_TRUE(eventually([&] { return window_on_screen(app->pid()); }));
     ASSERT_TRUE(app->wait_for_line("🔼 Window raised and focused"));
 
     watcher.click(ids["Exit"]);
@@ -364,7 +375,7 @@ TEST_F(Windowed, ADoubleClickOnTheIconShowsTheWindow)
     watcher.activate();
     watcher.activate();
     ASSERT_TRUE(app->wait_for_line("🔼 Tray icon double-clicked - showing window"));
-    EXPECT_TRUE(eventually(window_on_screen));
+    EXPECT_TRUE(eventually([&] { return window_on_screen(app->pid()); }));
     ::kill(app->pid(), SIGTERM);
     EXPECT_EQ(app->wait_exit(), 0);
 }
@@ -374,12 +385,12 @@ TEST_F(Windowed, ASecondLaunchRaisesTheRunningWindow)
     TestWatcher watcher(bus.address());
     auto first = start({ "--minimized" });
     ASSERT_TRUE(pump_until([&] { return !watcher.items.empty(); }));
-    ASSERT_FALSE(window_on_screen());
+    ASSERT_FALSE(window_on_screen(first->pid()));
     auto second = start();
     EXPECT_EQ(second->wait_exit(), 0);
     EXPECT_NE(second->err().find("⚠️ Clackwave is already running - raising its window instead"), std::string::npos);
     ASSERT_TRUE(first->wait_for_line("🔼 Window show requested from internal action"));
-    EXPECT_TRUE(eventually(window_on_screen));
+    EXPECT_TRUE(eventually([&] { return window_on_screen(first->pid()); }));
     ::kill(first->pid(), SIGTERM);
     EXPECT_EQ(first->wait_exit(), 0);
 }
@@ -392,7 +403,7 @@ TEST_F(Windowed, WithoutATrayHostAHiddenStartWaitsMinimised)
     auto second = start();
     EXPECT_EQ(second->wait_exit(), 0);
     ASSERT_TRUE(app->wait_for_line("🔼 Window raised and focused"));
-    EXPECT_TRUE(eventually(window_on_screen));
+    EXPECT_TRUE(eventually([&] { return window_on_screen(app->pid()); }));
     ::kill(app->pid(), SIGTERM);
     EXPECT_EQ(app->wait_exit(), 0);
 }

@@ -1,4 +1,4 @@
-#include "libs/auto_start.h"
+#include "state/auto_start.h"
 
 #include "base/temp_dir.h"
 
@@ -79,8 +79,9 @@ TEST(AutoStartExec, MovesOnlyALegacyEntryOfOurFolder)
         migrate_autostart_entry_in(legacy, file, "/opt/cw/clackwave");
         EXPECT_EQ(!std::filesystem::exists(legacy), c.moved);
         EXPECT_EQ(names_executable(file, "/opt/cw/clackwave"), c.moved);
-        if (c.moved)
+        if (c.moved) {
             EXPECT_EQ(exec_line(test::read_file(file))->ends_with("--minimized"), c.minimized);
+        }
     }
 }
 

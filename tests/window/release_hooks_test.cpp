@@ -1,6 +1,7 @@
 // Built from the same source as the program's hooks, but without
 // CLACKWAVE_TEST_HOOKS: what a release build does with them.
-#include "libs/shell/test_hooks.h"
+#undef CLACKWAVE_TEST_HOOKS
+#include "libs/shell/test_hooks.cpp"
 
 #include <gtest/gtest.h>
 

@@ -25,9 +25,11 @@ TEST(TrayMenu, TenEntriesInOrderWithTheirMarks)
     auto unmuted = tray::menu_items(true, false);
     EXPECT_FALSE(unmuted[2].checked);
     EXPECT_FALSE(unmuted[3].checked);
-    for (auto& item : items)
-        if (item.kind != tray::MenuItem::Kind::Separator)
+    for (auto& item : items) {
+        if (item.kind != tray::MenuItem::Kind::Separator) {
             EXPECT_TRUE(tray::command_for_menu_id(item.id)) << item.id;
+        }
+    }
     EXPECT_FALSE(tray::command_for_menu_id("settings"));
 }
 

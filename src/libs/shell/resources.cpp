@@ -2,9 +2,9 @@
 
 #include "platform/process.h"
 #include "state/paths.h"
-#include "utils/json_store.h"
+#include "platform/file.h"
 #include "utils/log.h"
-#include "utils/path.h"
+#include "state/path.h"
 
 #include <array>
 #include <vector>
@@ -130,10 +130,10 @@ std::optional<std::string> read_regular(const fs::path& file)
     std::error_code error;
     if (!fs::is_regular_file(file, error) || fs::file_size(file, error) > MAX_FILE_BYTES || error)
         return std::nullopt;
-    auto bytes = json_store::read_bytes(file);
-    if (bytes.error != 0)
+    auto bytes = platform::read_file(file);
+    if (bytes.is_error())
         return std::nullopt;
-    return std::move(bytes.bytes);
+    return bytes.release_value();
 }
 
 struct Split {

@@ -1,6 +1,6 @@
 #include "libs/shell/state_pump.h"
 
-#include "libs/trace.h"
+#include "state/trace.h"
 #include "state/app.h"
 #include "state/config.h"
 #include "utils/change_signal.h"

@@ -7,7 +7,7 @@
 #include "libs/shell/navigation.h"
 #include "libs/shell/opener.h"
 #include "libs/shell/window_requests.h"
-#include "state/soundpack_library/soundpack_library.h"
+#include "libs/audio/soundpack_reload.h"
 #include "utils/change_signal.h"
 #include "utils/log.h"
 
@@ -103,7 +103,6 @@ void WindowedApp::start(const BridgeFactory& bridge)
         m_controller->set_tray(std::move(tray));
     }
 
-    host.on_quit_signals([this] { close(); });
     g_app.store(this);
     utils::change_signal::set_listener(&WindowedApp::wake);
     // Whatever changed before the listener was there.
@@ -215,6 +214,8 @@ int run(const Options& options, const BridgeFactory& bridge)
     // Lives until the process ends: threads may still wake it while the
     // program winds down.
     auto* app = new WindowedApp(loaded.release_value(), options);
+    // From here the main loop watches the ending signals.
+    app->m_host.host->on_quit_signals([app] { app->close(); });
     app->start(bridge);
     app->m_host.host->run();
 

@@ -3,6 +3,7 @@
 // lib/clackwave/libclackwave-window.so; nothing else of the program links
 // GTK or WebKit.
 #include "platform/linux/window_host/tray_sni.h"
+#include "platform/ending.h"
 #include "platform/window_host.h"
 
 #include <gdk/gdk.h>
@@ -379,7 +380,7 @@ public:
     void on_quit_signals(std::function<void()> handler) override
     {
         m_quit_handler = std::move(handler);
-        for (int signal : { SIGINT, SIGTERM, SIGHUP })
+        for (int signal : platform::ending::ENDING_SIGNALS)
             g_unix_signal_add(signal, on_signal, this);
     }
 
