@@ -56,3 +56,12 @@ cw_add_tests(NAME test_release_hooks SOURCES
   tests/window/release_hooks_test.cpp
   LIBS cw_platform
 )
+
+# End-to-end: the staged program under WebKitWebDriver, with a test tray host.
+if(CLACKWAVE_TESTS)
+  add_executable(sni_watcher tests/e2e/sni_watcher.cpp)
+  target_link_libraries(sni_watcher PRIVATE PkgConfig::CW_GIO)
+  add_test(NAME e2e_window COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/window_e2e_test.py)
+  set_tests_properties(e2e_window PROPERTIES TIMEOUT 900 LABELS e2e
+    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
+endif()

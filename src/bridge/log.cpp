@@ -16,11 +16,12 @@ utils::Result<Value> write(WindowedApp&, const Value& params)
     const auto& text = params.find("text")->as_string();
     if (level != "info" && level != "debug" && level != "error")
         return utils::Error("There is no log level \"" + level + "\".");
-    // One line of text: control characters (line breaks included) go.
+    // Line breaks stay (each becomes a line of the log); other control
+    // characters go.
     std::string line;
     std::size_t characters = 0;
     for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f)
+        if ((c < 0x20 && c != '\n') || c == 0x7f)
             continue;
         if ((c & 0xC0) != 0x80)
             ++characters;

@@ -64,7 +64,7 @@ utils::Result<Value> set_switch(WindowedApp& app, const Value& params)
     if (found == SWITCHES.end())
         return utils::Error("There is no setting \"" + key + "\" to switch.");
     bool boost_off = key == "enable_volume_boost" && !value;
-    state::config::update_config([&](AppConfig& config) {
+    bool saved = state::config::update_config([&](AppConfig& config) {
         config.*(found->field) = value;
         // Without the boost no volume stays above 100 %.
         if (boost_off) {
@@ -72,6 +72,8 @@ utils::Result<Value> set_switch(WindowedApp& app, const Value& params)
             config.mouse_volume = std::min(config.mouse_volume, 1.0f);
         }
     });
+    if (saved)
+        utils::log::debug("✅ [config_utils] Config saved successfully");
 
     if (boost_off) {
         auto config = state::config::current_config();

@@ -1,7 +1,6 @@
 """A small W3C WebDriver client over the standard library, for driving the
 real window through Debian's WebKitWebDriver."""
 import json
-import os
 import socket
 import subprocess
 import time
@@ -22,12 +21,13 @@ class WebDriverError(Exception):
 class Driver:
     """One WebKitWebDriver process and at most one session on it."""
 
-    def __init__(self, log_path=None):
+    def __init__(self, log_path=None, env=None):
+        """`env` is the environment of the driver and so of the program it starts."""
         self.port = free_port()
         self.log = open(log_path, "wb") if log_path else subprocess.DEVNULL
         self.process = subprocess.Popen(
             ["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
-            stdout=self.log, stderr=subprocess.STDOUT)
+            stdout=self.log, stderr=subprocess.STDOUT, env=env)
         self.base = f"http://127.0.0.1:{self.port}"
         self.session = None
         deadline = time.monotonic() + 30
@@ -55,20 +55,11 @@ class Driver:
                 value = {"message": payload.decode(errors="replace")}
             raise WebDriverError(f"{method} {path}: {value.get('error')}: {value.get('message')}")
 
-    def start(self, binary, args=(), env=None):
-        """Starts the program under automation; `env` is its environment."""
+    def start(self, binary, args=()):
+        """Starts the program under automation."""
         options = {"binary": binary, "args": list(args)}
         capabilities = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}}
-        if env is not None:
-            old = os.environ.copy()
-            os.environ.clear()
-            os.environ.update(env)
-        try:
-            value = self._request("POST", "/session", capabilities)
-        finally:
-            if env is not None:
-                os.environ.clear()
-                os.environ.update(old)
+        value = self._request("POST", "/session", capabilities)
         self.session = value["sessionId"]
         return value
 

@@ -37,6 +37,7 @@ protected:
         roots.ui_dir = dir / "stage/ui";
         roots.soundpack_dir = [this](std::string_view id) { return dir / "packs" / std::string(id); };
         roots.custom_images_dir = dir / "images";
+        roots.icon = "ICO";
         roots.starter_image = [](std::string_view theme, std::string_view image)
             -> std::optional<libs::shell::resources::StarterImage> {
             if (theme == "dusk" && image == "logo.png")
@@ -63,6 +64,9 @@ TEST_F(Resources, KeepsEveryPageRequestInsideItsFolder)
         { "/assets/app.js", 200, "export {}" },
         { "/assets/%61pp.js", 200, "export {}" },
         { "/missing.js", 404, "Not Found" },
+        { "/settings", 200, "<!doctype html>" }, // a route of the page
+        { "/assets/settings", 404, "Not Found" },
+        { "/icon.ico", 200, "ICO" },
         { "/../secret.txt", 400, "" },
         { "/%2e%2e/secret.txt", 400, "" },
         { "/%2E%2E%2Fsecret.txt", 400, "" },

@@ -1,5 +1,7 @@
 #include "libs/shell/resources.h"
 
+#include "libs/shell/icon.h"
+
 #include "platform/process.h"
 #include "state/paths.h"
 #include "platform/file.h"
@@ -14,8 +16,8 @@ namespace libs::shell::resources {
 namespace fs = std::filesystem;
 
 const std::string_view CONTENT_SECURITY_POLICY
-    = "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob: https:; "
-      "font-src 'self' data:; connect-src 'self'; media-src 'self'; object-src 'none'; frame-src 'none'; "
+    = "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: https:; "
+      "font-src 'self'; connect-src 'none'; media-src 'none'; object-src 'none'; frame-src 'none'; "
       "child-src 'none'; worker-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 namespace {
@@ -250,6 +252,10 @@ Response serve_bundle(const Split& split, const Roots& roots)
         file /= segment;
     }
     fs::path canonical;
+    // The page's own routes ("/settings") are the page, so a reload works.
+    std::error_code error;
+    if (segments.size() == 1 && segments[0].find('.') == std::string::npos && !fs::exists(file, error))
+        file = roots.ui_dir / "index.html";
     if (auto refused = refuse_outside(file, roots.ui_dir, canonical))
         return *refused;
     auto bytes = read_regular(canonical);
@@ -325,6 +331,8 @@ Response serve(std::string_view uri, const Roots& roots)
         return serve_custom_image(split, roots);
     if (first == "starter-themes")
         return serve_starter_image(split, roots);
+    if (split.segments.size() == 1 && first == "icon.ico" && !roots.icon.empty())
+        return ok("image/x-icon", roots.icon, "public, max-age=3600");
     return serve_bundle(split, roots);
 }
 
@@ -335,6 +343,7 @@ Roots program_roots()
     roots.ui_dir = exe.is_ok() ? exe.value().parent_path() / "ui" : fs::path("ui");
     roots.soundpack_dir = [](std::string_view id) { return fs::path(state::paths::soundpack_dir(id)); };
     roots.custom_images_dir = utils::path::custom_images_dir();
+    roots.icon = std::string(icon::icon_ico());
     return roots;
 }
 

@@ -36,6 +36,8 @@ struct Roots {
     std::filesystem::path custom_images_dir;
     // An image of an embedded starter theme; none when unknown.
     std::function<std::optional<StarterImage>(std::string_view theme, std::string_view image)> starter_image;
+    // The program's icon, served as "/icon.ico".
+    std::string icon;
 };
 
 // The program's own roots (the stage's ui/ folder, the pack folders, the
