@@ -57,10 +57,16 @@ cw_add_tests(NAME test_release_hooks SOURCES
   LIBS cw_platform
 )
 
-# End-to-end: the staged program under WebKitWebDriver, with a test tray host.
-if(CLACKWAVE_TESTS)
+# A tray host for the tests and the benchmarks.
+if(CLACKWAVE_TESTS OR CLACKWAVE_BENCH)
   add_executable(sni_watcher tests/e2e/sni_watcher.cpp)
   target_link_libraries(sni_watcher PRIVATE PkgConfig::CW_GIO)
+endif()
+cw_add_bench(NAME bare_webview SOURCES bench/bare_webview.cpp LIBS PkgConfig::GTK)
+cw_add_bench(NAME page_snapshot SOURCES bench/page_snapshot.cpp LIBS cw_shell)
+
+# End-to-end: the staged program under WebKitWebDriver, with a test tray host.
+if(CLACKWAVE_TESTS)
   add_test(NAME e2e_window COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/window_e2e_test.py)
   set_tests_properties(e2e_window PROPERTIES TIMEOUT 900 LABELS e2e
     ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
