@@ -1,6 +1,6 @@
 #include "utils/log_buffer.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "utils/json_store.h"
 #include "utils/log_buffer.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "utils/json_store.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Shared helpers of the mood tests: a temporary folder, an in-memory mood
 // environment and a readable form of the player's commands.
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 #include "state/ambiance.h"
 
 #include <fmt/format.h>

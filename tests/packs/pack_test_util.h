@@ -1,7 +1,7 @@
 #pragma once
 // Temp folders, small files and test archives for the pack tests.
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 #include "utils/log_buffer.h"
 
 #include <gtest/gtest.h>
