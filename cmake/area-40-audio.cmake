@@ -31,10 +31,11 @@ cw_add_tests(NAME test_audio LIBS cw_audio PkgConfig::FFMPEG SOURCES
   tests/audio/audio_context_test.cpp
   tests/audio/pack_cache_test.cpp
   tests/audio/format_conversion_test.cpp
-  tests/audio/sdl_output_test.cpp
-  tests/audio/pulse_server.cpp
   tests/audio/pulse_test.cpp
 )
+# SDL picks its audio driver once per process: the tests on its disk driver
+# run in a test program of their own.
+cw_add_tests(NAME test_audio_disk LIBS cw_audio SOURCES tests/audio/sdl_output_test.cpp)
 
 # Benchmarks (print figures; not run by ctest).
 add_executable(audio_pack_load bench/audio_pack_load.cpp)
