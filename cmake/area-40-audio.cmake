@@ -25,6 +25,7 @@ cw_add_tests(NAME test_audio LIBS cw_audio PkgConfig::FFMPEG SOURCES
   tests/audio/decoder_test.cpp
   tests/audio/resampler_test.cpp
   tests/audio/mixer_test.cpp
+  tests/audio/command_ring_test.cpp
   tests/audio/device_manager_test.cpp
   tests/audio/engine_test.cpp
   tests/audio/mic_activity_test.cpp
