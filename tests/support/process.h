@@ -2,7 +2,8 @@
 // Child processes for tests: started with posix_spawn (a bare name is looked
 // up in PATH), their output read by threads as it comes, waits for a line,
 // for any condition on the output, and for the end, each with a time limit.
-// Also scoped changes of this process's environment.
+
+#include "support/scoped_env.h"
 
 #include <sys/types.h>
 
@@ -95,19 +96,5 @@ int run_command(const std::vector<std::string>& argv, std::chrono::milliseconds 
 // Checks a condition until it holds or the time is over, for things that
 // give no signal to wait on (a file appearing, a process in /proc).
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = DEFAULT_WAIT);
-
-// Sets or removes environment variables of this process; the old values
-// come back when it goes.
-class ScopedEnv {
-public:
-    ScopedEnv() = default;
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    void set(const std::string& name, const std::optional<std::string>& value);
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
 
 } // namespace test
