@@ -57,13 +57,7 @@ std::optional<pid_t> worker_of(pid_t app)
 // A process we cannot wait for (a grandchild): checked every few milliseconds.
 bool ends_within(pid_t pid, std::chrono::milliseconds limit)
 {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (alive(pid)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
+    return test::eventually([&] { return !alive(pid); }, limit);
 }
 
 // Temporary files of an interrupted replacement, and stores cut short.
@@ -141,11 +135,8 @@ TEST(WorkerSignal, AWorkerEndedBySigtermIsReplaced)
     ::kill(*first, SIGTERM);
     EXPECT_TRUE(ends_within(*first, 10s));
     ASSERT_TRUE(app.wait_for_line("⚠️ [InputWorker] Worker exited; restarting")) << app.all_output();
-    auto deadline = std::chrono::steady_clock::now() + 30s;
     std::optional<pid_t> second;
-    while (!(second = worker_of(app.pid())) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(second);
+    ASSERT_TRUE(test::eventually([&] { return (second = worker_of(app.pid())).has_value(); }, 30s));
     EXPECT_NE(*second, *first);
     app.interrupt();
     EXPECT_TRUE(ended_cleanly(app.wait_exit()));

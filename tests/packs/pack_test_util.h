@@ -1,6 +1,7 @@
 #pragma once
 // Temp folders, small files and test archives for the pack tests.
 
+#include "support/process.h"
 #include "support/temp_dir.h"
 #include "support/wav.h"
 #include "utils/log_buffer.h"
@@ -46,8 +47,8 @@ inline fs::path make_zip(const fs::path& out, const std::string& method, const n
     auto spec = out;
     spec += ".spec.json";
     write_file(spec, nlohmann::json { { "method", method }, { "entries", entries } }.dump());
-    std::string command = "python3 '" CW_SOURCE_DIR "/tests/packs/make_zip.py' '" + out.string() + "' '" + spec.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(test::run_command({ "python3", CW_SOURCE_DIR "/tests/packs/make_zip.py", out.string(), spec.string() }), 0)
+        << out;
     fs::remove(spec);
     return out;
 }
