@@ -220,31 +220,11 @@ private:
     Process m_parec;
 };
 
-// The processes a process started, from /proc.
-std::vector<pid_t> children_of(pid_t pid)
-{
-    std::vector<pid_t> found;
-    std::error_code ignored;
-    for (auto const& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", ignored)) {
-        std::ifstream in(task.path() / "children");
-        for (pid_t child; in >> child;)
-            found.push_back(child);
-    }
-    return found;
-}
+using test::children_of;
 
 bool process_gone(pid_t pid, std::chrono::milliseconds timeout)
 {
-    return test::eventually([&] {
-        if (::kill(pid, 0) != 0 && errno == ESRCH)
-            return true;
-        // Ended but not yet reaped by whoever inherited it.
-        std::ifstream stat(fs::path("/proc") / std::to_string(pid) / "stat");
-        std::string line;
-        std::getline(stat, line);
-        auto close = line.rfind(')');
-        return close != std::string::npos && line.compare(close, 3, ") Z") == 0;
-    }, timeout);
+    return test::eventually([&] { return !test::alive(pid); }, timeout);
 }
 
 using test::read_file;

@@ -3,6 +3,7 @@
 // every line says "-"; xdotool also presses modifiers again on its own, so
 // chords are checked by their structure.
 
+#include "blackbox/support/blackbox.h"
 #include "support/process.h"
 #include "support/session.h"
 #include "support/stage.h"
@@ -53,26 +54,7 @@ std::size_t occurrences(const std::string& text, std::string_view what)
     return n;
 }
 
-bool alive(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    auto close = text.rfind(')');
-    return close != std::string::npos && text.size() > close + 2 && text[close + 2] != 'Z';
-}
-
-// Children of a process, from every thread's children list.
-std::vector<pid_t> children_of(pid_t pid)
-{
-    std::vector<pid_t> found;
-    std::error_code error;
-    for (auto const& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream in(task.path() / "children");
-        for (pid_t child; in >> child;)
-            found.push_back(child);
-    }
-    return found;
-}
+using test::alive;
 
 // A private X server for each test, so no other test's typing reaches it.
 class InputWorker : public ::testing::Test {
@@ -214,26 +196,7 @@ TEST_F(InputWorker, NoProcessLeftWhenItsParentDies)
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
-namespace {
-
-std::string cmdline_of(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::replace(text.begin(), text.end(), '\0', ' ');
-    return text;
-}
-
-std::optional<pid_t> worker_of(pid_t app)
-{
-    for (pid_t child : children_of(app)) {
-        if (cmdline_of(child).find("--input-worker") != std::string::npos && alive(child))
-            return child;
-    }
-    return std::nullopt;
-}
-
-} // namespace
+using blackbox::worker_of;
 
 // Console mode runs the host: a killed worker is logged and started again
 // after a pause of one second.

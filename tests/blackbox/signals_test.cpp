@@ -30,29 +30,7 @@ std::string signal_name(int signal)
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
 }
 
-bool alive(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    auto close = text.rfind(')');
-    return close != std::string::npos && text.size() > close + 2 && text[close + 2] != 'Z';
-}
-
-// The live input worker among a process's children.
-std::optional<pid_t> worker_of(pid_t app)
-{
-    std::error_code error;
-    for (auto const& task : fs::directory_iterator("/proc/" + std::to_string(app) + "/task", error)) {
-        std::ifstream children(task.path() / "children");
-        for (pid_t child; children >> child;) {
-            std::ifstream in("/proc/" + std::to_string(child) + "/cmdline");
-            std::string cmdline((std::istreambuf_iterator<char>(in)), {});
-            if (cmdline.find("--input-worker") != std::string::npos && alive(child))
-                return child;
-        }
-    }
-    return std::nullopt;
-}
+using test::alive;
 
 // A process we cannot wait for (a grandchild): checked every few milliseconds.
 bool ends_within(pid_t pid, std::chrono::milliseconds limit)

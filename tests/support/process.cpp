@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -246,6 +247,26 @@ int run_command(const std::vector<std::string>& argv, std::chrono::milliseconds 
     if (!status || !WIFEXITED(*status))
         return -1;
     return WEXITSTATUS(*status);
+}
+
+bool alive(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    auto close = text.rfind(')');
+    return close != std::string::npos && text.size() > close + 2 && text[close + 2] != 'Z';
+}
+
+std::vector<pid_t> children_of(pid_t pid)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "children");
+        for (pid_t child; in >> child;)
+            found.push_back(child);
+    }
+    return found;
 }
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit)

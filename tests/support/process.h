@@ -93,6 +93,11 @@ private:
 // when it did not end normally in time.
 int run_command(const std::vector<std::string>& argv, std::chrono::milliseconds limit = DEFAULT_WAIT);
 
+// Whether a process exists and has not ended (a zombie has ended).
+bool alive(pid_t pid);
+// The children of a process, from every thread's children list in /proc.
+std::vector<pid_t> children_of(pid_t pid);
+
 // Checks a condition until it holds or the time is over, for things that
 // give no signal to wait on (a file appearing, a process in /proc).
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = DEFAULT_WAIT);

@@ -99,6 +99,16 @@ HeadlessRun run_headless(const Layout& layout, std::map<std::string, std::string
     return run;
 }
 
+std::optional<pid_t> worker_of(pid_t app)
+{
+    for (pid_t child : test::children_of(app)) {
+        std::string cmdline = read_file("/proc/" + std::to_string(child) + "/cmdline");
+        if (cmdline.find("--input-worker") != std::string::npos && test::alive(child))
+            return child;
+    }
+    return std::nullopt;
+}
+
 bool ended_cleanly(const std::optional<int>& status)
 {
     if (!status)

@@ -75,6 +75,9 @@ HeadlessRun run_headless(const Layout& layout, std::map<std::string, std::string
 
 using test::run_command;
 
+// The program's live input worker among its children.
+std::optional<pid_t> worker_of(pid_t app);
+
 // The exit of a run that ended by SIGINT: a clean exit status of 0, or death by SIGINT.
 bool ended_cleanly(const std::optional<int>& status);
 
