@@ -130,32 +130,35 @@ public:
         return silent;
     }
 
-    // The tone's frequency from its sign changes over `count` frames; samples
-    // near zero are passed over so noise between tones counts for nothing.
+    // The tone's frequency from the median distance between its sign changes
+    // over `count` frames (a drop-out of the output under load stretches one
+    // distance only); samples near zero are passed over so noise between
+    // tones counts for nothing.
     double frequency(std::size_t from, std::size_t count)
     {
         wait_frames(from + count);
-        int changes = 0;
-        int sign = 0;
-        std::size_t first = 0, last = 0;
+        std::vector<std::size_t> half_periods;
         read([&](const Samples& s) {
+            int sign = 0;
+            std::size_t changed_at = 0;
             for (std::size_t i = from; i < from + count && i < s.frames(); ++i) {
                 float left = s.at(i, 0);
                 if (std::fabs(left) < 2 * THRESHOLD)
                     continue;
                 int now = left < 0 ? -1 : 1;
                 if (sign != 0 && now != sign) {
-                    if (changes == 0)
-                        first = i;
-                    last = i;
-                    ++changes;
+                    if (changed_at != 0)
+                        half_periods.push_back(i - changed_at);
+                    changed_at = i;
                 }
                 sign = now;
             }
         });
-        if (changes < 2)
+        if (half_periods.size() < 2)
             return 0.0;
-        return (changes - 1) / 2.0 * RATE / double(last - first);
+        auto middle = half_periods.begin() + std::ptrdiff_t(half_periods.size() / 2);
+        std::nth_element(half_periods.begin(), middle, half_periods.end());
+        return RATE / (2.0 * double(*middle));
     }
 
     // How many 10 ms windows of the stretch hold a tone within 10 % of
