@@ -22,36 +22,22 @@ std::string maps_of(pid_t pid)
     return read_file("/proc/" + std::to_string(pid) + "/maps");
 }
 
-std::vector<pid_t> children_of(pid_t pid)
-{
-    std::vector<pid_t> out;
-    std::error_code error;
-    for (auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream in(task.path() / "children");
-        pid_t child;
-        while (in >> child)
-            out.push_back(child);
-    }
-    return out;
-}
-
 // A dbus-daemon of our own, so the tray and its watcher meet nobody else.
 class PrivateBus {
 public:
     PrivateBus()
-        : m_daemon("/usr/bin/dbus-daemon", { "--session", "--nofork", "--print-address=1" },
-              Layout::inherited_environment(), fs::temp_directory_path())
+        : m_daemon({ "dbus-daemon", "--session", "--nofork", "--print-address=1" })
     {
         if (!m_daemon.wait_for_line("unix:"))
             return;
         auto out = m_daemon.out();
         m_address = out.substr(0, out.find('\n'));
     }
-    ~PrivateBus() { ::kill(m_daemon.pid(), SIGTERM); }
+    ~PrivateBus() { m_daemon.signal(SIGTERM); }
     const std::string& address() const { return m_address; }
 
 private:
-    Process m_daemon;
+    test::Process m_daemon;
     std::string m_address;
 };
 
@@ -255,8 +241,8 @@ TEST_F(Windowed, OnlyTheWindowedModeMapsTheWindowStack)
     auto console = start({ "--headless" });
     ASSERT_TRUE(console->wait_for_line("Listening."));
     std::vector<pid_t> pids { console->pid() };
-    ASSERT_TRUE(eventually([&] { return !children_of(console->pid()).empty(); }));
-    for (auto child : children_of(console->pid()))
+    ASSERT_TRUE(eventually([&] { return !test::children_of(console->pid()).empty(); }));
+    for (auto child : test::children_of(console->pid()))
         pids.push_back(child); // the input worker
     for (auto pid : pids) {
         auto maps = maps_of(pid);

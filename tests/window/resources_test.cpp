@@ -1,6 +1,6 @@
 #include "libs/shell/resources.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
