@@ -184,6 +184,11 @@ class PageTest(WindowTest):
         self.assertTrue(info["data_dir_exists"])
         self.assertEqual(info["arch"], os.uname().machine)
         self.assertIn(info["working_dir"], text)
+        # "Open app directory" hands the working folder to the file manager.
+        self.driver.execute("for (const b of document.querySelectorAll('button'))"
+                            "  if (b.textContent.trim() === 'Open app directory') b.click();")
+        wait_until(lambda: self.layout.opened.exists()
+                   and info["working_dir"] in self.layout.opened.read_text().splitlines(), what="the opened folder")
 
     def test_the_logo_shows_a_key_press(self):
         reply = self.call("settings.setSwitch", {"key": "play_on_screen_keyboard", "value": True})

@@ -74,7 +74,6 @@ public:
         m_context = webkit_web_context_new_ephemeral();
         auto* security = webkit_web_context_get_security_manager(m_context);
         webkit_security_manager_register_uri_scheme_as_secure(security, spec.scheme.c_str());
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, spec.scheme.c_str());
         webkit_web_context_register_uri_scheme(m_context, spec.scheme.c_str(), on_scheme_request, this, nullptr);
         if (spec.automation) {
             webkit_web_context_set_automation_allowed(m_context, TRUE);
