@@ -88,6 +88,9 @@ struct BackgroundCustomization {
 
 // --- Saved themes ------------------------------------------------------------
 
+// An RFC 3339 string, as a UTC instant.
+Result<UtcTime> read_date_time(const Value& value);
+
 enum class ThemeKind { Mine, Imported, Library };
 std::string_view theme_kind_name(ThemeKind kind); // "mine", "imported", "library"
 Result<ThemeKind> read_theme_kind(const Value& value);
@@ -133,8 +136,10 @@ SavedThemeField saved_theme_field(std::string_view key);
 // Object only (no array form); keys matched exactly; other keys kept.
 Result<SavedTheme> saved_theme_from_value(const Value& value);
 // None when the theme cannot be used: a blank id, a name empty once cleaned
-// to at most 64 characters. Drops a malformed library id; a library theme
-// left without one becomes imported.
+// to at most 64 characters, or a look the look check refuses (strict about
+// images unless the theme is the user's own). Drops a malformed library id;
+// a library theme left without one becomes imported. The look comes back
+// cleaned (tidied CSS, blank colours defaulted).
 std::optional<SavedTheme> sanitize_saved_theme(SavedTheme theme);
 // "th-" and 32 lower-case hexadecimal digits.
 bool is_theme_library_id(std::string_view id);

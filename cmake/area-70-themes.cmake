@@ -1,0 +1,16 @@
+# Themes: the look model and the checks every theme value passes (pure, in the
+# shared base), the saved-themes store and the colours list, and the themes
+# subsystem itself (theme files, images, the custom image store, starter
+# themes, the theme operations). Images are decoded with GdkPixbuf, which only
+# the windowed mode maps, so cw_themes is a library of its own that the
+# console mode and the input worker never link.
+target_sources(cw_base PRIVATE
+  src/utils/file_names.cpp
+  src/utils/theme_share.cpp
+  src/utils/theme_look.cpp
+)
+
+cw_add_tests(NAME test_theme_values SOURCES
+  tests/themes/theme_share_test.cpp
+  tests/themes/theme_look_test.cpp
+)
