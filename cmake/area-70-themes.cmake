@@ -14,3 +14,16 @@ cw_add_tests(NAME test_theme_values SOURCES
   tests/themes/theme_share_test.cpp
   tests/themes/theme_look_test.cpp
 )
+
+# The saved-themes store and the colours list (new ids come from the packs'
+# identifier helpers).
+add_library(cw_theme_store STATIC
+  src/state/saved_themes.cpp
+  src/state/themes_config.cpp
+)
+target_link_libraries(cw_theme_store PUBLIC cw_base cw_packs)
+
+cw_add_tests(NAME test_theme_store LIBS cw_theme_store SOURCES
+  tests/themes/saved_themes_test.cpp
+  tests/themes/themes_config_test.cpp
+)

@@ -150,6 +150,7 @@ struct SavedThemeEntry {
     std::optional<SavedTheme> record;  // Usable only: the cleaned theme
     std::optional<Value> as_found;     // the element as it stood in the file
     bool changed = false;
+    bool operator==(const SavedThemeEntry&) const = default;
 };
 
 // One element of the `themes` array; never fails. An element that is not a
