@@ -63,4 +63,24 @@ bool is_valid_folder_name(std::string_view name)
     return !is_reserved_device_name(stem);
 }
 
+bool is_unsafe_entry_path(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    if (name.front() == '/' || name.front() == '\\')
+        return true;
+    if (name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+        return true;
+    size_t start = 0;
+    while (start <= name.size()) {
+        auto end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        if (name.substr(start, end - start) == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace state::soundpack_library

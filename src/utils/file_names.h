@@ -12,4 +12,8 @@ namespace state::soundpack_library {
 // (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, any letter case).
 bool is_valid_folder_name(std::string_view name);
 
+// Archive entry paths that would point outside a folder if anyone ever
+// recreated them: absolute, drive-qualified, with "..", or with a NUL.
+bool is_unsafe_entry_path(std::string_view name);
+
 } // namespace state::soundpack_library

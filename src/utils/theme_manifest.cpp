@@ -33,20 +33,6 @@ Result<ColorsV1> read_colors(const Value& value)
     return unknown_variant(entry.key, { "built_in", "custom" }, value);
 }
 
-Result<std::optional<LogoCustomization>> read_logo(const Value& value)
-{
-    if (value.is_null())
-        return std::optional<LogoCustomization>();
-    return std::optional<LogoCustomization>(TRY(LogoCustomization::from_value(value)));
-}
-
-Result<std::optional<BackgroundCustomization>> read_background(const Value& value)
-{
-    if (value.is_null())
-        return std::optional<BackgroundCustomization>();
-    return std::optional<BackgroundCustomization>(TRY(BackgroundCustomization::from_value(value)));
-}
-
 } // namespace
 
 Result<ManifestV1> ManifestV1::deserialize(std::string_view bytes)
@@ -59,8 +45,8 @@ Result<ManifestV1> ManifestV1::deserialize(std::string_view bytes)
         .bind("author", Presence::Optional, out.author, read_optional_string)
         .bind("description", Presence::Optional, out.description, read_optional_string)
         .bind("colors", Presence::Required, out.colors, read_colors)
-        .bind("logo", Presence::Optional, out.logo, read_logo)
-        .bind("background", Presence::Optional, out.background, read_background)
+        .bind("logo", Presence::Optional, out.logo, utils::theme::read_optional_logo)
+        .bind("background", Presence::Optional, out.background, utils::theme::read_optional_background)
         .object_only();
     TRY(reader.read(value));
     return out;

@@ -180,6 +180,10 @@ std::optional<ThemeKind> theme_kind_from_name(std::string_view name)
     return std::nullopt;
 }
 
+
+
+} // namespace
+
 Result<std::optional<LogoCustomization>> read_optional_logo(const Value& value)
 {
     if (value.is_null())
@@ -193,8 +197,6 @@ Result<std::optional<BackgroundCustomization>> read_optional_background(const Va
         return std::optional<BackgroundCustomization>();
     return std::optional<BackgroundCustomization>(TRY(BackgroundCustomization::from_value(value)));
 }
-
-} // namespace
 
 Result<UtcTime> read_date_time(const Value& value)
 {

@@ -88,6 +88,9 @@ struct BackgroundCustomization {
 
 // --- Saved themes ------------------------------------------------------------
 
+// Null as none, else the record.
+Result<std::optional<LogoCustomization>> read_optional_logo(const Value& value);
+Result<std::optional<BackgroundCustomization>> read_optional_background(const Value& value);
 // An RFC 3339 string, as a UTC instant.
 Result<UtcTime> read_date_time(const Value& value);
 

@@ -51,21 +51,23 @@ std::string entry_name(struct archive_entry* entry)
     return {};
 }
 
-bool refused_name(std::string_view name)
+// At most cap + 1 bytes, so a caller can tell a file over its cap.
+Result<std::string> read_up_to(int fd, std::uint64_t cap)
 {
-    if (name.empty() || name.starts_with('/') || name.find('\\') != std::string_view::npos
-        || name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos)
-        return true;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find('/', start);
-        if (end == std::string_view::npos)
-            end = name.size();
-        if (name.substr(start, end - start) == "..")
-            return true;
-        start = end + 1;
+    std::string bytes;
+    char buffer[65536];
+    while (bytes.size() <= cap) {
+        ssize_t got = ::read(fd, buffer, std::min<std::uint64_t>(sizeof buffer, cap + 1 - bytes.size()));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return Error::from_errno("read");
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, std::size_t(got));
     }
-    return false;
+    return bytes;
 }
 
 Error error(std::string_view message)
@@ -93,7 +95,7 @@ Result<ThemeArchive> ThemeArchive::open(std::string_view bytes)
         first = false;
         std::string name = entry_name(entry);
         auto type = archive_entry_filetype(entry);
-        if ((type != AE_IFREG && type != AE_IFDIR) || refused_name(name) || archive_entry_is_encrypted(entry))
+        if ((type != AE_IFREG && type != AE_IFDIR) || state::soundpack_library::is_unsafe_entry_path(name) || archive_entry_is_encrypted(entry))
             return error(DAMAGED);
         if (!seen.insert(name).second)
             return error(DAMAGED);
@@ -233,19 +235,10 @@ Result<ThemeFile> read_theme_file_at(const fs::path& path)
         return Error(open_error_text(std::strerror(errno)));
     if (!S_ISREG(st.st_mode))
         return error(NOT_A_THEME);
-    std::string bytes;
-    char buffer[65536];
-    while (bytes.size() <= MAX_THEME_FILE) {
-        ssize_t got = ::read(fd.value().get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return Error(open_error_text(std::strerror(errno)));
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, std::size_t(got));
-    }
+    auto read = read_up_to(fd.value().get(), MAX_THEME_FILE);
+    if (read.is_error())
+        return Error(open_error_text(std::strerror(read.error().code())));
+    std::string bytes = read.release_value();
     if (bytes.size() > MAX_THEME_FILE)
         return error(TOO_LARGE);
     fd.value().reset();
@@ -319,19 +312,10 @@ Result<std::string> read_local_image(const fs::path& path)
     auto fd = platform::open_file(path, O_RDONLY);
     if (fd.is_error())
         return Error(fmt::format("Could not read the image '{}'. Pick it again and retry.", path.string()));
-    std::string bytes;
-    char buffer[65536];
-    while (bytes.size() <= MAX_IMAGE) {
-        ssize_t got = ::read(fd.value().get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return Error(fmt::format("Could not read the image '{}': {}", path.string(), std::strerror(errno)));
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, std::size_t(got));
-    }
+    auto read = read_up_to(fd.value().get(), MAX_IMAGE);
+    if (read.is_error())
+        return Error(fmt::format("Could not read the image '{}': {}", path.string(), std::strerror(read.error().code())));
+    std::string bytes = read.release_value();
     if (bytes.size() > MAX_IMAGE)
         return Error(fmt::format("The image '{}' is larger than 10 MB. Use a smaller one.", path.string()));
     return bytes;
