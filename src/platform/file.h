@@ -4,6 +4,7 @@
 // for a bare descriptor) and keeps the errno in Error::code(), so callers can
 // branch on it or word it their own way. Any thread.
 
+#include "platform/ending.h"
 #include "utils/result.h"
 
 #include <sys/types.h>
@@ -103,11 +104,13 @@ public:
     const std::filesystem::path& temp_path() const { return m_guard.path(); }
 
 private:
-    ReplacingWriter(std::filesystem::path target, Fd fd, TempFileGuard guard)
-        : m_target(std::move(target)), m_fd(std::move(fd)), m_guard(std::move(guard))
+    ReplacingWriter(ending::EndingHeld held, std::filesystem::path target, Fd fd, TempFileGuard guard)
+        : m_held(std::move(held)), m_target(std::move(target)), m_fd(std::move(fd)), m_guard(std::move(guard))
     {
     }
 
+    // An ending signal waits until the temporary file is renamed or removed.
+    ending::EndingHeld m_held;
     std::filesystem::path m_target;
     Fd m_fd;
     TempFileGuard m_guard;

@@ -168,6 +168,7 @@ fs::path temp_path_for(const fs::path& target)
 
 utils::Result<ReplacingWriter> ReplacingWriter::create(const fs::path& target, mode_t mode)
 {
+    ending::EndingHeld held;
     fs::path temp = temp_path_for(target);
     int const flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
     auto fd = open_file(temp, flags, mode);
@@ -179,7 +180,7 @@ utils::Result<ReplacingWriter> ReplacingWriter::create(const fs::path& target, m
     if (fd.is_error())
         return fd.release_error();
     TempFileGuard guard(temp);
-    return ReplacingWriter(target, fd.release_value(), std::move(guard));
+    return ReplacingWriter(std::move(held), target, fd.release_value(), std::move(guard));
 }
 
 utils::Result<void> ReplacingWriter::write(std::string_view bytes)
