@@ -3,7 +3,7 @@
 #include "platform/file.h"
 #include "state/paths.h"
 #include "state/soundpack_library/identifiers.h"
-#include "utils/json_store.h"
+#include "state/json_store.h"
 #include "utils/log.h"
 #include "utils/notice.h"
 #include "utils/text.h"

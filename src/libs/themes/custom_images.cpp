@@ -5,7 +5,7 @@
 #include "state/paths.h"
 #include "utils/file_names.h"
 #include "utils/json/record_reader.h"
-#include "utils/json_store.h"
+#include "state/json_store.h"
 #include "utils/log.h"
 #include "utils/text.h"
 #include "utils/theme_records.h"
