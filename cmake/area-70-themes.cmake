@@ -5,8 +5,29 @@
 # cw_themes: it decodes images with GdkPixbuf, which only the windowed mode
 # maps, so the console mode and the input worker never link it.
 pkg_check_modules(CW_PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
+# The four starter themes: their manifests are JSON in assets/starter-themes/,
+# zipped at build time into theme files the program carries as bytes.
+add_executable(themezip tools/themezip/main.cpp)
+target_link_libraries(themezip PRIVATE PkgConfig::LIBARCHIVE)
+set_target_properties(themezip PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+set(CW_STARTER_THEMES retro-beige midnight-blue rgb-night rainy-cafe)
+set(CW_STARTER_ARGS)
+set(CW_STARTER_MANIFESTS)
+foreach(id ${CW_STARTER_THEMES})
+  list(APPEND CW_STARTER_ARGS ${id}=${CMAKE_SOURCE_DIR}/assets/starter-themes/${id}.json)
+  list(APPEND CW_STARTER_MANIFESTS ${CMAKE_SOURCE_DIR}/assets/starter-themes/${id}.json)
+endforeach()
+set(CW_STARTER_SOURCE ${CMAKE_BINARY_DIR}/generated/starter_theme_files.cpp)
+add_custom_command(
+  OUTPUT ${CW_STARTER_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND themezip ${CW_STARTER_SOURCE} ${CW_STARTER_ARGS}
+  DEPENDS themezip ${CW_STARTER_MANIFESTS}
+  COMMENT "Zipping the starter themes"
+  VERBATIM)
+
 cw_layer_sources(CW_THEMES_SOURCES libs/themes/*.cpp)
-add_library(cw_themes STATIC ${CW_THEMES_SOURCES})
+add_library(cw_themes STATIC ${CW_THEMES_SOURCES} ${CW_STARTER_SOURCE})
 target_link_libraries(cw_themes PUBLIC cw_state
   PRIVATE PkgConfig::CW_PIXBUF PkgConfig::LIBARCHIVE CURL::libcurl OpenSSL::Crypto)
 
@@ -23,4 +44,6 @@ cw_add_tests(NAME test_themes LIBS cw_themes PkgConfig::CW_PIXBUF PkgConfig::LIB
   tests/themes/image_codec_test.cpp
   tests/themes/custom_images_test.cpp
   tests/themes/theme_file_test.cpp
+  tests/themes/carried_images_test.cpp
+  tests/themes/theme_operations_test.cpp
 )

@@ -359,24 +359,20 @@ utils::Result<bool> SavedThemesStore::update(const Change& change)
     return true;
 }
 
-namespace {
-
-SavedThemesStore& global_store()
+SavedThemesStore& saved_themes_store()
 {
     static SavedThemesStore store(state::paths::data_dir() / "saved_themes.json", SAVED_THEMES_CHANGES);
     return store;
 }
 
-} // namespace
-
 SavedThemes saved_themes_snapshot()
 {
-    return global_store().snapshot();
+    return saved_themes_store().snapshot();
 }
 
 utils::Result<bool> update_saved_themes(const Change& change)
 {
-    return global_store().update(change);
+    return saved_themes_store().update(change);
 }
 
 } // namespace state::saved_themes

@@ -121,6 +121,7 @@ private:
 extern std::atomic<std::uint64_t> SAVED_THEMES_CHANGES;
 
 // The process's store over saved_themes.json in the data folder.
+SavedThemesStore& saved_themes_store();
 SavedThemes saved_themes_snapshot();
 utils::Result<bool> update_saved_themes(const Change& change);
 

@@ -147,7 +147,7 @@ Result<std::optional<std::string>> read_theme_image(const ThemeArchive& archive,
     if (!state::soundpack_library::is_valid_folder_name(*reference) || *reference == "theme.json")
         return error(IMAGE_UNREADABLE);
     auto bytes = TRY(archive.read_capped(*reference, MAX_IMAGE));
-    if (!bytes || !decoded_image_type(*bytes))
+    if (!bytes || !image_extension_of(*bytes) || !decoded_image_type(*bytes))
         return error(IMAGE_UNREADABLE);
     images.insert_or_assign(*reference, std::move(*bytes));
     return reference;
