@@ -47,3 +47,9 @@ cw_add_tests(NAME test_themes LIBS cw_themes PkgConfig::CW_PIXBUF PkgConfig::LIB
   tests/themes/carried_images_test.cpp
   tests/themes/theme_operations_test.cpp
 )
+
+cw_add_bench(NAME theme_import SOURCES bench/theme_import.cpp tests/themes/theme_fixtures.cpp
+  LIBS cw_themes PkgConfig::CW_PIXBUF PkgConfig::LIBARCHIVE)
+if(TARGET theme_import)
+  target_include_directories(theme_import PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+endif()

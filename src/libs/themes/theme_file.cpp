@@ -52,9 +52,10 @@ std::string entry_name(struct archive_entry* entry)
 }
 
 // At most cap + 1 bytes, so a caller can tell a file over its cap.
-Result<std::string> read_up_to(int fd, std::uint64_t cap)
+Result<std::string> read_up_to(int fd, std::uint64_t cap, std::uint64_t size_hint = 0)
 {
     std::string bytes;
+    bytes.reserve(std::size_t(std::min(size_hint, cap + 1)));
     char buffer[65536];
     while (bytes.size() <= cap) {
         ssize_t got = ::read(fd, buffer, std::min<std::uint64_t>(sizeof buffer, cap + 1 - bytes.size()));
@@ -122,6 +123,9 @@ Result<std::optional<std::string>> ThemeArchive::read_capped(std::string_view na
         if (entry_name(entry) != name || archive_entry_filetype(entry) != AE_IFREG)
             continue;
         std::string out;
+        // The declared size only sizes the buffer; the cap counts what is inflated.
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
+            out.reserve(std::size_t(std::min<std::uint64_t>(std::uint64_t(archive_entry_size(entry)), cap)));
         char buffer[65536];
         while (true) {
             la_ssize_t got = archive_read_data(a.get(), buffer, sizeof buffer);
@@ -235,7 +239,7 @@ Result<ThemeFile> read_theme_file_at(const fs::path& path)
         return Error(open_error_text(std::strerror(errno)));
     if (!S_ISREG(st.st_mode))
         return error(NOT_A_THEME);
-    auto read = read_up_to(fd.value().get(), MAX_THEME_FILE);
+    auto read = read_up_to(fd.value().get(), MAX_THEME_FILE, std::uint64_t(st.st_size));
     if (read.is_error())
         return Error(open_error_text(std::strerror(read.error().code())));
     std::string bytes = read.release_value();
