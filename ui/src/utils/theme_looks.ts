@@ -10,25 +10,10 @@ import type {
   SavedTheme,
   ThemesConfig,
 } from "../bridge/protocol";
+import { default_background_customization, default_logo_customization } from "../bridge/defaults";
 
-export const DEFAULT_LOGO: LogoCustomization = {
-  border_color: "var(--color-base-content)",
-  text_color: "var(--color-base-content)",
-  shadow_color: "var(--color-base-content)",
-  background_color: "var(--color-base-200)",
-  background_image: null,
-  use_background_image: false,
-  muted_background: "var(--color-base-300)",
-  muted_background_image: null,
-  use_muted_background_image: false,
-  dimmed_when_muted: false,
-};
-
-export const DEFAULT_BACKGROUND: BackgroundCustomization = {
-  background_color: "var(--color-base-100)",
-  background_image: null,
-  use_image: false,
-};
+const DEFAULT_LOGO = default_logo_customization();
+export const DEFAULT_BACKGROUND: BackgroundCustomization = default_background_customization();
 
 /** The logo as it looks while logo customisation is off. */
 export function logo_preset_primary(): LogoCustomization {
