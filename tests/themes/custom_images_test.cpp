@@ -1,6 +1,6 @@
 #include "libs/themes/custom_images.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 #include "themes/theme_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "state/saved_themes.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/file.h"
 #include "utils/notice.h"
 

@@ -1,6 +1,6 @@
 #include "libs/themes/theme_file.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 #include "libs/themes/custom_images.h"
 #include "libs/themes/image_codec.h"
 #include "themes/theme_fixtures.h"

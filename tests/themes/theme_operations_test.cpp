@@ -1,6 +1,6 @@
 #include "libs/themes/theme_operations.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 #include "utils/notice.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "state/themes_config.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/file.h"
 #include "utils/notice.h"
 
