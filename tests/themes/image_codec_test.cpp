@@ -1,6 +1,8 @@
 #include "libs/themes/image_codec.h"
 
+#include "platform/module.h"
 #include "themes/theme_fixtures.h"
+#include "utils/theme_share.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +102,25 @@ TEST(ImagePixels, ResizeTransparencyAndBase64)
     EXPECT_EQ(base64_encode("ab"), "YWI=");
     EXPECT_EQ(base64_encode("abc"), "YWJj");
     EXPECT_EQ(base64_encode("a"), "YQ==");
+}
+
+TEST(ImageModule, TheStagedModuleDecodesAndEncodes)
+{
+    auto module = platform::Module::open_path(std::string(CW_STAGE_DIR) + "/lib/clackwave/libclackwave-images.so");
+    ASSERT_TRUE(module.is_ok()) << module.error().message();
+    auto entry = module.value().function<const CwImageBackend*()>("cw_image_backend");
+    ASSERT_TRUE(entry.is_ok()) << entry.error().message();
+    const CwImageBackend* codec = entry.value()();
+    std::string png = test::picture("png", 5, 3);
+    CwImage image {};
+    ASSERT_EQ(codec->decode("png", png.data(), png.size(), &image), 0);
+    EXPECT_EQ(image.width, 5);
+    EXPECT_EQ(image.height, 3);
+    EXPECT_NE(codec->decode("png", "BM", 2, nullptr), 0);
+    void* bytes = nullptr;
+    std::size_t length = 0;
+    ASSERT_EQ(codec->encode("png", &image, 0, &bytes, &length), 0);
+    EXPECT_EQ(image_extension_of(std::string_view(static_cast<const char*>(bytes), length)), "png");
+    codec->free_bytes(bytes);
+    codec->free_image(&image);
 }

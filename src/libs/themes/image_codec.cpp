@@ -2,8 +2,6 @@
 
 #include "utils/theme_share.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,40 +9,14 @@
 
 namespace utils::theme_share {
 
-Picture& Picture::operator=(Picture&& other) noexcept
-{
-    if (this != &other) {
-        if (m_pixbuf)
-            g_object_unref(m_pixbuf);
-        m_pixbuf = other.m_pixbuf;
-        other.m_pixbuf = nullptr;
-    }
-    return *this;
-}
-
-Picture::~Picture()
-{
-    if (m_pixbuf)
-        g_object_unref(m_pixbuf);
-}
-
-int Picture::width() const { return gdk_pixbuf_get_width(m_pixbuf); }
-int Picture::height() const { return gdk_pixbuf_get_height(m_pixbuf); }
-bool Picture::has_alpha() const { return gdk_pixbuf_get_has_alpha(m_pixbuf); }
-
 bool Picture::is_transparent() const
 {
     if (!has_alpha())
         return false;
-    const guchar* pixels = gdk_pixbuf_read_pixels(m_pixbuf);
-    int stride = gdk_pixbuf_get_rowstride(m_pixbuf);
-    int channels = gdk_pixbuf_get_n_channels(m_pixbuf);
-    for (int y = 0; y < height(); ++y) {
-        const guchar* row = pixels + std::size_t(y) * std::size_t(stride);
-        for (int x = 0; x < width(); ++x) {
-            if (row[x * channels + 3] < 255)
-                return true;
-        }
+    const auto& pixels = m_image.pixels;
+    for (std::size_t i = 3; i < pixels.size(); i += 4) {
+        if (pixels[i] < 255)
+            return true;
     }
     return false;
 }
@@ -146,23 +118,10 @@ const char* loader_name(std::string_view type)
 
 Picture load_as(std::string_view bytes, const char* loader_type)
 {
-    GError* error = nullptr;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(loader_type, &error);
-    if (!loader) {
-        g_clear_error(&error);
+    auto image = platform::images::decode(loader_type, bytes);
+    if (!image || (image->channels != 3 && image->channels != 4))
         return {};
-    }
-    bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error);
-    g_clear_error(&error);
-    bool closed = gdk_pixbuf_loader_close(loader, &error);
-    g_clear_error(&error);
-    Picture picture;
-    if (written && closed) {
-        if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader))
-            picture = Picture(GDK_PIXBUF(g_object_ref(pixbuf)));
-    }
-    g_object_unref(loader);
-    return picture;
+    return Picture(std::move(*image));
 }
 
 bool is_png_signature(std::string_view b)
@@ -189,13 +148,13 @@ bool ico_decodes(std::string_view b)
         std::string_view data = b.substr(std::size_t(offset), std::size_t(size));
         if (is_png_signature(data)) {
             auto dims = header_size(data);
-            if (!dims || !pixels_ok(dims->width, dims->height) || !load_as(data, "png"))
+            if (!dims || !pixels_ok(dims->width, dims->height) || !platform::images::decodes("png", data))
                 return false;
         } else {
             any_bitmap = true;
         }
     }
-    return !any_bitmap || bool(load_as(b, "ico"));
+    return !any_bitmap || platform::images::decodes("ico", b);
 }
 
 int clamp_byte(double v)
@@ -253,9 +212,27 @@ std::vector<Tap> taps(int in_size, int out_size, ResizeFilter filter)
     return out;
 }
 
-Picture new_like(int width, int height, bool alpha)
+platform::images::Image blank_like(const Picture& picture, int width, int height)
 {
-    return Picture(gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, width, height));
+    int channels = picture.has_alpha() ? 4 : 3;
+    return { width, height, channels, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * std::size_t(channels)) };
+}
+
+// Every pixel of the result taken from (source x, source y) of `picture`.
+template<typename Source>
+Picture remap(const Picture& picture, int width, int height, Source source)
+{
+    platform::images::Image out = blank_like(picture, width, height);
+    const auto& in = picture.image();
+    std::size_t channels = std::size_t(in.channels);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            auto [sx, sy] = source(x, y);
+            const std::uint8_t* from = &in.pixels[(std::size_t(sy) * std::size_t(in.width) + std::size_t(sx)) * channels];
+            std::copy(from, from + channels, &out.pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * channels]);
+        }
+    }
+    return Picture(std::move(out));
 }
 
 } // namespace
@@ -325,7 +302,7 @@ bool image_dimensions_ok(std::string_view bytes)
 std::optional<std::string_view> decoded_image_type(std::string_view bytes)
 {
     if (auto kind = image_extension_of(bytes)) {
-        if (!image_dimensions_ok(bytes) || !load_as(bytes, loader_name(*kind)))
+        if (!image_dimensions_ok(bytes) || !platform::images::decodes(loader_name(*kind), bytes))
             return std::nullopt;
         return kind;
     }
@@ -379,34 +356,29 @@ Picture decode_picture(std::string_view bytes)
     auto kind = image_extension_of(bytes);
     if (!kind)
         return {};
-    Picture picture = load_as(bytes, loader_name(*kind));
-    if (!picture)
-        return {};
-    // Pictures of other layouts (16 bits, no colour) are not ours to edit.
-    if (gdk_pixbuf_get_bits_per_sample(picture.get()) != 8 || gdk_pixbuf_get_colorspace(picture.get()) != GDK_COLORSPACE_RGB)
-        return {};
-    return picture;
+    return load_as(bytes, loader_name(*kind));
 }
 
 Picture apply_exif_orientation(Picture picture, int orientation)
 {
-    auto rotate = [](const Picture& p, GdkPixbufRotation r) { return Picture(gdk_pixbuf_rotate_simple(p.get(), r)); };
-    auto mirror = [](const Picture& p) { return Picture(gdk_pixbuf_flip(p.get(), TRUE)); };
+    int w = picture.width();
+    int h = picture.height();
+    using Point = std::pair<int, int>;
     switch (orientation) {
-    case 2:
-        return mirror(picture);
-    case 3:
-        return rotate(picture, GDK_PIXBUF_ROTATE_UPSIDEDOWN);
-    case 4:
-        return Picture(gdk_pixbuf_flip(picture.get(), FALSE));
-    case 5:
-        return mirror(rotate(picture, GDK_PIXBUF_ROTATE_CLOCKWISE));
-    case 6:
-        return rotate(picture, GDK_PIXBUF_ROTATE_CLOCKWISE);
-    case 7:
-        return mirror(rotate(picture, GDK_PIXBUF_ROTATE_COUNTERCLOCKWISE));
-    case 8:
-        return rotate(picture, GDK_PIXBUF_ROTATE_COUNTERCLOCKWISE);
+    case 2: // mirrored left to right
+        return remap(picture, w, h, [&](int x, int y) { return Point { w - 1 - x, y }; });
+    case 3: // turned 180 degrees
+        return remap(picture, w, h, [&](int x, int y) { return Point { w - 1 - x, h - 1 - y }; });
+    case 4: // mirrored top to bottom
+        return remap(picture, w, h, [&](int x, int y) { return Point { x, h - 1 - y }; });
+    case 5: // turned 90 degrees clockwise, then mirrored
+        return remap(picture, h, w, [&](int x, int y) { return Point { y, x }; });
+    case 6: // turned 90 degrees clockwise
+        return remap(picture, h, w, [&](int x, int y) { return Point { y, h - 1 - x }; });
+    case 7: // turned 270 degrees clockwise, then mirrored
+        return remap(picture, h, w, [&](int x, int y) { return Point { w - 1 - y, h - 1 - x }; });
+    case 8: // turned 270 degrees clockwise
+        return remap(picture, h, w, [&](int x, int y) { return Point { w - 1 - y, x }; });
     default:
         return picture;
     }
@@ -414,26 +386,23 @@ Picture apply_exif_orientation(Picture picture, int orientation)
 
 Picture crop_picture(const Picture& picture, int left, int top, int width, int height)
 {
-    GdkPixbuf* view = gdk_pixbuf_new_subpixbuf(picture.get(), left, top, width, height);
-    Picture copy(gdk_pixbuf_copy(view));
-    g_object_unref(view);
-    return copy;
+    return remap(picture, width, height, [&](int x, int y) { return std::pair<int, int> { left + x, top + y }; });
 }
 
 Picture resize_picture(const Picture& picture, int width, int height, ResizeFilter filter)
 {
     int in_w = picture.width();
     int in_h = picture.height();
-    int channels = gdk_pixbuf_get_n_channels(picture.get());
-    int in_stride = gdk_pixbuf_get_rowstride(picture.get());
-    const guchar* in = gdk_pixbuf_read_pixels(picture.get());
+    int channels = picture.image().channels;
+    int in_stride = in_w * channels;
+    const std::uint8_t* in = picture.image().pixels.data();
     auto across = taps(in_w, width, filter);
     auto down = taps(in_h, height, filter);
 
     // Rows first into a float buffer, then columns.
     std::vector<float> middle(std::size_t(width) * std::size_t(in_h) * std::size_t(channels));
     for (int y = 0; y < in_h; ++y) {
-        const guchar* row = in + std::size_t(y) * std::size_t(in_stride);
+        const std::uint8_t* row = in + std::size_t(y) * std::size_t(in_stride);
         for (int x = 0; x < width; ++x) {
             const Tap& tap = across[std::size_t(x)];
             for (int c = 0; c < channels; ++c) {
@@ -444,69 +413,40 @@ Picture resize_picture(const Picture& picture, int width, int height, ResizeFilt
             }
         }
     }
-    Picture out = new_like(width, height, picture.has_alpha());
-    if (!out)
-        return {};
-    int out_stride = gdk_pixbuf_get_rowstride(out.get());
-    guchar* pixels = gdk_pixbuf_get_pixels(out.get());
+    platform::images::Image out = blank_like(picture, width, height);
+    int out_stride = width * channels;
+    std::uint8_t* pixels = out.pixels.data();
     for (int y = 0; y < height; ++y) {
         const Tap& tap = down[std::size_t(y)];
-        guchar* row = pixels + std::size_t(y) * std::size_t(out_stride);
+        std::uint8_t* row = pixels + std::size_t(y) * std::size_t(out_stride);
         for (int x = 0; x < width; ++x) {
             for (int c = 0; c < channels; ++c) {
                 double sum = 0;
                 for (std::size_t k = 0; k < tap.weights.size(); ++k)
                     sum += tap.weights[k]
                         * middle[((std::size_t(tap.first) + k) * std::size_t(width) + std::size_t(x)) * std::size_t(channels) + std::size_t(c)];
-                row[x * channels + c] = guchar(clamp_byte(sum));
+                row[x * channels + c] = std::uint8_t(clamp_byte(sum));
             }
         }
     }
-    return out;
+    return Picture(std::move(out));
 }
-
-namespace {
-
-std::optional<std::string> save(GdkPixbuf* pixbuf, const char* type, const char* quality)
-{
-    gchar* buffer = nullptr;
-    gsize size = 0;
-    GError* error = nullptr;
-    gboolean saved = quality ? gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, &error, "quality", quality, nullptr)
-                             : gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, &error, nullptr);
-    g_clear_error(&error);
-    if (!saved)
-        return std::nullopt;
-    std::string out(buffer, size);
-    g_free(buffer);
-    return out;
-}
-
-} // namespace
 
 std::optional<std::string> encode_png(const Picture& picture)
 {
-    return save(picture.get(), "png", nullptr);
+    return platform::images::encode("png", picture.image());
 }
 
 std::optional<std::string> encode_jpeg(const Picture& picture, int quality)
 {
-    std::string q = std::to_string(quality);
     if (!picture.has_alpha())
-        return save(picture.get(), "jpeg", q.c_str());
-    Picture rgb = new_like(picture.width(), picture.height(), false);
-    if (!rgb)
-        return std::nullopt;
-    int in_stride = gdk_pixbuf_get_rowstride(picture.get());
-    int out_stride = gdk_pixbuf_get_rowstride(rgb.get());
-    const guchar* in = gdk_pixbuf_read_pixels(picture.get());
-    guchar* out = gdk_pixbuf_get_pixels(rgb.get());
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x)
-            std::memcpy(out + std::size_t(y) * std::size_t(out_stride) + std::size_t(x) * 3,
-                in + std::size_t(y) * std::size_t(in_stride) + std::size_t(x) * 4, 3);
-    }
-    return save(rgb.get(), "jpeg", q.c_str());
+        return platform::images::encode("jpeg", picture.image(), quality);
+    const auto& in = picture.image();
+    platform::images::Image rgb { in.width, in.height, 3, {} };
+    rgb.pixels.reserve(std::size_t(in.width) * std::size_t(in.height) * 3);
+    for (std::size_t i = 0; i < in.pixels.size(); i += 4)
+        rgb.pixels.insert(rgb.pixels.end(), &in.pixels[i], &in.pixels[i] + 3);
+    return platform::images::encode("jpeg", rgb, quality);
 }
 
 bool is_animated_image(std::string_view bytes)

@@ -2,43 +2,38 @@
 // Images for themes: what a picture really is (its content decodes, not only
 // its first bytes), its declared size read from the header alone, and the
 // decoding, turning, cropping, resizing and encoding the theme export and the
-// previews use. Decoding and encoding go through GdkPixbuf (with Debian's
-// WebP loader); ICO directories whose entries are PNG are read by our own
-// reader. Resizing is our own separable filter (Lanczos with three lobes, or
-// a triangle), so sizes and pixels do not depend on the library's scaler.
-// Any thread; every function works on its own data.
+// previews use. Decoding and encoding go through the image codec module
+// (platform/image_codec.h); ICO directories whose entries are PNG are read
+// by our own reader. Turning, cropping and resizing are our own (Lanczos with
+// three lobes, or a triangle), so sizes and pixels do not depend on a
+// library's scaler. Any thread; every function works on its own data.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-typedef struct _GdkPixbuf GdkPixbuf;
+#include "platform/image_codec.h"
 
 namespace utils::theme_share {
 
-// One decoded picture (a GdkPixbuf reference), 8 bits per channel, RGB or
-// RGBA. Move-only; released when it goes.
+// One decoded picture, 8 bits per channel, RGB or RGBA; empty when a step
+// failed.
 class Picture {
 public:
     Picture() = default;
-    explicit Picture(GdkPixbuf* pixbuf) : m_pixbuf(pixbuf) {}
-    Picture(Picture&& other) noexcept : m_pixbuf(other.m_pixbuf) { other.m_pixbuf = nullptr; }
-    Picture& operator=(Picture&& other) noexcept;
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    ~Picture();
+    explicit Picture(platform::images::Image image) : m_image(std::move(image)) {}
 
-    explicit operator bool() const { return m_pixbuf != nullptr; }
-    GdkPixbuf* get() const { return m_pixbuf; }
-    int width() const;
-    int height() const;
-    bool has_alpha() const;
+    explicit operator bool() const { return m_image.width > 0 && m_image.height > 0; }
+    const platform::images::Image& image() const { return m_image; }
+    int width() const { return m_image.width; }
+    int height() const { return m_image.height; }
+    bool has_alpha() const { return m_image.channels == 4; }
     // An alpha channel with at least one pixel below 255.
     bool is_transparent() const;
 
 private:
-    GdkPixbuf* m_pixbuf = nullptr;
+    platform::images::Image m_image;
 };
 
 // Every pixel count the export and previews accept.
