@@ -237,6 +237,18 @@ TEST(ThemeFileExport, ImagesAreShrunkOnlyWhenThatSavesBytes)
     EXPECT_EQ(shrink_theme_image(gif, true), gif) << "animations are stored as they came";
 }
 
+TEST(ThemeFileExport, ProposedNames)
+{
+    AppConfig config;
+    ThemesConfig colors;
+    config.theme = Theme::built_in(utils::theme::BuiltInTheme::Dark);
+    EXPECT_EQ(colors_display_name(config, colors), "My Dark theme");
+    config.theme = Theme::custom("abc");
+    EXPECT_EQ(colors_display_name(config, colors), "My theme");
+    colors.custom_themes["abc"] = utils::theme::CustomThemeData { "abc", "Dusk", "", "", {}, {}, false };
+    EXPECT_EQ(colors_display_name(config, colors), "Dusk");
+}
+
 TEST(ThemeFileExport, SavePathsAndImagesToCarry)
 {
     TempDir dir;

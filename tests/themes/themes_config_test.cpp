@@ -76,7 +76,8 @@ TEST(ColorsListEntries, NamesAndFindOrAdd)
     ASSERT_TRUE(a.is_ok());
     EXPECT_EQ(add_custom_colors(list, "DUSK", "", "x").error().message(), "You already have one with this name. Pick another name.");
     EXPECT_EQ(add_custom_colors(list, "  ", "", "x").error().message(), "Give it a name first.");
-    EXPECT_TRUE(update_custom_colors(list, a.value(), "dusk", "", "--color-primary: red;").is_ok());
+    EXPECT_TRUE(update_custom_colors(list, a.value(), "dusk", "", "--color-primary: red;").is_ok())
+        << "its own name in other letters";
     EXPECT_EQ(update_custom_colors(list, "nope", "Other", "", "").error().message(), "Theme not found");
     auto before = list.last_updated;
     EXPECT_EQ(delete_custom_colors(list, "nope").error().message(), "Theme not found");

@@ -202,6 +202,11 @@ Result<SavedImage> save_custom_image(std::string_view bytes)
     return SavedImage { std::string(REFERENCE_PREFIX) + stored.file_name, stored.created };
 }
 
+Result<std::string> save_picked_image(std::string bytes, std::optional<std::string>)
+{
+    return TRY(save_custom_image(bytes)).reference;
+}
+
 std::optional<fs::path> custom_image_path(const fs::path& folder, std::string_view reference)
 {
     if (!reference.starts_with(REFERENCE_PREFIX))

@@ -58,6 +58,9 @@ struct SavedImage {
     bool created = false;
 };
 Result<SavedImage> save_custom_image(std::string_view bytes);
+// The image picker's saver (utils::path::copy_file): the picked file's
+// extension plays no part, only what its bytes decode as. The reference.
+Result<std::string> save_picked_image(std::string bytes, std::optional<std::string> extension);
 
 // The file a "/custom-images/<name>" reference stands for, only when the
 // name is one plain file name; none for anything else.
