@@ -212,6 +212,10 @@ TEST(ThemeFileExport, RoundTripAndWriterRules)
     EXPECT_EQ(back.value().images.size(), 2u) << "only referenced images are read back";
     EXPECT_EQ(back.value().images.at("logo.png"), theme.images.at("logo.png")) << "a small PNG stays as it came";
 
+    ThemeFile missing = theme;
+    missing.look.colors = MissingColors { "gone" };
+    EXPECT_TRUE(build_theme_archive(missing, 0).is_error());
+
     auto manifest = ManifestV1::deserialize(archive.value().read_capped("theme.json", MAX_MANIFEST).value().value());
     ASSERT_TRUE(manifest.is_ok());
     EXPECT_FALSE(manifest.value().description);

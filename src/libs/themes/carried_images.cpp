@@ -139,7 +139,10 @@ std::string theme_fingerprint(const ThemeFile& theme)
 {
     ThemeLook look = rewrite_look(theme, [&](std::optional<std::string>& r) { image_ref_digest(theme, r); });
     Value colors = Value::object();
-    const SharedColors& shared = colors_of(look);
+    // A theme file always knows its colours; a look whose colours went
+    // missing fingerprints as having none.
+    SharedColors shared = std::holds_alternative<SharedColors>(look.colors) ? colors_of(look)
+                                                                          : SharedColors { SharedColors::Custom {} };
     if (const auto* built_in = std::get_if<SharedColors::BuiltIn>(&shared.value)) {
         colors.set("built_in", utils::theme::built_in_theme_name(built_in->theme));
     } else {

@@ -475,6 +475,8 @@ std::string stem_of(std::string_view name)
 
 Result<std::string> build_theme_archive(const ThemeFile& theme, std::int64_t mtime)
 {
+    if (!std::holds_alternative<SharedColors>(theme.look.colors))
+        return Error(write_error_text("its colors are missing from the colors list"));
     std::string background_name;
     if (theme.look.background && theme.look.background->background_image)
         background_name = *theme.look.background->background_image;
