@@ -281,3 +281,33 @@ TEST(ThemeOperations, ImportingTheSameThemeTwiceGivesOneEntry)
     EXPECT_EQ(refused.error().message(), "These colors have nothing this app can use.");
     EXPECT_FALSE(std::filesystem::exists(images / "img-created.png")) << "the import's images are deleted";
 }
+
+TEST(LookSave, PreferencesAmongThemesHoldingTheLook)
+{
+    // The starter theme midnight-blue's colours, also held by an imported and
+    // a mine theme.
+    const StarterTheme* starter = find_starter_theme("midnight-blue");
+    ASSERT_TRUE(starter);
+    SharedColors colors = utils::theme_share::colors_of(starter->file.look);
+    std::string css = std::get<SharedColors::Custom>(colors.value).css;
+    auto escaped = utils::json::to_pretty_string(utils::json::Value(css));
+    std::string logo = utils::json::to_pretty_string(starter->file.look.logo->serialize());
+    Stores s(R"({"format": 1, "themes": [
+        {"id": "mine", "name": "M", "kind": "mine", "colors": {"custom": {"css": )" + escaped + R"(}}, "logo": )" + logo + R"(},
+        {"id": "imp", "name": "I", "kind": "imported", "colors": {"custom": {"css": )" + escaped + R"(}}, "logo": )" + logo + R"(}]})");
+    ASSERT_EQ(s.themes().size(), 2u);
+    ASSERT_TRUE(put_on_theme(s.stores, ThemeRef::of(*starter)).is_ok());
+    s.config.active_theme_id.reset();
+    s.edit([](AppConfig&) {}, T0);
+    ASSERT_FALSE(flush_pending_look_save(s.stores));
+    EXPECT_EQ(s.config.active_theme_id, "imp") << "after an edit: imported before starter, mine left out";
+
+    // The Default look while the imported theme is on: the id goes, nothing is saved.
+    s.edit([](AppConfig& c) {
+        c.theme = Theme {};
+        c.enable_logo_customization = false;
+    }, T0 + 1s);
+    ASSERT_FALSE(flush_pending_look_save(s.stores));
+    EXPECT_FALSE(s.config.active_theme_id);
+    EXPECT_EQ(s.themes().size(), 2u);
+}
