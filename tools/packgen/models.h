@@ -22,11 +22,14 @@ namespace tools::packgen {
 
 enum class Mechanism { Linear, Tactile, Clicky, Dome };
 
-// A damped body described by its lowest mode.
-struct Body {
-    double freq;  // lowest mode, Hz
-    double decay; // of the lowest mode, seconds to 1/e
-    double gain;
+// One blow of two parts on each other: how long they touch (shorter =
+// harder, brighter), the rub of the contact, and the bodies it rings.
+struct Blow {
+    double contact;        // contact time, seconds
+    double tick;           // contact noise, relative to the ring
+    double tick_decay;     // seconds to 1/e
+    double tick_cutoff;    // its high pass, Hz
+    std::vector<Band> bands;
 };
 
 struct KeyboardRecipe {
@@ -37,24 +40,20 @@ struct KeyboardRecipe {
     std::uint64_t seed;
     Mechanism mechanism;
 
-    Body cap;             // a 1-unit cap; larger caps scale down from it
-    double cap_bright;    // how slowly the cap's upper modes fall off (0..1)
-    double contact;       // bottom-out contact time, seconds (shorter = harder, brighter)
-    Body housing;         // the switch housing the stem strikes
-    Body spring;          // the coil spring's ping
-    Body plate;           // the mounting plate
-    Body board;           // the case
-    double travel;        // actuation point to bottom-out, seconds: how long the
-                          // spring rubs, how soon the bottom-out follows a click
-    double friction;      // stem and spring scrape during travel
+    Blow bottom;          // the stem bottoming out: cap, housing, plate, case
+    Blow top;             // the stem topping out on release
+    double friction;      // spring and stem scrape after the blow
     double friction_lo;   // its band, Hz
     double friction_hi;
-    double bump;          // tactile bump strength (0 for none)
+    double bump;          // tactile bump: strength of the leg passing the leaf
+    Blow bump_blow;
     double click;         // click jacket strength (0 for none)
-    double click_freq;    // lowest mode of the click
+    Blow click_blow;
+    double click_gap;     // click to bottom-out, seconds
     double release;       // top-out strength relative to the bottom-out
-    double release_pitch; // the top-out rings this much higher
     double rattle;        // stabiliser wire rattle on large keys
+    Voicing voicing;      // how the switch's housing colours all it passes on
+    double room;          // room answer, dB below the blow's loudest 2 ms
     double recommended_volume;
     IconStyle icon;
 };
