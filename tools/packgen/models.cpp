@@ -58,7 +58,7 @@ KeyVoice voice_of(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
     v.pitch = std::pow(v.size, -0.45) * row_pitch(place) * rng.jitter(0.06);
     // A glancing blow or a cap that sits a little loose is duller; the
     // long caps are duller still.
-    v.tilt = std::exp(0.09 * rng.gauss()) * std::pow(v.size, -0.25);
+    v.tilt = std::exp(r.spread * rng.gauss()) * std::pow(v.size, -0.25);
     const double x = place.x / BOARD_WIDTH;
     const double y = (place.row + 0.5) / BOARD_DEPTH;
     v.plate = (0.8 + 0.4 * std::fabs(std::sin(std::numbers::pi * 2 * x) * std::sin(std::numbers::pi * y)))
@@ -90,7 +90,11 @@ void strike(Buffer& out, Rng& rng, const Blow& blow, double at, double strength,
         band.gain *= v.plate;
         band_modes(modes, band, board, pitch, v.tilt);
         for (std::size_t k = first; k < modes.size(); ++k)
-            modes[k].gain *= rng.range(0.7, 1.3) * (rng.uniform() < 0.5 ? -1.0 : 1.0);
+        {
+            modes[k].gain *= rng.range(0.4, 1.6) * (rng.uniform() < 0.5 ? -1.0 : 1.0);
+            // The key's own mass pulls each mode a little.
+            modes[k].freq *= rng.jitter(0.02);
+        }
     }
     add_modes(out, force, modes);
     add_tick(out, rng, at, blow.tick_decay * rng.jitter(0.3), blow.tick_cutoff * std::sqrt(v.tilt),
@@ -117,8 +121,11 @@ void finish(const KeyboardRecipe& r, Buffer& out, Rng& rng)
     add_reflection(out, rng.range(0.0005, 0.0011), rng.range(0.1, 0.2));
     const double level = loudest_rms(out) * std::pow(10.0, -(r.room + rng.range(-1.5, 1.5)) / 20.0);
     add_room(out, rng, ONSET + 0.0005, level, ROOM_DB_PER_MS * rng.jitter(0.1), ROOM_LO, ROOM_HI);
-    // What the room answers has the switch's colour too.
-    equalise(out, r.voicing);
+    // What the room answers has the switch's colour too. No two housings
+    // (and leaves) are quite alike: where the switch rings most differs.
+    Voicing voicing = r.voicing;
+    voicing.mid_hz *= rng.jitter(0.45);
+    equalise(out, voicing);
     high_pass(out, 40);
     fade_out(out, 0.02);
 }
@@ -144,7 +151,7 @@ Buffer press(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
     }
     if (r.bump > 0) {
         // How squarely the leg meets the leaf differs from key to key.
-        strike(out, rng, r.bump_blow, ONSET, r.bump * velocity * rng.jitter(0.4), v);
+        strike(out, rng, r.bump_blow, ONSET, r.bump * velocity * rng.jitter(0.7), v);
         bottom = ONSET + 0.0012 * rng.jitter(0.25);
     }
     strike(out, rng, r.bottom, bottom, velocity, v);
@@ -328,7 +335,7 @@ const std::vector<KeyboardRecipe>& keyboards()
             { 5500, 11000, 0.001, 0.2, 20, true } } };
     // The switch housing, the steel plate, the case and the spring.
     const std::initializer_list<Band> mx_board = { { 1800, 5000, 0.003, 0.5, 25 }, { 450, 1600, 0.007, 0.35, 50 },
-        { 150, 450, 0.005, 0.5, 40 }, { 3500, 7500, 0.012, 0.05, 10 } };
+        { 150, 450, 0.004, 0.5, 70 }, { 3500, 7500, 0.012, 0.05, 10 } };
     // Thick caps muffle what the switch itself radiates (the click).
     const double muffle = 0.7;
 
@@ -362,7 +369,10 @@ const std::vector<KeyboardRecipe>& keyboards()
             r.bump = 0.45;
             r.bump_blow = { 0.0004, 0.1, 0.0006, 1500, { { 600, 2200, 0.004, 0.8, 25 }, { 2500, 4000, 0.002, 0.4, 10 } } };
             r.voicing = { -2, 8, -6 };
-            r.bottom.tick *= 3.0;
+            r.bottom.tick *= 3.6;
+            // How far the leg rides up the leaf before the stem drops differs
+            // more from key to key than any other part of a press.
+            r.spread = 0.16;
             break;
         case Switch::Blue:
             r.mechanism = Mechanism::Clicky;

@@ -239,7 +239,7 @@ Filter peaking(double freq, double db, double q)
 void equalise(Buffer& signal, const Voicing& voicing)
 {
     Filter low = shelf(400, voicing.low_db, false);
-    Filter mid = peaking(2000, voicing.mid_db, 0.8);
+    Filter mid = peaking(voicing.mid_hz, voicing.mid_db, 0.8);
     Filter high = shelf(6000, voicing.high_db, true);
     for (float& s : signal)
         s = static_cast<float>(high.run(mid.run(low.run(s))));

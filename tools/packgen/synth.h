@@ -84,12 +84,13 @@ void add_tick(Buffer& out, Rng& rng, double at, double decay, double cutoff, dou
 // room.
 void add_room(Buffer& out, Rng& rng, double at, double level, double db_per_ms, double lo, double hi);
 
-// Tone controls: a low shelf below 400 Hz, a broad peak at 2 kHz and a
+// Tone controls: a low shelf below 400 Hz, a broad peak at `mid_hz` and a
 // high shelf above 6 kHz, each by the given dB.
 struct Voicing {
     double low_db = 0;
     double mid_db = 0;
     double high_db = 0;
+    double mid_hz = 2000;
 };
 void equalise(Buffer& signal, const Voicing& voicing);
 
