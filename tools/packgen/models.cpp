@@ -25,6 +25,7 @@ constexpr double ROOM_HI = 4500;
 // Slices hold the room's answer until it is some 55 dB down.
 constexpr double PRESS_SECONDS = 0.2;
 constexpr double RELEASE_SECONDS = 0.185;
+constexpr double MOUSE_SECONDS = 0.2;
 
 // The centre of a pulse of `width` that begins at `at`.
 double from(double at, double width)
@@ -227,7 +228,7 @@ Buffer chat(const Button& b, Rng& rng, bool down)
 {
     const double pitch = b.pitch * (down ? 1.0 : 1.12) * rng.jitter(0.01);
     const double level = b.level * (down ? 1.0 : 0.7);
-    const std::size_t n = samples_for(b.wheel ? 0.03 : 0.06);
+    const std::size_t n = samples_for(MOUSE_SECONDS);
     Buffer snap(n), lever(n), out(n);
     add_pulse(snap, from(ONSET, 0.00004), 0.00004, level);
     if (down && !b.wheel)
@@ -247,15 +248,15 @@ Buffer ping(const Button& b, Rng& rng, bool down)
     // A wheel notch's spring snaps back as hard as it was pushed.
     const double level = b.level * (down || b.wheel ? 1.0 : 0.55);
     const double stretch = down ? 1.0 : 0.8;
-    const std::size_t n = samples_for(b.wheel ? 0.08 : (down ? 0.26 : 0.2));
+    const std::size_t n = samples_for(MOUSE_SECONDS + (b.wheel ? 0.0 : 0.06));
     Buffer strike(n), snap(n), out(n);
     add_pulse(strike, from(ONSET, 0.00025), 0.00025, level);
     add_pulse(snap, from(ONSET, 0.00004), 0.00004, 0.15 * level);
     const double base = b.wheel ? 3200 * pitch / b.pitch : 1760 * pitch;
     const double decay = (b.wheel ? 0.2 : 1.0) * stretch;
-    const std::vector<Mode> bell = { { base, 0.15 * decay, 1.0 }, { base * 2.0, 0.09 * decay, 0.3 },
-        { base * 2.76, 0.07 * decay, 0.45 }, { base * 4.07, 0.045 * decay, 0.15 },
-        { base * 5.4, 0.03 * decay, 0.1 } };
+    const std::vector<Mode> bell = { { base, 0.019 * decay, 1.0 }, { base * 2.0, 0.017 * decay, 0.3 },
+        { base * 2.76, 0.014 * decay, 0.45 }, { base * 4.07, 0.01 * decay, 0.15 },
+        { base * 5.4, 0.008 * decay, 0.1 } };
     add_modes(out, strike, bell);
     add_modes(out, snap, snap_modes(b.pitch));
     return out;
@@ -265,15 +266,15 @@ Buffer wooden(const Button& b, Rng& rng, bool down)
 {
     const double pitch = b.pitch * (down ? 1.0 : 1.25) * rng.jitter(0.01);
     const double level = b.level * (down || b.wheel ? 1.0 : 0.6);
-    const std::size_t n = samples_for(b.wheel ? 0.04 : 0.12);
+    const std::size_t n = samples_for(MOUSE_SECONDS);
     Buffer strike(n), out(n);
     add_pulse(strike, from(ONSET, 0.0003), 0.0003, level);
     const double base = (b.wheel ? 1400 : 640) * pitch;
     // The hollow's air swings against the struck face (hence the sign); a
     // wheel notch barely moves it.
-    const std::vector<Mode> bar = { { base, 0.03, 1.0 }, { base * 2.756, 0.018, 0.55 },
-        { base * 5.404, 0.011, 0.3 }, { base * 8.933, 0.007, 0.15 },
-        { 250 * pitch, 0.022, b.wheel ? -0.2 : -0.45 } };
+    const std::vector<Mode> bar = { { base, 0.013, 1.0 }, { base * 2.756, 0.009, 0.55 },
+        { base * 5.404, 0.006, 0.3 }, { base * 8.933, 0.004, 0.15 },
+        { 250 * pitch, 0.01, b.wheel ? -0.2 : -0.45 } };
     add_modes(out, strike, bar);
     add_noise(out, rng, ONSET, 0.004, 0.0005, 800, 4000, 0.04 * level);
     return out;
@@ -284,8 +285,8 @@ Buffer vibrate(const Button& b, Rng& rng, bool down)
     // A small motor rattling its weight against the shell.
     const double motor = 160 * std::sqrt(b.pitch) * (down ? 1.0 : 1.12) * rng.jitter(0.01);
     const double level = b.level * (down ? 1.0 : 0.6);
-    const double buzz = b.wheel ? 0.025 : (down ? 0.075 : 0.035);
-    const std::size_t n = samples_for(buzz + 0.05);
+    const double buzz = b.wheel ? 0.02 : (down ? 0.045 : 0.03);
+    const std::size_t n = samples_for(MOUSE_SECONDS);
     Buffer kick(n), hits(n), out(n);
     // The weight's first swing knocks the shell hard; the buzz then runs on
     // softer until the motor stops.
@@ -514,9 +515,12 @@ KeySound synthesize_button(const MouseRecipe& recipe, std::string_view name)
     KeySound sound;
     sound.press = voice(true);
     sound.release = voice(false);
+    // The same room as the keyboards', until it has died away.
     for (Buffer* b : { &sound.press, &sound.release }) {
+        const double level = loudest_rms(*b) * std::pow(10.0, -(31 + rng.range(-1.5, 1.5)) / 20.0);
+        add_room(*b, rng, ONSET + 0.0005, level, ROOM_DB_PER_MS * rng.jitter(0.1), ROOM_LO, ROOM_HI);
         high_pass(*b, 40);
-        fade_out(*b, 0.008);
+        fade_out(*b, 0.02);
     }
     return sound;
 }
