@@ -30,6 +30,7 @@ constexpr double LOOP_SECONDS = 32.0;
 constexpr double FADE_SECONDS = 3.0;
 constexpr int BITRATE_KBPS = 128;
 constexpr double PEAK_LIMIT = 0.89; // -1 dBFS
+constexpr double TARGET_LUFS = -21.0;
 
 // Folds the part beyond `loop` frames back over the start with an equal-power
 // cross-fade (the layers are uncorrelated noise, so power, not amplitude, is
@@ -55,30 +56,64 @@ float soft_limit(float value, double knee)
     return float(value < 0 ? -bent : bent);
 }
 
-void normalise(Stereo& sound, double target_rms_db, bool limit_peaks)
+// Integrated loudness after EBU R128 (ITU-R BS.1770): K-weighted mean
+// square over 400 ms blocks every 100 ms, gated at -70 LUFS and then 10 LU
+// below the mean of what passed.
+double integrated_loudness(Stereo const& sound)
 {
-    double sum = 0.0;
-    float peak = 0.0f;
-    for (size_t i = 0; i < sound.frames; ++i) {
-        sum += double(sound.left[i]) * sound.left[i] + double(sound.right[i]) * sound.right[i];
-        peak = std::max({ peak, std::fabs(sound.left[i]), std::fabs(sound.right[i]) });
-    }
-    double const rms = std::sqrt(sum / double(2 * sound.frames));
-    double gain = rms > 0 ? std::pow(10.0, target_rms_db / 20.0) / rms : 1.0;
-    if (limit_peaks && peak * gain > PEAK_LIMIT) {
-        // Round off at most 6 dB of peaks; beyond that the whole gets quieter.
-        gain = std::min(gain, 2.0 * PEAK_LIMIT / peak);
+    // The K-weighting filters' coefficients for 48 kHz.
+    struct Section { double b0, b1, b2, a1, a2; double z1 = 0, z2 = 0; };
+    auto run = [](Section& f, double x) {
+        double const y = f.b0 * x + f.z1;
+        f.z1 = f.b1 * x - f.a1 * y + f.z2;
+        f.z2 = f.b2 * x - f.a2 * y;
+        return y;
+    };
+    size_t const block = size_t(0.4 * sound.rate);
+    size_t const step = size_t(0.1 * sound.rate);
+    std::vector<double> power(sound.frames, 0.0);
+    for (int c = 0; c < 2; ++c) {
+        Section shelf { 1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585 };
+        Section high { 1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621 };
+        std::vector<float> const& channel = c == 0 ? sound.left : sound.right;
         for (size_t i = 0; i < sound.frames; ++i) {
-            sound.left[i] = soft_limit(float(sound.left[i] * gain), 0.5);
-            sound.right[i] = soft_limit(float(sound.right[i] * gain), 0.5);
+            double const y = run(high, run(shelf, channel[i]));
+            power[i] += y * y;
         }
-        return;
     }
-    if (peak * gain > PEAK_LIMIT)
-        gain = PEAK_LIMIT / peak;
+    std::vector<double> blocks;
+    double sum = 0.0;
+    for (size_t i = 0; i < block; ++i)
+        sum += power[i];
+    for (size_t start = 0; start + block <= sound.frames; start += step) {
+        blocks.push_back(sum / double(block));
+        for (size_t i = start; i < start + step && i + block < sound.frames; ++i)
+            sum += power[i + block] - power[i];
+    }
+    auto loudness = [](double mean_square) { return -0.691 + 10.0 * std::log10(std::max(mean_square, 1e-20)); };
+    auto gated_mean = [&](double threshold) {
+        double total = 0.0;
+        size_t count = 0;
+        for (double z : blocks) {
+            if (loudness(z) > threshold) {
+                total += z;
+                ++count;
+            }
+        }
+        return count ? total / double(count) : 0.0;
+    };
+    double const relative = loudness(gated_mean(-70.0)) - 10.0;
+    return loudness(gated_mean(std::max(relative, -70.0)));
+}
+
+// Every loop is brought to one loudness, so switching moods never jumps;
+// the few peaks that would then pass the limit are rounded off.
+void normalise(Stereo& sound)
+{
+    double const gain = std::pow(10.0, (TARGET_LUFS - integrated_loudness(sound)) / 20.0);
     for (size_t i = 0; i < sound.frames; ++i) {
-        sound.left[i] = float(sound.left[i] * gain);
-        sound.right[i] = float(sound.right[i] * gain);
+        sound.left[i] = soft_limit(float(sound.left[i] * gain), 0.6);
+        sound.right[i] = soft_limit(float(sound.right[i] * gain), 0.6);
     }
 }
 
@@ -168,7 +203,7 @@ bool make_sound(SoundRecipe const& recipe, std::filesystem::path const& folder, 
         error = recipe.file_name + ": the synthesis produced a non-finite sample";
         return false;
     }
-    normalise(sound, recipe.target_rms_db, recipe.soft_limit);
+    normalise(sound);
     return encode(sound, folder / recipe.file_name, error);
 }
 
