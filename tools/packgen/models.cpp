@@ -59,7 +59,7 @@ KeyVoice voice_of(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
     v.pitch = std::pow(v.size, -0.45) * row_pitch(place) * rng.jitter(0.06);
     // A glancing blow or a cap that sits a little loose is duller; the
     // long caps are duller still.
-    v.tilt = std::exp(r.spread * rng.gauss()) * std::pow(v.size, -0.25);
+    v.tilt = std::exp(r.spread * rng.gauss()) * std::pow(v.size, -0.4);
     const double x = place.x / BOARD_WIDTH;
     const double y = (place.row + 0.5) / BOARD_DEPTH;
     v.plate = (0.8 + 0.4 * std::fabs(std::sin(std::numbers::pi * 2 * x) * std::sin(std::numbers::pi * y)))
@@ -106,11 +106,11 @@ void strike(Buffer& out, Rng& rng, const Blow& blow, double at, double strength,
 // just after the blow.
 void stabiliser(const KeyboardRecipe& r, Buffer& out, Rng& rng, double at, double strength, const KeyVoice& v)
 {
-    const double bar = 900.0 / v.size;
+    const double bar = 500.0 / v.size;
     const Blow bend { 0.0006, 0.0, 0.001, 2000,
-        { { bar, bar * 6, 0.012, 0.8, 14 }, { 1100, 4200, 0.004, 0.35 * r.rattle, 12 } } };
+        { { bar, bar * 4, 0.008, 0.5, 14 }, { 1100, 4200, 0.004, 0.35 * r.rattle, 12 } } };
     strike(out, rng, bend, at, strength, v);
-    const Blow knock { 0.00008, 0.25, 0.0004, 2500, { { 1100, 6000, 0.003, 0.6, 16 } } };
+    const Blow knock { 0.00008, 0.15, 0.0004, 2500, { { 1100, 6000, 0.003, 0.35, 16 } } };
     strike(out, rng, knock, at + rng.range(0.0008, 0.0016), strength * r.rattle * 0.5, v);
     strike(out, rng, knock, at + rng.range(0.0025, 0.004), strength * r.rattle * 0.3, v);
 }
@@ -134,8 +134,8 @@ void finish(const KeyboardRecipe& r, Buffer& out, Rng& rng)
 // The key's event is played back as the blow it stands for, so the slice
 // starts with that blow: the finger on the cap and the travel before it are
 // left out. A press opens on the bottom-out; on a clicky switch on the
-// click, the bottom-out following once the stem has travelled on; on a
-// tactile one on the leg snapping past the bump just before the bottom-out.
+// click, the bottom-out following once the stem has travelled on; with a
+// tactile one the leaf the leg snapped past still ringing.
 // A release opens on the stem topping out.
 Buffer press(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
 {
@@ -151,9 +151,10 @@ Buffer press(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
         add_noise(out, rng, ONSET + 0.001, bottom - ONSET, 0.002, r.friction_lo, r.friction_hi, r.friction * 0.4);
     }
     if (r.bump > 0) {
-        // How squarely the leg meets the leaf differs from key to key.
+        // The leaf, flicked by the leg it has just let past, rings on into
+        // the bottom-out; how squarely the leg met it differs from key to
+        // key.
         strike(out, rng, r.bump_blow, ONSET, r.bump * velocity * rng.jitter(0.7), v);
-        bottom = ONSET + 0.0012 * rng.jitter(0.25);
     }
     strike(out, rng, r.bottom, bottom, velocity, v);
     if (v.stabilised)
@@ -178,7 +179,7 @@ Buffer release(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
         strike(out, rng, r.click_blow, ONSET + rng.range(0.0004, 0.0009), r.click * 0.3 * strength, v);
     }
     if (v.stabilised)
-        stabiliser(r, out, rng, ONSET, strength * 0.7, v);
+        stabiliser(r, out, rng, ONSET, strength * 0.5, v);
     add_noise(out, rng, ONSET, 0.02 * rng.jitter(0.3), 0.0004, r.friction_lo * 1.1, r.friction_hi * 1.1,
         r.friction * 0.8 * strength);
     finish(r, out, rng);
@@ -331,7 +332,7 @@ const std::vector<KeyboardRecipe>& keyboards()
     const Blow abs_cap { 0.00009, 1.0, 0.0003, 3000,
         { { 900, 2500, 0.005, 0.9, 30, true }, { 2500, 7000, 0.0025, 0.8, 40, true },
             { 7000, 14000, 0.0012, 0.4, 25, true } } };
-    const Blow pbt_cap { 0.00016, 1.2, 0.0004, 2000,
+    const Blow pbt_cap { 0.00016, 1.5, 0.0004, 2000,
         { { 700, 2000, 0.0045, 1.0, 30, true }, { 2000, 5500, 0.002, 0.6, 35, true },
             { 5500, 11000, 0.001, 0.2, 20, true } } };
     // The switch housing, the steel plate, the case and the spring.
@@ -377,17 +378,20 @@ const std::vector<KeyboardRecipe>& keyboards()
             break;
         case Switch::Blue:
             r.mechanism = Mechanism::Clicky;
-            r.click = abs ? 1.0 : muffle;
+            r.click = abs ? 1.5 : 1.5 * muffle;
             r.click_blow = { 0.00004, 1.0, 0.00025, 4000, { { 3500, 11000, 0.0007, 1.0, 30 } } };
             r.click_gap = 0.007;
             // The jacket rattles in the housing as the stem bottoms out.
             r.voicing = { -3, 0, 3 };
-            r.bottom = joined(cap, { { 4000, 10000, 0.002, 0.8, 30 } });
+            r.bottom = joined(cap, { { 4000, 10000, 0.002, abs ? 0.8 : 0.8 * muffle, 30 } });
             // The stem lands on a housing still ringing from the click: it
             // strikes hard and bright enough to be heard as a second blow.
             r.bottom.tick *= 2.0;
             break;
         }
+        // Thin ABS rings brighter than thick PBT through any switch.
+        r.voicing.high_db += abs ? 1.0 : -3.0;
+        r.voicing.mid_hz *= abs ? 1.15 : 0.9;
         r.top = scaled(r.bottom, 0.4, 1.0, 1.3);
         return r;
     };
@@ -444,13 +448,13 @@ const std::vector<KeyboardRecipe>& keyboards()
         {
             // The rubber dome soaks up the blow: a soft contact, short rings,
             // the deep body of the housing and case.
-            const Blow dome { 0.0003, 1.2, 0.0004, 2500,
+            const Blow dome { 0.0003, 1.6, 0.0004, 2500,
                 { { 500, 1600, 0.004, 1.0, 30, true }, { 1600, 4500, 0.0018, 0.45, 30, true },
                     { 4500, 9000, 0.0008, 0.15, 15, true }, { 250, 700, 0.006, 0.8, 30 }, { 120, 300, 0.008, 0.45, 16 } } };
             KeyboardRecipe r { "topre-purple-hybrid-pbt", "Topre Purple Hybrid (PBT)",
                 "Rubber domes over conical springs with PBT caps: a soft, deep thock and a hollow return.",
                 { "built-in", "rubber-dome", "pbt", "thock" }, 0x070001, Mechanism::Dome, dome,
-                scaled(dome, 0.7, 1.0, 1.2), 0.015, 700, 2500, 0, {}, 0, {}, 0, 0.6, 0.15, {}, 31, 1.0,
+                scaled(dome, 0.7, 1.0, 1.2), 0.015, 700, 2500, 0, {}, 0, {}, 0, 0.6, 0.08, {}, 31, 1.0,
                 { IconShape::DomeKeycap, 0xA69CC4u, 0xD9D4E8u, 0x6B4FA3u } };
             list.push_back(std::move(r));
         }

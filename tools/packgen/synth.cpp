@@ -187,7 +187,7 @@ void add_room(Buffer& out, Rng& rng, double at, double level, double db_per_ms, 
     for (std::size_t i = 0; i < n; ++i, fall *= step) {
         const double t = static_cast<double>(i);
         const double rise = t < swell ? 0.5 - 0.5 * std::cos(std::numbers::pi * t / swell) : 1.0;
-        const double v = rise * fall * (norm_low * low[i] + 0.5 * fall * norm_high * high[i]);
+        const double v = rise * fall * (norm_low * low[i] + 0.2 * fall * norm_high * high[i]);
         out[begin + i] += static_cast<float>(level * v);
     }
 }
