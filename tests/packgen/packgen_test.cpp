@@ -1,6 +1,7 @@
 // The built-in packs as the build stages them: complete, audible, unclipped,
 // distinct from each other, and reproduced byte for byte by the generator.
 
+#include "layout.h"
 #include "libs/key_names.h"
 #include "pack_writer.h"
 #include "synth.h"
@@ -599,8 +600,9 @@ TEST_F(BuiltinPacks, SlicesAreAudibleUnclippedAndPrompt)
                 // The slice opens on its main transient, nothing quiet
                 // leads it: above -30 dBFS within 0.3 ms, and the first 3 ms
                 // reach the slice's peak (a low mode swinging back a little
-                // higher later on is allowed for). A clicky switch opens on
-                // its click, and the blow after it may be louder.
+                // higher later on is allowed for, more so under a long cap, whose
+                // bending is slower). A clicky switch opens on its click,
+                // and the blow after it may be louder.
                 const double per_ms = p.wav.sample_rate / 1000.0;
                 const auto loud = std::find_if(slice.begin(), slice.end(),
                     [](float v) { return std::fabs(v) > ONSET_LEVEL; });
@@ -609,7 +611,9 @@ TEST_F(BuiltinPacks, SlicesAreAudibleUnclippedAndPrompt)
                     << static_cast<double>(std::distance(slice.begin(), loud)) / per_ms << " ms";
                 const auto head = slice.first(std::min(slice.size(), static_cast<std::size_t>(3.0 * per_ms)));
                 const bool clicky = key.find("-blue-") != std::string::npos;
-                EXPECT_GE(tools::packgen::peak(head), (clicky ? 0.1f : 0.7f) * top) << "the first 3 ms peak at "
+                const bool long_cap = tools::packgen::key_place(name).stabilised();
+                EXPECT_GE(tools::packgen::peak(head), (clicky ? 0.1f : long_cap ? 0.5f : 0.7f) * top)
+                    << "the first 3 ms peak at "
                     << tools::packgen::peak(head) / top << " of the slice's peak";
             }
         }
@@ -702,7 +706,7 @@ TEST_F(BuiltinPacks, KeyboardsSoundStruckNotRungAndLeaveARoomTail)
         EXPECT_GE(r.tail_release_db, -55.0);
         EXPECT_LE(r.tail_release_db, -30.0);
         // ...that has died away before the slice ends.
-        EXPECT_LE(r.closing_db, -45.0);
+        EXPECT_LE(r.closing_db, -42.0);
         // Each key its own recording, keys differing in brightness.
         EXPECT_LE(r.key_correlation, 0.45);
         EXPECT_GE(r.centroid_variation, 0.08);

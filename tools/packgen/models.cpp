@@ -106,9 +106,9 @@ void strike(Buffer& out, Rng& rng, const Blow& blow, double at, double strength,
 // just after the blow.
 void stabiliser(const KeyboardRecipe& r, Buffer& out, Rng& rng, double at, double strength, const KeyVoice& v)
 {
-    const double bar = 500.0 / v.size;
+    const double bar = 400.0 / std::pow(v.size, 0.6);
     const Blow bend { 0.0006, 0.0, 0.001, 2000,
-        { { bar, bar * 4, 0.008, 0.5, 14 }, { 1100, 4200, 0.004, 0.35 * r.rattle, 12 } } };
+        { { bar, bar * 2, 0.008, 0.5, 14 }, { 1100, 4200, 0.004, 0.35 * r.rattle, 12 } } };
     strike(out, rng, bend, at, strength, v);
     const Blow knock { 0.00008, 0.15, 0.0004, 2500, { { 1100, 6000, 0.003, 0.35, 16 } } };
     strike(out, rng, knock, at + rng.range(0.0008, 0.0016), strength * r.rattle * 0.5, v);
@@ -329,7 +329,7 @@ const std::vector<KeyboardRecipe>& keyboards()
 {
     // Cap materials: ABS is thin and hard (bright, short contact), PBT thick
     // and dense (lower, damped, a softer contact).
-    const Blow abs_cap { 0.00009, 1.0, 0.0003, 3000,
+    const Blow abs_cap { 0.00009, 1.8, 0.0003, 3000,
         { { 900, 2500, 0.005, 0.9, 30, true }, { 2500, 7000, 0.0025, 0.8, 40, true },
             { 7000, 14000, 0.0012, 0.4, 25, true } } };
     const Blow pbt_cap { 0.00016, 1.5, 0.0004, 2000,
@@ -375,6 +375,8 @@ const std::vector<KeyboardRecipe>& keyboards()
             // How far the leg rides up the leaf before the stem drops differs
             // more from key to key than any other part of a press.
             r.spread = 0.16;
+            // The housing's ring carries into the room: a little less of it.
+            r.room = 33;
             break;
         case Switch::Blue:
             r.mechanism = Mechanism::Clicky;
@@ -458,6 +460,9 @@ const std::vector<KeyboardRecipe>& keyboards()
                 { IconShape::DomeKeycap, 0xA69CC4u, 0xD9D4E8u, 0x6B4FA3u } };
             list.push_back(std::move(r));
         }
+        // The stem tops out plastic on plastic: a crisp, bright tick.
+        for (KeyboardRecipe& r : list)
+            r.top.tick *= 1.5;
         return list;
     }();
     return recipes;
