@@ -9,12 +9,10 @@
 #include "utils/channel.h"
 #include "utils/log.h"
 
-#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <variant>
 
 namespace libs::console_mode {
@@ -22,12 +20,6 @@ namespace libs::console_mode {
 namespace engine = libs::audio::engine;
 
 namespace {
-
-void exit_on_signal(int)
-{
-    // Every log line was flushed when it was written.
-    _exit(0);
-}
 
 // The pack for this run when the command line names one other than the
 // configured pack.
@@ -44,14 +36,6 @@ std::optional<std::string> pack_override(const std::optional<std::string>& argum
 
 } // namespace
 
-void end_on_interrupt()
-{
-    struct sigaction action {};
-    action.sa_handler = exit_on_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-}
-
 void run_headless(const libs::cli::CliArgs& args)
 {
     auto config = state::config::current_config();
@@ -66,7 +50,7 @@ void run_headless(const libs::cli::CliArgs& args)
     utils::log::info("🔊 Clackwave headless mode");
 
     engine::CommandSender commands = engine::start_audio_engine(std::move(keyboard_rx), std::move(mouse_rx),
-        std::move(engine_control_rx));
+        std::move(engine_control_rx), libs::input_manager::request_tray_update);
     // Without a window nobody else reads the engine's replies: drain them so
     // they do not pile up for every key, and write failed pack loads, which
     // would otherwise go unseen.

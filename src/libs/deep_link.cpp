@@ -1,5 +1,6 @@
 #include "libs/deep_link.h"
 
+#include "platform/file.h"
 #include "state/paths.h"
 #include "utils/log.h"
 #include "utils/text.h"
@@ -122,31 +123,16 @@ std::optional<std::filesystem::path> absolute_theme_path(const std::filesystem::
 // read error.
 std::optional<std::string> read_regular_file(const std::filesystem::path& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    auto fd = platform::open_file(path, O_RDONLY);
+    if (fd.is_error())
         return std::nullopt;
     struct stat info {};
-    std::optional<std::string> content;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        std::string bytes;
-        char buffer[4096];
-        for (;;) {
-            ssize_t n = ::read(fd, buffer, sizeof(buffer));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                bytes.clear();
-                break;
-            }
-            if (n == 0) {
-                content = std::move(bytes);
-                break;
-            }
-            bytes.append(buffer, std::size_t(n));
-        }
-    }
-    ::close(fd);
-    return content;
+    if (::fstat(fd->get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    auto bytes = platform::read_all(fd->get());
+    if (bytes.is_error())
+        return std::nullopt;
+    return bytes.release_value();
 }
 
 std::string error_text(int code)
@@ -247,40 +233,9 @@ void dispatch_deep_link(std::string_view text)
 utils::Result<void> hand_over_deep_link_in(const std::filesystem::path& data_dir, std::string_view link)
 {
     auto fail = [](int code) { return utils::Error("Could not hand the link over: " + error_text(code)); };
-    auto target = data_dir / PENDING_FILE_NAME;
-    auto temporary = data_dir / (std::string(PENDING_FILE_NAME) + "." + std::to_string(getpid()) + ".partial");
-
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return fail(errno);
-    std::size_t written = 0;
-    while (written < link.size()) {
-        ssize_t n = ::write(fd, link.data() + written, link.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            int code = errno;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return fail(code);
-        }
-        written += std::size_t(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int code = errno;
-        ::unlink(temporary.c_str());
-        return fail(code);
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        int code = errno;
-        ::unlink(temporary.c_str());
-        return fail(code);
-    }
-    int dir = ::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    auto written = platform::replace_file(data_dir / PENDING_FILE_NAME, link, 0600);
+    if (written.is_error())
+        return fail(written.error().code());
     return utils::ok();
 }
 

@@ -1,5 +1,7 @@
 #include "libs/input_worker.h"
 
+#include "platform/file.h"
+
 #include <fmt/format.h>
 #include <signal.h>
 #include <unistd.h>
@@ -26,16 +28,9 @@ void stdin_watchdog()
 
 void write_event_line(const rawinput_listener::WorkerEvent& event)
 {
-    std::string line = rawinput_listener::format_event_line(event);
-    std::string_view rest = line;
-    while (!rest.empty()) {
-        ssize_t wrote = ::write(STDOUT_FILENO, rest.data(), rest.size());
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            ::_exit(0);
-        rest.remove_prefix(static_cast<std::size_t>(wrote));
-    }
+    // The host has gone when its end of the pipe is closed.
+    if (platform::write_all(STDOUT_FILENO, rawinput_listener::format_event_line(event)).is_error())
+        ::_exit(0);
 }
 
 int run_input_worker()
@@ -50,7 +45,7 @@ int run_input_worker()
 
     auto fail = [](std::string_view text) {
         std::string line = fmt::format("[worker] Raw Input listener failed: {}\n", text);
-        (void)!::write(STDERR_FILENO, line.data(), line.size());
+        (void)platform::write_all(STDERR_FILENO, line);
         return 1;
     };
     auto source = rawinput_listener::open_source();

@@ -5,10 +5,13 @@
 // press and release to the sound engine: the name for a press, "UP:" and the
 // name for a release. A worker that ends is restarted after 1, 1, 2, 4, 8
 // seconds; after five quick failures the host gives up and runs the fallback.
+// On Wayland the fallback cannot hear the whole desktop, so the user is told
+// what gives the worker its input (the log and a notice).
 //
 // start() and refresh_settings() may be called from any thread; the
 // supervisor runs on its own thread.
 
+#include "libs/rawinput_listener.h"
 #include "platform/process.h"
 #include "utils/channel.h"
 #include "utils/result.h"
@@ -95,7 +98,14 @@ struct SupervisorDeps {
     std::function<RunResult(platform::Child&, Channels&)> run = read_worker_output;
     std::function<void(std::chrono::seconds)> sleep = [](std::chrono::seconds s) { std::this_thread::sleep_for(s); };
     std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
+    // Where the fallback hears only X11 windows (or nothing) once the worker is given up.
+    std::function<bool()> wayland_session = rawinput_listener::on_wayland_session;
 };
+
+// What the user is told, once, when the worker is given up on Wayland.
+inline constexpr std::string_view WAYLAND_NEEDS_INPUT_ACCESS = "Keyboard and mouse sounds need read access to "
+                                                               "/dev/input on Wayland: add your user to the 'input' "
+                                                               "group and sign in again.";
 
 // The supervisor loop (the thread body of start()).
 void supervise(Channels channels, std::function<void()> fallback, const SupervisorDeps& deps = {});

@@ -1,7 +1,8 @@
 #include "libs/rawinput_listener.h"
 
 #include "libs/input_device_manager.h"
-#include "libs/key_names.h"
+#include "platform/file.h"
+#include "utils/key_names.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -117,12 +118,16 @@ std::optional<std::string> ListenerState::device_id_for_handle(std::uint64_t han
     return id;
 }
 
-utils::Result<std::unique_ptr<raw::Source>> open_source()
+bool on_wayland_session()
 {
     const char* session = std::getenv("XDG_SESSION_TYPE");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    bool on_wayland = (session && std::string_view(session) == "wayland") || (wayland && *wayland);
-    if (!on_wayland) {
+    return (session && std::string_view(session) == "wayland") || (wayland && *wayland);
+}
+
+utils::Result<std::unique_ptr<raw::Source>> open_source()
+{
+    if (!on_wayland_session()) {
         auto xi2 = raw::open_xinput2();
         if (xi2)
             return xi2;
@@ -140,7 +145,7 @@ utils::Result<void> run_raw_input_listener(raw::Source& source, const EventSink&
     ListenerState state(sink, [&source](std::uint64_t handle) { return source.device_path(handle); });
     return source.run([&state](const raw::RawEvent& event) { state.handle(event); }, [] {
         static constexpr std::string_view line = "[worker] Raw Input registered, listening (focus-independent)\n";
-        (void)!::write(STDERR_FILENO, line.data(), line.size());
+        (void)platform::write_all(STDERR_FILENO, line);
     });
 }
 

@@ -61,6 +61,10 @@ private:
 // side buttons).
 std::optional<std::string_view> button_name(std::uint16_t code);
 
+// A Wayland session (XDG_SESSION_TYPE "wayland" or WAYLAND_DISPLAY set): only
+// the evdev nodes hear the whole desktop there.
+bool on_wayland_session();
+
 // Picks the source: XInput2 on an X11 session, else the evdev nodes.
 utils::Result<std::unique_ptr<platform::raw_input::Source>> open_source();
 

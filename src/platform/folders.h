@@ -29,13 +29,4 @@ utils::Result<std::filesystem::path> private_subdir(const std::filesystem::path&
 // Makes (or checks) a folder owned by us with mode 0700.
 utils::Result<void> ensure_private_dir(const std::filesystem::path& folder);
 
-// Creates a new file with mode 0600 (O_EXCL|O_NOFOLLOW): refuses a name that
-// already exists, a link included.
-utils::Result<int> create_private_file(const std::filesystem::path& file);
-
-// Writes `content` to a new private file beside `file` and renames it onto
-// `file`, so an existing file of that name is replaced whole. The error is
-// the system's cause alone; the caller names the file.
-utils::Result<void> write_private_file(const std::filesystem::path& file, std::string_view content);
-
 } // namespace platform

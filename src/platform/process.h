@@ -2,6 +2,7 @@
 // Starting other programs without a shell, and facts about our own process.
 // Any thread may call these.
 
+#include "platform/file.h"
 #include "utils/result.h"
 
 #include <sys/types.h>
@@ -33,26 +34,6 @@ struct SpawnOptions {
     // The child gets SIGTERM when the thread that spawned it ends (Linux ties
     // the parent-death signal to that thread), so spawn from a long-lived one.
     bool die_with_parent = false;
-};
-
-// One owned file descriptor; closed when the owner goes.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : m_fd(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept;
-    ~Fd() { reset(); }
-
-    int get() const { return m_fd; }
-    int release();
-    void reset();
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
 };
 
 // A started child. Our ends of its pipes are close-on-exec, so other children

@@ -6,6 +6,7 @@
 // counts connections from processes of the same user (SO_PEERCRED).
 // Any thread; a WakeupListener is waited on by one thread.
 
+#include "platform/file.h"
 #include "utils/result.h"
 
 #include <filesystem>
@@ -20,15 +21,10 @@ utils::Result<std::filesystem::path> runtime_dir();
 // Owns the locked file; the lock goes with the descriptor.
 class InstanceLock {
 public:
-    explicit InstanceLock(int fd) : m_fd(fd) {}
-    InstanceLock(InstanceLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-    InstanceLock& operator=(InstanceLock&& other) noexcept;
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
-    ~InstanceLock();
+    explicit InstanceLock(Fd fd) : m_fd(std::move(fd)) {}
 
 private:
-    int m_fd;
+    Fd m_fd;
 };
 
 enum class LockState {
@@ -49,10 +45,6 @@ LockAttempt try_lock(std::string_view name);
 class WakeupListener {
 public:
     static utils::Result<WakeupListener> listen(std::string_view name);
-    WakeupListener(WakeupListener&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-    WakeupListener(const WakeupListener&) = delete;
-    WakeupListener& operator=(const WakeupListener&) = delete;
-    ~WakeupListener();
 
     // Blocks until a process of our user connects, then takes every other
     // connection already waiting, so signals that piled up count once. An
@@ -60,8 +52,8 @@ public:
     utils::Result<void> wait();
 
 private:
-    explicit WakeupListener(int fd) : m_fd(fd) {}
-    int m_fd;
+    explicit WakeupListener(Fd fd) : m_fd(std::move(fd)) {}
+    Fd m_fd;
 };
 
 // Connects to the running copy's socket; false when there is none listening.

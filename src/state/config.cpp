@@ -1,6 +1,7 @@
 #include "state/config.h"
 
-#include "libs/auto_start.h"
+#include "platform/file.h"
+#include "state/auto_start.h"
 #include "state/paths.h"
 #include "state/soundpack_library/first_seen.h"
 #include "utils/log.h"
@@ -63,15 +64,10 @@ bool ConfigStore::update(const Change& change)
 void ConfigStore::flush_file()
 {
     std::filesystem::path file = m_file.path();
-    int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-    int code = 0;
-    if (fd < 0) {
+    auto fd = platform::open_file(file, O_WRONLY);
+    int code = fd.is_error() ? fd.error().code() : 0;
+    if (fd && ::fsync(fd->get()) != 0)
         code = errno;
-    } else {
-        if (::fsync(fd) != 0)
-            code = errno;
-        ::close(fd);
-    }
     if (code != 0)
         utils::log::warn("❌ [config] Failed to flush {} to disk: {}", utils::path::display(file), std::strerror(code));
 }

@@ -15,18 +15,22 @@ class Error {
 public:
     explicit Error(std::string message) : m_message(std::move(message)) {}
 
-    // "<call>: <strerror(errno)>", for thin system-call wrappers.
+    // "<call>: <strerror(errno)>", for thin system-call wrappers; the code
+    // is kept so callers can branch on it (ENOENT) or say it their own way.
     static Error from_errno(std::string_view call, int code = errno)
     {
-        return Error(std::string(call) + ": " + std::strerror(code));
+        Error error(std::string(call) + ": " + std::strerror(code));
+        error.m_code = code;
+        return error;
     }
 
     const std::string& message() const { return m_message; }
-    // errno of a from_errno error is not kept; callers that branch on it
-    // use the code they passed in.
+    // The errno of a from_errno error; 0 for every other error.
+    int code() const { return m_code; }
 
 private:
     std::string m_message;
+    int m_code = 0;
 };
 
 template<typename T>

@@ -1,5 +1,7 @@
 #include "utils/log_buffer.h"
+#include "state/log_export.h"
 
+#include "base/scoped_env.h"
 #include "base/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,37 +13,7 @@
 
 namespace lb = utils::log_buffer;
 
-namespace {
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
-public:
-    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values)
-    {
-        for (auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            m_saved.push_back({ name, old ? std::optional<std::string>(old) : std::nullopt });
-            if (value)
-                ::setenv(name, value, 1);
-            else
-                ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv()
-    {
-        for (auto& [name, value] : m_saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
-
-} // namespace
+using test::ScopedEnv;
 
 TEST(LogExport, RedactsTheUserNameAsAWholePathComponent)
 {

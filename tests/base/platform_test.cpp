@@ -77,7 +77,7 @@ TEST(Platform, SpawnFeedsStdinAndReportsAMissingProgram)
     }
 }
 
-TEST(Platform, PrivateFoldersAndFiles)
+TEST(Platform, PrivateFolders)
 {
     test::TempDir dir;
     auto folder = dir / "private";
@@ -95,26 +95,6 @@ TEST(Platform, PrivateFoldersAndFiles)
     EXPECT_TRUE(platform::ensure_private_dir(dir / "link").is_error());
     test::write_file(dir / "file", "");
     EXPECT_TRUE(platform::ensure_private_dir(dir / "file").is_error());
-
-    auto fd = platform::create_private_file(folder / "a");
-    ASSERT_TRUE(fd);
-    ::close(*fd);
-    ::stat((folder / "a").c_str(), &info);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_TRUE(platform::create_private_file(folder / "a").is_error());
-    std::filesystem::create_symlink(dir / "target", folder / "b");
-    EXPECT_TRUE(platform::create_private_file(folder / "b").is_error());
-    EXPECT_FALSE(std::filesystem::exists(dir / "target"));
-
-    ASSERT_TRUE(platform::write_private_file(folder / "a", "first"));
-    ASSERT_TRUE(platform::write_private_file(folder / "a", "second"));
-    EXPECT_EQ(test::read_file(folder / "a"), "second");
-    std::filesystem::create_directory(folder / "dir");
-    EXPECT_TRUE(platform::write_private_file(folder / "dir", "x").is_error());
-    int leftovers = 0;
-    for (auto& entry : std::filesystem::directory_iterator(folder))
-        leftovers += entry.path().extension() == ".tmp";
-    EXPECT_EQ(leftovers, 0);
 }
 
 TEST(Platform, PrivateTempDirUnderRuntimeDirOrCache)

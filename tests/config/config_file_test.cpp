@@ -1,7 +1,8 @@
 #include "state/config.h"
+#include "platform/file.h"
+#include "state/config_file.h"
+#include "state/json_store.h"
 #include "state/soundpack_library/first_seen.h"
-#include "utils/config_file.h"
-#include "utils/json_store.h"
 #include "utils/log_buffer.h"
 
 #include "base/temp_dir.h"
@@ -328,7 +329,7 @@ TEST(ConfigStore, FailedSaveKeepsChangeAndTellsUser)
 {
     Store s;
     // The temporary file cannot be created: a folder holds its name.
-    fs::create_directories(json_store::temp_path_for(config_path(s.dir)) / "x");
+    fs::create_directories(platform::temp_path_for(config_path(s.dir)) / "x");
     LogCapture log;
     EXPECT_FALSE(s.store->update(state::config::changes::set_enable_mouse_sound(false)));
     EXPECT_FALSE(s.store->current().enable_mouse_sound);

@@ -1,4 +1,5 @@
-#include "utils/json_store.h"
+#include "state/json_store.h"
+#include "platform/file.h"
 
 #include "base/temp_dir.h"
 
@@ -45,7 +46,7 @@ TEST(JsonStore, WriteAtomicCreatesFoldersAndLeavesNoTemp)
 
 TEST(JsonStore, TempNameCarriesProcessId)
 {
-    fs::path t = json_store::temp_path_for("/x/config.json");
+    fs::path t = platform::temp_path_for("/x/config.json");
     EXPECT_EQ(t.string(), "/x/config.json." + std::to_string(::getpid()) + ".tmp");
 }
 
@@ -67,10 +68,10 @@ TEST(JsonStore, FailedTempCreationNamesTempFile)
     TempDir dir;
     fs::path target = dir.path() / "store.json";
     test::write_file(target, "old");
-    fs::create_directories(json_store::temp_path_for(target) / "x");
+    fs::create_directories(platform::temp_path_for(target) / "x");
     auto r = json_store::write_atomic(sample(), target);
     ASSERT_TRUE(r.is_error());
-    EXPECT_EQ(r.error().message().rfind("Failed to write file '" + json_store::temp_path_for(target).string() + "': ", 0), 0u);
+    EXPECT_EQ(r.error().message().rfind("Failed to write file '" + platform::temp_path_for(target).string() + "': ", 0), 0u);
     EXPECT_EQ(test::read_file(target), "old");
 }
 
@@ -97,12 +98,12 @@ TEST(JsonStore, WriteBytesAtomicKeepsTheBytesAndTheOldFileOnFailure)
 
     // Failures, each made by something standing in the way.
     test::write_file(dir.path() / "file", "a file, not a folder");
-    fs::create_directories(json_store::temp_path_for(target) / "x");
+    fs::create_directories(platform::temp_path_for(target) / "x");
     struct Case {
         fs::path target;
         std::string message_start;
     } cases[] = {
-        { target, "Failed to write file '" + json_store::temp_path_for(target).string() + "': " },
+        { target, "Failed to write file '" + platform::temp_path_for(target).string() + "': " },
         { dir.path() / "file" / "x.wav", "Failed to create directory '" + (dir.path() / "file").string() + "': " },
     };
     for (const auto& c : cases) {

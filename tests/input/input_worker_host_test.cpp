@@ -1,12 +1,15 @@
 #include "libs/input_worker_host.h"
 
+#include "base/scoped_env.h"
 #include "input/engine_channels.h"
 #include "utils/log_buffer.h"
+#include "utils/notice.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,35 @@ TEST_F(HostFilter, MalformedLinesAreIgnored)
     // An empty device field is used as it stands.
     EXPECT_TRUE(filter.handle_line("K\t\tKeyB\tdown"));
     EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "KeyB" }));
+}
+
+// The worker's names are checked against the key table: "UP:KeyA" in the
+// name field must not reach the engine as the release of KeyA.
+TEST_F(HostFilter, OnlyNamesOfTheKeyTableGoOn)
+{
+    Harness h;
+    LineFilter filter(h.senders);
+    bool const debug_was = utils::log_buffer::DEBUG_LOGGING.exchange(true);
+    auto const before = utils::log_buffer::LOG_GENERATION.load();
+    std::vector<const char*> const foreign = { "K\tkbd-1\tUP:KeyA\tdown", "K\tkbd-1\tUP:KeyA\tup",
+        "K\tkbd-1\tMouseLeft\tdown", "K\tkbd-1\tkeya\tdown", "K\tkbd-1\tKeyA \tdown", "K\tkbd-1\tTOGGLE_SOUND\tdown",
+        "M\tms-1\tKeyA\tdown", "M\tms-1\tUP:MouseLeft\tdown", "M\tms-1\tMouse9\tdown" };
+    for (const char* line : foreign) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(filter.handle_line(line));
+    }
+    auto const logged = utils::log_buffer::LOG_GENERATION.load() - before;
+    utils::log_buffer::DEBUG_LOGGING.store(debug_was);
+    EXPECT_TRUE(drain(h.keyboard).empty());
+    EXPECT_TRUE(drain(h.mouse).empty());
+    ASSERT_EQ(logged, foreign.size());
+    for (auto const& line : utils::log_buffer::lines_from(logged))
+        EXPECT_NE(line.find("[InputWorker] Ignored a line with an unknown key name"), std::string::npos) << line;
+
+    for (const char* line : { "K\tkbd-1\tKeyA\tdown", "K\tkbd-1\tNumpadEnter\tdown", "M\tms-1\tMouse5\tdown" })
+        EXPECT_TRUE(filter.handle_line(line));
+    EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "KeyA", "NumpadEnter" }));
+    EXPECT_EQ(drain(h.mouse), (std::vector<std::string> { "Mouse5" }));
 }
 
 TEST_F(HostFilter, EnabledDevicesAndOnScreenKeyboard)
@@ -188,6 +220,94 @@ TEST(HostRestart, ClosedEngineChannelStopsWithoutFallback)
     deps.sleep = [](std::chrono::seconds) { FAIL() << "no restart after the engine is gone"; };
     supervise(h.senders, [&] { ++fallbacks; }, deps);
     EXPECT_EQ(fallbacks, 0);
+}
+
+namespace {
+
+// A supervisor whose worker never starts listening (evdev nodes unreadable):
+// every run ends after two seconds.
+SupervisorDeps failing_worker(std::chrono::steady_clock::time_point& clock)
+{
+    SupervisorDeps deps;
+    deps.now = [&clock] { return clock; };
+    deps.sleep = [&clock](std::chrono::seconds s) { clock += s; };
+    deps.spawn = [] { return utils::Result<platform::Child>(platform::Child {}); };
+    deps.run = [&clock](platform::Child&, Channels&) {
+        clock += std::chrono::seconds(2);
+        return RunResult::OutputEnded;
+    };
+    return deps;
+}
+
+} // namespace
+
+// Given up on Wayland, the fallback hears at most the X11 windows: the user
+// is told once what gives the worker its input, in the log and as a notice.
+TEST(HostRestart, GivingUpOnWaylandSaysHowToGetInput)
+{
+    struct Session {
+        const char* session_type;
+        const char* wayland_display;
+        const char* display;
+        bool told;
+    };
+    for (auto [session_type, wayland_display, display, told] : {
+             Session { "wayland", "wayland-0", nullptr, true },
+             Session { nullptr, "wayland-1", ":0", true }, // XWayland beside it
+             Session { "wayland", nullptr, nullptr, true },
+             Session { "x11", nullptr, ":0", false },
+             Session { nullptr, "", ":0", false },
+             Session { "tty", nullptr, nullptr, false },
+         }) {
+        SCOPED_TRACE(std::string(session_type ? session_type : "-") + " " + (wayland_display ? wayland_display : "-"));
+        test::ScopedEnv env { { "XDG_SESSION_TYPE", session_type }, { "WAYLAND_DISPLAY", wayland_display },
+            { "DISPLAY", display } };
+        (void)utils::notice::take_notices();
+        Harness h;
+        auto clock = std::chrono::steady_clock::time_point {};
+        int fallbacks = 0;
+        std::size_t before = utils::log_buffer::line_count();
+        supervise(h.senders, [&] { ++fallbacks; }, failing_worker(clock));
+        EXPECT_EQ(fallbacks, 1);
+
+        auto lines = utils::log_buffer::lines_from(utils::log_buffer::line_count() - before);
+        auto at = [&](std::string_view text) {
+            return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        };
+        auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("⚠️ Keyboard and mouse sounds need read access to /dev/input on Wayland: add your user to the "
+                          "'input' group and sign in again.") != std::string::npos;
+        });
+        auto notices = utils::notice::take_notices();
+        if (told) {
+            EXPECT_EQ(said, 1);
+            EXPECT_LT(at("Giving up after 5 attempts"), at("need read access to /dev/input"));
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].kind, utils::notice::NoticeKind::Error);
+            EXPECT_EQ(notices[0].message, WAYLAND_NEEDS_INPUT_ACCESS);
+        } else {
+            EXPECT_EQ(said, 0);
+            EXPECT_TRUE(notices.empty());
+        }
+    }
+}
+
+TEST(HostRestart, AWorkerThatListensOnWaylandTellsNothing)
+{
+    test::ScopedEnv env { { "WAYLAND_DISPLAY", "wayland-0" } };
+    (void)utils::notice::take_notices();
+    Harness h;
+    auto clock = std::chrono::steady_clock::time_point {};
+    SupervisorDeps deps = failing_worker(clock);
+    int runs = 0;
+    // Three failures, then a worker that listens until the engine goes away.
+    deps.run = [&](platform::Child&, Channels&) {
+        clock += std::chrono::seconds(2);
+        return ++runs <= 3 ? RunResult::OutputEnded : RunResult::ChannelClosed;
+    };
+    supervise(h.senders, [] { FAIL() << "no fallback"; }, deps);
+    EXPECT_EQ(runs, 4);
+    EXPECT_TRUE(utils::notice::take_notices().empty());
 }
 
 TEST(HostRun, ReadsAWorkerPipeAndReleasesHeldKeysAtItsEnd)

@@ -2,9 +2,9 @@
 // distinct from each other, and reproduced byte for byte by the generator.
 
 #include "layout.h"
-#include "libs/key_names.h"
 #include "pack_writer.h"
 #include "synth.h"
+#include "utils/key_names.h"
 #include "wav.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 #include "state/soundpack_library/pack_files.h"
+#include "platform/file.h"
 
 #include "pack_test_util.h"
-#include "utils/json_store.h"
+#include "state/json_store.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST(PackFiles, AtomicWritesKeepTheOldFileOnFailure)
         } else {
             write_file(target, "old");
         }
-        auto temp = json_store::temp_path_for(target);
+        auto temp = platform::temp_path_for(target);
         if (c.folder_at_temp)
             write_file(temp / "inside", "x");
         auto written = write_file_atomic(target, "new");
@@ -40,13 +41,15 @@ TEST(PackFiles, AtomicWritesKeepTheOldFileOnFailure)
         } else {
             ASSERT_TRUE(written.is_error());
             EXPECT_TRUE(written.error().message().starts_with(c.error_prefix)) << written.error().message();
-            if (c.folder_at_target)
+            if (c.folder_at_target) {
                 EXPECT_EQ(read_file(target / "inside"), "keep");
-            else
+            } else {
                 EXPECT_EQ(read_file(target), "old");
+            }
         }
-        if (!c.folder_at_temp)
+        if (!c.folder_at_temp) {
             EXPECT_FALSE(fs::exists(temp));
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 #include "state/soundpack_library/soundpack_cache.h"
+#include "platform/file.h"
 
 #include "pack_test_util.h"
+#include "state/json_store.h"
 #include "utils/json/json.h"
-#include "utils/json_store.h"
 #include "utils/log_buffer.h"
 
 #include <gtest/gtest.h>
@@ -240,11 +241,11 @@ TEST(PackCache, FileVariants)
 
     // A failed save leaves the old file whole (a folder stands where the temp file goes).
     auto before = read_file(layout.roots.cache_file);
-    std::filesystem::create_directories(json_store::temp_path_for(layout.roots.cache_file));
+    std::filesystem::create_directories(platform::temp_path_for(layout.roots.cache_file));
     scanned.last_scan = 12345;
     scanned.save(layout.roots);
     EXPECT_EQ(read_file(layout.roots.cache_file), before);
-    std::filesystem::remove(json_store::temp_path_for(layout.roots.cache_file));
+    std::filesystem::remove(platform::temp_path_for(layout.roots.cache_file));
 
     auto bad = cache_from_json(utils::json::parse(R"({"soundpacks": {}, "last_scan": 1, "cache_version": 4, "count": {"keyboard": 1}})").value());
     ASSERT_TRUE(bad.is_error());

@@ -1,5 +1,7 @@
 #include "platform/folders.h"
 
+#include "platform/file.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -7,7 +9,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace platform {
@@ -50,26 +51,16 @@ utils::Result<void> ensure_private_dir(const fs::path& folder)
 {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return path_error(folder);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return path_error(folder);
+    auto fd = open_file(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (fd.is_error())
+        return path_error(folder, fd.error().code());
     struct stat info {};
-    int rc = ::fstat(fd, &info);
-    int saved = errno;
-    if (rc != 0) {
-        ::close(fd);
-        return path_error(folder, saved);
-    }
-    if (info.st_uid != ::getuid()) {
-        ::close(fd);
+    if (::fstat(fd->get(), &info) != 0)
+        return path_error(folder);
+    if (info.st_uid != ::getuid())
         return utils::Error(folder.string() + " belongs to another user");
-    }
-    if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0) {
-        saved = errno;
-        ::close(fd);
-        return path_error(folder, saved);
-    }
-    ::close(fd);
+    if ((info.st_mode & 077) != 0 && ::fchmod(fd->get(), 0700) != 0)
+        return path_error(folder);
     return utils::ok();
 }
 
@@ -115,52 +106,6 @@ utils::Result<fs::path> private_subdir(const fs::path& parent, std::string_view 
     fs::path folder = parent / std::string(name);
     TRY(ensure_private_dir(folder));
     return folder;
-}
-
-utils::Result<int> create_private_file(const fs::path& file)
-{
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return path_error(file);
-    return fd;
-}
-
-utils::Result<void> write_private_file(const fs::path& file, std::string_view content)
-{
-    std::random_device random;
-    fs::path temp = file;
-    temp += ".";
-    temp += std::to_string(::getpid());
-    temp += "-";
-    temp += std::to_string(random());
-    temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return utils::Error(std::strerror(errno));
-    std::size_t written = 0;
-    while (written < content.size()) {
-        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            int saved = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return utils::Error(std::strerror(saved));
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        int saved = errno;
-        ::unlink(temp.c_str());
-        return utils::Error(std::strerror(saved));
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(temp.c_str());
-        return utils::Error(std::strerror(saved));
-    }
-    return utils::ok();
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/input_devices.h"
 
+#include "platform/file.h"
 #include "platform/linux/input_common.h"
 
 #include <X11/Xatom.h>
@@ -76,13 +77,13 @@ std::optional<std::string> device_node_property(Display* display, int device)
     unsigned char* data = nullptr;
     if (XIGetProperty(display, device, property, 0, 1024, False, AnyPropertyType, &type, &format, &items, &after, &data) != Success)
         return std::nullopt;
-    std::optional<std::string> node;
+    std::string node;
     if (data && type == XA_STRING && format == 8 && items > 0)
-        node = std::string(reinterpret_cast<char*>(data), ::strnlen(reinterpret_cast<char*>(data), items));
+        node.assign(reinterpret_cast<char*>(data), ::strnlen(reinterpret_cast<char*>(data), items));
     if (data)
         XFree(data);
-    if (node && node->empty())
-        node.reset();
+    if (node.empty())
+        return std::nullopt;
     return node;
 }
 
@@ -144,11 +145,10 @@ std::vector<RawDevice> list_from_dev_input()
         std::string name = entry.path().filename().string();
         if (name.rfind("event", 0) != 0)
             continue;
-        int fd = ::open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        auto fd = open_file(entry.path(), O_RDONLY | O_NONBLOCK);
+        if (fd.is_error())
             continue;
-        Kind kind = linux_input::classify_evdev(fd);
-        ::close(fd);
+        Kind kind = linux_input::classify_evdev(fd->get());
         devices.push_back({ entry.path().string(), kind, 0 });
     }
     return devices;

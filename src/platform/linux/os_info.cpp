@@ -1,9 +1,9 @@
 #include "platform/os_info.h"
 
+#include "platform/file.h"
+
 #include <sys/utsname.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace platform {
 
@@ -59,12 +59,10 @@ OsInfo parse_os_release(std::string_view content)
 OsInfo os_info()
 {
     for (const char* file : { "/etc/os-release", "/usr/lib/os-release" }) {
-        std::ifstream in(file);
-        if (!in)
+        auto content = read_file(file);
+        if (content.is_error())
             continue;
-        std::stringstream content;
-        content << in.rdbuf();
-        auto info = parse_os_release(content.str());
+        auto info = parse_os_release(*content);
         if (!info.name.empty())
             return info;
     }

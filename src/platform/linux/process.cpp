@@ -15,29 +15,6 @@ extern char** environ;
 
 namespace platform {
 
-Fd& Fd::operator=(Fd&& other) noexcept
-{
-    if (this != &other) {
-        reset();
-        m_fd = other.release();
-    }
-    return *this;
-}
-
-int Fd::release()
-{
-    int fd = m_fd;
-    m_fd = -1;
-    return fd;
-}
-
-void Fd::reset()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-}
-
 utils::Result<std::filesystem::path> executable_path()
 {
     std::array<char, PATH_MAX> buffer {};
@@ -85,13 +62,9 @@ utils::Result<StreamPlan> plan_stream(StdStream mode, bool child_reads)
     switch (mode) {
     case StdStream::Inherit:
         break;
-    case StdStream::Null: {
-        int fd = ::open("/dev/null", (child_reads ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
-        if (fd < 0)
-            return utils::Error::from_errno("open /dev/null");
-        plan.child_end = Fd(fd);
+    case StdStream::Null:
+        plan.child_end = TRY(open_file("/dev/null", child_reads ? O_RDONLY : O_WRONLY));
         break;
-    }
     case StdStream::Pipe: {
         auto pipe = TRY(make_pipe());
         plan.child_end = child_reads ? std::move(pipe.read) : std::move(pipe.write);

@@ -50,6 +50,9 @@ public:
         std::lock_guard lock(mutex);
         if (m_ready)
             return utils::ok();
+        // SDL's own SIGINT/SIGTERM handlers would turn them into quit events
+        // nobody reads: the program ends on its own handlers (ending.h).
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Clackwave");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Clackwave");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)

@@ -44,93 +44,60 @@ utils::Result<std::filesystem::path> runtime_dir()
     return platform::private_temp_dir();
 }
 
-InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
-InstanceLock::~InstanceLock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
 LockAttempt try_lock(std::string_view name)
 {
     auto dir = runtime_dir();
     if (dir.is_error())
         return { LockState::Unavailable, std::nullopt };
     auto path = dir.value() / (std::string(name) + ".lock");
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return { errno == EACCES ? LockState::HeldElsewhere : LockState::Unavailable, std::nullopt };
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    auto fd = open_file(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    if (fd.is_error())
+        return { fd.error().code() == EACCES ? LockState::HeldElsewhere : LockState::Unavailable, std::nullopt };
+    while (::flock(fd->get(), LOCK_EX | LOCK_NB) != 0) {
         int code = errno;
         if (code == EINTR)
             continue;
-        ::close(fd);
         return { code == EWOULDBLOCK ? LockState::HeldElsewhere : LockState::Unavailable, std::nullopt };
     }
-    return { LockState::Acquired, InstanceLock(fd) };
+    return { LockState::Acquired, InstanceLock(fd.release_value()) };
 }
 
 utils::Result<WakeupListener> WakeupListener::listen(std::string_view name)
 {
     sockaddr_un address = TRY(socket_address(name));
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd)
         return utils::Error::from_errno("socket");
     // Only the lock holder listens, so a socket file left here is stale.
     ::unlink(address.sun_path);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        int code = errno;
-        ::close(fd);
-        return utils::Error::from_errno("bind", code);
-    }
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        return utils::Error::from_errno("bind");
     ::chmod(address.sun_path, 0600);
-    if (::listen(fd, 16) != 0) {
-        int code = errno;
-        ::close(fd);
-        return utils::Error::from_errno("listen", code);
-    }
-    return WakeupListener(fd);
-}
-
-WakeupListener::~WakeupListener()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (::listen(fd.get(), 16) != 0)
+        return utils::Error::from_errno("listen");
+    return WakeupListener(std::move(fd));
 }
 
 utils::Result<void> WakeupListener::wait()
 {
     for (;;) {
-        int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
+        Fd client(::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!client) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
             return utils::Error::from_errno("accept");
         }
-        bool ours = same_user(client);
-        ::close(client);
-        if (ours)
+        if (same_user(client.get()))
             break;
     }
     // Connections that arrived meanwhile are one and the same wake-up.
     for (;;) {
-        pollfd ready { m_fd, POLLIN, 0 };
+        pollfd ready { m_fd.get(), POLLIN, 0 };
         if (::poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN))
             break;
-        int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (client < 0)
+        Fd client(::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!client)
             break;
-        ::close(client);
     }
     return utils::ok();
 }
@@ -140,14 +107,12 @@ bool signal(std::string_view name)
     auto address = socket_address(name);
     if (address.is_error())
         return false;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd)
         return false;
-    int result = ::connect(fd, reinterpret_cast<sockaddr*>(&address.value()), sizeof(sockaddr_un));
+    int result = ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address.value()), sizeof(sockaddr_un));
     // A full backlog means wake-ups are already waiting; this one joins them.
-    bool delivered = result == 0 || errno == EAGAIN;
-    ::close(fd);
-    return delivered;
+    return result == 0 || errno == EAGAIN;
 }
 
 } // namespace platform::single_instance_lock

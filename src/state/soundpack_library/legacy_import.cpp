@@ -3,12 +3,13 @@
 
 #include "state/soundpack_library/soundpack_library.h"
 
+#include "platform/file.h"
 #include "platform/folders.h"
 #include "state/config.h"
+#include "state/config_converter.h"
 #include "state/paths.h"
 #include "state/soundpack_library/pack_files.h"
 #include "state/soundpack_library/soundpack_cache.h"
-#include "utils/config_converter.h"
 #include "utils/log.h"
 #include "utils/text.h"
 
@@ -133,11 +134,10 @@ std::vector<std::string> import_legacy_soundpacks_from(const std::vector<LegacyS
             }
             imported.push_back(result->pack_id);
         }
-        int fd = ::open(source.marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0)
-            utils::log::warn("⚠️  Could not record the Clackwave 2 pack import: {}", std::strerror(errno));
-        else
-            ::close(fd);
+        auto marker = platform::open_file(source.marker, O_WRONLY | O_CREAT | O_NOFOLLOW, 0644);
+        if (marker.is_error())
+            utils::log::warn("⚠️  Could not record the Clackwave 2 pack import: {}",
+                std::strerror(marker.error().code()));
     }
     return imported;
 }

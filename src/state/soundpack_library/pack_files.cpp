@@ -1,7 +1,8 @@
 #include "state/soundpack_library/pack_files.h"
 
+#include "platform/file.h"
+#include "state/json_store.h"
 #include "state/paths.h"
-#include "utils/json_store.h"
 
 #include <fmt/format.h>
 
@@ -20,10 +21,10 @@ utils::Result<void> write_file_atomic(const fs::path& path, std::string_view con
 
 utils::Result<void> copy_file_atomic(const fs::path& from, const fs::path& to)
 {
-    auto read = json_store::read_bytes(from);
-    if (read.error != 0)
-        return utils::Error::from_errno("open", read.error);
-    return write_file_atomic(to, read.bytes);
+    auto bytes = platform::read_file(from);
+    if (bytes.is_error())
+        return utils::Error::from_errno("open", bytes.error().code());
+    return write_file_atomic(to, *bytes);
 }
 
 utils::Result<std::string> read_text(const fs::path& path)

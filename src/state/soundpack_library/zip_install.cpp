@@ -1,5 +1,6 @@
 #include "state/soundpack_library/zip_install.h"
 
+#include "platform/file.h"
 #include "state/soundpack_library/pack_files.h"
 #include "state/soundpack_library/zip_reader.h"
 
@@ -131,30 +132,6 @@ utils::Result<FoundConfig> find_and_read_config(ZipReader& reader)
     return FoundConfig { std::move(config_bytes) };
 }
 
-struct FileOut {
-    int fd = -1;
-    ~FileOut()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-utils::Result<void> write_all(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        auto n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return utils::Error::from_errno("write");
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return utils::ok();
-}
-
 // Entries of the opened archive into the (new, empty) pack folder.
 utils::Result<void> unpack_entries(ZipReader& reader, const fs::path& target)
 {
@@ -169,10 +146,9 @@ utils::Result<void> unpack_entries(ZipReader& reader, const fs::path& target)
             continue;
         const auto& name = step.file_name;
         auto out_path = target / *name;
-        FileOut out;
-        out.fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (out.fd < 0)
-            return utils::Error(fmt::format("Failed to create output file: {}", std::strerror(errno)));
+        auto out = platform::open_file(out_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+        if (out.is_error())
+            return utils::Error(fmt::format("Failed to create output file: {}", std::strerror(out.error().code())));
         // Copy through a limit of one byte more than what may still be written.
         uint64_t limit = MAX_UNPACKED_BYTES + 1 - total;
         uint64_t copied = 0;
@@ -183,7 +159,7 @@ utils::Result<void> unpack_entries(ZipReader& reader, const fs::path& target)
                 return utils::Error(fmt::format("Failed to extract file: {}", got.error().message()));
             if (got.value() == 0)
                 break;
-            auto written = write_all(out.fd, buffer.data(), got.value());
+            auto written = platform::write_all(out->get(), std::string_view(buffer.data(), got.value()));
             if (written.is_error())
                 return utils::Error(fmt::format("Failed to extract file: {}", written.error().message()));
             copied += got.value();

@@ -14,36 +14,32 @@ namespace state::soundpack_library {
 utils::Result<ZipReader> ZipReader::open(const std::filesystem::path& path, std::string_view open_error,
     std::string_view read_error)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return utils::Error(fmt::format("{}: {}", open_error, std::strerror(errno)));
+    auto fd = platform::open_file(path, O_RDONLY);
+    if (fd.is_error())
+        return utils::Error(fmt::format("{}: {}", open_error, std::strerror(fd.error().code())));
     struct archive* a = archive_read_new();
     // The seekable reader trusts the central directory, as ZIP tools do.
     archive_read_support_format_zip_seekable(a);
     archive_read_support_filter_none(a);
-    if (archive_read_open_fd(a, fd, 65536) != ARCHIVE_OK) {
+    if (archive_read_open_fd(a, fd->get(), 65536) != ARCHIVE_OK) {
         std::string why = archive_error_string(a) ? archive_error_string(a) : "unknown error";
         archive_read_free(a);
-        ::close(fd);
         return utils::Error(fmt::format("{}: {}", read_error, why));
     }
-    return ZipReader(a, fd);
+    return ZipReader(a, fd.release_value());
 }
 
 ZipReader::ZipReader(ZipReader&& other) noexcept
     : m_archive(other.m_archive)
-    , m_fd(other.m_fd)
+    , m_fd(std::move(other.m_fd))
 {
     other.m_archive = nullptr;
-    other.m_fd = -1;
 }
 
 ZipReader::~ZipReader()
 {
     if (m_archive)
         archive_read_free(m_archive);
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 std::string ZipReader::error_text() const

@@ -3,6 +3,7 @@
 // read in stored order; data is pulled in chunks so callers count the bytes
 // actually inflated. Not thread-safe; one reader per thread.
 
+#include "platform/file.h"
 #include "utils/result.h"
 
 #include <cstdint>
@@ -40,11 +41,11 @@ public:
     utils::Result<size_t> read(char* buffer, size_t size);
 
 private:
-    ZipReader(struct archive* archive, int fd) : m_archive(archive), m_fd(fd) {}
+    ZipReader(struct archive* archive, platform::Fd fd) : m_archive(archive), m_fd(std::move(fd)) {}
     std::string error_text() const;
 
     struct archive* m_archive = nullptr;
-    int m_fd = -1;
+    platform::Fd m_fd; // closed after the reader that uses it
 };
 
 } // namespace state::soundpack_library

@@ -1,0 +1,235 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "<call> <path>: <cause>", errno left as it was.
+utils::Error path_error(std::string_view call, const fs::path& path, int code)
+{
+    auto error = utils::Error::from_errno(std::string(call) + " " + path.string(), code);
+    errno = code;
+    return error;
+}
+
+utils::Error fd_error(std::string_view call, int code)
+{
+    auto error = utils::Error::from_errno(call, code);
+    errno = code;
+    return error;
+}
+
+} // namespace
+
+Fd& Fd::operator=(Fd&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_fd = other.release();
+    }
+    return *this;
+}
+
+int Fd::release()
+{
+    int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+void Fd::reset()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+utils::Result<void> Fd::close()
+{
+    int fd = release();
+    // Linux frees the descriptor even when close fails: never retry it.
+    if (fd >= 0 && ::close(fd) != 0)
+        return fd_error("close", errno);
+    return utils::ok();
+}
+
+utils::Result<Fd> open_file(const fs::path& path, int flags, mode_t mode)
+{
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    if (fd < 0)
+        return path_error("open", path, errno);
+    return Fd(fd);
+}
+
+utils::Result<void> write_all(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n == 0)
+            return fd_error("write", EIO);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN) {
+            pollfd room { fd, POLLOUT, 0 };
+            if (::poll(&room, 1, -1) < 0 && errno != EINTR)
+                return fd_error("poll", errno);
+            continue;
+        }
+        return fd_error("write", errno);
+    }
+    return utils::ok();
+}
+
+utils::Result<std::string> read_all(int fd)
+{
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fd_error("read", errno);
+        }
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+utils::Result<std::string> read_file(const fs::path& path)
+{
+    auto fd = TRY(open_file(path, O_RDONLY));
+    auto bytes = read_all(fd.get());
+    if (bytes.is_error())
+        return path_error("read", path, bytes.error().code());
+    return bytes;
+}
+
+utils::Result<Fd> create_private_file(const fs::path& file)
+{
+    return open_file(file, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+}
+
+void sync_folder(const fs::path& folder)
+{
+    auto fd = open_file(folder.empty() ? fs::path(".") : folder, O_RDONLY | O_DIRECTORY);
+    if (fd)
+        ::fsync(fd->get());
+}
+
+TempFileGuard::TempFileGuard(TempFileGuard&& other) noexcept
+    : m_path(std::move(other.m_path))
+    , m_armed(other.m_armed)
+{
+    other.m_armed = false;
+}
+
+TempFileGuard& TempFileGuard::operator=(TempFileGuard&& other) noexcept
+{
+    if (this != &other) {
+        if (m_armed)
+            ::unlink(m_path.c_str());
+        m_path = std::move(other.m_path);
+        m_armed = other.m_armed;
+        other.m_armed = false;
+    }
+    return *this;
+}
+
+TempFileGuard::~TempFileGuard()
+{
+    if (m_armed) {
+        int saved = errno; // the caller may still be reading the failure's errno
+        ::unlink(m_path.c_str());
+        errno = saved;
+    }
+}
+
+fs::path temp_path_for(const fs::path& target)
+{
+    fs::path temp = target;
+    temp += "." + std::to_string(::getpid()) + ".tmp";
+    return temp;
+}
+
+utils::Result<ReplacingWriter> ReplacingWriter::create(const fs::path& target, mode_t mode)
+{
+    ending::EndingHeld held;
+    fs::path temp = temp_path_for(target);
+    int const flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+    auto fd = open_file(temp, flags, mode);
+    if (fd.is_error() && fd.error().code() == EEXIST) {
+        // Left by an earlier process of the same id; never written through.
+        ::unlink(temp.c_str());
+        fd = open_file(temp, flags, mode);
+    }
+    if (fd.is_error())
+        return fd.release_error();
+    TempFileGuard guard(temp);
+    return ReplacingWriter(std::move(held), target, fd.release_value(), std::move(guard));
+}
+
+utils::Result<void> ReplacingWriter::write(std::string_view bytes)
+{
+    if (!m_fd || m_finished)
+        return path_error("write", temp_path(), EBADF);
+    auto written = write_all(m_fd.get(), bytes);
+    if (written.is_error()) {
+        // Cut short: nothing may commit it any more.
+        int code = written.error().code();
+        m_fd.reset();
+        return path_error("write", temp_path(), code);
+    }
+    return utils::ok();
+}
+
+utils::Result<void> ReplacingWriter::finish()
+{
+    if (m_finished)
+        return utils::ok();
+    if (!m_fd)
+        return path_error("fsync", temp_path(), EBADF);
+    if (::fsync(m_fd.get()) != 0) {
+        int code = errno;
+        m_fd.reset();
+        return path_error("fsync", temp_path(), code);
+    }
+    auto closed = m_fd.close();
+    if (closed.is_error())
+        return path_error("close", temp_path(), closed.error().code());
+    m_finished = true;
+    return utils::ok();
+}
+
+utils::Result<void> ReplacingWriter::commit()
+{
+    TRY(finish());
+    if (::rename(temp_path().c_str(), m_target.c_str()) != 0)
+        return path_error("rename", m_target, errno);
+    m_guard.disarm();
+    sync_folder(m_target.parent_path());
+    return utils::ok();
+}
+
+utils::Result<void> replace_file(const fs::path& target, std::string_view bytes, mode_t mode)
+{
+    auto writer = TRY(ReplacingWriter::create(target, mode));
+    TRY(writer.write(bytes));
+    return writer.commit();
+}
+
+} // namespace platform

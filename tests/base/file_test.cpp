@@ -1,0 +1,250 @@
+#include "platform/file.h"
+
+#include "base/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int count_temp_files(const fs::path& folder)
+{
+    int count = 0;
+    for (auto& entry : fs::directory_iterator(folder))
+        count += entry.path().extension() == ".tmp";
+    return count;
+}
+
+// Lowers the file size limit for this process while it lives, so writes
+// past it fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_old_handler = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lower { bytes, m_old.rlim_max };
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        ::signal(SIGXFSZ, m_old_handler);
+    }
+
+private:
+    rlimit m_old {};
+    sighandler_t m_old_handler;
+};
+
+} // namespace
+
+TEST(File, ReplaceSwapsInTheWholeContentAndNeverWritesThroughAStaleTemp)
+{
+    test::TempDir dir;
+    auto target = dir / "store.json";
+    test::write_file(target, "first");
+    // A link left under the temporary name must not be followed.
+    fs::create_symlink(dir / "victim", platform::temp_path_for(target));
+
+    std::string big(300'000, 'x');
+    ASSERT_TRUE(platform::replace_file(target, big, 0600));
+    EXPECT_EQ(test::read_file(target), big);
+    EXPECT_FALSE(fs::exists(dir / "victim"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(platform::temp_path_for(target))));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A new file needs no old one.
+    ASSERT_TRUE(platform::replace_file(dir / "new", "n"));
+    EXPECT_EQ(test::read_file(dir / "new"), "n");
+    EXPECT_EQ(count_temp_files(dir.path()), 0);
+}
+
+TEST(File, FailedReplaceKeepsTheOldFileAndRemovesTheTemp)
+{
+    test::TempDir dir;
+    auto target = dir / "config.json";
+
+    {
+        SCOPED_TRACE("the write fails part way");
+        test::write_file(target, "old");
+        auto writer = platform::ReplacingWriter::create(target);
+        ASSERT_TRUE(writer) << writer.error().message();
+        std::string written;
+        {
+            FileSizeLimit limit(4096);
+            auto result = writer->write(std::string(10'000, 'n'));
+            ASSERT_TRUE(result.is_error());
+            EXPECT_EQ(result.error().code(), EFBIG);
+            EXPECT_EQ(result.error().message(), "write " + writer->temp_path().string() + ": " + std::strerror(EFBIG));
+        }
+        // What got through must not be committed.
+        EXPECT_TRUE(writer->commit().is_error());
+        EXPECT_EQ(test::read_file(target), "old");
+    }
+    EXPECT_EQ(count_temp_files(dir.path()), 0);
+
+    {
+        SCOPED_TRACE("the rename fails");
+        fs::remove(target);
+        test::write_file(target / "inside", "keep");
+        auto result = platform::replace_file(target, "new");
+        ASSERT_TRUE(result.is_error());
+        EXPECT_TRUE(result.error().message().starts_with("rename " + target.string() + ": ")) << result.error().message();
+        EXPECT_EQ(test::read_file(target / "inside"), "keep");
+    }
+    EXPECT_EQ(count_temp_files(dir.path()), 0);
+
+    {
+        SCOPED_TRACE("the writer goes without committing");
+        fs::remove_all(target);
+        test::write_file(target, "old");
+        {
+            auto writer = platform::ReplacingWriter::create(target);
+            ASSERT_TRUE(writer);
+            ASSERT_TRUE(writer->write("new"));
+            ASSERT_TRUE(writer->finish());
+            EXPECT_TRUE(fs::exists(writer->temp_path()));
+        }
+        EXPECT_EQ(test::read_file(target), "old");
+    }
+    EXPECT_EQ(count_temp_files(dir.path()), 0);
+}
+
+TEST(File, WriteAllFinishesOnAShortWritingPipe)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    platform::Fd reader(ends[0]);
+    platform::Fd writer(ends[1]);
+    // Non-blocking, the pipe takes at most its capacity (64 KiB) per write
+    // and then says EAGAIN until the reader has made room.
+    ASSERT_EQ(::fcntl(writer.get(), F_SETFL, O_NONBLOCK), 0);
+
+    std::string sent(1 << 20, '\0');
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        sent[i] = char('a' + i % 26);
+    std::string received;
+    std::thread drain([&] {
+        auto all = platform::read_all(reader.get());
+        if (all)
+            received = all.release_value();
+    });
+    auto written = platform::write_all(writer.get(), sent);
+    writer.reset();
+    drain.join();
+    ASSERT_TRUE(written) << written.error().message();
+    EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size() << " bytes arrived";
+}
+
+TEST(File, WriteAllKeepsTheErrnoOfTheFailedWrite)
+{
+    auto old_pipe_handler = ::signal(SIGPIPE, SIG_IGN);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    platform::Fd broken(ends[1]);
+    ::close(ends[0]);
+    auto full = platform::open_file("/dev/full", O_WRONLY);
+    ASSERT_TRUE(full);
+    auto read_only = platform::open_file("/dev/null", O_RDONLY);
+    ASSERT_TRUE(read_only);
+
+    struct Case {
+        const char* name;
+        int fd;
+        int code;
+    } cases[] = {
+        { "no space", full->get(), ENOSPC },
+        { "reader gone", broken.get(), EPIPE },
+        { "not open for writing", read_only->get(), EBADF },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        errno = 0;
+        auto result = platform::write_all(c.fd, "bytes");
+        int const after = errno;
+        ASSERT_TRUE(result.is_error());
+        EXPECT_EQ(after, c.code);
+        EXPECT_EQ(result.error().code(), c.code);
+        EXPECT_EQ(result.error().message(), std::string("write: ") + std::strerror(c.code));
+    }
+    ::signal(SIGPIPE, old_pipe_handler);
+}
+
+TEST(File, ReadFileGivesTheWholeContentOrTheCallThatFailed)
+{
+    test::TempDir dir;
+    std::string big(200'000, 'b');
+    big += "end";
+    test::write_file(dir / "big", big);
+    auto read = platform::read_file(dir / "big");
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(*read == big);
+
+    auto missing = platform::read_file(dir / "missing");
+    ASSERT_TRUE(missing.is_error());
+    EXPECT_EQ(missing.error().code(), ENOENT);
+    EXPECT_EQ(missing.error().message(), "open " + (dir / "missing").string() + ": " + std::strerror(ENOENT));
+
+    auto folder = platform::read_file(dir.path());
+    ASSERT_TRUE(folder.is_error());
+    EXPECT_EQ(folder.error().code(), EISDIR);
+    EXPECT_TRUE(folder.error().message().starts_with("read ")) << folder.error().message();
+}
+
+TEST(File, PrivateFileRefusesAnExistingNameOrALink)
+{
+    test::TempDir dir;
+    auto fd = platform::create_private_file(dir / "a");
+    ASSERT_TRUE(fd);
+    ASSERT_TRUE(platform::write_all(fd->get(), "mine"));
+    ASSERT_TRUE(fd->close());
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "a").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    auto again = platform::create_private_file(dir / "a");
+    ASSERT_TRUE(again.is_error());
+    EXPECT_EQ(again.error().code(), EEXIST);
+    EXPECT_EQ(test::read_file(dir / "a"), "mine");
+
+    fs::create_symlink(dir / "target", dir / "link");
+    auto through_link = platform::create_private_file(dir / "link");
+    ASSERT_TRUE(through_link.is_error());
+    EXPECT_EQ(through_link.error().code(), EEXIST);
+    EXPECT_FALSE(fs::exists(dir / "target"));
+}
+
+TEST(File, TempFileGuardRemovesUnlessDisarmed)
+{
+    test::TempDir dir;
+    test::write_file(dir / "dropped", "x");
+    test::write_file(dir / "kept", "x");
+    test::write_file(dir / "moved", "x");
+    {
+        platform::TempFileGuard dropped(dir / "dropped");
+        platform::TempFileGuard kept(dir / "kept");
+        kept.disarm();
+        platform::TempFileGuard moved;
+        {
+            platform::TempFileGuard inner(dir / "moved");
+            moved = std::move(inner);
+        }
+        EXPECT_TRUE(fs::exists(dir / "moved"));
+    }
+    EXPECT_FALSE(fs::exists(dir / "dropped"));
+    EXPECT_TRUE(fs::exists(dir / "kept"));
+    EXPECT_FALSE(fs::exists(dir / "moved"));
+}
