@@ -301,21 +301,25 @@ void synth_fire(Stereo& out, uint64_t seed)
     SmoothCurve flicker(rng, length, 0.15, 0.45, 1.2);
     SmoothCurve slow(rng, length, 3.0, 0.7, 1.0);
     std::array<BrownNoise, 2> brown;
-    std::array<Biquad, 2> roar, hiss;
+    std::array<PinkNoise, 2> pink;
+    std::array<Biquad, 2> roar, flame, hiss;
     for (int c = 0; c < 2; ++c) {
         roar[c].lowpass(out.rate, 260, 0.7);
+        flame[c].bandpass(out.rate, 700, 0.5);
         hiss[c].highpass(out.rate, 4500, 0.7);
     }
     for (size_t i = 0; i < out.frames; ++i) {
         double const t = double(i) / out.rate;
         double const g = flicker.at(t) * slow.at(t);
         double values[2];
+        // The deep roar, the rush of the flames themselves, and a hiss.
         for (int c = 0; c < 2; ++c)
-            values[c] = 0.2 * g * roar[c].process(brown[c].next(rng)) + 0.03 * g * hiss[c].process(rng.bipolar());
+            values[c] = 0.15 * g * roar[c].process(brown[c].next(rng)) + 0.12 * g * flame[c].process(pink[c].next(rng))
+                + 0.018 * g * hiss[c].process(rng.bipolar());
         out.add(i, values[0], values[1]);
     }
     // Bursts of crackles: a sharp tick with a short resonance.
-    for (double t = rng.exponential(6.0); t < length; t += rng.exponential(6.0)) {
+    for (double t = rng.exponential(9.0); t < length; t += rng.exponential(9.0)) {
         int const count = 1 + int(rng.uniform() * 7);
         double const pan = rng.range(-0.6, 0.6);
         for (int k = 0; k < count; ++k) {
