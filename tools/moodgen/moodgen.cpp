@@ -9,6 +9,7 @@
 // LAME info tag with the encoder delay and padding, from which the decoder
 // restores exactly the loop's samples.
 
+#include "loudness.h"
 #include "sounds.h"
 
 #include <lame/lame.h>
@@ -56,61 +57,13 @@ float soft_limit(float value, double knee)
     return float(value < 0 ? -bent : bent);
 }
 
-// Integrated loudness after EBU R128 (ITU-R BS.1770): K-weighted mean
-// square over 400 ms blocks every 100 ms, gated at -70 LUFS and then 10 LU
-// below the mean of what passed.
-double integrated_loudness(Stereo const& sound)
-{
-    // The K-weighting filters' coefficients for 48 kHz.
-    struct Section { double b0, b1, b2, a1, a2; double z1 = 0, z2 = 0; };
-    auto run = [](Section& f, double x) {
-        double const y = f.b0 * x + f.z1;
-        f.z1 = f.b1 * x - f.a1 * y + f.z2;
-        f.z2 = f.b2 * x - f.a2 * y;
-        return y;
-    };
-    size_t const block = size_t(0.4 * sound.rate);
-    size_t const step = size_t(0.1 * sound.rate);
-    std::vector<double> power(sound.frames, 0.0);
-    for (int c = 0; c < 2; ++c) {
-        Section shelf { 1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585 };
-        Section high { 1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621 };
-        std::vector<float> const& channel = c == 0 ? sound.left : sound.right;
-        for (size_t i = 0; i < sound.frames; ++i) {
-            double const y = run(high, run(shelf, channel[i]));
-            power[i] += y * y;
-        }
-    }
-    std::vector<double> blocks;
-    double sum = 0.0;
-    for (size_t i = 0; i < block; ++i)
-        sum += power[i];
-    for (size_t start = 0; start + block <= sound.frames; start += step) {
-        blocks.push_back(sum / double(block));
-        for (size_t i = start; i < start + step && i + block < sound.frames; ++i)
-            sum += power[i + block] - power[i];
-    }
-    auto loudness = [](double mean_square) { return -0.691 + 10.0 * std::log10(std::max(mean_square, 1e-20)); };
-    auto gated_mean = [&](double threshold) {
-        double total = 0.0;
-        size_t count = 0;
-        for (double z : blocks) {
-            if (loudness(z) > threshold) {
-                total += z;
-                ++count;
-            }
-        }
-        return count ? total / double(count) : 0.0;
-    };
-    double const relative = loudness(gated_mean(-70.0)) - 10.0;
-    return loudness(gated_mean(std::max(relative, -70.0)));
-}
-
 // Every loop is brought to one loudness, so switching moods never jumps;
 // the few peaks that would then pass the limit are rounded off.
 void normalise(Stereo& sound)
 {
-    double const gain = std::pow(10.0, (TARGET_LUFS - integrated_loudness(sound)) / 20.0);
+    double const loudness = integrated_loudness(sound.frames,
+        [&](size_t i, int c) { return c == 0 ? sound.left[i] : sound.right[i]; });
+    double const gain = std::pow(10.0, (TARGET_LUFS - loudness) / 20.0);
     for (size_t i = 0; i < sound.frames; ++i) {
         sound.left[i] = soft_limit(float(sound.left[i] * gain), 0.6);
         sound.right[i] = soft_limit(float(sound.right[i] * gain), 0.6);

@@ -90,8 +90,7 @@ void strike(Buffer& out, Rng& rng, const Blow& blow, double at, double strength,
         const std::size_t first = modes.size();
         band.gain *= v.plate;
         band_modes(modes, band, board, pitch, v.tilt);
-        for (std::size_t k = first; k < modes.size(); ++k)
-        {
+        for (std::size_t k = first; k < modes.size(); ++k) {
             modes[k].gain *= rng.range(0.4, 1.6) * (rng.uniform() < 0.5 ? -1.0 : 1.0);
             // The key's own mass pulls each mode a little.
             modes[k].freq *= rng.jitter(0.02);
@@ -349,7 +348,7 @@ const std::vector<KeyboardRecipe>& keyboards()
         const IconStyle icon { IconShape::Keycap, abs ? 0xD5D9DEu : 0xC2B9A5u, abs ? 0xFAFBFCu : 0xE6DFCFu,
             stem };
         const Blow cap = joined(abs ? abs_cap : pbt_cap, mx_board);
-        KeyboardRecipe r { id, name, description, std::move(tags), seed, Mechanism::Linear, cap,
+        KeyboardRecipe r { id, name, description, std::move(tags), seed, cap,
             scaled(cap, 0.4, 1.0, 1.3), 0.03, 2000, 7000, 0, {}, 0, {}, 0, 0.6, 0.35, {}, 31, 1.0, icon };
         switch (sw) {
         case Switch::Red:
@@ -367,7 +366,6 @@ const std::vector<KeyboardRecipe>& keyboards()
             r.release = 0.8;
             break;
         case Switch::Brown:
-            r.mechanism = Mechanism::Tactile;
             r.bump = 0.45;
             r.bump_blow = { 0.0004, 0.1, 0.0006, 1500, { { 600, 2200, 0.004, 0.8, 25 }, { 2500, 4000, 0.002, 0.4, 10 } } };
             r.voicing = { -2, 8, -6 };
@@ -379,7 +377,6 @@ const std::vector<KeyboardRecipe>& keyboards()
             r.room = 33;
             break;
         case Switch::Blue:
-            r.mechanism = Mechanism::Clicky;
             r.click = abs ? 1.5 : 1.5 * muffle;
             r.click_blow = { 0.00004, 1.0, 0.00025, 4000, { { 3500, 11000, 0.0007, 1.0, 30 } } };
             r.click_gap = 0.007;
@@ -405,7 +402,7 @@ const std::vector<KeyboardRecipe>& keyboards()
                 { 400, 1200, 0.007, 0.45, 30 }, { 120, 400, 0.007, 0.45, 24 } });
             KeyboardRecipe r { "eg-oreo", "EG Oreo",
                 "Deep, muted tactile switches under thick PBT caps: smooth, lubed and creamy.",
-                { "built-in", "tactile", "pbt", "deep" }, 0x0E0001, Mechanism::Tactile, scaled(oreo, 1.1, 1.0, 0.9),
+                { "built-in", "tactile", "pbt", "deep" }, 0x0E0001, scaled(oreo, 1.1, 1.0, 0.9),
                 scaled(oreo, 0.45, 0.9, 0.8), 0.012, 1200, 4000, 0.35,
                 { 0.0005, 0.05, 0.0006, 1200, { { 400, 1600, 0.005, 0.8, 25 } } }, 0, {}, 0, 0.75, 0.12, {}, 31, 1.0,
                 { IconShape::Keycap, 0xF2EFE9u, 0x1D1D1Fu, 0xF2EFE9u } };
@@ -417,7 +414,7 @@ const std::vector<KeyboardRecipe>& keyboards()
                 { 200, 600, 0.01, 0.25, 12 }, { 5000, 9000, 0.015, 0.06, 10 } });
             KeyboardRecipe r { "eg-crystal-purple", "EG Crystal Purple",
                 "Tactile switches in clear polycarbonate housings: bright, glassy and ringing.",
-                { "built-in", "tactile", "bright" }, 0x0E0002, Mechanism::Tactile, crystal,
+                { "built-in", "tactile", "bright" }, 0x0E0002, crystal,
                 scaled(crystal, 0.4, 1.0, 1.3), 0.03, 2500, 8000, 0.45,
                 { 0.0003, 0.15, 0.0005, 2000, { { 1200, 3500, 0.003, 0.7, 25 } } }, 0, {}, 0, 0.65, 0.3, {}, 31, 1.0,
                 { IconShape::Keycap, 0x8E6FD8u, 0xB9A2F0u, 0x5B2FB0u } };
@@ -455,7 +452,7 @@ const std::vector<KeyboardRecipe>& keyboards()
                     { 4500, 9000, 0.0008, 0.15, 15, true }, { 250, 700, 0.006, 0.8, 30 }, { 120, 300, 0.008, 0.45, 16 } } };
             KeyboardRecipe r { "topre-purple-hybrid-pbt", "Topre Purple Hybrid (PBT)",
                 "Rubber domes over conical springs with PBT caps: a soft, deep thock and a hollow return.",
-                { "built-in", "rubber-dome", "pbt", "thock" }, 0x070001, Mechanism::Dome, dome,
+                { "built-in", "rubber-dome", "pbt", "thock" }, 0x070001, dome,
                 scaled(dome, 0.7, 1.0, 1.2), 0.015, 700, 2500, 0, {}, 0, {}, 0, 0.6, 0.08, {}, 31, 1.0,
                 { IconShape::DomeKeycap, 0xA69CC4u, 0xD9D4E8u, 0x6B4FA3u } };
             list.push_back(std::move(r));

@@ -2,10 +2,14 @@
 // The physical models behind the built-in packs and the fifteen recipes.
 //
 // A key press is a chain of collisions: the stem slides down the housing
-// (spring and stem friction), passes a tactile bump or snaps a click jacket,
-// and bottoms out; the blow rings the cap, the switch housing, the spring,
-// the plate and the case, each a bank of damped modes. The release is the
-// stem driven back up by the spring until it tops out against the housing.
+// (spring and stem friction), passes a tactile leaf or snaps a click jacket
+// some milliseconds before it bottoms out; each blow rubs out a burst of
+// contact noise and rings the cap, the switch housing, the spring, the
+// plate and the case, each a band of many short-lived modes (the plate's
+// and case's the same under every key, driven more or less by where the
+// key sits). The switch's housing colours all of it, and a small room
+// answers with a tail that fades over some 200 ms. The release is the stem
+// driven back up by the spring until it tops out against the housing.
 // A mouse click is a snap-action switch under a lever; the four mouse packs
 // differ in what that lever and shell are made of.
 
@@ -19,8 +23,6 @@
 #include <vector>
 
 namespace tools::packgen {
-
-enum class Mechanism { Linear, Tactile, Clicky, Dome };
 
 // One blow of two parts on each other: how long they touch (shorter =
 // harder, brighter), the rub of the contact, and the bodies it rings.
@@ -38,7 +40,6 @@ struct KeyboardRecipe {
     std::string_view description;
     std::vector<std::string_view> tags;
     std::uint64_t seed;
-    Mechanism mechanism;
 
     Blow bottom;          // the stem bottoming out: cap, housing, plate, case
     Blow top;             // the stem topping out on release
