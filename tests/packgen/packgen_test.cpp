@@ -147,31 +147,6 @@ std::vector<double> body(std::span<const float> x)
     return window(x, first > lead ? first - lead : 0, at_ms(51.0));
 }
 
-void fft(std::vector<std::complex<double>>& a)
-{
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const auto step = std::polar(1.0, -2.0 * std::numbers::pi / static_cast<double>(len));
-        for (std::size_t i = 0; i < n; i += len) {
-            std::complex<double> w = 1.0;
-            for (std::size_t k = 0; k < len / 2; ++k, w *= step) {
-                const auto u = a[i + k];
-                const auto v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-}
-
 // Power spectrum: Hann frames of 1024 every 256 samples, zero-padded to
 // 4096, averaged. Bin k lies at k * RATE / 4096 Hz.
 struct Spectrum {
@@ -188,7 +163,7 @@ Spectrum spectrum(const std::vector<double>& seg)
         std::vector<std::complex<double>> bins(SIZE);
         for (std::size_t i = 0; i < FRAME; ++i)
             bins[i] = seg[start + i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (FRAME - 1)));
-        fft(bins);
+        tools::packgen::fft(bins);
         for (std::size_t k = 0; k < s.power.size(); ++k)
             s.power[k] += std::norm(bins[k]);
     }
@@ -277,7 +252,7 @@ double contact_share(std::span<const float> x)
     std::vector<std::complex<double>> bins(1024);
     for (std::size_t i = 0; i < head.size(); ++i)
         bins[i] = head[i];
-    fft(bins);
+    tools::packgen::fft(bins);
     double high = 0, total = 0;
     for (std::size_t k = 1; k < 512; ++k) {
         total += std::norm(bins[k]);

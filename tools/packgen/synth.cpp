@@ -69,6 +69,8 @@ struct Filter {
     }
 };
 
+} // namespace
+
 void fft(std::vector<std::complex<double>>& a)
 {
     const std::size_t n = a.size();
@@ -94,8 +96,6 @@ void fft(std::vector<std::complex<double>>& a)
         }
     }
 }
-
-} // namespace
 
 std::uint64_t Rng::next()
 {

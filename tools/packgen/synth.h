@@ -3,6 +3,7 @@
 // source, force pulses, band-limited noise and banks of damped modes.
 // Everything is deterministic: the same seed gives the same samples.
 
+#include <complex>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -109,6 +110,9 @@ void high_pass(Buffer& signal, double cutoff);
 
 // Linear fade over the last `length` seconds, so a slice ends at silence.
 void fade_out(Buffer& signal, double length);
+
+// In-place radix-2 FFT; the size must be a power of two.
+void fft(std::vector<std::complex<double>>& bins);
 
 float peak(std::span<const float> signal);
 double rms(std::span<const float> signal);
