@@ -353,17 +353,17 @@ const std::vector<KeyboardRecipe>& keyboards()
         switch (sw) {
         case Switch::Red:
             // A light spring: the stem snaps down fast and clacks bright.
-            r.voicing = { -1, -3, 3 };
+            r.voicing = { -3, -3, 4 };
             break;
         case Switch::Black:
             // A stiff spring: the stem comes down harder, the plate and case
             // take more of it, and it slams back up.
-            r.voicing = { 11, -1, -8 };
+            r.voicing = { 10, -1, -8 };
             r.bottom = joined(cap, { { 3000, 6000, 0.015, 0.1, 12 } });
-            r.bottom.tick *= 3.0;
+            r.bottom.tick *= 3.5;
             r.friction_lo = 1200;
             r.friction_hi = 4500;
-            r.release = 0.8;
+            r.release = 0.7;
             break;
         case Switch::Brown:
             r.bump = 0.45;
@@ -377,15 +377,15 @@ const std::vector<KeyboardRecipe>& keyboards()
             r.room = 33;
             break;
         case Switch::Blue:
-            r.click = abs ? 1.5 : 1.5 * muffle;
-            r.click_blow = { 0.00004, 1.0, 0.00025, 4000, { { 3500, 11000, 0.0007, 1.0, 30 } } };
+            r.click = abs ? 1.2 : 1.2 * muffle;
+            r.click_blow = { 0.00004, 0.6, 0.00025, 4000, { { 3500, 11000, 0.0007, 1.0, 30 } } };
             r.click_gap = 0.007;
             // The jacket rattles in the housing as the stem bottoms out.
             r.voicing = { -3, 0, 3 };
             r.bottom = joined(cap, { { 4000, 10000, 0.002, abs ? 0.8 : 0.8 * muffle, 30 } });
             // The stem lands on a housing still ringing from the click: it
             // strikes hard and bright enough to be heard as a second blow.
-            r.bottom.tick *= 2.0;
+            r.bottom.tick *= 1.2;
             break;
         }
         // Thin ABS rings brighter than thick PBT through any switch.
@@ -449,7 +449,7 @@ const std::vector<KeyboardRecipe>& keyboards()
             // the deep body of the housing and case.
             const Blow dome { 0.0003, 1.6, 0.0004, 2500,
                 { { 500, 1600, 0.004, 1.0, 30, true }, { 1600, 4500, 0.0018, 0.45, 30, true },
-                    { 4500, 9000, 0.0008, 0.15, 15, true }, { 250, 700, 0.006, 0.8, 30 }, { 120, 300, 0.008, 0.45, 16 } } };
+                    { 4500, 9000, 0.0008, 0.15, 15, true }, { 250, 700, 0.005, 0.8, 40 }, { 120, 300, 0.006, 0.45, 24 } } };
             KeyboardRecipe r { "topre-purple-hybrid-pbt", "Topre Purple Hybrid (PBT)",
                 "Rubber domes over conical springs with PBT caps: a soft, deep thock and a hollow return.",
                 { "built-in", "rubber-dome", "pbt", "thock" }, 0x070001, dome,
@@ -459,7 +459,7 @@ const std::vector<KeyboardRecipe>& keyboards()
         }
         // The stem tops out plastic on plastic: a crisp, bright tick.
         for (KeyboardRecipe& r : list)
-            r.top.tick *= 1.5;
+            r.top.tick *= 1.2;
         return list;
     }();
     return recipes;

@@ -153,7 +153,9 @@ void add_tick(Buffer& out, Rng& rng, double at, double decay, double cutoff, dou
     const double fall = std::exp(-1.0 / (decay * SAMPLE_RATE));
     double env = 1.0;
     for (std::ptrdiff_t i = 0; i < count; ++i) {
-        const double v = high.run(rng.gauss()) * env * level;
+        // Uniform noise of unit variance: as bright as Gaussian noise, but
+        // its peaks stay within 1.7 times its RMS.
+        const double v = high.run(rng.range(-1.7320508, 1.7320508)) * env * level;
         env *= fall;
         const std::ptrdiff_t n = begin + i;
         if (n >= 0 && static_cast<std::size_t>(n) < out.size())
