@@ -64,6 +64,8 @@ KeyVoice voice_of(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
     const double y = (place.row + 0.5) / BOARD_DEPTH;
     v.plate = (0.8 + 0.4 * std::fabs(std::sin(std::numbers::pi * 2 * x) * std::sin(std::numbers::pi * y)))
         * rng.jitter(0.1);
+    // A long cap moves more air and couples harder into the case.
+    v.plate *= 1.0 + 0.4 * std::min(v.size - 1.0, 1.5);
     return v;
 }
 
