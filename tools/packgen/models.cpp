@@ -330,10 +330,10 @@ const std::vector<KeyboardRecipe>& keyboards()
 {
     // Cap materials: ABS is thin and hard (bright, short contact), PBT thick
     // and dense (lower, damped, a softer contact).
-    const Blow abs_cap { 0.00009, 1.8, 0.0003, 3000,
+    const Blow abs_cap { 0.00009, 0.9, 0.0006, 3000,
         { { 900, 2500, 0.005, 0.9, 30, true }, { 2500, 7000, 0.0025, 0.8, 40, true },
             { 7000, 14000, 0.0012, 0.4, 25, true } } };
-    const Blow pbt_cap { 0.00016, 1.5, 0.0004, 2000,
+    const Blow pbt_cap { 0.00016, 0.85, 0.0008, 2000,
         { { 700, 2000, 0.0045, 1.0, 30, true }, { 2000, 5500, 0.002, 0.6, 35, true },
             { 5500, 11000, 0.001, 0.2, 20, true } } };
     // The switch housing, the steel plate, the case and the spring.
@@ -371,7 +371,7 @@ const std::vector<KeyboardRecipe>& keyboards()
             r.bump = 0.45;
             r.bump_blow = { 0.0004, 0.1, 0.0006, 1500, { { 600, 2200, 0.004, 0.8, 25 }, { 2500, 4000, 0.002, 0.4, 10 } } };
             r.voicing = { -2, 8, -6 };
-            r.bottom.tick *= 3.6;
+            r.bottom.tick *= 4.2;
             // How far the leg rides up the leaf before the stem drops differs
             // more from key to key than any other part of a press.
             r.spread = 0.16;
@@ -449,7 +449,7 @@ const std::vector<KeyboardRecipe>& keyboards()
         {
             // The rubber dome soaks up the blow: a soft contact, short rings,
             // the deep body of the housing and case.
-            const Blow dome { 0.0003, 1.6, 0.0004, 2500,
+            const Blow dome { 0.0003, 1.2, 0.0008, 2500,
                 { { 500, 1600, 0.004, 1.0, 30, true }, { 1600, 4500, 0.0018, 0.45, 30, true },
                     { 4500, 9000, 0.0008, 0.15, 15, true }, { 250, 700, 0.005, 0.8, 40 }, { 120, 300, 0.006, 0.45, 24 } } };
             KeyboardRecipe r { "topre-purple-hybrid-pbt", "Topre Purple Hybrid (PBT)",

@@ -60,7 +60,7 @@ std::string write_pack(const std::filesystem::path& folder, const PackInfo& info
     // keep their balance, not the pack with it; the pack's level is found
     // with those keys as they will play.
     constexpr double TYPICAL_RMS = 0.045;
-    constexpr double LIMIT = 0.93;
+    constexpr double LIMIT = 0.8;
     std::vector<double> energies;
     std::vector<float> peaks;
     for (const NamedSound& s : sounds) {
