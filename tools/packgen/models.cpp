@@ -95,7 +95,7 @@ void strike(Buffer& out, Rng& rng, const Blow& blow, double at, double strength,
         for (std::size_t k = first; k < modes.size(); ++k) {
             modes[k].gain *= rng.range(0.4, 1.6) * (rng.uniform() < 0.5 ? -1.0 : 1.0);
             // The key's own mass pulls each mode a little.
-            modes[k].freq *= rng.jitter(0.02);
+            modes[k].freq *= rng.jitter(0.035);
         }
     }
     add_modes(out, force, modes);
@@ -355,12 +355,12 @@ const std::vector<KeyboardRecipe>& keyboards()
         switch (sw) {
         case Switch::Red:
             // A light spring: the stem snaps down fast and clacks bright.
-            r.voicing = { -3, -3, 4 };
+            r.voicing = { -3, -3, 6 };
             break;
         case Switch::Black:
             // A stiff spring: the stem comes down harder, the plate and case
             // take more of it, and it slams back up.
-            r.voicing = { 10, -1, -8 };
+            r.voicing = { 8, -3, -8 };
             r.bottom = joined(cap, { { 3000, 6000, 0.015, 0.1, 12 } });
             r.bottom.tick *= 3.5;
             r.friction_lo = 1200;
@@ -370,11 +370,11 @@ const std::vector<KeyboardRecipe>& keyboards()
         case Switch::Brown:
             r.bump = 0.45;
             r.bump_blow = { 0.0004, 0.1, 0.0006, 1500, { { 600, 2200, 0.004, 0.8, 25 }, { 2500, 4000, 0.002, 0.4, 10 } } };
-            r.voicing = { -2, 8, -6 };
+            r.voicing = { -2, 9, -6 };
             r.bottom.tick *= 4.2;
             // How far the leg rides up the leaf before the stem drops differs
             // more from key to key than any other part of a press.
-            r.spread = 0.16;
+            r.spread = 0.13;
             // The housing's ring carries into the room: a little less of it.
             r.room = 33;
             break;
@@ -384,7 +384,7 @@ const std::vector<KeyboardRecipe>& keyboards()
             r.click_gap = 0.007;
             // The jacket rattles in the housing as the stem bottoms out.
             r.voicing = { -3, 0, 3 };
-            r.bottom = joined(cap, { { 4000, 10000, 0.002, abs ? 0.8 : 0.8 * muffle, 30 } });
+            r.bottom = joined(cap, { { 4000, 10000, 0.002, abs ? 1.2 : 1.2 * muffle, 30 } });
             // The stem lands on a housing still ringing from the click: it
             // strikes hard and bright enough to be heard as a second blow.
             r.bottom.tick *= 1.2;
