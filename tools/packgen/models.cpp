@@ -22,10 +22,10 @@ constexpr double ROOM_DB_PER_MS = 0.13;
 constexpr double ROOM_LO = 180;
 constexpr double ROOM_HI = 4500;
 
-// Slices hold the room's answer until it is some 55 dB down.
-constexpr double PRESS_SECONDS = 0.2;
-constexpr double RELEASE_SECONDS = 0.185;
-constexpr double MOUSE_SECONDS = 0.2;
+// Slices hold the room's answer until it is some 50 dB down.
+constexpr double PRESS_SECONDS = 0.17;
+constexpr double RELEASE_SECONDS = 0.16;
+constexpr double MOUSE_SECONDS = 0.17;
 
 // The centre of a pulse of `width` that begins at `at`.
 double from(double at, double width)
@@ -117,7 +117,7 @@ void stabiliser(const KeyboardRecipe& r, Buffer& out, Rng& rng, double at, doubl
 }
 
 // The desk's first reflection and the room; a gentle fade at the very end,
-// where the room is already some 55 dB down.
+// where the room is already some 50 dB down.
 void finish(const KeyboardRecipe& r, Buffer& out, Rng& rng)
 {
     add_reflection(out, rng.range(0.0005, 0.0011), rng.range(0.1, 0.2));
