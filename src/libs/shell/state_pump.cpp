@@ -3,6 +3,8 @@
 #include "state/trace.h"
 #include "state/app.h"
 #include "state/config.h"
+#include "state/saved_themes.h"
+#include "state/themes_config.h"
 #include "utils/change_signal.h"
 #include "utils/log.h"
 #include "utils/log_buffer.h"
@@ -21,23 +23,31 @@ Value revisioned(std::string_view key, std::uint64_t revision, Value value)
     return object;
 }
 
-// Until the themes land there is no saved-themes store or colours list:
-// the page sees empty, usable ones that never change.
-Value empty_saved_themes()
+// The saved themes as the page mirrors them: usable records only, each
+// with its eleven keys.
+Value saved_themes_value()
 {
+    using state::saved_themes::SavedThemesState;
+    auto store = state::saved_themes::saved_themes_snapshot();
+    static constexpr std::string_view KEYS[] = { "id", "name", "kind", "library_id", "library_checksum",
+        "fingerprint", "colors", "logo", "background", "created_at", "updated_at" };
+    auto themes = Value::array();
+    for (auto& entry : store.entries) {
+        if (entry.kind != utils::theme::SavedThemeEntry::Kind::Usable || !entry.record)
+            continue;
+        auto full = state::saved_themes::saved_theme_to_value(*entry.record);
+        auto record = Value::object();
+        for (auto key : KEYS)
+            if (auto* value = full.find(key))
+                record.set(std::string(key), *value);
+        themes.push(std::move(record));
+    }
     auto object = Value::object();
-    object.set("state", "usable");
-    object.set("themes", Value::array());
-    object.set("some_unreadable", false);
-    return object;
-}
-
-Value empty_themes_config()
-{
-    auto object = Value::object();
-    object.set("version", "1.0.0");
-    object.set("custom_themes", Value::object());
-    object.set("last_updated", "");
+    object.set("state", store.state == SavedThemesState::CouldNotOpen ? "could_not_open"
+            : store.state == SavedThemesState::Newer                  ? "newer"
+                                                                      : "usable");
+    object.set("themes", std::move(themes));
+    object.set("some_unreadable", store.some_unreadable);
     return object;
 }
 
@@ -87,10 +97,10 @@ Sources program_sources(std::function<std::vector<engine::EngineReply>()> drain_
     Sources sources;
     sources.config_revision = [] { return state::config::CONFIG_GENERATION.load(); };
     sources.config = [] { return state::config::current_config(); };
-    sources.saved_themes_revision = [] { return std::uint64_t { 0 }; };
-    sources.saved_themes = empty_saved_themes;
-    sources.themes_config_revision = [] { return std::uint64_t { 0 }; };
-    sources.themes_config = empty_themes_config;
+    sources.saved_themes_revision = [] { return state::saved_themes::SAVED_THEMES_CHANGES.load(); };
+    sources.saved_themes = saved_themes_value;
+    sources.themes_config_revision = [] { return std::uint64_t { utils::theme::THEMES_CONFIG_GENERATION.load() }; };
+    sources.themes_config = [] { return utils::theme::themes_config_snapshot().serialize(); };
     sources.take_notices = [] {
         std::vector<Value> out;
         for (auto& notice : utils::notice::take_notices())
