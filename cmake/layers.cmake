@@ -46,9 +46,22 @@ file(CREATE_LINK ${CLACKWAVE_STAGE_DIR}/lib ${CMAKE_BINARY_DIR}/bin/lib SYMBOLIC
 # platform: every OS facility behind a header; linux/ holds the implementations.
 pkg_check_modules(CW_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 cw_layer_sources(CW_PLATFORM_SOURCES platform/*.cpp platform/linux/*.cpp)
+# Sound output and the microphone watcher: SDL2 and libpulse, in a module
+# that the input worker never opens.
+set(CW_DESKTOP_MODULE_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/linux/desktop.cpp)
+set(CW_AUDIO_MODULE_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/platform/linux/sdl_audio_output.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/linux/pulse_mic_activity.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/linux/audio_module_entry.cpp)
+list(REMOVE_ITEM CW_PLATFORM_SOURCES ${CW_AUDIO_MODULE_SOURCES} ${CW_DESKTOP_MODULE_SOURCES})
 add_library(cw_platform STATIC ${CW_PLATFORM_SOURCES})
 target_link_libraries(cw_platform PUBLIC cw_utils ${CMAKE_DL_LIBS}
-  PRIVATE PkgConfig::X11 PkgConfig::SDL2 PkgConfig::PULSE PkgConfig::CW_GIO)
+  PRIVATE PkgConfig::X11)
+
+cw_add_module(NAME clackwave_audio FILE clackwave-audio SOURCES ${CW_AUDIO_MODULE_SOURCES}
+  LIBS PkgConfig::SDL2 PkgConfig::PULSE)
+# Opening addresses and folders: GIO.
+cw_add_module(NAME clackwave_desktop FILE clackwave-desktop SOURCES ${CW_DESKTOP_MODULE_SOURCES} LIBS PkgConfig::CW_GIO)
 
 # media: decoding, WAV, resampling.
 cw_layer_sources(CW_MEDIA_SOURCES media/*.cpp)
@@ -62,7 +75,10 @@ set_source_files_properties(src/media/resampler.cpp PROPERTIES COMPILE_OPTIONS "
 # state: the stores and records on disk (settings, packs, moods, manifest, trace).
 cw_layer_sources(CW_STATE_SOURCES state/*.cpp state/soundpack_library/*.cpp)
 add_library(cw_state STATIC ${CW_STATE_SOURCES})
-target_link_libraries(cw_state PUBLIC cw_media PRIVATE PkgConfig::LIBARCHIVE OpenSSL::Crypto)
+target_link_libraries(cw_state PUBLIC cw_media PRIVATE OpenSSL::Crypto)
+# ZIP reading: libarchive, in a module of its own.
+cw_add_module(NAME clackwave_archive FILE clackwave-archive
+  SOURCES src/state/soundpack_library/archive/zip_archive.cpp LIBS PkgConfig::LIBARCHIVE)
 
 # libs: the subsystems. Input capture and the sound engine stand side by side,
 # the mood player uses the engine, and the shell wires them all together.
@@ -86,4 +102,5 @@ target_link_libraries(cw_shell PUBLIC cw_input cw_audio cw_mood)
 add_executable(clackwave src/main.cpp)
 target_link_libraries(clackwave PRIVATE cw_shell)
 add_dependencies(clackwave clackwave_modules)
+set_property(TARGET clackwave APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/host_exports.list)
 set_target_properties(clackwave PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CLACKWAVE_STAGE_DIR})

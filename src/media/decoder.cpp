@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
-#include <optional>
 #include <sys/stat.h>
 
 namespace libs::audio::engine {
@@ -23,25 +21,9 @@ using utils::Result;
 
 namespace {
 
-// The FFmpeg module, opened by the first file that needs it and kept for the
-// life of the process (its sources must outlive every reader).
 Result<const ffmpeg::Functions*> ffmpeg_module()
 {
-    static std::mutex mutex;
-    static std::optional<Result<const ffmpeg::Functions*>> loaded;
-    static std::optional<platform::Module> module;
-    std::lock_guard lock(mutex);
-    if (!loaded) {
-        loaded = [&]() -> Result<const ffmpeg::Functions*> {
-            auto opened = TRY(platform::Module::open(ffmpeg::MODULE_FILE));
-            auto entry = TRY(opened.function<const ffmpeg::Functions*()>(ffmpeg::ENTRY));
-            module = std::move(opened);
-            return entry();
-        }();
-    }
-    if (loaded->is_error())
-        return Error(loaded->error().message());
-    return loaded->value();
+    return platform::module_table<ffmpeg::Functions>(ffmpeg::MODULE_FILE, ffmpeg::ENTRY);
 }
 
 } // namespace
