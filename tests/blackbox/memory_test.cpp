@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,21 +43,6 @@ std::vector<std::string> matching(const std::set<std::string>& files, const std:
             if (file.starts_with(prefix))
                 found.push_back(file);
     return found;
-}
-
-std::optional<pid_t> worker_of(pid_t app)
-{
-    std::error_code error;
-    for (auto const& task : fs::directory_iterator("/proc/" + std::to_string(app) + "/task", error)) {
-        std::ifstream children(task.path() / "children");
-        for (pid_t child; children >> child;) {
-            std::ifstream in("/proc/" + std::to_string(child) + "/cmdline");
-            std::string cmdline((std::istreambuf_iterator<char>(in)), {});
-            if (cmdline.find("--input-worker") != std::string::npos)
-                return child;
-        }
-    }
-    return std::nullopt;
 }
 
 // The decoder module and FFmpeg, the window module and its stack.
