@@ -11,10 +11,23 @@ function(cw_layer_sources out)
 endfunction()
 
 # utils: pure helpers (text, JSON, time, results, the in-memory log).
+# Its Unicode tables are generated from ICU at build time, so no process maps
+# ICU at run time.
+add_executable(unicodegen tools/unicodegen/unicodegen.cpp)
+target_link_libraries(unicodegen PRIVATE ICU::uc)
+set_target_properties(unicodegen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+set(CW_UNICODE_TABLES ${CMAKE_BINARY_DIR}/generated/unicode_tables.cpp)
+add_custom_command(OUTPUT ${CW_UNICODE_TABLES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND unicodegen ${CW_UNICODE_TABLES}
+  DEPENDS unicodegen
+  COMMENT "Writing the Unicode tables")
 cw_layer_sources(CW_UTILS_SOURCES utils/*.cpp utils/json/*.cpp)
-add_library(cw_utils STATIC ${CW_UTILS_SOURCES})
+add_library(cw_utils STATIC ${CW_UTILS_SOURCES} ${CW_UNICODE_TABLES})
 target_include_directories(cw_utils PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(cw_utils PUBLIC nlohmann_json::nlohmann_json fmt::fmt Threads::Threads ICU::uc ICU::i18n)
+# ICU's headers for the inline UTF-8 macros; nothing of it is linked.
+target_include_directories(cw_utils PUBLIC ${ICU_INCLUDE_DIRS})
+target_link_libraries(cw_utils PUBLIC nlohmann_json::nlohmann_json fmt::fmt Threads::Threads)
 # Every program exports the shared helpers its modules call back into.
 target_link_options(cw_utils INTERFACE "LINKER:--dynamic-list=${CMAKE_SOURCE_DIR}/cmake/host_exports.list")
 
