@@ -74,6 +74,12 @@ void write_file(fs::path const& path, std::string const& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+utils::Result<libs::audio::engine::DecodedAudio> decode_bytes(TempDir const& dir, std::string const& bytes)
+{
+    write_file(dir / "case.wav", bytes);
+    return decode_audio_file(dir / "case.wav");
+}
+
 bool maps_module(std::string_view file)
 {
     std::ifstream maps("/proc/self/maps");
@@ -119,9 +125,7 @@ TEST(WavReader, ReadsTheLayoutsRealFilesHave)
     TempDir dir;
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto path = dir / "case.wav";
-        write_file(path, c.bytes);
-        auto decoded = decode_audio_file(path);
+        auto decoded = decode_bytes(dir, c.bytes);
         ASSERT_TRUE(decoded.is_ok()) << decoded.error().message();
         EXPECT_EQ(decoded->channels, c.channels);
         EXPECT_EQ(decoded->sample_rate, c.rate);
@@ -165,9 +169,7 @@ TEST(WavReader, RefusesDamagedHeadersAndOtherEncodingsClearly)
     TempDir dir;
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto path = dir / "case.wav";
-        write_file(path, c.bytes);
-        auto decoded = decode_audio_file(path);
+        auto decoded = decode_bytes(dir, c.bytes);
         ASSERT_TRUE(decoded.is_error());
         EXPECT_NE(decoded.error().message().find(c.error), std::string::npos) << decoded.error().message();
     }
