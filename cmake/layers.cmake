@@ -88,7 +88,7 @@ set_source_files_properties(src/media/resampler.cpp PROPERTIES COMPILE_OPTIONS "
 # state: the stores and records on disk (settings, packs, moods, manifest, trace).
 cw_layer_sources(CW_STATE_SOURCES state/*.cpp state/soundpack_library/*.cpp)
 add_library(cw_state STATIC ${CW_STATE_SOURCES})
-target_link_libraries(cw_state PUBLIC cw_media PRIVATE OpenSSL::Crypto)
+target_link_libraries(cw_state PUBLIC cw_media)
 # ZIP reading: libarchive, in a module of its own.
 cw_add_module(NAME clackwave_archive FILE clackwave-archive
   SOURCES src/state/soundpack_library/archive/zip_archive.cpp LIBS PkgConfig::LIBARCHIVE)
