@@ -25,6 +25,11 @@ extern const std::size_t WHITE_SPACE_SIZE;
 // Alphabetic, or numeric (Nd, Nl, No).
 extern const CodeRange ALPHANUMERIC[];
 extern const std::size_t ALPHANUMERIC_SIZE;
+// General category L (Lu, Ll, Lt, Lm, Lo), and Nd.
+extern const CodeRange LETTER[];
+extern const std::size_t LETTER_SIZE;
+extern const CodeRange DIGIT[];
+extern const std::size_t DIGIT_SIZE;
 extern const CodeRange CASED[];
 extern const std::size_t CASED_SIZE;
 extern const CodeRange CASE_IGNORABLE[];

@@ -49,7 +49,8 @@ TEST(UnicodeTables, EveryCodePointAgreesWithIcu)
         bool const alphanumeric = u_isUAlphabetic(c) || u_charType(c) == U_DECIMAL_DIGIT_NUMBER
             || u_charType(c) == U_LETTER_NUMBER || u_charType(c) == U_OTHER_NUMBER;
         if (is_white_space(char32_t(c)) != bool(u_isUWhiteSpace(c)) || is_alphanumeric(char32_t(c)) != alphanumeric
-            || to_lower(char32_t(c)) != char32_t(u_tolower(c))) {
+            || to_lower(char32_t(c)) != char32_t(u_tolower(c)) || is_letter(char32_t(c)) != bool(u_isalpha(c))
+            || is_decimal_digit(char32_t(c)) != bool(u_isdigit(c))) {
             ADD_FAILURE() << "U+" << std::hex << c;
             ++differences;
         }

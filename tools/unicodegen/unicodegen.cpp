@@ -56,6 +56,8 @@ int main(int argc, char** argv)
         auto type = u_charType(c);
         return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
     });
+    write_ranges(out, "LETTER", [](UChar32 c) { return bool(u_isalpha(c)); });
+    write_ranges(out, "DIGIT", [](UChar32 c) { return bool(u_isdigit(c)); });
     write_ranges(out, "CASED", [](UChar32 c) { return bool(u_hasBinaryProperty(c, UCHAR_CASED)); });
     write_ranges(out, "CASE_IGNORABLE", [](UChar32 c) { return bool(u_hasBinaryProperty(c, UCHAR_CASE_IGNORABLE)); });
 
