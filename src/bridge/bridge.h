@@ -43,7 +43,8 @@ struct Command {
 
 // Every command, in the order of the page's list.
 std::span<const Command> command_table();
-// Every push event, in the order the pump sends them within one change.
+// Every push event: the pump's, in the order it sends them within one change,
+// then the window's own.
 std::span<const std::string_view> push_events();
 
 // The largest request text taken; a larger one is refused unread.

@@ -26,8 +26,10 @@ const std::array<Command, 11> COMMANDS { {
     { "app.openAppDirectory", NONE, app::open_app_directory },
 } };
 
-constexpr std::array<std::string_view, 8> EVENTS {
+// The pump's, then the window's own: what a drag of files onto it does.
+constexpr std::array<std::string_view, 9> EVENTS {
     "config", "savedThemes", "themesConfig", "notices", "keyState", "refresh", "update", "logGeneration",
+    "themeDrag",
 };
 
 } // namespace

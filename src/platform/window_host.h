@@ -82,6 +82,15 @@ public:
     virtual void bridge_message(std::string_view view_uri, std::string json,
         std::function<void(std::string json)> reply) = 0;
     virtual void focus_changed(bool focused) = 0;
+    // Files dragged in from another program (a drag that offers
+    // text/uri-list). The page never gets such a drag: it would hand it the
+    // files. `uri_list` is the drag's text/uri-list as the source gave it.
+    // The drag came over the window; true takes it (as a copy).
+    virtual bool files_offered(std::string_view uri_list) = 0;
+    // The drag left the window; also reported right before its drop.
+    virtual void file_drag_left() = 0;
+    // The drag was dropped on the window; true when the files were taken.
+    virtual bool files_dropped(std::string_view uri_list) = 0;
     // The window was asked to close (its close button or the desktop's).
     virtual void close_requested() = 0;
 };

@@ -1,6 +1,7 @@
 #include "libs/shell/windowed_app.h"
 
 #include "libs/audio/engine/engine.h"
+#include "libs/deep_link.h"
 #include "libs/input_manager.h"
 #include "libs/shell/icon.h"
 #include "libs/shell/links.h"
@@ -45,6 +46,13 @@ WindowedApp::WindowedApp(wh::LoadedHost host, const Options& options)
     : m_host(std::move(host))
     , m_options(options)
     , m_roots(resources::program_roots())
+    , m_theme_drop(
+          [this](theme_drop::Phase phase) {
+              auto data = utils::json::Value::object();
+              data.set("phase", std::string(theme_drop::phase_name(phase)));
+              push("themeDrag", data);
+          },
+          [](std::filesystem::path file) { deep_link::queue_theme_file(std::move(file)); })
 {
 }
 
@@ -193,6 +201,21 @@ void WindowedApp::bridge_message(std::string_view view_uri, std::string json, Re
 void WindowedApp::focus_changed(bool focused)
 {
     input_manager::set_window_focused(focused);
+}
+
+bool WindowedApp::files_offered(std::string_view uri_list)
+{
+    return m_theme_drop.offered(uri_list);
+}
+
+void WindowedApp::file_drag_left()
+{
+    m_theme_drop.left();
+}
+
+bool WindowedApp::files_dropped(std::string_view uri_list)
+{
+    return m_theme_drop.dropped(uri_list);
 }
 
 void WindowedApp::close_requested()

@@ -10,6 +10,7 @@
 
 #include "libs/shell/resources.h"
 #include "libs/shell/state_pump.h"
+#include "libs/shell/theme_drop.h"
 #include "libs/shell/window_controller.h"
 #include "platform/window_host.h"
 
@@ -56,6 +57,9 @@ public:
         bool new_window) override;
     void bridge_message(std::string_view view_uri, std::string json, Reply reply) override;
     void focus_changed(bool focused) override;
+    bool files_offered(std::string_view uri_list) override;
+    void file_drag_left() override;
+    bool files_dropped(std::string_view uri_list) override;
     void close_requested() override;
 
 private:
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<state_pump::StatePump> m_pump;
     std::unique_ptr<window_controller::WindowController> m_controller;
     BridgeHandler m_bridge;
+    theme_drop::ThemeDrop m_theme_drop;
     std::atomic<bool> m_wake_pending { false };
     bool m_tick_scheduled = false;
     bool m_mounted = false;

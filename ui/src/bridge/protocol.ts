@@ -339,7 +339,7 @@ export const METHODS = [
 
 /** Every push event and its data. Within one change the back end pushes in
  * this order: config, savedThemes, themesConfig, notices, keyState; refresh,
- * update and logGeneration when they move. */
+ * update and logGeneration when they move; themeDrag as a drag goes. */
 export interface PushEvents {
   /** The settings changed (any thread); only sent when they differ from the
    * last settings sent or replied. */
@@ -359,7 +359,15 @@ export interface PushEvents {
   update: UpdateState;
   /** The log ring got new lines. */
   logGeneration: { generation: number };
+  /** Files dragged onto the window from another program (the window's own,
+   * not the pump's: sent as it happens). "over" when the drag came over the
+   * window carrying a theme file; "leave" when a drag left it (also right
+   * before its drop); "drop" when it was dropped. The files stay with the
+   * back end, which hands a dropped theme file to the theme import dialog. */
+  themeDrag: { phase: ThemeDragPhase };
 }
+
+export type ThemeDragPhase = "over" | "leave" | "drop";
 
 export type PushEventName = keyof PushEvents;
 
@@ -372,6 +380,7 @@ export const PUSH_EVENTS = [
   "refresh",
   "update",
   "logGeneration",
+  "themeDrag",
 ] as const satisfies readonly PushEventName[];
 
 // ---------------------------------------------------------------- wire

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { create_mock_bridge } from "../bridge/mock";
 import { settle } from "../test-utils";
 import { reset_theme_state } from "./theme";
-import { App, COVER_MS } from "./ui";
+import { App, COVER_MS, DRAG_HIDE_MS } from "./ui";
 
 describe("App", () => {
   beforeEach(() => {
@@ -74,5 +74,104 @@ describe("App", () => {
     expect(bridge.listener_count("config")).toBe(1);
     unmount();
     expect(bridge.listener_count("config")).toBe(0);
+  });
+});
+
+describe("App: theme files dragged onto the window", () => {
+  beforeEach(() => {
+    reset_theme_state();
+    vi.useFakeTimers();
+  });
+  afterEach(() => vi.useRealTimers());
+
+  const overlay_text = "Drop to use this theme";
+  const overlay = () => screen.queryByText(overlay_text);
+
+  async function started() {
+    const bridge = create_mock_bridge();
+    render(() => <App bridge={bridge} />);
+    await settle();
+    await vi.advanceTimersByTimeAsync(COVER_MS);
+    const calls = bridge.calls.length;
+    return { bridge, calls_made: () => bridge.calls.slice(calls).map((c) => c.method) };
+  }
+
+  it("shows the overlay as given while a theme file is dragged over, and hides it at once on the drop", async () => {
+    const { bridge, calls_made } = await started();
+    expect(overlay()).toBeNull();
+    bridge.push("themeDrag", { phase: "over" });
+    const text = screen.getByText(overlay_text);
+    expect(text.className).toBe("text-lg font-semibold");
+    const box = text.parentElement!;
+    expect(box.className).toBe(
+      "flex flex-col items-center gap-2 p-6 rounded-box border-4 border-primary bg-base-100 text-primary shadow-lg",
+    );
+    expect(box.style.borderStyle).toBe("dashed");
+    const icon = box.firstElementChild!;
+    expect(icon.tagName.toLowerCase()).toBe("svg");
+    expect(icon.getAttribute("class")).toContain("w-10 h-10");
+    expect(icon.getAttribute("class")).toContain("lucide-download");
+    const cover = box.parentElement!;
+    expect(cover.className).toBe("fixed inset-0 z-50 flex items-center justify-center");
+    expect(cover.style.pointerEvents).toBe("none");
+    expect(cover.getAttribute("style")).toContain("background:color-mix(in oklab, var(--color-base-100) 85%, transparent)");
+    expect(cover.parentElement!.className).toBe("contents");
+
+    // GTK reports a leave right before the drop; the drop does not wait for it.
+    bridge.push("themeDrag", { phase: "leave" });
+    bridge.push("themeDrag", { phase: "drop" });
+    expect(overlay()).toBeNull();
+    await vi.advanceTimersByTimeAsync(DRAG_HIDE_MS * 2);
+    expect(overlay()).toBeNull();
+    // The file goes from the back end to the import dialog; the page sends nothing.
+    expect(calls_made()).toEqual([]);
+  });
+
+  it("hides the overlay only once no drag event followed the last leave for the whole delay", async () => {
+    const { bridge } = await started();
+    bridge.push("themeDrag", { phase: "over" });
+    const shown = screen.getByText(overlay_text);
+
+    bridge.push("themeDrag", { phase: "leave" });
+    await vi.advanceTimersByTimeAsync(DRAG_HIDE_MS - 1);
+    expect(overlay()).toBe(shown);
+    // Back over the window in time: the first leave's hide is stale, nothing flickers.
+    bridge.push("themeDrag", { phase: "over" });
+    await vi.advanceTimersByTimeAsync(DRAG_HIDE_MS * 2);
+    expect(overlay()).toBe(shown);
+
+    bridge.push("themeDrag", { phase: "leave" });
+    await vi.advanceTimersByTimeAsync(DRAG_HIDE_MS - 1);
+    bridge.push("themeDrag", { phase: "leave" });
+    await vi.advanceTimersByTimeAsync(DRAG_HIDE_MS - 1);
+    expect(overlay()).toBe(shown);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(overlay()).toBeNull();
+  });
+
+  it("shows nothing for a drag without a theme file, whose leave and drop still come", async () => {
+    const { bridge, calls_made } = await started();
+    bridge.push("themeDrag", { phase: "leave" });
+    expect(overlay()).toBeNull();
+    await vi.advanceTimersByTimeAsync(DRAG_HIDE_MS);
+    bridge.push("themeDrag", { phase: "drop" });
+    expect(overlay()).toBeNull();
+    expect(calls_made()).toEqual([]);
+  });
+
+  it("stops listening to drags when it goes away", async () => {
+    const errors = vi.spyOn(console, "error");
+    const bridge = create_mock_bridge();
+    const { unmount } = render(() => <App bridge={bridge} />);
+    await settle();
+    expect(bridge.listener_count("themeDrag")).toBe(1);
+    bridge.push("themeDrag", { phase: "over" });
+    bridge.push("themeDrag", { phase: "leave" });
+    unmount();
+    expect(bridge.listener_count("themeDrag")).toBe(0);
+    // The pending hide ends with the component instead of running late.
+    await vi.advanceTimersByTimeAsync(DRAG_HIDE_MS);
+    expect(errors).not.toHaveBeenCalled();
+    errors.mockRestore();
   });
 });

@@ -1,11 +1,20 @@
 // The root component: the start-up cover, then the interface contexts and
-// the routed layout once the first snapshot of the back end's state is in.
-import { createSignal, onCleanup, onMount, Show } from "solid-js";
+// the routed layout once the first snapshot of the back end's state is in,
+// with the overlay for theme files dragged onto the window.
+import Download from "lucide-solid/icons/download";
+import { createSignal, onCleanup, onMount, Show, type Accessor } from "solid-js";
 import { BridgeError, type Bridge } from "../bridge/client";
-import { PUSH_EVENTS, type PushEventName, type PushEvents } from "../bridge/protocol";
+import type { PushEvents, ThemeDragPhase } from "../bridge/protocol";
 import { Header } from "../components/Header";
 import { WindowController } from "../components/WindowController";
-import { apply_push, create_interface_state, InterfaceProvider, type InterfaceState } from "../state/interface";
+import {
+  apply_push,
+  create_interface_state,
+  InterfaceProvider,
+  MIRRORED_EVENTS,
+  type InterfaceState,
+  type MirroredEvent,
+} from "../state/interface";
 import { component_signal, delay, spawn } from "../utils/delay";
 import { push_log } from "../utils/log";
 import { Layout } from "./Layout";
@@ -14,6 +23,8 @@ import { RouteView } from "./RouteView";
 
 /** How long the start-up cover stays after the first render, at least. */
 export const COVER_MS = 100;
+/** How long the drop overlay outlasts a drag that left the window. */
+export const DRAG_HIDE_MS = 150;
 
 function StartupCover(props: { message: string }) {
   return (
@@ -29,7 +40,24 @@ function StartupCover(props: { message: string }) {
   );
 }
 
-function Interface(props: { router: Router }) {
+function DropOverlay() {
+  return (
+    <div
+      class="fixed inset-0 z-50 flex items-center justify-center"
+      style="pointer-events: none; background: color-mix(in oklab, var(--color-base-100) 85%, transparent);"
+    >
+      <div
+        class="flex flex-col items-center gap-2 p-6 rounded-box border-4 border-primary bg-base-100 text-primary shadow-lg"
+        style="border-style: dashed;"
+      >
+        <Download class="w-10 h-10" />
+        <div class="text-lg font-semibold">Drop to use this theme</div>
+      </div>
+    </div>
+  );
+}
+
+function Interface(props: { router: Router; is_dragging: Accessor<boolean> }) {
   return (
     <div class="contents">
       <WindowController />
@@ -39,6 +67,9 @@ function Interface(props: { router: Router }) {
           <RouteView />
         </Layout>
       </RouterProvider>
+      <Show when={props.is_dragging()}>
+        <DropOverlay />
+      </Show>
     </div>
   );
 }
@@ -53,14 +84,38 @@ export function App(props: { bridge: Bridge; location?: { pathname: string } }) 
 
   // Pushes that arrive before the snapshot's reply wait for it; they all
   // describe changes made after the snapshot was taken.
-  const waiting: [PushEventName, unknown][] = [];
-  const unsubscribe = PUSH_EVENTS.map((event) =>
+  const waiting: [MirroredEvent, unknown][] = [];
+  const unsubscribe = MIRRORED_EVENTS.map((event) =>
     bridge.listen(event, (data) => {
       const current = state();
       if (current) apply_push(current, event, data);
       else waiting.push([event, data]);
     }),
   );
+
+  // Files dragged onto the window stay with the back end, which tells what
+  // the drag does and hands a dropped theme file to the import dialog. Every
+  // drag event moves the generation, so a delayed hide can tell whether
+  // anything happened since it was scheduled.
+  const [is_dragging, set_is_dragging] = createSignal(false);
+  let drag_generation = 0;
+  const on_drag = (phase: ThemeDragPhase) => {
+    if (phase === "over") {
+      drag_generation += 1;
+      if (!is_dragging()) set_is_dragging(true);
+    } else if (phase === "leave") {
+      drag_generation += 1;
+      const generation = drag_generation;
+      spawn(async () => {
+        await delay(DRAG_HIDE_MS, signal);
+        if (drag_generation === generation) set_is_dragging(false);
+      });
+    } else if (phase === "drop") {
+      drag_generation += 1;
+      set_is_dragging(false);
+    }
+  };
+  unsubscribe.push(bridge.listen("themeDrag", (data) => on_drag(data.phase)));
   onCleanup(() => unsubscribe.forEach((stop) => stop()));
 
   push_log(bridge, "info", "🌍 Initializing global config context");
@@ -90,7 +145,7 @@ export function App(props: { bridge: Bridge; location?: { pathname: string } }) 
       <Show when={is_loading() || !state()}>
         <StartupCover message={failure() ?? "Loading..."} />
       </Show>
-      <Show when={state()}>{(s) => <InterfaceProvider state={s()}><Interface router={router} /></InterfaceProvider>}</Show>
+      <Show when={state()}>{(s) => <InterfaceProvider state={s()}><Interface router={router} is_dragging={is_dragging} /></InterfaceProvider>}</Show>
     </>
   );
 }

@@ -17,6 +17,7 @@ import type {
   UiSnapshot,
   UpdateState,
 } from "../bridge/protocol";
+import { PUSH_EVENTS } from "../bridge/protocol";
 import { push_notices } from "../components/ui/toast";
 import { create_required_context } from "./context";
 
@@ -100,10 +101,14 @@ export function create_interface_state(bridge: Bridge, snapshot: UiSnapshot): In
   return state;
 }
 
-type PushApplier = { [E in PushEventName]: (data: PushEvents[E]) => void };
+/** The pushes that feed the mirrors; the others are the root component's own. */
+export type MirroredEvent = Exclude<PushEventName, "themeDrag">;
+export const MIRRORED_EVENTS = PUSH_EVENTS.filter((event): event is MirroredEvent => event !== "themeDrag");
+
+type PushApplier = { [E in MirroredEvent]: (data: PushEvents[E]) => void };
 
 /** Applies one push to the mirrors. */
-export function apply_push<E extends PushEventName>(state: InterfaceState, event: E, data: PushEvents[E]): void {
+export function apply_push<E extends MirroredEvent>(state: InterfaceState, event: E, data: PushEvents[E]): void {
   (state as InterfaceState & { apply_push: PushApplier }).apply_push[event](data);
 }
 

@@ -95,6 +95,11 @@ public:
         g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_button_press), this);
         g_signal_connect(m_view, "context-menu", G_CALLBACK(on_context_menu), this);
+        // Ahead of WebKit's own handlers, which never see a drag of files.
+        g_signal_connect(m_view, "drag-motion", G_CALLBACK(on_drag_motion), this);
+        g_signal_connect(m_view, "drag-leave", G_CALLBACK(on_drag_leave), this);
+        g_signal_connect(m_view, "drag-drop", G_CALLBACK(on_drag_drop), this);
+        g_signal_connect(m_view, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
         gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
 
         g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
@@ -312,6 +317,130 @@ private:
     static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
     {
         return TRUE;
+    }
+
+    // A drag of files from another program, kept on its drag context (GTK
+    // makes a new one each time a drag enters the window).
+    struct FileDrag {
+        enum class State { Fetching, Taken, Refused };
+        State state = State::Fetching;
+        bool dropping = false;
+        bool finished = false;
+    };
+    static constexpr const char* FILE_DRAG_KEY = "clackwave-file-drag";
+
+    static GdkAtom uri_list_target() { return gdk_atom_intern_static_string("text/uri-list"); }
+
+    static FileDrag* file_drag_of(GdkDragContext* context)
+    {
+        return static_cast<FileDrag*>(g_object_get_data(G_OBJECT(context), FILE_DRAG_KEY));
+    }
+
+    // A drag that starts inside the program is the page's own and WebKit's.
+    static FileDrag* take_file_drag(GdkDragContext* context)
+    {
+        if (auto* known = file_drag_of(context))
+            return known;
+        if (gtk_drag_get_source_widget(context))
+            return nullptr;
+        bool files = false;
+        for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next)
+            files = files || GDK_POINTER_TO_ATOM(target->data) == uri_list_target();
+        if (!files)
+            return nullptr;
+        auto* drag = new FileDrag;
+        g_object_set_data_full(G_OBJECT(context), FILE_DRAG_KEY, drag,
+            [](gpointer data) { delete static_cast<FileDrag*>(data); });
+        return drag;
+    }
+
+    // A copy; never a move, which would let the source delete the file.
+    static GdkDragAction copy_action(GdkDragContext* context)
+    {
+        GdkDragAction offered = gdk_drag_context_get_actions(context);
+        if (offered & GDK_ACTION_COPY)
+            return GDK_ACTION_COPY;
+        if (offered & GDK_ACTION_LINK)
+            return GDK_ACTION_LINK;
+        return static_cast<GdkDragAction>(0);
+    }
+
+    // Until the list has come, the drag is not taken.
+    static void answer_drag(GdkDragContext* context, const FileDrag& drag, guint time)
+    {
+        bool taken = drag.state == FileDrag::State::Taken;
+        gdk_drag_status(context, taken ? copy_action(context) : static_cast<GdkDragAction>(0), time);
+    }
+
+    static gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time,
+        gpointer)
+    {
+        bool known = file_drag_of(context) != nullptr;
+        auto* drag = take_file_drag(context);
+        if (!drag)
+            return FALSE;
+        if (!known) {
+            if (copy_action(context) == 0)
+                drag->state = FileDrag::State::Refused;
+            else
+                gtk_drag_get_data(widget, context, uri_list_target(), time);
+        }
+        answer_drag(context, *drag, time);
+        return TRUE;
+    }
+
+    static void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer self_ptr)
+    {
+        auto* drag = file_drag_of(context);
+        if (!drag)
+            return;
+        g_signal_stop_emission_by_name(widget, "drag-leave");
+        if (!drag->finished)
+            static_cast<GtkWindowImpl*>(self_ptr)->m_events.file_drag_left();
+    }
+
+    static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer)
+    {
+        auto* drag = take_file_drag(context);
+        if (!drag)
+            return FALSE;
+        drag->dropping = true;
+        if (copy_action(context) == 0) {
+            drag->finished = true;
+            gtk_drag_finish(context, FALSE, FALSE, time);
+            return TRUE;
+        }
+        gtk_drag_get_data(widget, context, uri_list_target(), time);
+        return TRUE;
+    }
+
+    static void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
+        GtkSelectionData* data, guint, guint time, gpointer self_ptr)
+    {
+        auto* drag = file_drag_of(context);
+        if (!drag)
+            return;
+        g_signal_stop_emission_by_name(widget, "drag-data-received");
+        auto* self = static_cast<GtkWindowImpl*>(self_ptr);
+        const guchar* bytes = gtk_selection_data_get_data(data);
+        gint length = gtk_selection_data_get_length(data);
+        std::string_view list;
+        if (bytes && length > 0)
+            list = std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+        // A list asked for while moving may come after the drop asked again:
+        // whichever comes first finishes the drop.
+        if (drag->dropping) {
+            if (drag->finished)
+                return;
+            drag->finished = true;
+            bool taken = self->m_events.files_dropped(list);
+            gtk_drag_finish(context, taken ? TRUE : FALSE, FALSE, time);
+            return;
+        }
+        if (drag->state != FileDrag::State::Fetching)
+            return;
+        drag->state = self->m_events.files_offered(list) ? FileDrag::State::Taken : FileDrag::State::Refused;
+        answer_drag(context, *drag, time);
     }
 
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self_ptr)
