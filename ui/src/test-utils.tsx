@@ -4,7 +4,8 @@ import type { JSX } from "solid-js";
 import { create_mock_bridge, type MockBridge } from "./bridge/mock";
 import type { UiSnapshot } from "./bridge/protocol";
 import { create_router, RouterProvider, type Router } from "./libs/router";
-import { apply_push, create_interface_state, InterfaceProvider, MIRRORED_EVENTS, type InterfaceState } from "./state/interface";
+import { apply_push, create_interface_state, InterfaceProvider, type InterfaceState } from "./state/interface";
+import { PUSH_EVENTS } from "./bridge/protocol";
 
 export interface Harness {
   bridge: MockBridge;
@@ -21,7 +22,7 @@ export function render_in_interface(
 ): Harness {
   const bridge = options.bridge ?? create_mock_bridge(options.snapshot);
   const state = create_interface_state(bridge, structuredClone(bridge.state));
-  for (const event of MIRRORED_EVENTS) bridge.listen(event, (data) => apply_push(state, event, data));
+  for (const event of PUSH_EVENTS) bridge.listen(event, (data) => apply_push(state, event, data));
   let router!: Router;
   const result = render(() => {
     router = create_router(options.path ?? "/", (text) => bridge.log.push({ level: "error", text }));

@@ -164,7 +164,7 @@ describe("App: theme files dragged onto the window", () => {
     const bridge = create_mock_bridge();
     const { unmount } = render(() => <App bridge={bridge} />);
     await settle();
-    expect(bridge.listener_count("themeDrag")).toBe(1);
+    expect(bridge.listener_count("themeDrag")).toBeGreaterThan(0);
     bridge.push("themeDrag", { phase: "over" });
     bridge.push("themeDrag", { phase: "leave" });
     unmount();

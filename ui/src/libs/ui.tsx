@@ -4,17 +4,10 @@
 import Download from "lucide-solid/icons/download";
 import { createSignal, onCleanup, onMount, Show, type Accessor } from "solid-js";
 import { BridgeError, type Bridge } from "../bridge/client";
-import type { PushEvents, ThemeDragPhase } from "../bridge/protocol";
+import { PUSH_EVENTS, type PushEventName, type PushEvents, type ThemeDragPhase } from "../bridge/protocol";
 import { Header } from "../components/Header";
 import { WindowController } from "../components/WindowController";
-import {
-  apply_push,
-  create_interface_state,
-  InterfaceProvider,
-  MIRRORED_EVENTS,
-  type InterfaceState,
-  type MirroredEvent,
-} from "../state/interface";
+import { apply_push, create_interface_state, InterfaceProvider, type InterfaceState } from "../state/interface";
 import { component_signal, delay, spawn } from "../utils/delay";
 import { push_log } from "../utils/log";
 import { Layout } from "./Layout";
@@ -84,8 +77,8 @@ export function App(props: { bridge: Bridge; location?: { pathname: string } }) 
 
   // Pushes that arrive before the snapshot's reply wait for it; they all
   // describe changes made after the snapshot was taken.
-  const waiting: [MirroredEvent, unknown][] = [];
-  const unsubscribe = MIRRORED_EVENTS.map((event) =>
+  const waiting: [PushEventName, unknown][] = [];
+  const unsubscribe = PUSH_EVENTS.map((event) =>
     bridge.listen(event, (data) => {
       const current = state();
       if (current) apply_push(current, event, data);

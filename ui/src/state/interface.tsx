@@ -17,7 +17,6 @@ import type {
   UiSnapshot,
   UpdateState,
 } from "../bridge/protocol";
-import { PUSH_EVENTS } from "../bridge/protocol";
 import { push_notices } from "../components/ui/toast";
 import { create_required_context } from "./context";
 
@@ -96,19 +95,17 @@ export function create_interface_state(bridge: Bridge, snapshot: UiSnapshot): In
       refresh: (data) => set_refresh(data.counter),
       update: (data) => set_update(reconcile(data)),
       logGeneration: (data) => set_log_generation(data.generation),
+      // The root component keeps its drop overlay from the drags itself.
+      themeDrag: () => {},
     },
   };
   return state;
 }
 
-/** The pushes that feed the mirrors; the others are the root component's own. */
-export type MirroredEvent = Exclude<PushEventName, "themeDrag">;
-export const MIRRORED_EVENTS = PUSH_EVENTS.filter((event): event is MirroredEvent => event !== "themeDrag");
-
-type PushApplier = { [E in MirroredEvent]: (data: PushEvents[E]) => void };
+type PushApplier = { [E in PushEventName]: (data: PushEvents[E]) => void };
 
 /** Applies one push to the mirrors. */
-export function apply_push<E extends MirroredEvent>(state: InterfaceState, event: E, data: PushEvents[E]): void {
+export function apply_push<E extends PushEventName>(state: InterfaceState, event: E, data: PushEvents[E]): void {
   (state as InterfaceState & { apply_push: PushApplier }).apply_push[event](data);
 }
 
