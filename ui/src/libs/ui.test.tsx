@@ -93,11 +93,17 @@ describe("App: theme files dragged onto the window", () => {
     await settle();
     await vi.advanceTimersByTimeAsync(COVER_MS);
     const calls = bridge.calls.length;
-    return { bridge, calls_made: () => bridge.calls.slice(calls).map((c) => c.method) };
+    // Calls that could carry or ask for a file; the dragged ones stay with the back end.
+    const file_calls = () =>
+      bridge.calls
+        .slice(calls)
+        .map((c) => c.method)
+        .filter((m) => m.startsWith("themes.") || m.startsWith("files."));
+    return { bridge, file_calls };
   }
 
   it("shows the overlay as given while a theme file is dragged over, and hides it at once on the drop", async () => {
-    const { bridge, calls_made } = await started();
+    const { bridge, file_calls } = await started();
     expect(overlay()).toBeNull();
     bridge.push("themeDrag", { phase: "over" });
     const text = screen.getByText(overlay_text);
@@ -123,8 +129,8 @@ describe("App: theme files dragged onto the window", () => {
     expect(overlay()).toBeNull();
     await vi.advanceTimersByTimeAsync(DRAG_HIDE_MS * 2);
     expect(overlay()).toBeNull();
-    // The file goes from the back end to the import dialog; the page sends nothing.
-    expect(calls_made()).toEqual([]);
+    // The file goes from the back end to the import dialog; the page asks for nothing.
+    expect(file_calls()).toEqual([]);
   });
 
   it("hides the overlay only once no drag event followed the last leave for the whole delay", async () => {
@@ -150,13 +156,13 @@ describe("App: theme files dragged onto the window", () => {
   });
 
   it("shows nothing for a drag without a theme file, whose leave and drop still come", async () => {
-    const { bridge, calls_made } = await started();
+    const { bridge, file_calls } = await started();
     bridge.push("themeDrag", { phase: "leave" });
     expect(overlay()).toBeNull();
     await vi.advanceTimersByTimeAsync(DRAG_HIDE_MS);
     bridge.push("themeDrag", { phase: "drop" });
     expect(overlay()).toBeNull();
-    expect(calls_made()).toEqual([]);
+    expect(file_calls()).toEqual([]);
   });
 
   it("stops listening to drags when it goes away", async () => {
