@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace libs::deep_link {
 
@@ -140,6 +142,44 @@ std::string error_text(int code)
     return std::strerror(code);
 }
 
+// One queue to a dialog: its sending end, and its receiving end until taken.
+template<typename T>
+struct LinkQueue {
+    LinkQueue()
+    {
+        auto [sender, receiver] = utils::make_channel<T>();
+        tx = std::move(sender);
+        rx = std::move(receiver);
+    }
+    utils::Sender<T> tx;
+    std::mutex lock;
+    std::optional<utils::Receiver<T>> rx;
+
+    std::optional<utils::Receiver<T>> take()
+    {
+        std::lock_guard guard(lock);
+        return std::exchange(rx, std::nullopt);
+    }
+};
+
+LinkQueue<std::string>& pack_install_queue()
+{
+    static LinkQueue<std::string> queue;
+    return queue;
+}
+
+LinkQueue<std::string>& theme_link_queue()
+{
+    static LinkQueue<std::string> queue;
+    return queue;
+}
+
+LinkQueue<std::filesystem::path>& theme_file_queue()
+{
+    static LinkQueue<std::filesystem::path> queue;
+    return queue;
+}
+
 } // namespace
 
 bool is_valid_library_id(std::string_view text, std::string_view prefix)
@@ -214,20 +254,38 @@ void dispatch_deep_link(std::string_view text)
 {
     DeepLink link = parse_launch_link(text);
     if (auto* file = std::get_if<ThemeFile>(&link)) {
-        // The theme import dialog that takes theme files is not built yet.
-        utils::log::debug("🔗 Theme file {} has no importer in this build", file->path.string());
+        queue_theme_file(file->path);
         return;
     }
     if (auto* plain = std::get_if<Link>(&link)) {
         if (auto request = parse_link_request(plain->text)) {
-            // The install and theme dialogs that take these are not built yet.
-            utils::log::debug("🔗 Link for {} has no taker in this build",
-                request->identifier);
+            auto& queue = request->target == LinkTarget::PackInstall ? pack_install_queue() : theme_link_queue();
+            queue.tx.send(std::move(request->identifier));
             return;
         }
     }
     utils::log::warn("⚠️  Ignoring a link that is not a sound pack or theme link, or a theme file: {}",
         ignored_link_placeholder(text));
+}
+
+void queue_theme_file(const std::filesystem::path& path)
+{
+    theme_file_queue().tx.send(path);
+}
+
+std::optional<utils::Receiver<std::string>> take_pack_install_receiver()
+{
+    return pack_install_queue().take();
+}
+
+std::optional<utils::Receiver<std::string>> take_theme_link_receiver()
+{
+    return theme_link_queue().take();
+}
+
+std::optional<utils::Receiver<std::filesystem::path>> take_theme_file_receiver()
+{
+    return theme_file_queue().take();
 }
 
 utils::Result<void> hand_over_deep_link_in(const std::filesystem::path& data_dir, std::string_view link)

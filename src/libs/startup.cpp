@@ -4,6 +4,7 @@
 #include "libs/console_attach.h"
 #include "libs/console_mode.h"
 #include "libs/deep_link.h"
+#include "libs/online/update_state.h"
 #include "libs/input_manager.h"
 #include "libs/input_worker.h"
 #include "libs/input_worker_host.h"
@@ -132,6 +133,11 @@ int run(libs::cli::Args args)
     state::soundpack_library::import_legacy_soundpacks();
     state::soundpack_library::reconvert_custom_keyboard_packs();
     state::app::init_app_state();
+    libs::online::init_update_state();
+    (void)libs::online::clear_stale_update_record();
+    libs::online::restore_staged_update();
+    // The launch ping goes out from the window's module, the only part of
+    // the program that maps the HTTP client.
 
     state::ambiance::start_mood_player();
     // start_mood_player announces the global player itself.

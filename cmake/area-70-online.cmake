@@ -1,0 +1,50 @@
+# Online services: the updater, the pack and theme library, the launch ping.
+# cw_update_state (the offer, the download state, the start-up steps, the
+# checksum) needs no network and is linked by the shell; cw_online holds the
+# HTTP client (libcurl) and is linked only by the windowed mode and the tests,
+# so console mode and the input worker never map libcurl.
+set(CLACKWAVE_RELEASES_API_BASE "https://api.github.com" CACHE STRING "Base address of the release host's REST interface")
+set(CLACKWAVE_RELEASES_SITE_BASE "https://github.com" CACHE STRING "Base address of the release host's web site")
+set(CLACKWAVE_WEB_SERVICE_BASE "" CACHE STRING "Base address of the product's web service (library, launch ping); empty: none")
+
+target_sources(cw_base PRIVATE
+  src/utils/semver.cpp
+  src/utils/sha256.cpp
+)
+
+add_library(cw_update_state STATIC
+  src/libs/online/services.cpp
+  src/libs/online/update_errors.cpp
+  src/libs/online/checksum.cpp
+  src/libs/online/update_state.cpp
+)
+target_link_libraries(cw_update_state PUBLIC cw_base)
+target_compile_definitions(cw_update_state PRIVATE
+  CLACKWAVE_RELEASES_API_BASE="${CLACKWAVE_RELEASES_API_BASE}"
+  CLACKWAVE_RELEASES_SITE_BASE="${CLACKWAVE_RELEASES_SITE_BASE}"
+  CLACKWAVE_WEB_SERVICE_BASE="${CLACKWAVE_WEB_SERVICE_BASE}")
+target_link_libraries(cw_shell PUBLIC cw_update_state)
+
+add_library(cw_online STATIC
+  src/libs/online/http.cpp
+  src/libs/online/auto_updater.cpp
+  src/libs/online/update_checks.cpp
+  src/libs/online/update_installer.cpp
+  src/libs/online/library_client.cpp
+  src/libs/online/library_flows.cpp
+  src/libs/online/telemetry.cpp
+)
+target_link_libraries(cw_online PUBLIC cw_update_state cw_shell cw_packs PRIVATE CURL::libcurl)
+
+if(CLACKWAVE_TEST_HOOKS)
+  target_compile_definitions(cw_update_state PUBLIC CLACKWAVE_TEST_HOOKS=1)
+endif()
+
+if(CLACKWAVE_TESTS)
+  pkg_check_modules(CW_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  cw_add_tests(NAME test_online SOURCES
+    tests/online/local_server.cpp
+    tests/online/versions_test.cpp
+    LIBS cw_online PkgConfig::CW_HTTPLIB OpenSSL::SSL
+  )
+endif()
