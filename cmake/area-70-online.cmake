@@ -45,6 +45,8 @@ if(CLACKWAVE_TESTS)
   cw_add_tests(NAME test_online SOURCES
     tests/online/local_server.cpp
     tests/online/versions_test.cpp
+    tests/online/http_test.cpp
+    tests/online/releases_test.cpp
     LIBS cw_online PkgConfig::CW_HTTPLIB OpenSSL::SSL
   )
 endif()

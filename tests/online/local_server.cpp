@@ -67,6 +67,7 @@ TestCa::TestCa(const std::filesystem::path& folder, const std::string& server_sa
     m_server_key = make_key();
     m_server_cert = make_cert(m_server_key, "test server", m_ca_cert, m_ca_key, 2, server_san);
 
+    std::filesystem::create_directories(folder);
     m_ca_file = folder / "test-ca.pem";
     FILE* out = std::fopen(m_ca_file.c_str(), "w");
     if (!out)
