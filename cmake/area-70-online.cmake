@@ -47,6 +47,8 @@ if(CLACKWAVE_TESTS)
     tests/online/versions_test.cpp
     tests/online/http_test.cpp
     tests/online/releases_test.cpp
+    tests/online/update_state_test.cpp
+    tests/online/update_checks_test.cpp
     LIBS cw_online PkgConfig::CW_HTTPLIB OpenSSL::SSL
   )
 endif()

@@ -60,3 +60,41 @@ private:
 };
 
 } // namespace test
+
+#include "libs/online/update_state.h"
+#include "state/config.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace test {
+
+// A settings store over a data folder of the test's, handed to the updater.
+class TestSettings {
+public:
+    explicit TestSettings(const std::filesystem::path& data_dir)
+        : m_store((std::filesystem::create_directories(data_dir), std::make_unique<state::config::ConfigStore>(utils::config::ConfigFile(data_dir, nullptr), m_generation,
+              [](std::string) {})))
+        , m_path(data_dir / "config.json")
+    {
+    }
+
+    libs::online::Settings settings()
+    {
+        return { [this] { return m_store->current(); },
+            [this](const state::config::Change& change) { return m_store->update(change); } };
+    }
+    utils::auto_updater::AutoUpdateConfig record() { return m_store->current().auto_update; }
+    void set(const utils::auto_updater::AutoUpdateConfig& record)
+    {
+        m_store->update([record](state::config::AppConfig& config) { config.auto_update = record; });
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::atomic<std::uint64_t> m_generation { 0 };
+    std::unique_ptr<state::config::ConfigStore> m_store;
+    std::filesystem::path m_path;
+};
+
+} // namespace test
