@@ -200,7 +200,8 @@ Outcome<StagedUpdate, InstallError> download_update(
     std::optional<InstallError> write_error;
     auto open_partial = [&]() -> bool {
         ::unlink(partial_path.c_str());
-        auto created = platform::create_private_file(partial_path);
+        // Read and write: the digest is taken back through this descriptor.
+        auto created = platform::open_file(partial_path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         if (created.is_error()) {
             write_error = InstallError::io("Cannot create " + partial_path.string() + ": " + error_text(created.error().code()));
             return false;
@@ -208,7 +209,7 @@ Outcome<StagedUpdate, InstallError> download_update(
         partial = created.release_value();
         return true;
     };
-    auto response = http::get(std::string(url), download_options(context.services, INSTALLER_MAX_BYTES, true),
+    auto response = http::get(std::string(url), download_options(context.services, context.max_installer_bytes, true),
         [&](std::string_view piece) {
             if (!partial && !open_partial())
                 return false;

@@ -35,6 +35,7 @@ struct InstallContext {
     std::function<void(const std::filesystem::path&)> request_restart;
     // Closes the main window, which ends the program.
     std::function<void()> close_window;
+    std::uint64_t max_installer_bytes = INSTALLER_MAX_BYTES;
 
     static InstallContext process(std::function<void()> close_window);
 };
