@@ -50,6 +50,7 @@ if(CLACKWAVE_TESTS)
     tests/online/update_state_test.cpp
     tests/online/update_checks_test.cpp
     tests/online/installer_test.cpp
+    tests/online/library_test.cpp
     LIBS cw_online PkgConfig::CW_HTTPLIB OpenSSL::SSL
   )
 endif()
