@@ -51,6 +51,8 @@ if(CLACKWAVE_TESTS)
     tests/online/update_checks_test.cpp
     tests/online/installer_test.cpp
     tests/online/library_test.cpp
+    tests/online/links_test.cpp
+    tests/online/telemetry_test.cpp
     LIBS cw_online PkgConfig::CW_HTTPLIB OpenSSL::SSL
   )
 endif()

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <pthread.h>
+
 #include <thread>
 
 namespace libs::online::telemetry {
@@ -91,7 +93,10 @@ void send_launch_ping(bool enable_telemetry, const Services& services)
         return;
     }
     try {
-        std::thread(launch_ping_thread, services).detach();
+        std::thread([services] {
+            ::pthread_setname_np(::pthread_self(), "telemetry");
+            launch_ping_thread(services);
+        }).detach();
     } catch (const std::system_error&) {
         // A ping that cannot start is only lost.
     }
