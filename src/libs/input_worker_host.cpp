@@ -1,7 +1,8 @@
 #include "libs/input_worker_host.h"
 
-#include "libs/trace.h"
 #include "state/config.h"
+#include "state/trace.h"
+#include "utils/key_names.h"
 #include "utils/log.h"
 #include "utils/notice.h"
 #include "utils/text.h"
@@ -146,6 +147,13 @@ bool LineFilter::handle_line(std::string_view line)
         return true;
     bool keyboard = kind == "K";
     bool press = action == "down";
+    // The worker is another process: only names of the key table go on, or
+    // a name like "UP:KeyA" would reach the engine as a release. The name is
+    // not logged (it may be typed text).
+    if (keyboard ? !key_names::is_key_name(name) : !key_names::is_mouse_name(name)) {
+        utils::log::debug("🔍 [InputWorker] Ignored a line with an unknown key name");
+        return true;
+    }
 
     refresh_if_changed();
 

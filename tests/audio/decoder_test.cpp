@@ -1,4 +1,4 @@
-#include "libs/audio/engine/decoder.h"
+#include "media/decoder.h"
 
 #include "audio/wav_fixture.h"
 #include "utils/log_buffer.h"
@@ -11,6 +11,16 @@
 using namespace audio_test;
 using libs::audio::engine::AudioFileReader;
 using libs::audio::engine::decode_audio_file;
+
+namespace {
+
+std::string file_bytes(fs::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), {} };
+}
+
+} // namespace
 
 TEST(Decoder, ScalesEveryPcmFormatByItsFixedDivisor)
 {
@@ -209,11 +219,7 @@ TEST(Decoder, SkipsDamagedPacketsAndKeepsTheRest)
 {
     TempDir dir;
     ASSERT_TRUE(encode_sine(dir / "tone.mp3", "libmp3lame", 1, 44100, 2.0, 440.0));
-    std::string bytes;
-    {
-        std::ifstream in(dir / "tone.mp3", std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string bytes = file_bytes(dir / "tone.mp3");
     // Scribble over a stretch in the middle.
     for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 1500; ++i)
         bytes[i] = static_cast<char>(i * 37);
@@ -226,4 +232,29 @@ TEST(Decoder, SkipsDamagedPacketsAndKeepsTheRest)
     ASSERT_GT(logged, 0u);
     for (auto const& line : utils::log_buffer::lines_from(logged))
         EXPECT_NE(line.find("⚠️ [DEBUG] Decode error (continuing): "), std::string::npos) << line;
+}
+
+// A header's claimed length is a hint, not a size to reserve: an MP3 whose
+// Info header claims 720,896 frames (830 million samples) is decoded in a
+// buffer the size of what it really holds.
+TEST(Decoder, ReservesFromTheFileNotFromItsClaimedLength)
+{
+    TempDir dir;
+    ASSERT_TRUE(encode_sine(dir / "tone.mp3", "libmp3lame", 2, 48000, 0.05, 440.0));
+    std::string bytes = file_bytes(dir / "tone.mp3");
+    auto tag = bytes.find("Info");
+    if (tag == std::string::npos)
+        tag = bytes.find("Xing");
+    ASSERT_NE(tag, std::string::npos) << "the encoder wrote no Info header";
+    ASSERT_TRUE(bytes[tag + 7] & 1) << "the Info header carries no frame count";
+    for (int i = 0; i < 4; ++i)
+        bytes[tag + 8 + i] = static_cast<char>((720896u >> (24 - 8 * i)) & 0xff);
+    std::ofstream(dir / "claims.mp3", std::ios::binary) << bytes;
+
+    auto decoded = decode_audio_file(dir / "claims.mp3");
+    ASSERT_TRUE(decoded.is_ok()) << decoded.error().message();
+    EXPECT_EQ(decoded->channels, 2);
+    EXPECT_GT(decoded->samples.size(), 0u);
+    EXPECT_LT(decoded->samples.capacity(), 16 * bytes.size() + 2 * decoded->samples.size() + 8192)
+        << "reserved from the claimed length";
 }

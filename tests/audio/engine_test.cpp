@@ -251,6 +251,67 @@ TEST_F(EngineTest, SegmentRules)
     EXPECT_FLOAT_EQ(sound[5000], 0.0f);
 }
 
+// Times from a pack file are bounded before they become sample positions: a
+// huge end plays up to the end of the audio; a number too large for a 32-bit
+// float reads as infinity, which is no time and plays nothing.
+TEST_F(EngineTest, TimesOutsideAnyAudioAreBoundedBeforeUse)
+{
+    write_pack(dir / "keyboard/huge", R"({"id":"t","name":"T","definition_method":"single","audio_file":"tone.wav",
+        "definitions":{"KeyA":{"timing":[[0,3e38]]},"KeyB":{"timing":[[0,1e39]]},"KeyC":{"timing":[[1e39,1e39]]},
+        "KeyD":{"timing":[[-1e39,100]]},"KeyE":{"timing":[[3e37,3e38]]},"KeyF":{"timing":[[0,100],[0,-1e39]]}}})");
+    settings.keyboard_soundpack = "keyboard/huge";
+    start();
+    EXPECT_EQ(loaded_name(drain().at(0)), "keyboard:T");
+
+    key("KeyA");
+    auto sound = pull(50000);
+    EXPECT_NEAR(sound[2000], 0.1f, 1e-3);
+    EXPECT_NEAR(sound[47000], 1.0f, 1e-3); // the last step of the tone
+    EXPECT_FLOAT_EQ(sound[48000], 0.0f);
+    key("KeyF"); // its press is a time; its release is not
+    EXPECT_NEAR(peak(4800), 0.1f, 1e-3);
+
+    struct Case {
+        char const* key;
+        char const* message;
+    } const cases[] = {
+        { "KeyB", "Invalid sample range for 'KeyB': 0..4294967295 (max 48000)" },
+        { "KeyC", "Invalid sample range for 'KeyC': 4294967295..4294967295 (max 48000)" },
+        { "KeyD", "Invalid sample range for 'KeyD': 0..4800 (max 48000)" },
+        { "KeyE", "Invalid sample range for 'KeyE': 4294967295..48000 (max 48000)" },
+        { "UP:KeyF", "Invalid sample range for 'KeyF': 0..0 (max 48000)" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.key);
+        auto const generation = utils::log_buffer::LOG_GENERATION.load();
+        key(c.key);
+        EXPECT_EQ(peak(4800), 0.0f);
+        ASSERT_EQ(utils::log_buffer::LOG_GENERATION.load(), generation + 1);
+        auto const line = utils::log_buffer::lines_from(1).at(0);
+        EXPECT_NE(line.find(c.message), std::string::npos) << line;
+    }
+}
+
+TEST_F(EngineTest, InfiniteTimesStayNoTimeInMultiFilePacks)
+{
+    fs::path const folder = dir / "keyboard/multi";
+    fs::create_directories(folder);
+    write_wav_float16(folder / "a.wav", 1, 48000, std::vector<float>(48000, 0.5f));
+    std::ofstream(folder / "config.json") << R"({"id": "multi", "name": "Multi", "definition_method": "multi",
+        "audio_file": "a.wav", "definitions": {
+            "KeyA": {"timing": [[0, 3e38]]}, "KeyB": {"timing": [[0, 1e39]]}, "KeyC": {"timing": [[1e39, 1e39]]}}})";
+    settings.keyboard_soundpack = "keyboard/multi";
+    start();
+    EXPECT_EQ(loaded_name(drain().at(0)), "keyboard:Multi");
+    auto const& sounds = engine->keyboard().sounds;
+    EXPECT_EQ(sounds.at("KeyA"), (std::vector<SoundSegment> { { 0.0f, 1000.0f } }));
+    EXPECT_EQ(sounds.count("KeyC"), 0u); // starts after the file
+    key("KeyB");
+    EXPECT_EQ(peak(4800), 0.0f);
+    key("KeyA");
+    EXPECT_NEAR(peak(4800), 0.5f, 1e-3);
+}
+
 TEST_F(EngineTest, KeyStateIsKeptWhileMuted)
 {
     start();

@@ -61,6 +61,35 @@ TEST_F(HostFilter, MalformedLinesAreIgnored)
     EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "KeyB" }));
 }
 
+// The worker's names are checked against the key table: "UP:KeyA" in the
+// name field must not reach the engine as the release of KeyA.
+TEST_F(HostFilter, OnlyNamesOfTheKeyTableGoOn)
+{
+    Harness h;
+    LineFilter filter(h.senders);
+    bool const debug_was = utils::log_buffer::DEBUG_LOGGING.exchange(true);
+    auto const before = utils::log_buffer::LOG_GENERATION.load();
+    std::vector<const char*> const foreign = { "K\tkbd-1\tUP:KeyA\tdown", "K\tkbd-1\tUP:KeyA\tup",
+        "K\tkbd-1\tMouseLeft\tdown", "K\tkbd-1\tkeya\tdown", "K\tkbd-1\tKeyA \tdown", "K\tkbd-1\tTOGGLE_SOUND\tdown",
+        "M\tms-1\tKeyA\tdown", "M\tms-1\tUP:MouseLeft\tdown", "M\tms-1\tMouse9\tdown" };
+    for (const char* line : foreign) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(filter.handle_line(line));
+    }
+    auto const logged = utils::log_buffer::LOG_GENERATION.load() - before;
+    utils::log_buffer::DEBUG_LOGGING.store(debug_was);
+    EXPECT_TRUE(drain(h.keyboard).empty());
+    EXPECT_TRUE(drain(h.mouse).empty());
+    ASSERT_EQ(logged, foreign.size());
+    for (auto const& line : utils::log_buffer::lines_from(logged))
+        EXPECT_NE(line.find("[InputWorker] Ignored a line with an unknown key name"), std::string::npos) << line;
+
+    for (const char* line : { "K\tkbd-1\tKeyA\tdown", "K\tkbd-1\tNumpadEnter\tdown", "M\tms-1\tMouse5\tdown" })
+        EXPECT_TRUE(filter.handle_line(line));
+    EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "KeyA", "NumpadEnter" }));
+    EXPECT_EQ(drain(h.mouse), (std::vector<std::string> { "Mouse5" }));
+}
+
 TEST_F(HostFilter, EnabledDevicesAndOnScreenKeyboard)
 {
     use_settings({ { "aaa" }, { "mmm" }, false });

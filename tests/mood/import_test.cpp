@@ -1,6 +1,6 @@
 #include "mood_fixture.h"
 
-#include "utils/mood_sounds.h"
+#include "state/mood_sounds.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -103,6 +103,36 @@ TEST(MoodImport, BadFilesGetTheirMessageAndLeaveNothing)
         auto result = import_mood_sound_into(picked, folder);
         ASSERT_TRUE(result.is_error());
         EXPECT_EQ(result.error().message(), c.message);
+        EXPECT_TRUE(names_in(folder).empty());
+    }
+}
+
+// The player converts a sound to the output rate a second at a time; at
+// 1 Hz or 24.6 MHz one such block is millions of frames, so those files are
+// refused like any file that is no playable sound.
+TEST(MoodImport, OnlyRatesThePlayerCanConvertAreAccepted)
+{
+    struct Case {
+        uint32_t rate;
+        uint32_t frames;
+        bool accepted;
+    } const cases[] = {
+        { 1, 8, false }, { 7999, 800, false }, { 8000, 800, true },
+        { 384000, 800, true }, { 384001, 800, false }, { 24576000, 8, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        TempDir temp;
+        fs::path const picked = temp.path() / "odd.wav";
+        write_sine_wav(picked, c.rate, 1, c.frames, 440, 0.5);
+        fs::path const folder = temp.path() / "mood_sounds";
+        auto result = import_mood_sound_into(picked, folder);
+        if (c.accepted) {
+            EXPECT_TRUE(result.is_ok()) << result.error().message();
+            continue;
+        }
+        ASSERT_TRUE(result.is_error());
+        EXPECT_EQ(result.error().message(), "This file is not a sound Clackwave can play.");
         EXPECT_TRUE(names_in(folder).empty());
     }
 }

@@ -1,8 +1,8 @@
 #include "mood_fixture.h"
 
 #include "libs/audio/device_manager.h"
+#include "libs/mood/ambiance_player.h"
 #include "platform/pull_audio_host.h"
-#include "state/ambiance_player.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +194,48 @@ TEST(MoodPlayer, AFailedPlayLeavesNoSoundUnderItsName)
     auto text = start_ambiance_sound(mixer, rig.temp.path() / "text.mp3", 1.0f);
     ASSERT_TRUE(text.is_error());
     EXPECT_EQ(text.error().message().rfind("Failed to decode audio: ", 0), 0u) << text.error().message();
+}
+
+// Files at rates no output converts from in bounded blocks (already in the
+// folder, or imported before the import refused them) do not play; the
+// edges of the range do.
+TEST(MoodPlayer, RatesOutsideTheRangeAreRefusedAtPlay)
+{
+    PlayerRig rig;
+    MoodMixer& mixer = rig.player->stream().handle();
+    for (uint32_t rate : { 1u, 7999u, 384001u, 24576000u }) {
+        SCOPED_TRACE(rate);
+        auto const name = fmt::format("at-{}.wav", rate);
+        auto refused = start_ambiance_sound(mixer, rig.sine(name.c_str(), 440, 8.0 / rate, rate, 1), 1.0f);
+        ASSERT_TRUE(refused.is_error());
+        EXPECT_EQ(refused.error().message(),
+            fmt::format("Failed to create audio sink: a sample rate of {} Hz is outside 8000..384000 Hz", rate));
+        rig.player->handle(Play { "odd", rig.temp.path() / name, 1.0f });
+        EXPECT_EQ(rig.player->sink("odd"), nullptr);
+    }
+    EXPECT_EQ(peak(rig.pull(RATE / 4)), 0.0);
+
+    rig.player->handle(Play { "low", rig.sine("low.wav", 400, 0.5, 8000, 1), 1.0f });
+    rig.player->handle(Play { "high", rig.sine("high.wav", 1000, 0.5, 384000, 1), 1.0f });
+    ASSERT_NE(rig.player->sink("low"), nullptr);
+    ASSERT_NE(rig.player->sink("high"), nullptr);
+    auto const both = rig.pull(RATE);
+    EXPECT_NEAR(amplitude_at(both, 400), 0.5, 0.02);
+    EXPECT_NEAR(amplitude_at(both, 1000), 0.5, 0.02);
+}
+
+TEST(MoodPlayer, AnOutputAtAnOddRateIsFedAtTheUsualOne)
+{
+    TempDir temp;
+    platform::PullAudioHost host;
+    host.devices = { { "Odd", 1 } };
+    host.default_output_name = "Odd";
+    auto player = AmbiancePlayer::open(host, std::nullopt, MoodMixer::Feeding::Manual);
+    ASSERT_TRUE(player.is_ok()) << player.error().message();
+    EXPECT_EQ(player->stream().handle().rate(), RATE);
+    write_sine_wav(temp.path() / "a.wav", RATE, 2, RATE, 440, 0.5);
+    player->handle(Play { "a", temp.path() / "a.wav", 1.0f });
+    EXPECT_NE(player->sink("a"), nullptr);
 }
 
 TEST(MoodPlayer, OtherRatesAreConvertedWithoutSeams)

@@ -1,6 +1,6 @@
 #include "libs/audio/mood_mixer.h"
 
-#include "libs/audio/resampler.h"
+#include "media/resampler.h"
 
 #include <fmt/format.h>
 
@@ -33,7 +33,9 @@ MoodSink::MoodSink(engine::AudioFileReader reader, std::uint32_t rate, float vol
     , m_rate(rate)
 {
     std::size_t block_out = PLAIN_BLOCK;
-    if (m_source_rate != m_rate && m_source_rate > 0 && m_rate > 0) {
+    if (!engine::is_stream_rate(m_source_rate) || !engine::is_stream_rate(m_rate)) {
+        m_exhausted = true; // refused by add(); plays nothing rather than blocks of any size
+    } else if (m_source_rate != m_rate) {
         // Blocks of a whole number of frames on both sides, so the output
         // runs on without drift; each converted with enough context on both
         // sides that the filter never sees a block edge.
@@ -52,7 +54,7 @@ MoodSink::MoodSink(engine::AudioFileReader reader, std::uint32_t rate, float vol
         m_pending.assign(m_context_in * 2, 0.0f); // the sound starts out of silence
         block_out = m_out_block;
     }
-    m_capacity = std::max<std::size_t>(m_rate / 2, block_out * 3);
+    m_capacity = m_exhausted ? PLAIN_BLOCK : std::max<std::size_t>(m_rate / 2, block_out * 3);
     m_ring = std::make_unique<float[]>(m_capacity * 2);
     m_target.store(clamp_volume(volume));
     m_gain = m_target.load();
@@ -182,6 +184,11 @@ utils::Result<std::shared_ptr<MoodSink>> MoodMixer::add(engine::AudioFileReader 
     auto free_slot = std::find_if(m_slots.begin(), m_slots.end(), [](const auto& slot) { return slot.load() == nullptr; });
     if (free_slot == m_slots.end())
         return utils::Error(fmt::format("all {} mixer slots are in use", MAX_SINKS));
+    // Both rates in range keep a block at one second on each side.
+    for (std::uint32_t rate : { reader.sample_rate(), m_rate })
+        if (!engine::is_stream_rate(rate))
+            return utils::Error(fmt::format("a sample rate of {} Hz is outside {}..{} Hz", rate,
+                engine::MIN_STREAM_RATE, engine::MAX_STREAM_RATE));
     auto sink = std::make_shared<MoodSink>(std::move(reader), m_rate, volume);
     sink->fill(); // ready before the callback sees it
     {

@@ -58,12 +58,15 @@ struct Member;
 
 class Value {
 public:
-    Value() = default; // null
-    Value(std::nullptr_t) { }
-    Value(bool b) : m_kind(Kind::Bool), m_bool(b) { }
-    Value(std::string s) : m_kind(Kind::String), m_string(std::move(s)) { }
-    Value(std::string_view s) : Value(std::string(s)) { }
-    Value(const char* s) : Value(std::string(s)) { }
+    // Defined after Member: a constructor destroys its members when it
+    // throws, and the member list may only be destroyed once Member is
+    // complete.
+    Value(); // null
+    Value(std::nullptr_t);
+    Value(bool b);
+    Value(std::string s);
+    Value(std::string_view s);
+    Value(const char* s);
     // Numbers go through the named factories (from_u64, from_f32, ...), so
     // an int never turns into a boolean.
     template<typename T>
@@ -138,6 +141,13 @@ struct Member {
     Value value;
     Position key_position; // where the key's closing quote ended
 };
+
+inline Value::Value() = default;
+inline Value::Value(std::nullptr_t) { }
+inline Value::Value(bool b) : m_kind(Kind::Bool), m_bool(b) { }
+inline Value::Value(std::string s) : m_kind(Kind::String), m_string(std::move(s)) { }
+inline Value::Value(std::string_view s) : Value(std::string(s)) { }
+inline Value::Value(const char* s) : Value(std::string(s)) { }
 
 // Reads one JSON text. Errors: "EOF while parsing a value", "trailing
 // characters", "number out of range", "recursion limit exceeded", "expected

@@ -1,12 +1,13 @@
 #include "libs/audio/engine/engine_state.h"
 
-#include "libs/audio/resampler.h"
-#include "libs/trace.h"
+#include "media/resampler.h"
+#include "state/trace.h"
 #include "utils/log.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
+#include <limits>
 #include <malloc.h>
 #include <thread>
 
@@ -340,19 +341,26 @@ void Engine::play_segment(PackKind kind, std::string_view name, SoundSegment seg
         retry_output();
     if (!state.playing || !m_stream.stream)
         return;
-    if (segment.start_ms < 0.0f || segment.end_ms - segment.start_ms <= 0.0f)
+    // An infinity (a number too large for the pack's 32-bit floats) is no
+    // time at all: it plays nothing, and says so.
+    bool const times = std::isfinite(segment.start_ms) && std::isfinite(segment.end_ms);
+    if (times && (segment.start_ms < 0.0f || segment.end_ms - segment.start_ms <= 0.0f))
         return;
     auto const& audio = *state.playing;
     std::size_t const channels = audio.channels == 0 ? 1 : audio.channels;
+    // Positions are bounded before the cast: a voice counts its frames in
+    // 32 bits, and a time of 3e38 ms must not overflow the conversion.
     auto to_frames = [&](float ms) {
-        double const frames = static_cast<double>(ms) / 1000.0 * audio.sample_rate;
-        return frames <= 0.0 ? std::size_t { 0 } : static_cast<std::size_t>(frames);
+        constexpr double FARTHEST = std::numeric_limits<std::uint32_t>::max();
+        double const frames = std::min(static_cast<double>(ms) / 1000.0 * audio.sample_rate, FARTHEST);
+        return frames > 0.0 ? static_cast<std::size_t>(frames) : std::size_t { 0 };
     };
     std::size_t const first = channels * to_frames(segment.start_ms);
-    std::size_t const last = std::min(channels * to_frames(segment.end_ms), audio.sample_count());
-    if (last <= first) {
-        utils::log::warn("❌ [AudioEngine] Invalid sample range for '{}': {}..{} (max {})", name, first, last,
-            audio.sample_count());
+    std::size_t const end = channels * to_frames(segment.end_ms);
+    std::size_t const last = std::min(end, audio.sample_count());
+    if (!times || last <= first) {
+        utils::log::warn("❌ [AudioEngine] Invalid sample range for '{}': {}..{} (max {})", name, first,
+            times ? last : end, audio.sample_count());
         return;
     }
     auto const frames = static_cast<std::uint32_t>((last - first) / channels);
