@@ -7,10 +7,8 @@ set(CLACKWAVE_RELEASES_API_BASE "https://api.github.com" CACHE STRING "Base addr
 set(CLACKWAVE_RELEASES_SITE_BASE "https://github.com" CACHE STRING "Base address of the release host's web site")
 set(CLACKWAVE_WEB_SERVICE_BASE "" CACHE STRING "Base address of the product's web service (library, launch ping); empty: none")
 
-target_sources(cw_base PRIVATE
-  src/utils/semver.cpp
-  src/utils/sha256.cpp
-)
+# The digest helper in utils/ is plain computation over OpenSSL's EVP.
+target_link_libraries(cw_utils PUBLIC OpenSSL::Crypto)
 
 add_library(cw_update_state STATIC
   src/libs/online/services.cpp
@@ -18,7 +16,7 @@ add_library(cw_update_state STATIC
   src/libs/online/checksum.cpp
   src/libs/online/update_state.cpp
 )
-target_link_libraries(cw_update_state PUBLIC cw_base)
+target_link_libraries(cw_update_state PUBLIC cw_state)
 target_compile_definitions(cw_update_state PRIVATE
   CLACKWAVE_RELEASES_API_BASE="${CLACKWAVE_RELEASES_API_BASE}"
   CLACKWAVE_RELEASES_SITE_BASE="${CLACKWAVE_RELEASES_SITE_BASE}"
@@ -34,11 +32,7 @@ add_library(cw_online STATIC
   src/libs/online/library_flows.cpp
   src/libs/online/telemetry.cpp
 )
-target_link_libraries(cw_online PUBLIC cw_update_state cw_shell cw_packs PRIVATE CURL::libcurl)
-
-if(CLACKWAVE_TEST_HOOKS)
-  target_compile_definitions(cw_update_state PUBLIC CLACKWAVE_TEST_HOOKS=1)
-endif()
+target_link_libraries(cw_online PUBLIC cw_update_state cw_state PRIVATE CURL::libcurl)
 
 if(CLACKWAVE_TESTS)
   pkg_check_modules(CW_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
@@ -53,6 +47,6 @@ if(CLACKWAVE_TESTS)
     tests/online/library_test.cpp
     tests/online/links_test.cpp
     tests/online/telemetry_test.cpp
-    LIBS cw_online PkgConfig::CW_HTTPLIB OpenSSL::SSL
+    LIBS cw_online cw_shell PkgConfig::CW_HTTPLIB OpenSSL::SSL
   )
 endif()

@@ -1,7 +1,7 @@
 #include "libs/online/library_flows.h"
 
 #include "state/soundpack_library/soundpack_library.h"
-#include "utils/soundpack_validator.h"
+#include "state/soundpack_validator.h"
 
 #include <unistd.h>
 
