@@ -50,3 +50,11 @@ if(CLACKWAVE_TESTS)
     LIBS cw_online cw_shell PkgConfig::CW_HTTPLIB OpenSSL::SSL
   )
 endif()
+
+cw_add_bench(NAME online_startup SOURCES bench/online_startup.cpp tests/online/local_server.cpp
+  LIBS cw_online cw_state OpenSSL::SSL)
+if(TARGET online_startup)
+  pkg_check_modules(CW_HTTPLIB_BENCH REQUIRED IMPORTED_TARGET cpp-httplib)
+  target_link_libraries(online_startup PRIVATE PkgConfig::CW_HTTPLIB_BENCH)
+  target_include_directories(online_startup PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+endif()

@@ -48,25 +48,12 @@ std::string repo_path()
     return "/" + std::string(REPO_OWNER) + "/" + std::string(REPO_NAME);
 }
 
-http::Options check_options(const Services& services, std::uint64_t max_bytes, bool follow)
-{
-    http::Options options;
-    options.user_agent = user_agent();
-    options.follow_redirects = follow;
-    options.connect_timeout = services.timeouts.connect;
-    options.total_timeout = services.timeouts.request;
-    options.stall_timeout = services.timeouts.stall;
-    options.max_body_bytes = max_bytes;
-    options.ca_file = services.ca_file;
-    return options;
-}
-
 // The REST interface's answer: the first full release, or why not.
 Outcome<UpdateInfo, UpdateError> check_release_list(const Services& services)
 {
     std::string url = services.releases_api_base + "/repos" + repo_path() + "/releases";
     std::string body;
-    auto response = http::get(url, check_options(services, RELEASE_LIST_MAX_BYTES, true), [&](std::string_view piece) {
+    auto response = http::get(url, http::options_for(services, RELEASE_LIST_MAX_BYTES, false), [&](std::string_view piece) {
         body.append(piece);
         return true;
     });
@@ -102,7 +89,8 @@ bool is_printable_header(std::string_view value)
 std::optional<Outcome<UpdateInfo, UpdateError>> check_release_pages(const Services& services)
 {
     using O = http::Response::Outcome;
-    auto options = check_options(services, RELEASE_PAGE_MAX_BYTES, false);
+    auto options = http::options_for(services, RELEASE_PAGE_MAX_BYTES, false);
+    options.follow_redirects = false;
     std::string base = services.releases_site_base + repo_path() + "/releases/";
     // Only the redirect's address is wanted, not the page.
     auto latest = http::get(base + "latest", options, [](std::string_view) { return false; });

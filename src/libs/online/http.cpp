@@ -181,6 +181,18 @@ Response perform(const std::string& url, const Options& options, const BodySink*
 
 } // namespace
 
+Options options_for(const Services& services, std::uint64_t max_bytes, bool download)
+{
+    Options options;
+    options.user_agent = user_agent();
+    options.connect_timeout = services.timeouts.connect;
+    options.total_timeout = download ? services.timeouts.download : services.timeouts.request;
+    options.stall_timeout = services.timeouts.stall;
+    options.max_body_bytes = max_bytes;
+    options.ca_file = services.ca_file;
+    return options;
+}
+
 Response get(const std::string& url, const Options& options, const BodySink& sink)
 {
     return perform(url, options, &sink, nullptr);

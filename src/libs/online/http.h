@@ -13,6 +13,10 @@
 #include <string>
 #include <string_view>
 
+namespace libs::online {
+struct Services;
+}
+
 namespace libs::online::http {
 
 struct Options {
@@ -49,6 +53,11 @@ struct Response {
 
     bool success() const { return outcome == Outcome::Done && status >= 200 && status <= 299; }
 };
+
+// The options of one request to the online services: their user agent and
+// time-outs, `max_bytes` as the body's cap; a download gets the whole
+// download's time limit, anything else the single request's.
+Options options_for(const Services& services, std::uint64_t max_bytes, bool download);
 
 Response get(const std::string& url, const Options& options, const BodySink& sink);
 Response post(const std::string& url, std::string_view body, const Options& options);

@@ -72,18 +72,6 @@ Result<T> read_wrapped(std::string_view text, std::string_view key, std::string_
     return out;
 }
 
-http::Options options_for(const Context& context, std::uint64_t max_bytes, bool whole_download)
-{
-    http::Options options;
-    options.user_agent = user_agent();
-    options.connect_timeout = context.services.timeouts.connect;
-    options.total_timeout = whole_download ? context.services.timeouts.download : context.services.timeouts.request;
-    options.stall_timeout = context.services.timeouts.stall;
-    options.max_body_bytes = max_bytes;
-    options.ca_file = context.services.ca_file;
-    return options;
-}
-
 template<typename T, typename F>
 Result<T> fetch_description(const Context& context, std::string_view path, std::string_view id, std::string_view kind,
     F read)
@@ -92,7 +80,7 @@ Result<T> fetch_description(const Context& context, std::string_view path, std::
         return Error(std::string(NO_WEB_SERVICE));
     std::string url = *context.services.web_service_base + std::string(path) + std::string(id);
     std::string body;
-    auto response = http::get(url, options_for(context, DESCRIPTION_MAX_BYTES, false), [&](std::string_view piece) {
+    auto response = http::get(url, http::options_for(context.services, DESCRIPTION_MAX_BYTES, false), [&](std::string_view piece) {
         body.append(piece);
         return true;
     });
@@ -260,7 +248,7 @@ Result<std::filesystem::path> download_pack(const Context& context, const Librar
         guard = platform::TempFileGuard(file);
         return true;
     };
-    auto response = http::get(url, options_for(context, PACK_MAX_BYTES, true), [&](std::string_view piece) {
+    auto response = http::get(url, http::options_for(context.services, PACK_MAX_BYTES, true), [&](std::string_view piece) {
         if (!out && !open_file())
             return false;
         if (auto written = platform::write_all(out.get(), piece); written.is_error()) {
@@ -301,7 +289,7 @@ Result<std::string> download_theme(const Context& context, const LibraryTheme& t
         return Error(std::string(NO_WEB_SERVICE));
     std::string url = *context.services.web_service_base + "/api/themes/" + theme.id + "/download";
     std::string body;
-    auto response = http::get(url, options_for(context, THEME_MAX_BYTES, true), [&](std::string_view piece) {
+    auto response = http::get(url, http::options_for(context.services, THEME_MAX_BYTES, true), [&](std::string_view piece) {
         body.append(piece);
         return true;
     });

@@ -139,9 +139,14 @@ void run_periodic_update_task(const CheckContext& context, std::chrono::steady_c
     }
 }
 
+void spawn_startup_update_check(CheckContext context)
+{
+    std::thread([context = std::move(context)] { startup_update_check(context); }).detach();
+}
+
 void spawn_startup_update_check()
 {
-    std::thread([context = CheckContext::process()] { startup_update_check(context); }).detach();
+    spawn_startup_update_check(CheckContext::process());
 }
 
 void spawn_periodic_update_task()

@@ -41,6 +41,7 @@ void run_periodic_update_task(const CheckContext& context, std::chrono::steady_c
 
 // Windowed start: each on a detached thread of its own.
 void spawn_startup_update_check();
+void spawn_startup_update_check(CheckContext context);
 void spawn_periodic_update_task();
 
 } // namespace libs::online

@@ -45,18 +45,6 @@ bool path_exists(const std::filesystem::path& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-http::Options download_options(const Services& services, std::uint64_t max_bytes, bool whole_download)
-{
-    http::Options options;
-    options.user_agent = user_agent();
-    options.connect_timeout = services.timeouts.connect;
-    options.total_timeout = whole_download ? services.timeouts.download : services.timeouts.request;
-    options.stall_timeout = services.timeouts.stall;
-    options.max_body_bytes = max_bytes;
-    options.ca_file = services.ca_file;
-    return options;
-}
-
 std::optional<std::filesystem::path> running_appimage()
 {
     auto value = platform::env("APPIMAGE");
@@ -174,7 +162,7 @@ Outcome<StagedUpdate, InstallError> download_update(
         return InstallError::checksum_unavailable("Cannot derive a sums URL from " + std::string(url));
     std::string sums_url = std::string(url.substr(0, slash)) + "/SHA256SUMS.txt";
     std::string sums;
-    auto sums_response = http::get(sums_url, download_options(context.services, CHECKSUM_LIST_MAX_BYTES, false),
+    auto sums_response = http::get(sums_url, http::options_for(context.services, CHECKSUM_LIST_MAX_BYTES, false),
         [&](std::string_view piece) {
             sums.append(piece);
             return true;
@@ -209,7 +197,7 @@ Outcome<StagedUpdate, InstallError> download_update(
         partial = created.release_value();
         return true;
     };
-    auto response = http::get(std::string(url), download_options(context.services, context.max_installer_bytes, true),
+    auto response = http::get(std::string(url), http::options_for(context.services, context.max_installer_bytes, true),
         [&](std::string_view piece) {
             if (!partial && !open_partial())
                 return false;
