@@ -173,3 +173,46 @@ TEST_F(UpdateState, VerifyStagedRefusesAnotherVersion)
     ASSERT_TRUE(same.is_ok());
     EXPECT_EQ(same.value(), std::filesystem::path(staged.installer_path));
 }
+
+TEST_F(UpdateState, WhatThePageIsShown)
+{
+    online::init_update_state(settings.settings(), services());
+    EXPECT_EQ(utils::json::to_pretty_string(online::update_state_value()), R"({
+  "info": null,
+  "download": {
+    "state": "idle"
+  }
+})");
+
+    online::UpdateInfo info;
+    info.current_version = "3.5.11";
+    info.latest_version = "3.6.0";
+    info.release_url = "https://site.example/r";
+    info.published_at = utils::UtcTime { 1'790'841'600, 0 };
+    info.update_available = true;
+    online::set_update_info(info);
+    online::set_update_state(online::Ready { "3.6.0", "/private/staging/Clackwave.AppImage" });
+    auto text = utils::json::to_pretty_string(online::update_state_value());
+    EXPECT_EQ(text, R"({
+  "info": {
+    "current_version": "3.5.11",
+    "latest_version": "3.6.0",
+    "download_url": null,
+    "release_url": "https://site.example/r",
+    "published_at": "2026-10-01T08:00:00Z",
+    "update_available": true,
+    "is_prerelease": false
+  },
+  "download": {
+    "state": "ready",
+    "version": "3.6.0"
+  }
+})");
+
+    online::set_update_state(online::Failed { "3.6.0", "No installer asset in this release" });
+    EXPECT_EQ(utils::json::to_pretty_string(online::download_state_value(online::get_update_state())), R"({
+  "state": "failed",
+  "version": "3.6.0",
+  "message": "No installer asset in this release"
+})");
+}

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <type_traits>
 #include <mutex>
 
 namespace libs::online {
@@ -211,6 +212,54 @@ void delete_staged_installer(const StagedUpdate& staged)
         if (path_exists(path))
             ::unlink(path.c_str());
     }
+}
+
+utils::json::Value update_info_value(const UpdateInfo& info)
+{
+    using utils::json::Value;
+    Value v = Value::object();
+    v.set("current_version", info.current_version);
+    v.set("latest_version", info.latest_version);
+    v.set("download_url", Value::from_optional(info.download_url));
+    v.set("release_url", Value::from_optional(info.release_url));
+    v.set("published_at", info.published_at ? Value(utils::format_rfc3339(*info.published_at)) : Value());
+    v.set("update_available", info.update_available);
+    v.set("is_prerelease", info.is_prerelease);
+    return v;
+}
+
+utils::json::Value download_state_value(const UpdateDownloadState& state)
+{
+    using utils::json::Value;
+    Value v = Value::object();
+    std::visit(
+        [&](const auto& s) {
+            using T = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<T, Idle>) {
+                v.set("state", "idle");
+            } else if constexpr (std::is_same_v<T, Downloading>) {
+                v.set("state", "downloading");
+                v.set("version", s.version);
+            } else if constexpr (std::is_same_v<T, Ready>) {
+                v.set("state", "ready");
+                v.set("version", s.version);
+            } else {
+                v.set("state", "failed");
+                v.set("version", s.version);
+                v.set("message", s.message);
+            }
+        },
+        state);
+    return v;
+}
+
+utils::json::Value update_state_value()
+{
+    utils::json::Value v = utils::json::Value::object();
+    auto info = get_update_info();
+    v.set("info", info ? update_info_value(*info) : utils::json::Value());
+    v.set("download", download_state_value(get_update_state()));
+    return v;
 }
 
 void reset_update_state_for_tests()

@@ -11,6 +11,7 @@
 #include "libs/online/services.h"
 #include "libs/online/update_errors.h"
 #include "state/config.h"
+#include "utils/json/json.h"
 #include "utils/rfc3339.h"
 
 #include <atomic>
@@ -100,6 +101,14 @@ Outcome<std::filesystem::path, InstallError> verify_staged_update(
     const StagedUpdate& staged, std::string_view expected_version);
 // Removes the installer and its ".partial" file; failures are ignored.
 void delete_staged_installer(const StagedUpdate& staged);
+
+// What the page is shown of the offer and the download state (its "update"
+// record): {"info": UpdateInfo or null, "download": {"state": "idle" |
+// "downloading" | "ready" | "failed", "version", "message"}}. The installer's
+// path stays here.
+utils::json::Value update_info_value(const UpdateInfo& info);
+utils::json::Value download_state_value(const UpdateDownloadState& state);
+utils::json::Value update_state_value();
 
 // Tests only: forget the offer's cell and reset the download state.
 void reset_update_state_for_tests();
