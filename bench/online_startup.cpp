@@ -7,7 +7,7 @@
 #include "libs/online/update_checks.h"
 #include "state/config.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 #include "online/local_server.h"
 
 #include <fmt/format.h>

@@ -4,7 +4,7 @@
 #include "libs/online/http.h"
 #include "libs/online/services.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 #include "online/local_server.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "libs/online/update_installer.h"
 #include "utils/sha256.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 #include "online/local_server.h"
 #include "online/online_support.h"
 

@@ -2,7 +2,7 @@
 #include "libs/online/telemetry.h"
 #include "platform/os_info.h"
 
-#include "base/scoped_env.h"
+#include "support/scoped_env.h"
 #include "online/local_server.h"
 #include "online/online_support.h"
 

@@ -2,7 +2,7 @@
 // clocks injected: what they log, record and offer.
 #include "libs/online/update_checks.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 #include "online/online_support.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "utils/semver.h"
 #include "utils/sha256.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
