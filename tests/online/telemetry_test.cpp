@@ -113,12 +113,17 @@ TEST(Telemetry, AnyStatusIsAnAnswerAndSilenceIsSkipped)
 
 TEST(Telemetry, SentOnItsOwnThreadOnlyWhenAllowed)
 {
+    utils::log_buffer::DEBUG_LOGGING = true;
     PingServer ping;
     auto services = test::local_services(ping.server.base());
     telemetry::send_launch_ping(false, services);
     auto none = services;
     none.web_service_base.reset();
-    telemetry::send_launch_ping(true, none);
+    {
+        test::LogWatch log;
+        telemetry::send_launch_ping(true, none);
+        EXPECT_TRUE(log.has("📊 Telemetry skipped: the launch ping is not available in this build"));
+    }
 
     telemetry::send_launch_ping(true, services);
     ASSERT_TRUE(ping.wait_for_ping());
