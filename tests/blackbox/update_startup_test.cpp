@@ -15,19 +15,6 @@ using blackbox::write_file;
 
 namespace {
 
-struct Run {
-    std::string out;
-    std::string err;
-};
-
-Run start_and_end(const Layout& layout)
-{
-    blackbox::Process process(layout.executable(), {}, layout.environment(), layout.app_dir());
-    auto status = process.wait_exit();
-    EXPECT_TRUE(status.has_value()) << process.all_output();
-    return { process.out(), process.err() };
-}
-
 void write_record(const Layout& layout, const nlohmann::json& auto_update)
 {
     write_file(layout.data_dir() / "config.json", nlohmann::json { { "auto_update", auto_update } }.dump(2));
@@ -51,7 +38,7 @@ TEST(UpdateStartup, AStagedInstallerLastsUntilItIsGone)
                              { "available_download_url", "https://dl.example/Clackwave-3.6.0-x64.AppImage" },
                              { "staged_update", staged } });
 
-    auto first = start_and_end(layout);
+    auto first = blackbox::run_windowed_start(layout);
     EXPECT_NE(first.out.find("📝 Initializing global update state...\n"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("📦 Found saved update info: 3.5.11 -> 3.6.0\n"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("📦 Staged update 3.6.0 is ready from a previous session\n"), std::string::npos) << first.out;
@@ -61,7 +48,7 @@ TEST(UpdateStartup, AStagedInstallerLastsUntilItIsGone)
     // The next start finds the installer gone: the record goes too.
     fs::remove(installer);
     write_file(installer.string() + ".partial", "half");
-    auto second = start_and_end(layout);
+    auto second = blackbox::run_windowed_start(layout);
     EXPECT_NE(second.err.find("⚠️  Discarding unusable staged update: I/O error: Staged installer is gone: " + installer.string() + "\n"),
         std::string::npos)
         << second.err;
@@ -77,7 +64,7 @@ TEST(UpdateStartup, AnOfferThatIsNoLongerNewerIsCleared)
     Layout layout;
     write_record(layout, { { "last_check", 1000 }, { "available_version", "3.5.11" },
                              { "available_download_url", "https://dl.example/x.AppImage" }, { "staged_update", nullptr } });
-    auto run = start_and_end(layout);
+    auto run = blackbox::run_windowed_start(layout);
     EXPECT_NE(run.out.find("🧹 Clearing stale update record: v3.5.11 is not newer than the running v3.5.11\n"), std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("📦 Found saved update info"), std::string::npos);

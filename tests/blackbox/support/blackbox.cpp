@@ -2,6 +2,8 @@
 
 #include "support/stage.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -77,6 +79,14 @@ bool Process::wait_for_file(const fs::path& path, std::chrono::milliseconds limi
 {
     std::error_code error;
     return test::eventually([&] { return fs::exists(fs::symlink_status(path, error)); }, limit);
+}
+
+StartupRun run_windowed_start(const Layout& layout)
+{
+    Process process(layout.executable(), {}, layout.environment(), layout.app_dir());
+    auto status = process.wait_exit();
+    EXPECT_TRUE(status.has_value()) << process.all_output();
+    return { process.out(), process.err() };
 }
 
 HeadlessRun run_headless(const Layout& layout, std::map<std::string, std::string> environment,

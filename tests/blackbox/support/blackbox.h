@@ -73,6 +73,14 @@ struct HeadlessRun {
 HeadlessRun run_headless(const Layout& layout, std::map<std::string, std::string> environment = {},
     std::vector<std::string> extra_args = {}, std::string_view ready_line = "🔊 Clackwave headless mode");
 
+// Runs the windowed start-up without arguments, which ends by itself in this
+// build, and waits for the end.
+struct StartupRun {
+    std::string out;
+    std::string err;
+};
+StartupRun run_windowed_start(const Layout& layout);
+
 using test::run_command;
 
 // The program's live input worker among its children.
