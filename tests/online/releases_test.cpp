@@ -49,7 +49,7 @@ struct ReleaseHost {
             }
             response.set_redirect("https://site.example" + PAGES + "tag/" + pages_tag);
         });
-        server.routes().Get(PAGES + "expanded_assets/v3.6.0", [this](const httplib::Request&, httplib::Response& response) {
+        server.routes().Get(PAGES + "expanded_assets/v3.6.0", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("<a href=\"" + PAGES + "download/v3.6.0/Clackwave-3.6.0-x64.AppImage\">x</a>"
                                  "<a href=\"" + PAGES + "download/v3.6.0/SHA256SUMS.txt\">s</a>",
                 "text/html");
