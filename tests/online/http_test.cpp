@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <condition_variable>
 #include <mutex>
 
@@ -253,4 +255,35 @@ TEST(Http, SilentServersTimeOut)
     EXPECT_EQ(stalls.response.outcome, Outcome::Interrupted);
     EXPECT_EQ(stalls.body, "first");
     gate.release();
+}
+
+TEST(Http, TheTransportComesFromTheModule)
+{
+    test::LocalServer server;
+    server.routes().Get("/", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("from the module", "text/plain");
+    });
+    server.start();
+
+    // Without a transport (console mode) nothing goes out.
+    http::set_transport(nullptr);
+    auto none = fetch(server.base() + "/", quick());
+    EXPECT_EQ(none.response.outcome, Outcome::NoResponse);
+    EXPECT_EQ(none.response.error, "this mode of the program has no HTTP client");
+
+    // The staged module's transport, as the windowed mode installs it.
+    std::string module = std::string(CW_STAGE_DIR) + "/lib/clackwave/libclackwave-http.so";
+    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    auto entry = reinterpret_cast<http::Transport (*)()>(::dlsym(handle, "clackwave_http_transport"));
+    ASSERT_NE(entry, nullptr);
+    http::set_transport(entry());
+    auto loaded = fetch(server.base() + "/", quick());
+    EXPECT_TRUE(loaded.response.success());
+    EXPECT_EQ(loaded.body, "from the module");
+    // Refusals hold with the module too: nothing but https beyond 127.0.0.1.
+    EXPECT_EQ(fetch("http://example.org/", quick()).response.outcome, Outcome::NoResponse);
+
+    http::set_transport(&http::curl_transport);
+    // The module stays mapped: the process keeps what it loaded.
 }

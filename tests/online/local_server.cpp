@@ -1,5 +1,7 @@
 #include "online/local_server.h"
 
+#include "libs/online/http.h"
+
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
@@ -10,6 +12,12 @@
 namespace test {
 
 namespace {
+
+// Every online test talks through the transport linked into the test program.
+[[maybe_unused]] const bool TRANSPORT_INSTALLED = [] {
+    libs::online::http::set_transport(&libs::online::http::curl_transport);
+    return true;
+}();
 
 EVP_PKEY* make_key()
 {

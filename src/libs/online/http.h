@@ -1,10 +1,13 @@
 #pragma once
-// The one HTTP client of the online services (libcurl over OpenSSL): GET and
-// POST with the certificate and the host name verified, https only for the
-// request and for every redirect (plain http only to 127.0.0.1 in a build
-// with test hooks), connect and overall time-outs, a stall time-out, and a
-// cap on every body. Blocking, on the caller's thread; nothing is shared
-// between requests.
+// The one HTTP client of the online services: GET and POST with the
+// certificate and the host name verified, https only for the request and for
+// every redirect (plain http only to 127.0.0.1 in a build with test hooks),
+// connect and overall time-outs, a stall time-out, and a cap on every body.
+// Blocking, on the caller's thread; nothing is shared between requests.
+//
+// The transport (libcurl, http_curl.cpp) is installed by the mode that goes
+// online: the windowed mode loads it as a module, so console mode and the
+// input worker never map libcurl. Without one every request fails at once.
 
 #include <chrono>
 #include <cstdint>
@@ -31,6 +34,8 @@ struct Options {
     std::string ca_file;
     // POST only.
     std::string content_type;
+    // Set by get() and post(): plain http to 127.0.0.1 may be asked for.
+    bool loopback_http = false;
 };
 
 // Gets each piece of a 2xx body in order; false stops the transfer.
@@ -61,6 +66,16 @@ Options options_for(const Services& services, std::uint64_t max_bytes, bool down
 
 Response get(const std::string& url, const Options& options, const BodySink& sink);
 Response post(const std::string& url, std::string_view body, const Options& options);
+
+// Performs one checked request; `post_body` null for a GET.
+using Transport = Response (*)(const std::string& url, const Options& options, const BodySink* sink,
+    const std::string_view* post_body);
+void set_transport(Transport transport);
+bool has_transport();
+// The libcurl transport (http_curl.cpp; the module exports it as
+// `clackwave_http_transport`).
+Response curl_transport(const std::string& url, const Options& options, const BodySink* sink,
+    const std::string_view* post_body);
 
 // "403 Forbidden": the number and the standard reason phrase, or
 // "<unknown status code>" in its place.
