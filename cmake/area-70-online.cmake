@@ -23,7 +23,6 @@ target_compile_definitions(cw_update_state PRIVATE
   CLACKWAVE_RELEASES_API_BASE="${CLACKWAVE_RELEASES_API_BASE}"
   CLACKWAVE_RELEASES_SITE_BASE="${CLACKWAVE_RELEASES_SITE_BASE}"
   CLACKWAVE_WEB_SERVICE_BASE="${CLACKWAVE_WEB_SERVICE_BASE}")
-target_link_libraries(cw_shell PUBLIC cw_update_state)
 
 add_library(cw_online STATIC
   src/libs/online/http.cpp
@@ -35,6 +34,7 @@ add_library(cw_online STATIC
   src/libs/online/telemetry.cpp
 )
 target_link_libraries(cw_online PUBLIC cw_update_state cw_state)
+target_link_libraries(cw_shell PUBLIC cw_online)
 
 add_library(clackwave_http MODULE src/libs/online/http_curl.cpp)
 target_include_directories(clackwave_http PRIVATE ${CMAKE_SOURCE_DIR}/src)

@@ -4,6 +4,7 @@
 #include "libs/console_attach.h"
 #include "libs/console_mode.h"
 #include "libs/deep_link.h"
+#include "libs/online/telemetry.h"
 #include "libs/online/update_state.h"
 #include "libs/input_manager.h"
 #include "libs/input_worker.h"
@@ -136,8 +137,9 @@ int run(libs::cli::Args args)
     libs::online::init_update_state();
     (void)libs::online::clear_stale_update_record();
     libs::online::restore_staged_update();
-    // The launch ping goes out from the window's module, the only part of
-    // the program that maps the HTTP client.
+    // The HTTP transport must be in place before this (the windowed mode
+    // loads it with the window); without it the ping is only logged as skipped.
+    libs::online::telemetry::send_launch_ping(state::config::current_config().enable_telemetry);
 
     state::ambiance::start_mood_player();
     // start_mood_player announces the global player itself.

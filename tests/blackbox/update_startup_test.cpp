@@ -73,3 +73,16 @@ TEST(UpdateStartup, AnOfferThatIsNoLongerNewerIsCleared)
     EXPECT_TRUE(record["available_download_url"].is_null());
     EXPECT_EQ(record["last_check"], 1000);
 }
+
+TEST(UpdateStartup, TheLaunchPingSaysWhenItCannotGoOut)
+{
+    for (bool allowed : { true, false }) {
+        SCOPED_TRACE(allowed);
+        Layout layout;
+        write_file(layout.data_dir() / "config.json", nlohmann::json { { "enable_telemetry", allowed } }.dump());
+        auto run = blackbox::run_windowed_start(layout);
+        // This build has no address for the web service.
+        bool said = run.out.find("📊 Telemetry skipped: the launch ping is not available in this build\n") != std::string::npos;
+        EXPECT_EQ(said, allowed) << run.out;
+    }
+}
