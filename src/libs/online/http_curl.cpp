@@ -2,6 +2,7 @@
 // libcurl. The program carries it as a module of its own that only the
 // windowed mode loads; tests link it directly.
 #include "libs/online/http.h"
+#include "libs/online/services.h"
 
 #include <curl/curl.h>
 
@@ -17,20 +18,6 @@ void global_init()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
 }
 
 struct Transfer {
@@ -87,7 +74,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
         transfer.location.reset();
         return line.size();
     }
-    if (starts_with_ascii_nocase(line, "location:")) {
+    if (ascii_istarts_with(line, "location:")) {
         std::string_view value = line.substr(9);
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
             value.remove_prefix(1);

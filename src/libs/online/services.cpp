@@ -61,20 +61,6 @@ Services Services::from_build()
     return services;
 }
 
-bool ascii_istarts_with(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
 bool is_allowed_url(std::string_view url)
 {
     if (ascii_istarts_with(url, "https://"))

@@ -63,7 +63,19 @@ inline constexpr bool LOOPBACK_HTTP_ALLOWED = false;
 bool is_allowed_url(std::string_view url);
 
 // `prefix` (lower case) at the start of `text`, ASCII letter case ignored.
-bool ascii_istarts_with(std::string_view text, std::string_view prefix);
+inline bool ascii_istarts_with(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
 
 // What the library and the ping say when there is no web-service address.
 inline constexpr std::string_view NO_WEB_SERVICE
