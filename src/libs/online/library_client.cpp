@@ -107,6 +107,21 @@ Result<T> fetch_description(const Context& context, std::string_view path, std::
     return record;
 }
 
+// Calls `visit` with each character's bytes and whether it is white space.
+template<typename F>
+void for_each_char(std::string_view text, F visit)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        length = std::min(length, text.size() - i);
+        std::string_view piece = text.substr(i, length);
+        i += length;
+        visit(piece, utils::text::trim(piece).empty());
+    }
+}
+
 // Control characters removed, white space runs made one blank, cut to
 // `max_chars`, trimmed; none when nothing is left.
 std::optional<std::string> clean_name(std::string_view text, std::size_t max_chars)
@@ -114,22 +129,16 @@ std::optional<std::string> clean_name(std::string_view text, std::size_t max_cha
     std::string stripped = utils::text::strip_control_chars(text);
     std::string joined;
     bool pending_blank = false;
-    std::size_t i = 0;
-    while (i < stripped.size()) {
-        unsigned char lead = static_cast<unsigned char>(stripped[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-        length = std::min(length, stripped.size() - i);
-        std::string_view piece(stripped.data() + i, length);
-        i += length;
-        if (utils::text::trim(piece).empty()) {
+    for_each_char(stripped, [&](std::string_view piece, bool blank) {
+        if (blank) {
             pending_blank = !joined.empty();
-            continue;
+            return;
         }
         if (pending_blank)
             joined += ' ';
         pending_blank = false;
         joined.append(piece);
-    }
+    });
     std::string cut(utils::text::trim(utils::text::truncate_chars(joined, max_chars)));
     if (cut.empty())
         return std::nullopt;
@@ -141,18 +150,12 @@ std::optional<std::string> clean_name(std::string_view text, std::size_t max_cha
 std::optional<std::string> clean_description(std::string_view text)
 {
     std::string spaced;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-        length = std::min(length, text.size() - i);
-        std::string_view piece = text.substr(i, length);
-        i += length;
-        if (utils::text::trim(piece).empty())
+    for_each_char(text, [&](std::string_view piece, bool blank) {
+        if (blank)
             spaced += ' ';
         else
             spaced.append(piece);
-    }
+    });
     return clean_name(spaced, 500);
 }
 
