@@ -21,9 +21,10 @@ SUBSYSTEMS = [
     ("input", ("libs/input_", "libs/rawinput_", "libs/focused_input_"), ()),
     ("audio", ("libs/audio/",), ()),
     ("mood", ("libs/mood/",), ("audio",)),
+    ("themes", ("libs/themes/",), ()),
     ("online", ("libs/online/",), ()),
 ]
-SHELL = ("shell", (), ("input", "audio", "mood", "online"))
+SHELL = ("shell", (), ("input", "audio", "mood", "themes", "online"))
 
 OS_HEADERS = re.compile(
     r"^(unistd|fcntl|dirent|poll|signal|spawn|dlfcn|pthread|termios|syslog)\.h$"

@@ -1,5 +1,7 @@
 #include "libs/deep_link.h"
 
+#include <mutex>
+
 #include "platform/file.h"
 #include "state/paths.h"
 #include "utils/log.h"
@@ -268,9 +270,9 @@ void dispatch_deep_link(std::string_view text)
         ignored_link_placeholder(text));
 }
 
-void queue_theme_file(const std::filesystem::path& path)
+void queue_theme_file(std::filesystem::path path)
 {
-    theme_file_queue().tx.send(path);
+    theme_file_queue().tx.send(std::move(path));
 }
 
 std::optional<utils::Receiver<std::string>> take_pack_install_receiver()

@@ -51,7 +51,7 @@ void dispatch_deep_link(std::string_view text);
 
 // Sends a theme file's path to its queue (dispatch, a file dropped on the
 // window, the "Import theme" dialog).
-void queue_theme_file(const std::filesystem::path& path);
+void queue_theme_file(std::filesystem::path path);
 
 // Each gives its queue's receiving end the first time, nothing afterwards.
 std::optional<utils::Receiver<std::string>> take_pack_install_receiver();

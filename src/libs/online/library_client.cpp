@@ -8,6 +8,7 @@
 #include "utils/json/record_reader.h"
 #include "utils/sha256.h"
 #include "utils/text.h"
+#include "utils/theme_share.h"
 
 #include <fmt/format.h>
 
@@ -107,58 +108,6 @@ Result<T> fetch_description(const Context& context, std::string_view path, std::
     return record;
 }
 
-// Calls `visit` with each character's bytes and whether it is white space.
-template<typename F>
-void for_each_char(std::string_view text, F visit)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-        length = std::min(length, text.size() - i);
-        std::string_view piece = text.substr(i, length);
-        i += length;
-        visit(piece, utils::text::trim(piece).empty());
-    }
-}
-
-// Control characters removed, white space runs made one blank, cut to
-// `max_chars`, trimmed; none when nothing is left.
-std::optional<std::string> clean_name(std::string_view text, std::size_t max_chars)
-{
-    std::string stripped = utils::text::strip_control_chars(text);
-    std::string joined;
-    bool pending_blank = false;
-    for_each_char(stripped, [&](std::string_view piece, bool blank) {
-        if (blank) {
-            pending_blank = !joined.empty();
-            return;
-        }
-        if (pending_blank)
-            joined += ' ';
-        pending_blank = false;
-        joined.append(piece);
-    });
-    std::string cut(utils::text::trim(utils::text::truncate_chars(joined, max_chars)));
-    if (cut.empty())
-        return std::nullopt;
-    return cut;
-}
-
-// Line breaks and every other white space made blanks first, so they
-// still split words.
-std::optional<std::string> clean_description(std::string_view text)
-{
-    std::string spaced;
-    for_each_char(text, [&](std::string_view piece, bool blank) {
-        if (blank)
-            spaced += ' ';
-        else
-            spaced.append(piece);
-    });
-    return clean_name(spaced, 500);
-}
-
 std::string os_error(int code)
 {
     return std::strerror(code);
@@ -208,15 +157,15 @@ Result<LibraryTheme> check_theme_response(std::string_view asked_id, LibraryThem
         return Error("The theme library sent a different theme than the one asked for.");
     if (theme.size > THEME_MAX_BYTES)
         return Error("This theme is too large to install.");
-    auto name = clean_name(theme.name, 64);
+    auto name = utils::theme_share::clean_name(theme.name, 64);
     if (!name)
         return Error("The theme library sent a theme without a name.");
     theme.name = *name;
     if (theme.author)
-        theme.author = clean_name(*theme.author, 64);
+        theme.author = utils::theme_share::clean_name(*theme.author, 64);
     if (theme.description)
-        theme.description = clean_description(*theme.description);
-    theme.colors_label = clean_name(theme.colors_label, 64).value_or("Custom colors");
+        theme.description = utils::theme_share::clean_description(*theme.description);
+    theme.colors_label = utils::theme_share::clean_name(theme.colors_label, 64).value_or("Custom colors");
     return theme;
 }
 
