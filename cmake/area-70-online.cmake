@@ -9,9 +9,6 @@ set(CLACKWAVE_RELEASES_API_BASE "https://api.github.com" CACHE STRING "Base addr
 set(CLACKWAVE_RELEASES_SITE_BASE "https://github.com" CACHE STRING "Base address of the release host's web site")
 set(CLACKWAVE_WEB_SERVICE_BASE "" CACHE STRING "Base address of the product's web service (library, launch ping); empty: none")
 
-# The digest helper in utils/ is plain computation over OpenSSL's EVP.
-target_link_libraries(cw_utils PUBLIC OpenSSL::Crypto)
-
 add_library(cw_update_state STATIC
   src/libs/online/services.cpp
   src/libs/online/update_errors.cpp

@@ -4,10 +4,10 @@
 #include "platform/file.h"
 #include "state/json_store.h"
 #include "state/path.h"
+#include "utils/sha256.h"
 #include "utils/text.h"
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
 
 #include <array>
 #include <cerrno>
@@ -33,14 +33,7 @@ constexpr size_t CHUNK = 65536;
 
 std::string hex_lower(const unsigned char* bytes, size_t count)
 {
-    static constexpr char DIGITS[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(count * 2);
-    for (size_t i = 0; i < count; ++i) {
-        text += DIGITS[bytes[i] >> 4];
-        text += DIGITS[bytes[i] & 15];
-    }
-    return text;
+    return utils::hex_lower(std::string_view(reinterpret_cast<const char*>(bytes), count));
 }
 
 // A version-4 UUID as 32 hex digits without hyphens.
@@ -111,9 +104,7 @@ Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs:
         return Error(fmt::format("Could not save the sound: {}", std::strerror(copy.error().code())));
     platform::TempFileGuard guard(partial);
 
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
-        return Error("Could not read the file: SHA-256 is not available");
+    utils::Sha256 digest;
     std::vector<char> buffer(CHUNK);
     while (true) {
         ssize_t const got = ::read(source->get(), buffer.data(), buffer.size());
@@ -124,17 +115,15 @@ Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs:
         }
         if (got == 0)
             break;
-        EVP_DigestUpdate(digest.get(), buffer.data(), size_t(got));
+        digest.update(std::string_view(buffer.data(), size_t(got)));
         if (auto written = platform::write_all(copy->get(), std::string_view(buffer.data(), size_t(got))); !written)
             return Error(fmt::format("Could not save the sound: {}", std::strerror(written.error().code())));
     }
     source->reset();
     if (auto closed = copy->close(); !closed)
         return Error(fmt::format("Could not save the sound: {}", std::strerror(closed.error().code())));
-    unsigned char hash[EVP_MAX_MD_SIZE];
-    unsigned int hash_size = 0;
-    EVP_DigestFinal_ex(digest.get(), hash, &hash_size);
-    std::string const digits = hex_lower(hash, hash_size).substr(0, 32);
+    auto const hash = digest.finish();
+    std::string const digits = hex_lower(hash.data(), hash.size()).substr(0, 32);
 
     {
         auto reader = libs::audio::engine::AudioFileReader::open(partial);

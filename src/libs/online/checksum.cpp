@@ -33,7 +33,7 @@ std::optional<InstallError> sha256_fd(int fd, const std::filesystem::path& path,
             break;
         digest.update(std::string_view(buffer.data(), std::size_t(got)));
     }
-    std::string actual = digest.finish_hex();
+    std::string actual = utils::hex_lower(digest.finish());
     std::string wanted = normalized_digest(expected);
     if (wanted != actual)
         return InstallError::mismatch(std::move(wanted), std::move(actual));

@@ -83,7 +83,7 @@ std::optional<InstallError> replace_appimage(const std::filesystem::path& staged
         if (auto written = writer->write(piece); written.is_error())
             return InstallError::io("Cannot replace " + appimage.string() + ": " + error_text(written.error().code()));
     }
-    std::string actual = digest.finish_hex();
+    std::string actual = utils::hex_lower(digest.finish());
     std::string wanted = normalized_digest(sha256);
     if (actual != wanted)
         return InstallError::mismatch(wanted, actual);
