@@ -3,7 +3,6 @@
 // web service that answer at once and against ones that do not answer for
 // seconds. Both run on threads of their own, so the two figures should not
 // differ beyond noise. Prints figures; asserts nothing.
-#include "libs/online/http.h"
 #include "libs/online/telemetry.h"
 #include "libs/online/update_checks.h"
 #include "state/config.h"
@@ -90,7 +89,6 @@ std::vector<double> measure(const test::TestCa& ca, const std::filesystem::path&
 
 int main()
 {
-    libs::online::http::set_transport(&libs::online::http::curl_transport);
     test::TempDir dir;
     test::TestCa ca(dir.path() / "ca", "IP:127.0.0.1");
     std::filesystem::create_directories(dir.path() / "fast");

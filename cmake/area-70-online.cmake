@@ -1,10 +1,7 @@
-# Online services: the updater, the pack and theme library, the launch ping.
-# cw_update_state (the offer, the download state, the start-up steps, the
-# checksum) is linked by the shell; cw_online holds the checks, downloads and
-# the library client over an HTTP front without a transport. The transport
-# (libcurl) is the private module lib/clackwave/libclackwave-http.so, which
-# only the windowed mode opens, so console mode and the input worker never map
-# libcurl; the tests link it directly.
+# Online services: the updater, the pack and theme library, the launch ping,
+# linked by the shell. The HTTP transport (libcurl) is the private module
+# lib/clackwave/libclackwave-http.so, opened by the first request, so console
+# mode and the input worker never map libcurl.
 set(CLACKWAVE_RELEASES_API_BASE "https://api.github.com" CACHE STRING "Base address of the release host's REST interface")
 set(CLACKWAVE_RELEASES_SITE_BASE "https://github.com" CACHE STRING "Base address of the release host's web site")
 set(CLACKWAVE_WEB_SERVICE_BASE "" CACHE STRING "Base address of the product's web service (library, launch ping); empty: none")
@@ -33,21 +30,7 @@ add_library(cw_online STATIC
 target_link_libraries(cw_online PUBLIC cw_update_state cw_state)
 target_link_libraries(cw_shell PUBLIC cw_online)
 
-add_library(clackwave_http MODULE src/libs/online/http_curl.cpp)
-target_include_directories(clackwave_http PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(clackwave_http PRIVATE CURL::libcurl)
-set_target_properties(clackwave_http PROPERTIES
-  OUTPUT_NAME clackwave-http
-  PREFIX lib
-  LIBRARY_OUTPUT_DIRECTORY ${CLACKWAVE_STAGE_DIR}/lib/clackwave
-  CXX_VISIBILITY_PRESET hidden
-  VISIBILITY_INLINES_HIDDEN ON)
-add_dependencies(clackwave clackwave_http)
-
-# The same transport linked in, for the tests and benchmarks.
-add_library(cw_http_curl STATIC src/libs/online/http_curl.cpp)
-target_include_directories(cw_http_curl PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(cw_http_curl PRIVATE CURL::libcurl)
+cw_add_module(NAME clackwave_http FILE clackwave-http SOURCES src/libs/online/http_curl.cpp LIBS CURL::libcurl)
 
 if(CLACKWAVE_TESTS)
   pkg_check_modules(CW_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
@@ -62,13 +45,13 @@ if(CLACKWAVE_TESTS)
     tests/online/library_test.cpp
     tests/online/links_test.cpp
     tests/online/telemetry_test.cpp
-    LIBS cw_online cw_shell cw_http_curl PkgConfig::CW_HTTPLIB OpenSSL::SSL ${CMAKE_DL_LIBS}
+    LIBS cw_online cw_shell PkgConfig::CW_HTTPLIB OpenSSL::SSL
   )
-  add_dependencies(test_online clackwave_http)
+  add_dependencies(test_online clackwave_modules)
 endif()
 
 cw_add_bench(NAME online_startup SOURCES bench/online_startup.cpp tests/online/local_server.cpp
-  LIBS cw_online cw_state cw_http_curl OpenSSL::SSL)
+  LIBS cw_online cw_state OpenSSL::SSL)
 if(TARGET online_startup)
   pkg_check_modules(CW_HTTPLIB_BENCH REQUIRED IMPORTED_TARGET cpp-httplib)
   target_link_libraries(online_startup PRIVATE PkgConfig::CW_HTTPLIB_BENCH)

@@ -1,5 +1,5 @@
 // Sound packs from outside: the staged program started (windowed start-up,
-// which ends by itself in this build) over a layout holding first-format
+// ended once its pack steps are done) over a layout holding first-format
 // packs, a damaged pack and the previous generation's pack archives; the
 // pack folders, the pack cache and the output inspected afterwards.
 
@@ -7,6 +7,7 @@
 #include "packs/pack_test_util.h"
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 // The updater's record across starts: the staged program's windowed start-up
-// (which ends by itself in this build) over settings that hold an offered
+// (ended once its steps before the window are done) over settings that hold an offered
 // version and a staged installer; its output and settings file afterwards.
 
 #include "blackbox/support/blackbox.h"

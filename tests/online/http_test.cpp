@@ -2,14 +2,14 @@
 // http refused except to 127.0.0.1 in this test build, redirects to http
 // refused, caps and time-outs.
 #include "libs/online/http.h"
+#include "libs/online/http_module.h"
 #include "libs/online/services.h"
+#include "platform/module.h"
 
 #include "support/temp_dir.h"
 #include "online/local_server.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -257,33 +257,15 @@ TEST(Http, SilentServersTimeOut)
     gate.release();
 }
 
-TEST(Http, TheTransportComesFromTheModule)
+TEST(Http, TheTransportIsThePrivateModule)
 {
-    test::LocalServer server;
-    server.routes().Get("/", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("from the module", "text/plain");
-    });
-    server.start();
-
-    // Without a transport (console mode) nothing goes out.
-    http::set_transport(nullptr);
-    auto none = fetch(server.base() + "/", quick());
-    EXPECT_EQ(none.response.outcome, Outcome::NoResponse);
-    EXPECT_EQ(none.response.error, "this mode of the program has no HTTP client");
-
-    // The staged module's transport, as the windowed mode installs it.
-    std::string module = std::string(CW_STAGE_DIR) + "/lib/clackwave/libclackwave-http.so";
-    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << ::dlerror();
-    auto entry = reinterpret_cast<http::Transport (*)()>(::dlsym(handle, "clackwave_http_transport"));
-    ASSERT_NE(entry, nullptr);
-    http::set_transport(entry());
-    auto loaded = fetch(server.base() + "/", quick());
-    EXPECT_TRUE(loaded.response.success());
-    EXPECT_EQ(loaded.body, "from the module");
-    // Refusals hold with the module too: nothing but https beyond 127.0.0.1.
-    EXPECT_EQ(fetch("http://example.org/", quick()).response.outcome, Outcome::NoResponse);
-
-    http::set_transport(&http::curl_transport);
-    // The module stays mapped: the process keeps what it loaded.
+    // What the requests above went through: the staged module, beside the
+    // program (bin/lib links to the stage's lib/).
+    auto dir = platform::module_dir();
+    ASSERT_TRUE(dir.is_ok()) << dir.error().message();
+    auto module = platform::Module::open(libs::online::http_module::MODULE_FILE);
+    ASSERT_TRUE(module.is_ok()) << module.error().message();
+    auto entry = module.value().function<const libs::online::http_module::Functions*()>(libs::online::http_module::ENTRY);
+    ASSERT_TRUE(entry.is_ok()) << entry.error().message();
+    EXPECT_NE(entry.value()()->perform, nullptr);
 }

@@ -1,6 +1,5 @@
 #include "online/local_server.h"
 
-#include "libs/online/http.h"
 
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
@@ -12,12 +11,6 @@
 namespace test {
 
 namespace {
-
-// Every online test talks through the transport linked into the test program.
-[[maybe_unused]] const bool TRANSPORT_INSTALLED = [] {
-    libs::online::http::set_transport(&libs::online::http::curl_transport);
-    return true;
-}();
 
 EVP_PKEY* make_key()
 {

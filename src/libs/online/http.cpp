@@ -1,16 +1,15 @@
 #include "libs/online/http.h"
 
+#include "libs/online/http_module.h"
 #include "libs/online/services.h"
+#include "platform/module.h"
 
 #include <fmt/format.h>
 
-#include <atomic>
 
 namespace libs::online::http {
 
 namespace {
-
-std::atomic<Transport> TRANSPORT { nullptr };
 
 Response perform(const std::string& url, const Options& options, const BodySink* sink,
     const std::string_view* post_body)
@@ -20,28 +19,18 @@ Response perform(const std::string& url, const Options& options, const BodySink*
         refused.error = fmt::format("refusing the address {}: only https is allowed", url);
         return refused;
     }
-    Transport transport = TRANSPORT.load();
-    if (!transport) {
+    auto module = platform::module_table<http_module::Functions>(http_module::MODULE_FILE, http_module::ENTRY);
+    if (module.is_error()) {
         Response none;
-        none.error = "this mode of the program has no HTTP client";
+        none.error = "the HTTP module is missing: " + module.error().message();
         return none;
     }
     Options checked = options;
     checked.loopback_http = LOOPBACK_HTTP_ALLOWED;
-    return transport(url, checked, sink, post_body);
+    return module.value()->perform(url, checked, sink, post_body);
 }
 
 } // namespace
-
-void set_transport(Transport transport)
-{
-    TRANSPORT.store(transport);
-}
-
-bool has_transport()
-{
-    return TRANSPORT.load() != nullptr;
-}
 
 Options options_for(const Services& services, std::uint64_t max_bytes, bool download)
 {

@@ -5,9 +5,8 @@
 // connect and overall time-outs, a stall time-out, and a cap on every body.
 // Blocking, on the caller's thread; nothing is shared between requests.
 //
-// The transport (libcurl, http_curl.cpp) is installed by the mode that goes
-// online: the windowed mode loads it as a module, so console mode and the
-// input worker never map libcurl. Without one every request fails at once.
+// The transport (libcurl, http_curl.cpp) is the private module
+// libclackwave-http.so, opened by the first request (http_module.h).
 
 #include <chrono>
 #include <cstdint>
@@ -66,16 +65,6 @@ Options options_for(const Services& services, std::uint64_t max_bytes, bool down
 
 Response get(const std::string& url, const Options& options, const BodySink& sink);
 Response post(const std::string& url, std::string_view body, const Options& options);
-
-// Performs one checked request; `post_body` null for a GET.
-using Transport = Response (*)(const std::string& url, const Options& options, const BodySink* sink,
-    const std::string_view* post_body);
-void set_transport(Transport transport);
-bool has_transport();
-// The libcurl transport (http_curl.cpp; the module exports it as
-// `clackwave_http_transport`).
-Response curl_transport(const std::string& url, const Options& options, const BodySink* sink,
-    const std::string_view* post_body);
 
 // "403 Forbidden": the number and the standard reason phrase, or
 // "<unknown status code>" in its place.

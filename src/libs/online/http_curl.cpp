@@ -1,7 +1,6 @@
 // The HTTP transport over libcurl (OpenSSL): the one file that touches
-// libcurl. The program carries it as a module of its own that only the
-// windowed mode loads; tests link it directly.
-#include "libs/online/http.h"
+// libcurl, built as the private module libclackwave-http.so.
+#include "libs/online/http_module.h"
 #include "libs/online/services.h"
 
 #include <curl/curl.h>
@@ -10,7 +9,9 @@
 #include <memory>
 #include <mutex>
 
-namespace libs::online::http {
+namespace libs::online::http_module {
+
+using namespace libs::online::http;
 
 namespace {
 
@@ -94,7 +95,7 @@ struct SlistFree {
 
 } // namespace
 
-Response curl_transport(const std::string& url, const Options& options, const BodySink* sink,
+Response perform(const std::string& url, const Options& options, const BodySink* sink,
     const std::string_view* post_body)
 {
     Response response;
@@ -172,10 +173,10 @@ Response curl_transport(const std::string& url, const Options& options, const Bo
     return response;
 }
 
-} // namespace libs::online::http
+} // namespace libs::online::http_module
 
-// The module's entry: the transport, for http::set_transport.
-extern "C" __attribute__((visibility("default"))) libs::online::http::Transport clackwave_http_transport()
+extern "C" __attribute__((visibility("default"))) const libs::online::http_module::Functions* clackwave_http_module()
 {
-    return &libs::online::http::curl_transport;
+    static const libs::online::http_module::Functions functions { &libs::online::http_module::perform };
+    return &functions;
 }

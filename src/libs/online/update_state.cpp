@@ -1,6 +1,7 @@
 #include "libs/online/update_state.h"
 
 #include "libs/online/checksum.h"
+#include "utils/change_signal.h"
 #include "utils/log.h"
 #include "utils/semver.h"
 #include "utils/text.h"
@@ -18,6 +19,13 @@ namespace libs::online {
 std::atomic<std::uint64_t> UPDATE_STATE_GENERATION { 0 };
 
 namespace {
+
+// Counted, then the window's state pump is told.
+void changed()
+{
+    UPDATE_STATE_GENERATION.fetch_add(1);
+    utils::change_signal::notify();
+}
 
 struct OfferCell {
     std::mutex lock;
@@ -93,7 +101,7 @@ void set_update_state(UpdateDownloadState state)
         std::lock_guard lock(cell.lock);
         cell.state = std::move(state);
     }
-    UPDATE_STATE_GENERATION.fetch_add(1);
+    changed();
 }
 
 void clear_update_state()
@@ -105,7 +113,7 @@ void clear_update_state()
             return;
         cell.state = Idle {};
     }
-    UPDATE_STATE_GENERATION.fetch_add(1);
+    changed();
 }
 
 void set_update_info(std::optional<UpdateInfo> info)
@@ -117,7 +125,7 @@ void set_update_info(std::optional<UpdateInfo> info)
             return;
         cell.info = std::move(info);
     }
-    UPDATE_STATE_GENERATION.fetch_add(1);
+    changed();
 }
 
 std::optional<UpdateInfo> get_update_info()
