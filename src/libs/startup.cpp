@@ -8,6 +8,7 @@
 #include "libs/console_mode.h"
 #include "libs/deep_link.h"
 #include "libs/online/telemetry.h"
+#include "libs/online/update_installer.h"
 #include "libs/online/update_state.h"
 #include "libs/input_manager.h"
 #include "libs/input_worker.h"
@@ -176,6 +177,10 @@ int run(std::vector<std::string> args, const libs::shell::windowed_app::BridgeFa
 
     int code = libs::shell::windowed_app::run({ visible, automation }, bridge);
     (void)placeholder_rx;
+    // After an installed update the new copy starts once this one has let go
+    // of the single-instance lock, or it would only wake this one.
+    guard.lock.reset();
+    libs::online::run_pending_restart();
     std::fflush(nullptr);
     if (code != 0)
         std::_Exit(code);
