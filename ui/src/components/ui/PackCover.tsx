@@ -32,18 +32,21 @@ export function cover_initials(name: string): [string, string] {
   return [upper(first), upper(second)];
 }
 
+/** The inline styles of a cover and its two letters. */
+export function cover_look(name: string, size: number) {
+  const m = cover_metrics(size);
+  const h = cover_hue(name);
+  return {
+    outer: `display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); grid-template-rows: repeat(2, minmax(0, 1fr)); flex-shrink: 0; box-sizing: border-box; width: ${size}px; height: ${size}px; border-radius: ${m.radius}px; padding: ${m.padding}px; gap: ${m.gap}px; background: hsl(${h} 70% 86%);`,
+    letter: `display: flex; align-items: center; justify-content: center; font-family: ui-monospace, SFMono-Regular, Menlo, Consolas, monospace; font-weight: 800; line-height: 1; border-radius: ${m.tile_radius}px; background: hsl(${h} 70% 91%); color: hsl(${h} 45% 20%); font-size: ${m.letter}px;`,
+    plain: `border-radius: ${m.tile_radius}px; background: hsl(${h} 66% 81%);`,
+    initials: cover_initials(name),
+  };
+}
+
 /** A monogram cover for a pack without an image; decorative. */
 export function PackCover(props: { name: string; size: number }) {
-  const look = createMemo(() => {
-    const m = cover_metrics(props.size);
-    const h = cover_hue(props.name);
-    return {
-      outer: `display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); grid-template-rows: repeat(2, minmax(0, 1fr)); flex-shrink: 0; box-sizing: border-box; width: ${props.size}px; height: ${props.size}px; border-radius: ${m.radius}px; padding: ${m.padding}px; gap: ${m.gap}px; background: hsl(${h} 70% 86%);`,
-      letter: `display: flex; align-items: center; justify-content: center; font-family: ui-monospace, SFMono-Regular, Menlo, Consolas, monospace; font-weight: 800; line-height: 1; border-radius: ${m.tile_radius}px; background: hsl(${h} 70% 91%); color: hsl(${h} 45% 20%); font-size: ${m.letter}px;`,
-      plain: `border-radius: ${m.tile_radius}px; background: hsl(${h} 66% 81%);`,
-      initials: cover_initials(props.name),
-    };
-  });
+  const look = createMemo(() => cover_look(props.name, props.size));
   return (
     <div aria-hidden="true" style={look().outer}>
       <span style={look().letter}>{look().initials[0]}</span>
