@@ -278,6 +278,88 @@ export interface UiSnapshot {
   app_version: string;
 }
 
+export type SoundpackType = "Keyboard" | "Mouse";
+
+/** One pack's entry of the pack cache (soundpack_cache.json). `id` and
+ * `folder_path` both hold the pack identifier, "keyboard/…" or "mouse/…". */
+export interface SoundpackMetadata {
+  id: string;
+  name: string;
+  author: string | null;
+  description: string | null;
+  version: string;
+  tags: string[];
+  /** The web-view address of the cover image ("/soundpack-images/…"); empty or null when none. */
+  icon: string | null;
+  soundpack_type: SoundpackType;
+  folder_path: string;
+  last_modified: number;
+  last_accessed: number;
+  config_version: number | null;
+  is_valid_v2: boolean;
+  validation_status: string;
+  can_be_converted: boolean;
+  last_error: string | null;
+}
+
+/** The pack cache as the pages read it. */
+export interface PackList {
+  /** Every entry, in the cache's order. */
+  soundpacks: SoundpackMetadata[];
+  count: { keyboard: number; mouse: number };
+  /** UNIX seconds of the last folder scan, 0 when never scanned. */
+  last_scan: number;
+  /** The identifiers of the packs that ship with the program (the default pins). */
+  default_pins: string[];
+}
+
+export type PackKind = "keyboard" | "mouse";
+/** The kind folder a ZIP import uses: 0 keyboard, 1 mouse, 2 from the pack's config.json. */
+export type PackKindHint = 0 | 1 | 2;
+
+/** What a native open-file dialog is for; the back end owns the title and the filters. */
+export type FilePurpose = "pack_zip" | "image";
+
+/** A file the user chose: an opaque token (never a path) and its last path component. */
+export interface ChosenFile {
+  token: string;
+  /** Empty when the name is not valid text. */
+  file_name: string;
+}
+
+/** A pack of the online library, as its record gives it (keys as the library writes them). */
+export interface LibraryPack {
+  id: string;
+  name: string;
+  author: string | null;
+  type: string | null;
+  category: string;
+  revision: number;
+  checksum: string;
+  zipSize: number;
+}
+
+export type PackInstallState =
+  | { state: "not_installed" }
+  | { state: "installed"; version: number | null }
+  | { state: "up_to_date"; version: number };
+
+/** An offered theme, held by the back end under `offer_id` until it is put on
+ * or replaced. Its logo and background are the display copy: every image is an
+ * inline data: URL of the image scaled to fit 320 by 320. */
+export interface ThemeOffer {
+  offer_id: number;
+  name: string;
+  author: string | null;
+  description: string | null;
+  colors: SharedColors;
+  logo: LogoCustomization | null;
+  background: BackgroundCustomization | null;
+  /** Bytes announced by the theme library; null for a theme file. */
+  size: number | null;
+  source: { kind: "file" } | { kind: "library"; library_id: string };
+}
+
 export type LogLevel = "info" | "debug" | "error";
 
 // ---------------------------------------------------------------- methods
@@ -315,6 +397,62 @@ export interface Methods {
   /** Opens the working directory in the file manager; failures are logged
    * by the back end and returned as the error. */
   "app.openAppDirectory": { params: Empty; result: null };
+  /** The product's website and its online sound-pack editor (scheme and
+   * host); null where this build has no address. */
+  "app.webAddresses": { params: Empty; result: { website: string | null; pack_editor: string | null } };
+  /** Reveals the file of a notice with a "show_file" action in the file
+   * manager; a failure is only logged. */
+  "notices.showFile": { params: { id: number }; result: null };
+  /** The pack cache as it is now. */
+  "packs.list": { params: Empty; result: PackList };
+  /** Rescans the pack folders into the pack cache and raises the refresh
+   * counter (also pushed); replies with the new counter. */
+  "packs.refresh": { params: Empty; result: { counter: number } };
+  /** Asks the engine to load the keyboard and mouse packs of the settings again. */
+  "packs.reloadCurrent": { params: Empty; result: null };
+  /** Puts a pack in use: adds it to soundpacks_seen, sets keyboard_soundpack
+   * or mouse_soundpack, then asks the engine to load it with error recording. */
+  "packs.select": { params: { kind: PackKind; id: string }; result: ConfigSnapshot };
+  /** Stars or unstars a pack for the Home list (the default pins of its kind
+   * are copied in first when the user has none of that kind). */
+  "packs.togglePin": { params: { id: string }; result: ConfigSnapshot };
+  /** Shows the pack's folder in the file manager; the error is the failure text. */
+  "packs.openFolder": { params: { id: string }; result: null };
+  /** Shows the built-in or the custom pack folder of a kind (the custom one is
+   * created first); nothing is reported. */
+  "packs.openKindFolder": { params: { place: "built_in" | "custom"; kind: PackKind }; result: null };
+  /** Removes a custom pack's folder; built-in packs are refused. */
+  "packs.delete": { params: { id: string }; result: null };
+  /** Shows the native open-file dialog for a purpose; null when cancelled. */
+  "files.choose": { params: { purpose: FilePurpose }; result: ChosenFile | null };
+  /** The import's validation step for a chosen ZIP: basic file check, pack
+   * check and the pack's identifier. */
+  "packs.checkZip": { params: { token: string }; result: { pack_id: string } };
+  /** The import's conflict step: whether the pack is a new install or an update. */
+  "packs.zipInstallPlan": { params: { token: string; kind_hint: PackKindHint }; result: { mode: "install" | "update" } };
+  /** The import's install step; replies with the installed pack's name. */
+  "packs.installZip": { params: { token: string; kind_hint: PackKindHint; mode: "install" | "update" }; result: { name: string } };
+  /** Looks a pack up in the online library and checks the record. */
+  "library.lookupPack": { params: { pack_id: string }; result: { pack: LibraryPack; install_state: PackInstallState } };
+  /** Downloads, verifies and installs the pack of the latest lookup of this
+   * id, then reloads the packs in use and refreshes the pack cache. */
+  "library.installPack": { params: { pack_id: string }; result: { name: string } };
+  /** Reads a theme file the program was opened with. */
+  "themes.openFile": { params: { token: string }; result: ThemeOffer };
+  /** Looks a theme up in the online library and checks the record. */
+  "themes.lookupLibrary": { params: { theme_id: string }; result: null };
+  /** Downloads and reads the theme of the latest lookup of this id. */
+  "themes.downloadLibrary": { params: { theme_id: string }; result: ThemeOffer };
+  /** Puts the chosen parts of an offer on (saved theme, colours, images,
+   * settings, undo record); replies with the settings after the change. */
+  "themes.putOn": { params: { offer_id: number; colors: boolean; logo: boolean; background: boolean }; result: ConfigSnapshot };
+  /** Puts back the look from before the last undoable change when the look
+   * on screen is still the one it made; otherwise queues the notice "Nothing
+   * to undo. The look changed since.". */
+  "themes.undoLook": { params: Empty; result: ConfigSnapshot };
+  /** Stores a chosen image among the custom images; replies with its
+   * "/custom-images/…" address. The error is the store's message. */
+  "images.store": { params: { token: string }; result: { url: string } };
 }
 
 export type MethodName = keyof Methods;
@@ -333,6 +471,28 @@ export const METHODS = [
   "window.close",
   "app.info",
   "app.openAppDirectory",
+  "app.webAddresses",
+  "notices.showFile",
+  "packs.list",
+  "packs.refresh",
+  "packs.reloadCurrent",
+  "packs.select",
+  "packs.togglePin",
+  "packs.openFolder",
+  "packs.openKindFolder",
+  "packs.delete",
+  "files.choose",
+  "packs.checkZip",
+  "packs.zipInstallPlan",
+  "packs.installZip",
+  "library.lookupPack",
+  "library.installPack",
+  "themes.openFile",
+  "themes.lookupLibrary",
+  "themes.downloadLibrary",
+  "themes.putOn",
+  "themes.undoLook",
+  "images.store",
 ] as const satisfies readonly MethodName[];
 
 // ---------------------------------------------------------------- pushes
@@ -359,6 +519,13 @@ export interface PushEvents {
   update: UpdateState;
   /** The log ring got new lines. */
   logGeneration: { generation: number };
+  /** A pack-install link arrived (a checked "kx-" identifier). Link pushes
+   * start after ui.mounted; links that came earlier wait for it. */
+  packLink: { pack_id: string };
+  /** A theme file arrived (the program was opened with it). */
+  themeFile: { token: string };
+  /** A theme link arrived (a checked "th-" identifier). */
+  themeLink: { theme_id: string };
 }
 
 export type PushEventName = keyof PushEvents;
@@ -372,6 +539,9 @@ export const PUSH_EVENTS = [
   "refresh",
   "update",
   "logGeneration",
+  "packLink",
+  "themeFile",
+  "themeLink",
 ] as const satisfies readonly PushEventName[];
 
 // ---------------------------------------------------------------- wire

@@ -95,6 +95,10 @@ export function create_interface_state(bridge: Bridge, snapshot: UiSnapshot): In
       refresh: (data) => set_refresh(data.counter),
       update: (data) => set_update(reconcile(data)),
       logGeneration: (data) => set_log_generation(data.generation),
+      // Links and theme files go to the dialogs, which listen for them themselves.
+      packLink: () => {},
+      themeFile: () => {},
+      themeLink: () => {},
     },
   };
   return state;

@@ -1,0 +1,89 @@
+// States the mock build can open with "?demo=<name>", for looking at the
+// dialogs outside the program's window (scripts/screenshots.sh).
+import type { MockBridge } from "./mock";
+import { sample_offer } from "./mock";
+
+const never = () => new Promise<never>(() => {});
+
+export const DEMOS: Record<string, (bridge: MockBridge) => void> = {
+  toasts: (b) =>
+    b.push("notices", [
+      { id: 1, message: "Saved. Your friend can double-click the file to use it.", kind: "success", action: "show_file" },
+      { id: 2, message: "Default look is on.", kind: "success", action: "undo" },
+      { id: 3, message: "Could not save your changes. rename: No space left on device", kind: "error", action: null },
+    ]),
+  "library-looking-up": (b) => {
+    b.override("library.lookupPack", never);
+    b.push("packLink", { pack_id: "kx-0123456789abcdef0123456789abcdef" });
+  },
+  "library-offer": (b) => b.push("packLink", { pack_id: "kx-0123456789abcdef0123456789abcdef" }),
+  "library-update": (b) => {
+    b.override("library.lookupPack", ({ pack_id }) => ({
+      pack: { id: pack_id, name: "Cream Switches", author: "Ana", type: "keyboard", category: "keyboard", revision: 4, checksum: "0".repeat(64), zipSize: 700_000 },
+      install_state: { state: "installed", version: 3 },
+    }));
+    b.push("packLink", { pack_id: "kx-0123456789abcdef0123456789abcdef" });
+  },
+  "library-failed": (b) => {
+    b.fail_next("library.lookupPack", "Could not reach the sound pack library. Check your connection and try again.");
+    b.push("packLink", { pack_id: "kx-0123456789abcdef0123456789abcdef" });
+  },
+  "theme-offer": (b) => {
+    b.override("themes.openFile", () => ({
+      ...sample_offer(1),
+      logo: {
+        border_color: "var(--color-primary)",
+        text_color: "var(--color-primary)",
+        shadow_color: "var(--color-secondary)",
+        background_color: "var(--color-base-100)",
+        background_image: null,
+        use_background_image: false,
+        muted_background: "var(--color-base-300)",
+        muted_background_image: null,
+        use_muted_background_image: false,
+        dimmed_when_muted: true,
+      },
+    }));
+    b.push("themeFile", { token: "theme-1" });
+  },
+  "theme-opening": (b) => {
+    b.override("themes.openFile", never);
+    b.push("themeFile", { token: "theme-1" });
+  },
+  "theme-failed": (b) => {
+    b.fail_next("themes.openFile", "This is not a Clackwave theme file.");
+    b.push("themeFile", { token: "theme-1" });
+  },
+  "theme-done": (b) => {
+    b.push("themeLink", { theme_id: "th-0123456789abcdef0123456789abcdef" });
+    setTimeout(() => (document.querySelector(".modal-action .btn-neutral") as HTMLButtonElement | null)?.click(), 50);
+  },
+  "import-steps": (b) => {
+    b.file_choices.push({ token: "zip-1", file_name: "cream-switches.zip" });
+    b.fail_next("packs.zipInstallPlan", "A sound pack with ID 'cream' already exists.\nPlease remove the existing sound pack and try again.");
+    setTimeout(() => {
+      (document.getElementById("soundpack_import_modal") as HTMLDialogElement | null)?.showModal();
+      (document.querySelector("#soundpack_import_modal .btn-neutral") as HTMLButtonElement | null)?.click();
+    }, 50);
+  },
+  "import-instructions": () => {
+    setTimeout(() => (document.getElementById("soundpack_import_modal") as HTMLDialogElement | null)?.showModal(), 50);
+  },
+  "delete-pack": () => {
+    setTimeout(() => (document.getElementById("confirm_delete_modal_keyboard/cherry-blue") as HTMLDialogElement | null)?.showModal(), 50);
+  },
+};
+
+/** Runs the demo the page's address names, once the page is up. */
+export function run_demo(bridge: MockBridge, search: string): void {
+  const name = new URLSearchParams(search).get("demo");
+  const demo = name ? DEMOS[name] : undefined;
+  if (!demo) return;
+  // ui.mounted comes once the first render is on screen, like the link pushes.
+  const call = bridge.call.bind(bridge);
+  bridge.call = (async (method: string, params: unknown) => {
+    const result = await call(method as never, params as never);
+    if (method === "ui.mounted") setTimeout(() => demo(bridge), 150);
+    return result;
+  }) as typeof bridge.call;
+}

@@ -1,0 +1,26 @@
+// The pack cache as the pages see it: read again whenever the refresh
+// counter moves, and the one way to rescan it.
+import { createResource, type Resource } from "solid-js";
+import type { PackList } from "../bridge/protocol";
+import { apply_push, use_interface } from "./interface";
+
+/** The pack cache, read again on every change of the refresh counter. */
+export function use_pack_list(): Resource<PackList> {
+  const state = use_interface();
+  const [list] = createResource(state.refresh, () => state.bridge.call("packs.list", {}));
+  return list;
+}
+
+/** The cache-refresh callback: rescans the pack folders and raises the
+ * counter, so every list built on the pack cache reads it again. */
+export function use_pack_cache_refresh(): () => Promise<void> {
+  const state = use_interface();
+  return async () => {
+    try {
+      const { counter } = await state.bridge.call("packs.refresh", {});
+      apply_push(state, "refresh", { counter });
+    } catch (error) {
+      console.warn("packs.refresh failed", error);
+    }
+  };
+}
