@@ -4,6 +4,7 @@ import type {
   AppConfig,
   BackgroundCustomization,
   LogoCustomization,
+  MoodSound,
   PackList,
   SoundpackMetadata,
   SavedThemes,
@@ -138,4 +139,21 @@ export function sample_packs(): PackList {
     last_scan: 0,
     default_pins: ["keyboard/eg-oreo", "mouse/ping"],
   };
+}
+
+/** The ten built-in mood sounds, in the mood player's order. */
+export function builtin_mood_sounds(): MoodSound[] {
+  const sound = (id: string, name: string, description: string, icon: string): MoodSound => ({ id, name, description, icon, is_custom: false });
+  return [
+    sound("rain", "Rain", "Gentle rainfall", "cloud-rain"),
+    sound("forest", "Forest", "Birds chirping in the forest", "tree-pine"),
+    sound("ocean", "Ocean Waves", "Calming ocean waves", "waves"),
+    sound("thunderstorm", "Thunderstorm", "Thunder and heavy rain", "zap"),
+    sound("fire", "Campfire", "Crackling campfire", "flame"),
+    sound("wind", "Wind", "Gentle wind through trees", "wind"),
+    sound("stream", "Stream", "Babbling brook", "waves"),
+    sound("river", "River", "Flowing river water", "waves"),
+    sound("cricket", "Night Crickets", "Crickets and night sounds", "moon"),
+    sound("chatter", "Coffee Shop", "Ambient coffee shop chatter", "coffee"),
+  ];
 }

@@ -3,6 +3,7 @@
 // mode uses it to show the pages outside the program's window.
 import { BridgeError, PushListeners, type Bridge } from "./client";
 import { default_snapshot, sample_packs } from "./defaults";
+import { create_pages_mock, type PagesMock } from "./mock_pages";
 import {
   SWITCH_KEYS,
   type AppInfo,
@@ -43,6 +44,8 @@ export interface MockBridge extends Bridge {
   /** Replaces the answer of a method until `restore` (a handler may return a promise). */
   override<M extends MethodName>(method: M, handler: (params: ParamsOf<M>) => ResultOf<M> | Promise<ResultOf<M>>): void;
   restore(method: MethodName): void;
+  /** The pretend engine, devices, mood player, log ring and updater of the pages. */
+  readonly pages: PagesMock;
 }
 
 type Handlers = { [M in MethodName]: (params: ParamsOf<M>) => ResultOf<M> | Promise<ResultOf<M>> };
@@ -102,6 +105,7 @@ export function create_mock_bridge(initial: Partial<UiSnapshot> = {}): MockBridg
     return config_snapshot();
   };
 
+  const page_commands = create_pages_mock(state, change_config, listeners);
   const handlers: Handlers = {
     "ui.snapshot": () => structuredClone(state),
     "ui.mounted": () => null,
@@ -112,6 +116,11 @@ export function create_mock_bridge(initial: Partial<UiSnapshot> = {}): MockBridg
       }
       return change_config((config) => {
         config[key] = value;
+        // Boost off brings the volumes back into the normal range.
+        if (key === "enable_volume_boost" && !value) {
+          if ((config.volume ?? 1) > 1) config.volume = 1;
+          if ((config.mouse_volume ?? 1) > 1) config.mouse_volume = 1;
+        }
       });
     },
     "log.write": ({ level, text }) => {
@@ -167,7 +176,8 @@ export function create_mock_bridge(initial: Partial<UiSnapshot> = {}): MockBridg
     "themes.putOn": () => config_snapshot(),
     "themes.undoLook": () => config_snapshot(),
     "images.store": ({ token }) => ({ url: `/custom-images/${token}.png` }),
-  };
+    ...page_commands.handlers,
+  } as Handlers;
 
   return {
     state,
@@ -193,6 +203,7 @@ export function create_mock_bridge(initial: Partial<UiSnapshot> = {}): MockBridg
     change_config,
     listener_count: (event) => listeners.count(event),
     packs,
+    pages: page_commands.pages,
     file_choices,
     override: (method, handler) => {
       overrides.set(method, handler as (params: never) => unknown);

@@ -318,7 +318,7 @@ export type PackKind = "keyboard" | "mouse";
 export type PackKindHint = 0 | 1 | 2;
 
 /** What a native open-file dialog is for; the back end owns the title and the filters. */
-export type FilePurpose = "pack_zip" | "image";
+export type FilePurpose = "pack_zip" | "image" | "mood_sound";
 
 /** A file the user chose: an opaque token (never a path) and its last path component. */
 export interface ChosenFile {
@@ -358,6 +358,41 @@ export interface ThemeOffer {
   /** Bytes announced by the theme library; null for a theme file. */
   size: number | null;
   source: { kind: "file" } | { kind: "library"; library_id: string };
+}
+
+/** One output device of the sound engine. `id` is opaque and compared exactly. */
+export interface AudioDeviceInfo {
+  id: string;
+  name: string;
+  is_default: boolean;
+}
+
+/** One ambient sound of the mood player (its file stays with the back end). */
+export interface MoodSound {
+  id: string;
+  name: string;
+  description: string;
+  /** "cloud-rain", "tree-pine", "waves", "zap", "flame", "wind", "moon", "coffee", "music"… */
+  icon: string;
+  is_custom: boolean;
+}
+
+/** The mood player's state as the Mood page shows it. */
+export interface AmbianceState {
+  sounds: MoodSound[];
+  /** Sound id to that sound's own volume, 0.0 to 1.0; a sound is on exactly when listed. */
+  active: Record<string, number>;
+  global_volume: number;
+  is_muted: boolean;
+  is_playing: boolean;
+  muted_by_sound: boolean;
+}
+
+/** The newest lines of the log ring and how many it keeps. */
+export interface LogLines {
+  /** Oldest first, each stamped by the ring. */
+  lines: string[];
+  kept: number;
 }
 
 export type LogLevel = "info" | "debug" | "error";
@@ -453,6 +488,76 @@ export interface Methods {
   /** Stores a chosen image among the custom images; replies with its
    * "/custom-images/…" address. The error is the store's message. */
   "images.store": { params: { token: string }; result: { url: string } };
+  /** Sends a volume to the engine at once, without saving it (a slider
+   * move); refuses values that are not finite or outside 0 to 2. */
+  "sound.previewVolume": { params: { kind: PackKind; volume: number }; result: null };
+  /** Stores `volume` or `mouse_volume` (saved when it changed) and sends it
+   * to the engine; the slider's settled value. Same refusals. */
+  "sound.saveVolume": { params: { kind: PackKind; volume: number }; result: ConfigSnapshot };
+  /** The master switch: stores `enable_sound`, tells the engine and has the
+   * tray redraw its "Mute sounds" mark. */
+  "sound.setEnabled": { params: { value: boolean }; result: ConfigSnapshot };
+  /** A volume row's mute button: stores `enable_keyboard_sound` or
+   * `enable_mouse_sound` and tells the engine. */
+  "sound.setKindEnabled": { params: { kind: PackKind; value: boolean }; result: ConfigSnapshot };
+  /** The cached output devices; the error is the device cache's failure. */
+  "devices.outputs": { params: Empty; result: AudioDeviceInfo[] };
+  /** Re-enumerates the output and input devices into the cache (the new
+   * output list is also pushed); the error is the first enumeration failure. */
+  "devices.refresh": { params: Empty; result: null };
+  /** Whether an output device is found and offers an output configuration. */
+  "devices.test": { params: { id: string }; result: boolean };
+  /** Stores `selected_audio_device` (null = the system default), then
+   * switches the engine and the mood player to it. */
+  "devices.select": { params: { id: string | null }; result: ConfigSnapshot };
+  /** Asks the release host for the latest release, records the check in the
+   * settings and publishes the offer (none when not newer, and none on
+   * failure); the error is "Failed to check for updates: {}". */
+  "updates.check": { params: Empty; result: UpdateInfo };
+  /** The offer recorded by an earlier check when it is newer than the
+   * running version, with its release page. */
+  "updates.savedOffer": { params: Empty; result: UpdateInfo | null };
+  /** Downloads, verifies and starts the installer of the offer of this
+   * version that the back end holds (current or recorded), closing the
+   * window once it started; progress comes as `update` pushes. */
+  "updates.install": { params: { latest_version: string }; result: null };
+  /** Resets a failed download state that belongs to another version than
+   * the one given (an older offer's failure). */
+  "updates.clearStaleFailure": { params: { latest_version: string }; result: null };
+  /** Reset to Defaults: default look, sound on, keyboard volume 1.0, boost
+   * off, auto-start off with its registration removed, tray redrawn. */
+  "settings.resetDefaults": { params: Empty; result: ConfigSnapshot };
+  /** The code-hosting site (scheme and host) of the release, repository and
+   * contributors links. */
+  "app.codeSite": { params: Empty; result: { base: string } };
+  /** The newest `count` lines of the log ring (1 to 2000) and the ring's size. */
+  "log.lines": { params: { count: number }; result: LogLines };
+  /** Writes the whole ring to a new export file in the private folder (0600)
+   * and shows it in the file manager; replies with its path for display. */
+  "log.export": { params: Empty; result: { path: string } };
+  /** Whether verbose logging is on in this run. */
+  "log.verbose": { params: Empty; result: boolean };
+  /** Turns verbose logging and the per-keystroke trace on or off. */
+  "log.setVerbose": { params: { value: boolean }; result: null };
+  /** Creates the mood state from the settings if needed and returns it. */
+  "mood.state": { params: Empty; result: AmbianceState };
+  "mood.togglePlaying": { params: Empty; result: AmbianceState };
+  /** Flips the mood mute, saves it and has the tray redraw "Mute Mood". */
+  "mood.toggleMute": { params: Empty; result: AmbianceState };
+  /** The master volume in percent (clamped to 0..100); not saved. */
+  "mood.setGlobalVolume": { params: { percent: number }; result: AmbianceState };
+  /** Switches one sound on (at 0.5) or off; saved at once. */
+  "mood.toggleSound": { params: { id: string }; result: AmbianceState };
+  /** One active sound's own volume, 0.0 to 1.0; not saved. */
+  "mood.setSoundVolume": { params: { id: string; volume: number }; result: AmbianceState };
+  /** Removes one of the user's sounds (and its imported file); saved. */
+  "mood.removeSound": { params: { id: string }; result: AmbianceState };
+  /** Saves the mood volumes, mute and sounds into the settings. */
+  "mood.save": { params: Empty; result: null };
+  /** Imports a chosen audio file as the user's sound and switches it on;
+   * `added` is false when that sound was already in the list. The error is
+   * the import's sentence. */
+  "mood.importSound": { params: { token: string }; result: { added: boolean; state: AmbianceState } };
 }
 
 export type MethodName = keyof Methods;
@@ -493,6 +598,33 @@ export const METHODS = [
   "themes.putOn",
   "themes.undoLook",
   "images.store",
+  "sound.previewVolume",
+  "sound.saveVolume",
+  "sound.setEnabled",
+  "sound.setKindEnabled",
+  "devices.outputs",
+  "devices.refresh",
+  "devices.test",
+  "devices.select",
+  "updates.check",
+  "updates.savedOffer",
+  "updates.install",
+  "updates.clearStaleFailure",
+  "settings.resetDefaults",
+  "app.codeSite",
+  "log.lines",
+  "log.export",
+  "log.verbose",
+  "log.setVerbose",
+  "mood.state",
+  "mood.togglePlaying",
+  "mood.toggleMute",
+  "mood.setGlobalVolume",
+  "mood.toggleSound",
+  "mood.setSoundVolume",
+  "mood.removeSound",
+  "mood.save",
+  "mood.importSound",
 ] as const satisfies readonly MethodName[];
 
 // ---------------------------------------------------------------- pushes
@@ -526,6 +658,11 @@ export interface PushEvents {
   themeFile: { token: string };
   /** A theme link arrived (a checked "th-" identifier). */
   themeLink: { theme_id: string };
+  /** The output devices changed (a device appeared or vanished, or a refresh). */
+  outputDevices: AudioDeviceInfo[];
+  /** The mood state changed outside the Mood page (the tray's "Mute Mood",
+   * the key sounds muting or unmuting the mood). */
+  mood: AmbianceState;
 }
 
 export type PushEventName = keyof PushEvents;
@@ -542,6 +679,8 @@ export const PUSH_EVENTS = [
   "packLink",
   "themeFile",
   "themeLink",
+  "outputDevices",
+  "mood",
 ] as const satisfies readonly PushEventName[];
 
 // ---------------------------------------------------------------- wire

@@ -99,6 +99,9 @@ export function create_interface_state(bridge: Bridge, snapshot: UiSnapshot): In
       packLink: () => {},
       themeFile: () => {},
       themeLink: () => {},
+      // The device selector and the Mood page listen while they are shown.
+      outputDevices: () => {},
+      mood: () => {},
     },
   };
   return state;
