@@ -2,7 +2,7 @@ import { fireEvent, screen } from "@solidjs/testing-library";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { default_snapshot } from "../../bridge/defaults";
 import { create_mock_bridge } from "../../bridge/mock";
-import { render_in_interface, settle } from "../../test-utils";
+import { calls_of, render_in_interface, settle } from "../../test-utils";
 import { HomePage } from "./HomePage";
 
 function render_home(volume = 0.5, mouse_volume = 0.7) {
@@ -11,8 +11,8 @@ function render_home(volume = 0.5, mouse_volume = 0.7) {
   snapshot.config.config.mouse_volume = mouse_volume;
   const bridge = create_mock_bridge(snapshot);
   const harness = render_in_interface(() => <HomePage />, { bridge });
-  const saves = () => bridge.calls.filter((c) => c.method === "sound.saveVolume").map((c) => c.params);
-  const previews = () => bridge.calls.filter((c) => c.method === "sound.previewVolume").map((c) => c.params);
+  const saves = () => calls_of(bridge, "sound.saveVolume");
+  const previews = () => calls_of(bridge, "sound.previewVolume");
   const slider = document.getElementById("keyboard-volume-slider") as HTMLInputElement;
   return { ...harness, saves, previews, slider };
 }
