@@ -24,4 +24,11 @@ done
 for demo in import-instructions import-steps delete-pack; do
   shot "$demo" "soundpacks?demo=$demo"
 done
+# The pages in their main states.
+for shot_of in home-open: home-boost: settings-devices:settings settings-update:settings \
+    settings-update-failed:settings settings-latest:settings settings-debug:settings \
+    settings-danger:settings mood-quiet:mood; do
+  demo=${shot_of%%:*}
+  shot "$demo" "${shot_of#*:}?demo=$demo"
+done
 ls screenshots

@@ -2,6 +2,7 @@
 // dialogs outside the program's window (scripts/screenshots.sh).
 import type { MockBridge } from "./mock";
 import { sample_offer } from "./mock";
+import { PAGE_DEMOS } from "./mock_demo_pages";
 
 const never = () => new Promise<never>(() => {});
 
@@ -77,7 +78,9 @@ export const DEMOS: Record<string, (bridge: MockBridge) => void> = {
 /** Runs the demo the page's address names, once the page is up. */
 export function run_demo(bridge: MockBridge, search: string): void {
   const name = new URLSearchParams(search).get("demo");
-  const demo = name ? DEMOS[name] : undefined;
+  const page_demo = name ? PAGE_DEMOS[name] : undefined;
+  page_demo?.before?.(bridge);
+  const demo = name ? (DEMOS[name] ?? page_demo?.after) : undefined;
   if (!demo) return;
   // ui.mounted comes once the first render is on screen, like the link pushes.
   const call = bridge.call.bind(bridge);

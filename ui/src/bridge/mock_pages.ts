@@ -140,13 +140,15 @@ export function create_pages_mock(
     },
     "updates.check": () => {
       const info = structuredClone(pages.next_check);
-      change_config((config) => {
+      // The recorded check reaches the page as a settings push.
+      const recorded = change_config((config) => {
         config.auto_update.last_check = Math.floor(Date.now() / 1000);
         if (info.update_available) {
           config.auto_update.available_version = info.latest_version;
           config.auto_update.available_download_url = info.download_url;
         }
       });
+      listeners.emit("config", recorded);
       set_offer(info.update_available ? info : null);
       return info;
     },

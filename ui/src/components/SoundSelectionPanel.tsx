@@ -2,7 +2,7 @@ import Pause from "lucide-solid/icons/pause";
 import Play from "lucide-solid/icons/play";
 import Volume2 from "lucide-solid/icons/volume-2";
 import VolumeOff from "lucide-solid/icons/volume-off";
-import { For, Show } from "solid-js";
+import { Index, Show } from "solid-js";
 import type { AmbianceState, MethodName, ParamsOf } from "../bridge/protocol";
 import { BridgeError } from "../bridge/client";
 import { use_interface } from "../state/interface";
@@ -70,17 +70,19 @@ export function SoundSelectionPanel(props: { ambiance: AmbianceState; on_state: 
         <p class="text-xs text-base-content/70">Mood is quiet while Clackwave is muted or your microphone is in use.</p>
       </Show>
       <div class="space-y-4">
-        <For each={props.ambiance.sounds}>
+        {/* By position, so a reply during a drag updates the tiles in place
+            instead of replacing the slider under the pointer. */}
+        <Index each={props.ambiance.sounds}>
           {(sound) => (
             <MoodSoundTile
-              sound={sound}
+              sound={sound()}
               ambiance={props.ambiance}
               on_toggle={(id) => run("mood.toggleSound", { id })}
               on_remove={(id) => run("mood.removeSound", { id })}
               on_volume={on_sound_volume}
             />
           )}
-        </For>
+        </Index>
       </div>
       <AddSoundButton on_state={props.on_state} />
     </div>

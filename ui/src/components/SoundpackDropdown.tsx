@@ -119,9 +119,12 @@ export function SoundpackDropdown(props: { icon: JSX.Element; label: string; sou
           <ChevronDown class={`w-4 h-4 transition-transform ${is_open() ? "rotate-180" : ""}`} />
         </button>
         <Show when={panel_open()}>
+          {/* "unsafe start": the panel is taller than its containing block
+              (the trigger's box), and the default alignment would shift it
+              back up over the trigger instead of letting it hang below. */}
           <div
             class="bg-base-200 border border-base-300 rounded-box shadow-lg z-50 "
-            style={`position: absolute; position-anchor: --soundpack-anchor-${kind_text()}; position-area: block-end; width: anchor-size(width); margin-top: 4px; background-color: var(--color-base-200) !important;`}
+            style={`position: absolute; position-anchor: --soundpack-anchor-${kind_text()}; position-area: block-end; width: anchor-size(width); margin-top: 4px; background-color: var(--color-base-200) !important; align-self: unsafe start;`}
           >
             <div class="p-3 border-b border-base-200" style="background-color: var(--color-base-200) !important;">
               <div class="relative">

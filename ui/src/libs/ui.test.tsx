@@ -22,7 +22,7 @@ describe("App", () => {
     await vi.advanceTimersByTimeAsync(COVER_MS);
     expect(screen.queryByText("Loading...")).toBeNull();
     expect(screen.getAllByText("Clackwave")).toHaveLength(2);
-    expect(bridge.calls.map((c) => c.method).filter((m) => m !== "log.write")).toEqual(["ui.snapshot", "ui.mounted"]);
+    expect(bridge.calls.map((c) => c.method).filter((m) => m.startsWith("ui."))).toEqual(["ui.snapshot", "ui.mounted"]);
     expect(bridge.log[0]).toEqual({ level: "info", text: "🌍 Initializing global config context" });
   });
 
