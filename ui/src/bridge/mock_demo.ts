@@ -69,6 +69,11 @@ export const DEMOS: Record<string, (bridge: MockBridge) => void> = {
   "import-instructions": () => {
     setTimeout(() => (document.getElementById("soundpack_import_modal") as HTMLDialogElement | null)?.showModal(), 50);
   },
+  manage: (b) => {
+    b.packs.last_scan = Math.floor(Date.now() / 1000) - 3 * 3600;
+    void b.call("packs.refresh", {});
+    setTimeout(() => (document.querySelectorAll<HTMLInputElement>("input[name=soundpack-tab]")[2])?.click(), 50);
+  },
   "delete-pack": () => {
     setTimeout(() => (document.getElementById("confirm_delete_modal_keyboard/cherry-blue") as HTMLDialogElement | null)?.showModal(), 50);
   },
