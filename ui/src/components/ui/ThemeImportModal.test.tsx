@@ -163,4 +163,15 @@ describe("ThemeImportModal", () => {
     expect(screen.getByText("Logo", { selector: "span" })).toBeInTheDocument();
     expect(screen.getByText("Background", { selector: "span" })).toBeInTheDocument();
   });
+
+  it("previews the ticked parts: unticking colours shows the current colours, the badge keeps the theme's own", async () => {
+    const { file, box, result } = setup();
+    await file();
+    const picture = () => result.container.querySelector(".card .relative.overflow-hidden") as HTMLElement;
+    const dots = () => result.container.querySelector(".badge [data-theme]") as HTMLElement;
+    expect(picture().getAttribute("data-theme")).toBe("night");
+    await userEvent.click(box(/^Colors/));
+    expect(picture().getAttribute("data-theme")).toBe("light");
+    expect(dots().getAttribute("data-theme")).toBe("night");
+  });
 });
