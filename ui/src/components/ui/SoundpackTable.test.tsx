@@ -38,6 +38,17 @@ describe("SoundpackTable", () => {
     expect((search as HTMLInputElement).value).toBe("zzz");
   });
 
+  it("keeps every row while searching, so a keystroke builds no rows", () => {
+    const { row } = setup();
+    const before = row("Blank");
+    const search = screen.getByPlaceholderText("Search keyboard sound packs...");
+    fireEvent.input(search, { target: { value: "cream" } });
+    expect(before.hidden).toBe(true);
+    fireEvent.input(search, { target: { value: "" } });
+    expect(row("Blank")).toBe(before);
+    expect(before.hidden).toBe(false);
+  });
+
   it("sorts recently added first and switches to name order", async () => {
     const { bridge, rows } = setup();
     bridge.push("config", bridge.change_config((c) => (c.soundpack_added_at = { "keyboard/blank": 5, "keyboard/cream": 9 })));
@@ -106,6 +117,7 @@ describe("SoundpackTable", () => {
     const { bridge, lines, row, state } = setup();
     expect(within(row("EG Oreo")).getByTitle("Delete this soundpack")).toBeDisabled();
     bridge.packs.soundpacks.push(pack_entry("keyboard/cream", "Cream"));
+    expect(document.querySelectorAll("dialog")).toHaveLength(0);
     await userEvent.click(within(row("Cream")).getByTitle("Delete this soundpack"));
     const dialog = document.getElementById("confirm_delete_modal_keyboard/cream") as HTMLDialogElement;
     expect(dialog.open).toBe(true);
