@@ -21,7 +21,7 @@ for demo in toasts library-looking-up library-offer library-update library-faile
     theme-opening theme-offer theme-failed theme-done; do
   shot "$demo" "?demo=$demo"
 done
-for demo in import-instructions import-steps delete-pack; do
+for demo in manage import-instructions import-steps delete-pack; do
   shot "$demo" "soundpacks?demo=$demo"
 done
 # The pages in their main states.

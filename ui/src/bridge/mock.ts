@@ -96,6 +96,8 @@ export function create_mock_bridge(initial: Partial<UiSnapshot> = {}): MockBridg
   const packs: PackList = sample_packs();
   const file_choices: (ChosenFile | null)[] = [];
   let next_offer = 1;
+  // Offers as the back end holds them, by id, for themes.putOn.
+  const offers = new Map<number, ThemeOffer>();
 
   const config_snapshot = (): ConfigSnapshot => structuredClone(state.config);
   const change_config = (change: (config: UiSnapshot["config"]["config"]) => void): ConfigSnapshot => {
@@ -173,7 +175,21 @@ export function create_mock_bridge(initial: Partial<UiSnapshot> = {}): MockBridg
     "themes.openFile": () => sample_offer(next_offer++),
     "themes.lookupLibrary": () => null,
     "themes.downloadLibrary": ({ theme_id }) => sample_offer(next_offer++, theme_id),
-    "themes.putOn": () => config_snapshot(),
+    "themes.putOn": ({ offer_id, colors, logo, background }) => {
+      const offer = offers.get(offer_id);
+      if (!offer) throw new BridgeError("Could not save the theme.");
+      return change_config((config) => {
+        if (colors && "built_in" in offer.colors) config.theme = { BuiltIn: offer.colors.built_in };
+        if (logo && offer.logo) {
+          config.enable_logo_customization = true;
+          config.logo_customization = structuredClone(offer.logo);
+        }
+        if (background && offer.background) {
+          config.enable_background_customization = true;
+          config.background_customization = structuredClone(offer.background);
+        }
+      });
+    },
     "themes.undoLook": () => config_snapshot(),
     "images.store": ({ token }) => ({ url: `/custom-images/${token}.png` }),
     ...page_commands.handlers,
@@ -193,7 +209,12 @@ export function create_mock_bridge(initial: Partial<UiSnapshot> = {}): MockBridg
       }
       const handler = (overrides.get(method) ?? handlers[method]) as ((p: ParamsOf<M>) => ResultOf<M> | Promise<ResultOf<M>>) | undefined;
       if (!handler) throw new BridgeError(`Unknown command ${method}.`);
-      return handler(params);
+      const result = await handler(params);
+      if (method === "themes.openFile" || method === "themes.downloadLibrary") {
+        const offer = result as ThemeOffer;
+        offers.set(offer.offer_id, offer);
+      }
+      return result;
     },
     listen: (event, handler) => listeners.add(event, handler),
     push: (event, data) => listeners.emit(event, structuredClone(data)),

@@ -29,6 +29,18 @@ export function compare_utf8(a: string, b: string): number {
   return x.length - y.length;
 }
 
+/** Whether a pack passes the search text (an empty text passes all). */
+export function pack_matches(pack: SoundpackMetadata, search: string): boolean {
+  const query = search.toLowerCase();
+  return (
+    query === "" ||
+    pack.name.toLowerCase().includes(query) ||
+    pack.id.toLowerCase().includes(query) ||
+    (pack.author != null && pack.author.toLowerCase().includes(query)) ||
+    pack.tags.some((tag) => tag.toLowerCase().includes(query))
+  );
+}
+
 /** The packs a table shows: filtered by the search text, then stably sorted. */
 export function display_packs(
   packs: readonly SoundpackMetadata[],
@@ -36,13 +48,7 @@ export function display_packs(
   order: PackSortOrder,
   added_at: Readonly<Record<string, number>>,
 ): SoundpackMetadata[] {
-  const query = search.toLowerCase();
-  const passes = (pack: SoundpackMetadata) =>
-    query === "" ||
-    pack.name.toLowerCase().includes(query) ||
-    pack.id.toLowerCase().includes(query) ||
-    (pack.author != null && pack.author.toLowerCase().includes(query)) ||
-    pack.tags.some((tag) => tag.toLowerCase().includes(query));
+  const passes = (pack: SoundpackMetadata) => pack_matches(pack, search);
   const by_name = (a: SoundpackMetadata, b: SoundpackMetadata) => compare_utf8(a.name.toLowerCase(), b.name.toLowerCase());
   const time = (pack: SoundpackMetadata) => added_at[pack.folder_path] ?? 0;
   const filtered = packs.filter(passes);

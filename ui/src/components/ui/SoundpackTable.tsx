@@ -7,7 +7,7 @@ import type { SoundpackMetadata } from "../../bridge/protocol";
 import { use_interface } from "../../state/interface";
 import { use_pack_cache_refresh } from "../../state/packs";
 import { push_log } from "../../utils/log";
-import { display_packs, is_pack_pinned, SORT_LABEL, type PackSortOrder } from "../../utils/packs";
+import { display_packs, is_pack_pinned, pack_matches, SORT_LABEL, type PackSortOrder } from "../../utils/packs";
 import { SoundpackTableRow } from "./SoundpackTableRow";
 
 const BODY_TEXT = "p-4 text-center text-sm text-base-content/70";
@@ -27,7 +27,10 @@ export function SoundpackTable(props: {
   const [sort_order, set_sort_order] = createSignal<PackSortOrder>("RecentlyAdded");
   const [is_refreshing, set_is_refreshing] = createSignal(false);
 
-  const shown = createMemo(() => display_packs(props.soundpacks, search_text(), sort_order(), config.soundpack_added_at));
+  // Every pack keeps its row in display order; the search only hides rows,
+  // so a keystroke never builds or drops rows.
+  const ordered = createMemo(() => display_packs(props.soundpacks, "", sort_order(), config.soundpack_added_at));
+  const matching = createMemo(() => new Set(props.soundpacks.filter((pack) => pack_matches(pack, search_text()))));
   const sort_title = () => `Sorted by ${SORT_LABEL[sort_order()].toLowerCase()} - click to change`;
 
   const run_refresh = async () => {
@@ -80,17 +83,18 @@ export function SoundpackTable(props: {
         <Match when={props.soundpacks.length === 0}>
           <div class={BODY_TEXT}>{`No ${props.kind_label} sound pack found. You can add new sound packs by clicking the 'Add' button above.`}</div>
         </Match>
-        <Match when={shown().length === 0}>
+        <Match when={matching().size === 0}>
           <div class={BODY_TEXT}>No result match your search!</div>
         </Match>
         <Match when={true}>
           <div class="overflow-x-auto overflow-y-auto max-h-[calc(100vh-400px)] -mb-1">
             <table class="table table-sm w-full">
               <tbody>
-                <For each={shown()}>
+                <For each={ordered()}>
                   {(pack) => (
                     <SoundpackTableRow
                       soundpack={pack}
+                      hidden={!matching().has(pack)}
                       is_new={!config.soundpacks_seen.includes(pack.folder_path)}
                       is_pinned={is_pack_pinned(config.pinned_soundpacks, props.default_pins, pack.folder_path)}
                       is_selected={pack.folder_path === config.keyboard_soundpack || pack.folder_path === config.mouse_soundpack}

@@ -11,6 +11,7 @@ import { apply_config_update } from "../../utils/config";
 import { push_log } from "../../utils/log";
 import { select_soundpack } from "../soundpack_selector";
 import { ConfirmDeleteModal, open_confirm_delete_dialog } from "./ConfirmDeleteModal";
+import { icon_copy } from "./icon_copy";
 import { PackCover } from "./PackCover";
 
 const error_text = (error: unknown) => (error instanceof BridgeError ? error.message : String(error));
@@ -23,11 +24,20 @@ export function SoundpackTableRow(props: {
   is_selected: boolean;
   /** Packs that ship with the program cannot be deleted. */
   is_built_in: boolean;
+  /** The row does not pass the table's search. */
+  hidden?: boolean;
 }) {
   const state = use_interface();
   const refresh = use_pack_cache_refresh();
   const [status_text, set_status_text] = createSignal("");
   const [is_loading, set_is_loading] = createSignal(false);
+  // The row's confirmation exists while it is open: hundreds of closed
+  // dialogs in a long list cost more than all the rows together.
+  const [confirming, set_confirming] = createSignal(false);
+  const open_confirm = () => {
+    set_confirming(true);
+    open_confirm_delete_dialog(pack().id);
+  };
   const pack = () => props.soundpack;
 
   const select = () => {
@@ -60,7 +70,7 @@ export function SoundpackTableRow(props: {
 
   return (
     <>
-      <tr class={props.is_selected ? "bg-base-100" : "hover:bg-base-100"}>
+      <tr class={props.is_selected ? "bg-base-100" : "hover:bg-base-100"} hidden={props.hidden ?? false}>
         <td
           class={props.is_selected ? "flex items-center gap-4" : "flex items-center gap-4 cursor-pointer"}
           title={props.is_selected ? "In use" : "Use this sound pack"}
@@ -96,7 +106,7 @@ export function SoundpackTableRow(props: {
               <div class="font-medium text-sm text-base-content line-clamp-1">{pack().name}</div>
               <Show when={props.is_selected}>
                 <span class="badge badge-primary badge-soft badge-xs shrink-0 ml-0.5 gap-0.5">
-                  <Check class="w-3 h-3" />
+                  {icon_copy(Check, "w-3 h-3")}
                   In use
                 </span>
               </Show>
@@ -125,24 +135,31 @@ export function SoundpackTableRow(props: {
               aria-pressed={props.is_pinned}
               onClick={toggle_pin}
             >
-              <Star class={props.is_pinned ? "w-4 h-4 fill-primary" : "w-4 h-4"} />
+              {icon_copy(Star, props.is_pinned ? "w-4 h-4 fill-primary" : "w-4 h-4")}
             </button>
             <button class="btn btn-soft btn-xs" title="Open soundpack folder" aria-label="Open soundpack folder" onClick={() => void open_folder()}>
-              <FolderOpen class="w-4 h-4" />
+              {icon_copy(FolderOpen, "w-4 h-4")}
             </button>
             <button
               class="btn btn-soft btn-error btn-xs"
               title="Delete this soundpack"
               aria-label="Delete this soundpack"
               disabled={props.is_built_in}
-              onClick={() => open_confirm_delete_dialog(pack().id)}
+              onClick={open_confirm}
             >
-              <Trash class="w-4 h-4" />
+              {icon_copy(Trash, "w-4 h-4")}
             </button>
           </div>
         </td>
       </tr>
-      <ConfirmDeleteModal id={`confirm_delete_modal_${pack().id}`} soundpack_name={pack().name} on_confirm={() => void delete_pack(pack().id)} />
+      <Show when={confirming()}>
+        <ConfirmDeleteModal
+          id={`confirm_delete_modal_${pack().id}`}
+          soundpack_name={pack().name}
+          on_confirm={() => void delete_pack(pack().id)}
+          on_close={() => set_confirming(false)}
+        />
+      </Show>
     </>
   );
 }
