@@ -48,9 +48,9 @@ describe("MoodPage", () => {
       m.global_volume = 0.505;
       m.active = { rain: 0.999 };
     });
-    await waitFor(() => expect(h.master().value).toBe("50"));
+    await waitFor(() => expect(within(h.tile("Rain")).getByText("99%")).toBeInTheDocument());
+    expect(h.master().value).toBe("50");
     expect(screen.getByText("50%")).toBeInTheDocument();
-    expect(within(h.tile("Rain")).getByText("99%")).toBeInTheDocument();
   });
 
   it("a tile switches its sound and shows its volume while on", async () => {
