@@ -27,7 +27,7 @@ done
 # The pages in their main states.
 for shot_of in home-open: home-boost: settings-devices:settings settings-update:settings \
     settings-update-failed:settings settings-latest:settings settings-debug:settings \
-    settings-danger:settings mood-quiet:mood; do
+    settings-danger:settings mood-quiet:mood mood-own:mood; do
   demo=${shot_of%%:*}
   shot "$demo" "${shot_of#*:}?demo=$demo"
 done

@@ -66,11 +66,15 @@ export const PAGE_DEMOS: Record<string, PageDemo> = {
     },
   },
   "settings-danger": { after: () => open_section("Danger zone") },
-  "mood-quiet": {
+  "mood-quiet": { before: (b) => (b.pages.mood.muted_by_sound = true) },
+  "mood-own": {
     before: (b) => {
-      b.pages.mood.muted_by_sound = true;
       b.pages.mood.sounds.push({ id: "custom-1", name: "My rain recording", description: "Your sound", icon: "music", is_custom: true });
+      b.pages.mood.active["custom-1"] = 0.35;
     },
-    after: () => document.querySelector(".space-y-4 > div:last-child")?.scrollIntoView(),
+    after: () => {
+      const page = document.querySelector(".overflow-auto");
+      if (page) page.scrollTop = page.scrollHeight;
+    },
   },
 };
