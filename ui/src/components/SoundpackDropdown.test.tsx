@@ -65,6 +65,17 @@ describe("SoundpackDropdown", () => {
     expect(screen.getByPlaceholderText("Search keyboard sound packs...")).toHaveValue("");
   });
 
+  it("Escape closes the list like the backdrop and gives the focus back to the trigger", async () => {
+    render_in_interface(() => <KeyboardSoundpackSelector />, { bridge: bridge_with() });
+    await waitFor(() => expect(trigger("Keyboard")).not.toBeDisabled());
+    await userEvent.click(trigger("Keyboard"));
+    await userEvent.type(screen.getByPlaceholderText("Search keyboard sound packs..."), "eg{Escape}");
+    expect(screen.queryByPlaceholderText("Search keyboard sound packs...")).toBeNull();
+    expect(trigger("Keyboard")).toHaveFocus();
+    await userEvent.keyboard("{Enter}");
+    expect(screen.getByPlaceholderText("Search keyboard sound packs...")).toHaveValue("");
+  });
+
   it("with no pack of the kind: nothing to open, nothing to pick", async () => {
     const bridge = bridge_with();
     bridge.packs.soundpacks = bridge.packs.soundpacks.filter((p) => p.soundpack_type !== "Mouse");

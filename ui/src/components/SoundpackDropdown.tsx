@@ -58,6 +58,15 @@ export function SoundpackDropdown(props: { icon: JSX.Element; label: string; sou
     select(ids[Math.floor(Math.random() * ids.length)]!);
   };
   const panel_open = () => is_open() && has_packs();
+  let trigger: HTMLButtonElement | undefined;
+  // Keyboard use: Escape closes the list as the backdrop does, and focus
+  // goes back to the trigger.
+  const on_panel_key = (event: KeyboardEvent) => {
+    if (event.key !== "Escape") return;
+    event.preventDefault();
+    on_backdrop();
+    trigger?.focus();
+  };
 
   const selection_view = () => (
     <Show
@@ -108,6 +117,7 @@ export function SoundpackDropdown(props: { icon: JSX.Element; label: string; sou
       </div>
       <div class="relative w-full">
         <button
+          ref={trigger}
           id={`soundpack-btn-${kind_text()}`}
           class={`w-full btn btn-soft justify-start gap-3 h-17 rounded-box ${is_open() ? "btn-active" : ""}`}
           style={`anchor-name: --soundpack-anchor-${kind_text()};`}
@@ -124,6 +134,7 @@ export function SoundpackDropdown(props: { icon: JSX.Element; label: string; sou
               back up over the trigger instead of letting it hang below. */}
           <div
             class="bg-base-200 border border-base-300 rounded-box shadow-lg z-50 "
+            onKeyDown={on_panel_key}
             style={`position: absolute; position-anchor: --soundpack-anchor-${kind_text()}; position-area: block-end; width: anchor-size(width); margin-top: 4px; background-color: var(--color-base-200) !important; align-self: unsafe start;`}
           >
             <div class="p-3 border-b border-base-200" style="background-color: var(--color-base-200) !important;">
