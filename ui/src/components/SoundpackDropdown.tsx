@@ -24,14 +24,16 @@ export function SoundpackDropdown(props: { icon: JSX.Element; label: string; sou
 
   const kind_text = () => props.soundpack_type;
   const kind_lower = () => (props.soundpack_type === "Mouse" ? "mouse" : "keyboard");
-  const all_packs = createMemo(() => list.latest?.soundpacks ?? []);
+  // A pack list that could not be read counts as no packs; the page stays up.
+  const pack_list = () => (list.error ? undefined : list.latest);
+  const all_packs = createMemo(() => pack_list()?.soundpacks ?? []);
   const selected_id = createMemo(() => (props.soundpack_type === "Mouse" ? config.mouse_soundpack : config.keyboard_soundpack));
   const seen = createMemo(() => [...config.soundpacks_seen]);
   const choice_input = (): PackChoiceInput => ({
     packs: all_packs(),
     type: props.soundpack_type,
     pins: config.pinned_soundpacks,
-    default_pins: list.latest?.default_pins ?? [],
+    default_pins: pack_list()?.default_pins ?? [],
     added_at: config.soundpack_added_at,
   });
   const visible = createMemo(() => listed_packs(choice_input(), search()));

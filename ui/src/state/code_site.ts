@@ -7,7 +7,13 @@ export const REPOSITORY_PATH = "/quillbright/clackwave";
 /** The site's scheme and host, once the back end has said it. */
 export function use_code_site(): () => string | undefined {
   const state = use_interface();
-  const [site] = createResource(() => state.bridge.call("app.codeSite", {}).then((r) => r.base));
+  // A refused read leaves the links without an address rather than breaking the page.
+  const [site] = createResource(() =>
+    state.bridge.call("app.codeSite", {}).then(
+      (r) => r.base,
+      () => undefined,
+    ),
+  );
   return () => site.latest;
 }
 

@@ -98,6 +98,20 @@ describe("HomePage", () => {
     expect(toggle).toBeChecked();
   });
 
+  it("stays up when the back end refuses the pack list and the addresses", async () => {
+    vi.useRealTimers();
+    const bridge = create_mock_bridge();
+    const { BridgeError } = await import("../../bridge/client");
+    bridge.override("packs.list", () => Promise.reject(new BridgeError("Unknown command packs.list.")));
+    bridge.override("app.webAddresses", () => Promise.reject(new BridgeError("Unknown command app.webAddresses.")));
+    render_in_interface(() => <HomePage />, { bridge });
+    await settle();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(document.getElementById("soundpack-btn-Keyboard")).toHaveTextContent("No sound packs available");
+    expect(screen.getByText("Enable all sounds")).toBeInTheDocument();
+    expect(screen.getByText("Open").closest("a")).not.toHaveAttribute("href");
+  });
+
   it("links to the online pack editor with the page's query", async () => {
     render_home();
     await settle();

@@ -37,7 +37,7 @@ export function HomePage() {
   // A stored volume that is not a number counts as the default.
   const [keyboard_volume, set_keyboard_volume] = createSignal(untrack(() => config.volume ?? 1.0));
   const [mouse_volume, set_mouse_volume] = createSignal(untrack(() => config.mouse_volume ?? 1.0));
-  const [addresses] = createResource(() => state.bridge.call("app.webAddresses", {}));
+  const [addresses] = createResource(() => state.bridge.call("app.webAddresses", {}).catch(() => null));
   follow_volume(state, "keyboard", keyboard_volume);
   follow_volume(state, "mouse", mouse_volume);
 

@@ -53,7 +53,8 @@ export function SettingsPage() {
   const [update_error, set_update_error] = createSignal<string>();
   // The offer an earlier check recorded, shown without a click.
   const [saved_offer] = createResource(async () => {
-    const offer = await state.bridge.call("updates.savedOffer", {});
+    // Without a readable record there is simply no saved offer to show.
+    const offer = await state.bridge.call("updates.savedOffer", {}).catch(() => null);
     if (offer && !signal.aborted && update_info() === undefined) set_update_info(offer);
     return offer;
   });
