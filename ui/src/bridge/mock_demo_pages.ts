@@ -11,6 +11,10 @@ export interface PageDemo {
 
 const click = (selector: string) => (document.querySelector(selector) as HTMLElement | null)?.click();
 const open_section = (title: string) => click(`input[aria-label="${title}"]`);
+const scroll_to_end = () => {
+  const page = document.querySelector(".overflow-auto");
+  if (page) page.scrollTop = page.scrollHeight;
+};
 
 export const PAGE_DEMOS: Record<string, PageDemo> = {
   "home-open": {
@@ -63,6 +67,7 @@ export const PAGE_DEMOS: Record<string, PageDemo> = {
     after: () => {
       open_section("Debug");
       setTimeout(() => click(".mockup-code + div .btn"), 50);
+      setTimeout(scroll_to_end, 300);
     },
   },
   "settings-danger": { after: () => open_section("Danger zone") },
@@ -72,9 +77,6 @@ export const PAGE_DEMOS: Record<string, PageDemo> = {
       b.pages.mood.sounds.push({ id: "custom-1", name: "My rain recording", description: "Your sound", icon: "music", is_custom: true });
       b.pages.mood.active["custom-1"] = 0.35;
     },
-    after: () => {
-      const page = document.querySelector(".overflow-auto");
-      if (page) page.scrollTop = page.scrollHeight;
-    },
+    after: scroll_to_end,
   },
 };
