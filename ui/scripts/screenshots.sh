@@ -25,7 +25,7 @@ for demo in manage import-instructions import-steps delete-pack; do
   shot "$demo" "soundpacks?demo=$demo"
 done
 # The pages in their main states.
-for shot_of in home-open: home-boost: settings-devices:settings settings-update:settings \
+for shot_of in home-open: home-boost: wayland-notice: settings-devices:settings settings-update:settings \
     settings-update-failed:settings settings-latest:settings settings-debug:settings \
     settings-danger:settings mood-quiet:mood mood-own:mood; do
   demo=${shot_of%%:*}

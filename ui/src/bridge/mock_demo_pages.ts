@@ -17,6 +17,18 @@ const scroll_to_end = () => {
 };
 
 export const PAGE_DEMOS: Record<string, PageDemo> = {
+  // The input worker's notice on Wayland without read access to /dev/input.
+  "wayland-notice": {
+    after: (b) =>
+      b.push("notices", [
+        {
+          id: 1,
+          message: "Keyboard and mouse sounds need read access to /dev/input on Wayland: add your user to the 'input' group and sign in again.",
+          kind: "error",
+          action: null,
+        },
+      ]),
+  },
   "home-open": {
     before: (b) => (b.state.config.config.pinned_soundpacks = ["keyboard/eg-oreo", "keyboard/cherry-blue"]),
     after: () => click("#soundpack-btn-Keyboard"),
