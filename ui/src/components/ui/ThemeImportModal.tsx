@@ -5,7 +5,7 @@ import { BridgeError } from "../../bridge/client";
 import type { ThemeOffer } from "../../bridge/protocol";
 import { use_interface } from "../../state/interface";
 import { apply_config_update } from "../../utils/config";
-import { describe_theme_parts, look_on_screen, merge_look_parts, usable_parts, type PartChoices, type ThemePart } from "../../utils/theme_look";
+import { describe_theme_parts, look_on_screen, merge_look_parts, usable_parts, type PartChoices, type ThemePart } from "../../utils/theme_parts";
 import { card_preview_from_look } from "../customize/card_preview";
 import { DoneCard, type ImportDone } from "./DoneCard";
 import { ImportWaiting } from "./ImportWaiting";
