@@ -1,5 +1,5 @@
 // What a theme card draws of a look, and the key that tells two apart.
-import type { ThemeLook } from "../../utils/theme_look";
+import type { ThemeLook } from "../../utils/theme_parts";
 
 export type CardPreview = ThemeLook;
 

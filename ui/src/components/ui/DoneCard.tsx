@@ -2,7 +2,7 @@ import Check from "lucide-solid/icons/check";
 import Minus from "lucide-solid/icons/minus";
 import { For, Show } from "solid-js";
 import type { ThemeOffer } from "../../bridge/protocol";
-import { background_title, colors_label, logo_title, type PartChoices } from "../../utils/theme_look";
+import { background_title, colors_label, logo_title, type PartChoices } from "../../utils/theme_parts";
 import type { CardPreview } from "../customize/card_preview";
 import { ThemeNameBlock } from "./OfferCard";
 import { ThemeCardPicture } from "./ThemeCardPicture";

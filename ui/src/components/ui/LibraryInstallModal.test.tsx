@@ -115,6 +115,8 @@ describe("LibraryInstallModal", () => {
     bridge.push("packLink", { pack_id: ID });
     await settle();
     expect(screen.getByText("Looking up the sound pack...")).toBeInTheDocument();
+    // Every button is disabled while looking up: the box itself holds the focus.
+    expect(document.activeElement?.classList.contains("modal-box")).toBe(true);
     await userEvent.click(result.container.querySelector(".modal-backdrop")!);
     expect(title()).toBeNull();
     bridge.push("packLink", { pack_id: ID });

@@ -102,49 +102,49 @@ export function LibraryInstallModal() {
   return (
     <Show when={state().kind !== "Hidden"}>
       <OverlayDialog label={install_title(state())} on_cancel={on_close}>
-          <h3 class="font-bold text-lg mb-4">{install_title(state())}</h3>
-          <Switch>
-            <Match when={state().kind === "LookingUp"}>
-              <div class="flex items-center gap-3 text-sm text-base-content/70">
-                <span class="loading loading-spinner loading-sm" />
-                Looking up the sound pack...
+        <h3 class="font-bold text-lg mb-4">{install_title(state())}</h3>
+        <Switch>
+          <Match when={state().kind === "LookingUp"}>
+            <div class="flex items-center gap-3 text-sm text-base-content/70">
+              <span class="loading loading-spinner loading-sm" />
+              Looking up the sound pack...
+            </div>
+          </Match>
+          <Match when={shown_pack()}>
+            {(pack) => (
+              <div class="card border border-base-300 bg-base-200 p-4 space-y-1">
+                <div class="font-medium text-base-content">{pack().name}</div>
+                <Show when={pack().author != null}>
+                  <div class="text-sm text-base-content/70">{`by ${pack().author}`}</div>
+                </Show>
+                <div class="text-xs text-base-content/60">{`${pack_kind_label(pack())} · Version ${pack().revision} · ${size_text(pack().zipSize)}`}</div>
               </div>
-            </Match>
-            <Match when={shown_pack()}>
-              {(pack) => (
-                <div class="card border border-base-300 bg-base-200 p-4 space-y-1">
-                  <div class="font-medium text-base-content">{pack().name}</div>
-                  <Show when={pack().author != null}>
-                    <div class="text-sm text-base-content/70">{`by ${pack().author}`}</div>
-                  </Show>
-                  <div class="text-xs text-base-content/60">{`${pack_kind_label(pack())} · Version ${pack().revision} · ${size_text(pack().zipSize)}`}</div>
-                </div>
-              )}
-            </Match>
-            <Match when={state().kind === "Done" || state().kind === "Failed"}>
-              <div class={state().kind === "Done" ? "alert alert-success alert-soft" : "alert alert-error alert-soft"} role={state().kind === "Done" ? "status" : "alert"}>
-                {(state() as { message: string }).message}
-              </div>
-            </Match>
-          </Switch>
-          <Show when={offer()}>{(o) => <div class="text-sm text-base-content/70 mt-3">{install_note(o().install)}</div>}</Show>
-          <div class="modal-action mt-6">
-            <button class="btn btn-sm btn-ghost" disabled={busy()} onClick={on_close}>
-              {state().kind === "Offer" ? "Cancel" : "Close"}
+            )}
+          </Match>
+          <Match when={state().kind === "Done" || state().kind === "Failed"}>
+            <div class={state().kind === "Done" ? "alert alert-success alert-soft" : "alert alert-error alert-soft"} role={state().kind === "Done" ? "status" : "alert"}>
+              {(state() as { message: string }).message}
+            </div>
+          </Match>
+        </Switch>
+        <Show when={offer()}>{(o) => <div class="text-sm text-base-content/70 mt-3">{install_note(o().install)}</div>}</Show>
+        <div class="modal-action mt-6">
+          <button class="btn btn-sm btn-ghost" disabled={busy()} onClick={on_close}>
+            {state().kind === "Offer" ? "Cancel" : "Close"}
+          </button>
+          <Show when={offer() && offer()!.install.state !== "up_to_date"}>
+            <button class="btn btn-sm btn-neutral" onClick={() => void on_install_click()}>
+              <Download class="w-4 h-4 mr-2" />
+              {offer()!.install.state === "installed" ? "Update" : "Install"}
             </button>
-            <Show when={offer() && offer()!.install.state !== "up_to_date"}>
-              <button class="btn btn-sm btn-neutral" onClick={() => void on_install_click()}>
-                <Download class="w-4 h-4 mr-2" />
-                {offer()!.install.state === "installed" ? "Update" : "Install"}
-              </button>
-            </Show>
-            <Show when={state().kind === "Installing"}>
-              <button class="btn btn-sm btn-neutral" disabled>
-                <span class="loading loading-spinner loading-sm mr-2" />
-                {(state() as { is_update: boolean }).is_update ? "Updating..." : "Installing..."}
-              </button>
-            </Show>
-          </div>
+          </Show>
+          <Show when={state().kind === "Installing"}>
+            <button class="btn btn-sm btn-neutral" disabled>
+              <span class="loading loading-spinner loading-sm mr-2" />
+              {(state() as { is_update: boolean }).is_update ? "Updating..." : "Installing..."}
+            </button>
+          </Show>
+        </div>
       </OverlayDialog>
     </Show>
   );

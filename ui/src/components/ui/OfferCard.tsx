@@ -2,7 +2,7 @@ import ImageIcon from "lucide-solid/icons/image";
 import Stamp from "lucide-solid/icons/stamp";
 import { Show } from "solid-js";
 import type { ThemeOffer } from "../../bridge/protocol";
-import { colors_label } from "../../utils/theme_look";
+import { colors_label } from "../../utils/theme_parts";
 import { card_preview_from_look, type CardPreview } from "../customize/card_preview";
 import { ColorDots } from "../customize/ColorDots";
 import { size_text } from "./LibraryInstallModal";

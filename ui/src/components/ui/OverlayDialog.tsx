@@ -8,7 +8,7 @@ export function OverlayDialog(props: { label: string; on_cancel: () => void; chi
   use_modal_focus(() => box, () => props.on_cancel());
   return (
     <div class="modal modal-open" role="dialog" aria-modal="true" aria-label={props.label}>
-      <div class="modal-box" ref={box}>
+      <div class="modal-box" ref={box} tabindex="-1">
         {props.children}
       </div>
       <div class="modal-backdrop" onClick={() => props.on_cancel()} />

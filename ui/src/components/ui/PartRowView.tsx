@@ -1,5 +1,5 @@
 import { Show } from "solid-js";
-import type { PartRow } from "../../utils/theme_look";
+import type { PartRow } from "../../utils/theme_parts";
 
 /** One part of an offer with the box that decides whether it is put on. */
 export function PartRowView(props: { row: PartRow; checked: boolean; on_toggle: (checked: boolean) => void }) {

@@ -5,7 +5,7 @@ import { BridgeError } from "../../bridge/client";
 import type { ThemeOffer } from "../../bridge/protocol";
 import { use_interface } from "../../state/interface";
 import { apply_config_update } from "../../utils/config";
-import { describe_theme_parts, look_on_screen, merge_look_parts, usable_parts, type PartChoices, type ThemePart } from "../../utils/theme_look";
+import { describe_theme_parts, look_on_screen, merge_look_parts, usable_parts, type PartChoices, type ThemePart } from "../../utils/theme_parts";
 import { card_preview_from_look } from "../customize/card_preview";
 import { DoneCard, type ImportDone } from "./DoneCard";
 import { ImportWaiting } from "./ImportWaiting";
@@ -163,68 +163,68 @@ export function ThemeImportModal() {
   return (
     <Show when={state().kind !== "Hidden"}>
       <OverlayDialog label={import_title(state().kind)} on_cancel={on_close}>
-          <h3 class="font-bold text-lg mb-4">{import_title(state().kind)}</h3>
-          <Switch>
-            <Match when={WAITING_TEXT[state().kind]}>{(text) => <ImportWaiting text={text()} />}</Match>
-            <Match when={offer()}>
-              {(o) => (
-                <>
-                  <Show when={requests.request_id()} keyed>
-                    {(_id: number) => <OfferCard picture={offer_picture(o())} offer={o()} />}
-                  </Show>
-                  <div class="mt-4">
-                    <div class="text-sm font-medium text-base-content">Choose what to use</div>
-                    <div class="text-xs text-base-content/60">Anything you untick stays as you have it now.</div>
-                  </div>
-                  <div class="space-y-3 mt-3">
-                    <For each={describe_theme_parts(offer_look(o()), app.config)}>
-                      {(row) => <PartRowView row={row} checked={choices()[PART_FLAG[row.part]]} on_toggle={(checked) => on_part_toggle(row.part, checked)} />}
-                    </For>
-                  </div>
-                  <div class="text-xs text-base-content/60 mt-3">Your current theme stays in the Themes tab.</div>
-                </>
-              )}
-            </Match>
-            <Match when={done()}>
-              {(d) => (
-                <>
-                  <DoneCard picture={card_preview_from_look(screen_look())} done={d()} />
-                  <div class="text-xs text-base-content/60 mt-3">Find it any time in Customize &gt; Themes. The look you had before is there too.</div>
-                </>
-              )}
-            </Match>
-            <Match when={state().kind === "Failed"}>
-              <div class="alert alert-error alert-soft" role="alert">
-                {(state() as { message: string }).message}
-              </div>
-            </Match>
-          </Switch>
-          <Show
-            when={state().kind === "Done"}
-            fallback={
-              <div class="modal-action mt-6">
-                <button class="btn btn-sm btn-ghost" disabled={state().kind === "PuttingOn"} onClick={on_close}>
-                  {state().kind === "PuttingOn" || state().kind === "Failed" ? "Close" : "Cancel"}
-                </button>
-                <Show when={state().kind === "Offer"}>
-                  <button class="btn btn-sm btn-neutral" disabled={!can_use()} onClick={() => void on_use_click()}>
-                    <Download class="w-4 h-4 mr-2" />
-                    Use this theme
-                  </button>
+        <h3 class="font-bold text-lg mb-4">{import_title(state().kind)}</h3>
+        <Switch>
+          <Match when={WAITING_TEXT[state().kind]}>{(text) => <ImportWaiting text={text()} />}</Match>
+          <Match when={offer()}>
+            {(o) => (
+              <>
+                <Show when={requests.request_id()} keyed>
+                  {(_id: number) => <OfferCard picture={offer_picture(o())} offer={o()} />}
                 </Show>
-              </div>
-            }
-          >
-            <div class="modal-action mt-6 justify-between">
-              <button class="btn btn-sm btn-ghost" onClick={on_undo_click}>
-                <Undo2 class="w-4 h-4 mr-2" />
-                Undo
-              </button>
-              <button class="btn btn-sm btn-neutral" onClick={on_close}>
-                Done
-              </button>
+                <div class="mt-4">
+                  <div class="text-sm font-medium text-base-content">Choose what to use</div>
+                  <div class="text-xs text-base-content/60">Anything you untick stays as you have it now.</div>
+                </div>
+                <div class="space-y-3 mt-3">
+                  <For each={describe_theme_parts(offer_look(o()), app.config)}>
+                    {(row) => <PartRowView row={row} checked={choices()[PART_FLAG[row.part]]} on_toggle={(checked) => on_part_toggle(row.part, checked)} />}
+                  </For>
+                </div>
+                <div class="text-xs text-base-content/60 mt-3">Your current theme stays in the Themes tab.</div>
+              </>
+            )}
+          </Match>
+          <Match when={done()}>
+            {(d) => (
+              <>
+                <DoneCard picture={card_preview_from_look(screen_look())} done={d()} />
+                <div class="text-xs text-base-content/60 mt-3">Find it any time in Customize &gt; Themes. The look you had before is there too.</div>
+              </>
+            )}
+          </Match>
+          <Match when={state().kind === "Failed"}>
+            <div class="alert alert-error alert-soft" role="alert">
+              {(state() as { message: string }).message}
             </div>
-          </Show>
+          </Match>
+        </Switch>
+        <Show
+          when={state().kind === "Done"}
+          fallback={
+            <div class="modal-action mt-6">
+              <button class="btn btn-sm btn-ghost" disabled={state().kind === "PuttingOn"} onClick={on_close}>
+                {state().kind === "PuttingOn" || state().kind === "Failed" ? "Close" : "Cancel"}
+              </button>
+              <Show when={state().kind === "Offer"}>
+                <button class="btn btn-sm btn-neutral" disabled={!can_use()} onClick={() => void on_use_click()}>
+                  <Download class="w-4 h-4 mr-2" />
+                  Use this theme
+                </button>
+              </Show>
+            </div>
+          }
+        >
+          <div class="modal-action mt-6 justify-between">
+            <button class="btn btn-sm btn-ghost" onClick={on_undo_click}>
+              <Undo2 class="w-4 h-4 mr-2" />
+              Undo
+            </button>
+            <button class="btn btn-sm btn-neutral" onClick={on_close}>
+              Done
+            </button>
+          </div>
+        </Show>
       </OverlayDialog>
     </Show>
   );

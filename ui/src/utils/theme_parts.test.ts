@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { default_background_customization, default_config, default_logo_customization, empty_themes_config } from "../bridge/defaults";
-import { describe_theme_parts, look_on_screen, merge_look_parts, usable_parts, type ThemeLook } from "./theme_look";
+import { describe_theme_parts, look_on_screen, merge_look_parts, usable_parts, type ThemeLook } from "./theme_parts";
 
 const logo = { ...default_logo_customization(), border_color: "red" };
 const background = default_background_customization();
