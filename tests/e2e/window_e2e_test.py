@@ -361,6 +361,16 @@ class CommandsTest(WindowTest):
                           config["auto_start"], config["start_hidden"]), (1.0, 1.5, False, True, False, True))
         self.assertFalse((self.layout.root / "config" / "autostart" / "clackwave.desktop").exists())
 
+    def test_the_manager_links_to_the_website(self):
+        self.open_tab("Sound packs")
+        self.driver.execute("for (const l of document.querySelectorAll('label.tab'))"
+                            "  if (l.textContent.trim() === 'Manage') l.querySelector('input').click();")
+        href = wait_until(lambda: self.driver.execute(
+            "const a = [...document.querySelectorAll('a')].find(a => a.textContent.includes('Browse sound packs'));"
+            "return a && a.getAttribute('href');"), what="the website link")
+        self.assertEqual(href, "https://clackwave.app/sound-packs"
+                               "?utm_source=clackwave&utm_medium=app&utm_campaign=soundpack_manager")
+
     def test_the_sound_packs_page_lists_the_built_in_packs(self):
         listed = self.call("packs.list")["result"]
         builtin = sorted(p.parent.name + "/" + p.name for p in (self.layout.app / "soundpacks").glob("*/*")
