@@ -145,5 +145,8 @@ utils::Result<Value> verbose(WindowedApp& app, const Value& params);
 utils::Result<Value> set_verbose(WindowedApp& app, const Value& params);
 utils::Result<Value> export_file(WindowedApp& app, const Value& params);
 } // namespace log
+namespace updates {
+utils::Result<Value> install(WindowedApp& app, const Value& params);
+} // namespace updates
 
 } // namespace bridge
