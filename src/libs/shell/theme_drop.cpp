@@ -1,29 +1,11 @@
 #include "libs/shell/theme_drop.h"
 
 #include "libs/deep_link.h"
+#include "libs/online/services.h"
 
 #include <variant>
 
 namespace libs::shell::theme_drop {
-
-namespace {
-
-bool is_file_uri(std::string_view line)
-{
-    constexpr std::string_view scheme = "file:";
-    if (line.size() < scheme.size())
-        return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i) {
-        char c = line[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != scheme[i])
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 std::optional<std::filesystem::path> first_theme_file(std::string_view uri_list)
 {
@@ -34,7 +16,7 @@ std::optional<std::filesystem::path> first_theme_file(std::string_view uri_list)
         if (line.ends_with('\r'))
             line.remove_suffix(1);
         // A bare path is no URI: only a file URL names a file here.
-        if (line.starts_with('#') || !is_file_uri(line))
+        if (line.starts_with('#') || !online::ascii_istarts_with(line, "file:"))
             continue;
         auto link = deep_link::parse_launch_link(line);
         if (auto* file = std::get_if<deep_link::ThemeFile>(&link))
