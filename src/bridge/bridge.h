@@ -96,5 +96,13 @@ namespace app {
 utils::Result<Value> info(WindowedApp& app, const Value& params);
 utils::Result<Value> open_app_directory(WindowedApp& app, const Value& params);
 } // namespace app
+namespace themes {
+utils::Result<Value> open_file(WindowedApp& app, const Value& params);
+utils::Result<Value> put_on(WindowedApp& app, const Value& params);
+utils::Result<Value> undo_look(WindowedApp& app, const Value& params);
+} // namespace themes
+namespace images {
+utils::Result<Value> store(WindowedApp& app, const Value& params);
+} // namespace images
 
 } // namespace bridge

@@ -11,8 +11,11 @@ using T = FieldType;
 constexpr std::array<Field, 0> NONE {};
 constexpr std::array<Field, 2> SWITCH { { { "key", T::String }, { "value", T::Bool } } };
 constexpr std::array<Field, 2> LOG_LINE { { { "level", T::String }, { "text", T::String } } };
+constexpr std::array<Field, 1> TOKEN { { { "token", T::String } } };
+constexpr std::array<Field, 4> PUT_ON { { { "offer_id", T::Number }, { "colors", T::Bool }, { "logo", T::Bool },
+    { "background", T::Bool } } };
 
-const std::array<Command, 11> COMMANDS { {
+const std::array<Command, 15> COMMANDS { {
     { "ui.snapshot", NONE, ui::snapshot },
     { "ui.mounted", NONE, ui::mounted },
     { "config.get", NONE, config::get },
@@ -24,10 +27,15 @@ const std::array<Command, 11> COMMANDS { {
     { "window.close", NONE, window::close },
     { "app.info", NONE, app::info },
     { "app.openAppDirectory", NONE, app::open_app_directory },
+    { "themes.openFile", TOKEN, themes::open_file },
+    { "themes.putOn", PUT_ON, themes::put_on },
+    { "themes.undoLook", NONE, themes::undo_look },
+    { "images.store", TOKEN, images::store },
 } };
 
-constexpr std::array<std::string_view, 8> EVENTS {
+constexpr std::array<std::string_view, 9> EVENTS {
     "config", "savedThemes", "themesConfig", "notices", "keyState", "refresh", "update", "logGeneration",
+    "themeFile",
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/file.h"
 #include "state/paths.h"
+#include "utils/change_signal.h"
 #include "utils/log.h"
 #include "utils/text.h"
 
@@ -239,6 +240,8 @@ void queue_theme_file(std::filesystem::path path)
     auto& queue = theme_file_queue();
     std::lock_guard guard(queue.lock);
     (void)queue.sender->send(std::move(path));
+    // The window hands it to its page on the next pass.
+    utils::change_signal::notify();
 }
 
 std::optional<utils::Receiver<std::filesystem::path>> take_theme_file_receiver()
