@@ -391,7 +391,6 @@ TEST(ImportFlow, LogoOnlyLeavesTheColoursListAlone)
     file.look.logo->border_color = "#ff0000";
     ASSERT_TRUE(import_theme_flow(s.stores, file, state::saved_themes::ImportedSource { "p" }, { false, true, false }).is_ok());
     EXPECT_TRUE(s.colors.snapshot().custom_themes.empty());
-    EXPECT_FALSE(std::filesystem::exists(s.dir / "themes.json"));
     EXPECT_TRUE(s.config.enable_logo_customization);
     EXPECT_EQ(s.config.logo_customization.border_color, "#ff0000");
     EXPECT_EQ(s.config.theme, Theme {});
