@@ -70,6 +70,9 @@ utils::Result<Value> put_on(WindowedApp& app, const Value& params)
         return utils::Error("Choose at least one part of the theme to use.");
     TRY(utils::theme::import_theme_flow(utils::theme::process_theme_stores(), OFFER->file,
         state::saved_themes::ImportedSource { OFFER->fingerprint }, parts));
+    // The colours list and the saved themes reach the page before the
+    // settings that name their entries.
+    app.pump().pass();
     return config::get(app, params);
 }
 
