@@ -27,6 +27,18 @@ return {theme: root.getAttribute('data-theme'), base: style.getPropertyValue('--
 """
 
 
+def lightness(css_colour):
+    """0..1 from a computed "rgb(...)", "lab(...)" or "oklch(...)" colour."""
+    inside = css_colour[css_colour.index("(") + 1:css_colour.rindex(")")].replace(",", " ").replace("/", " ").split()
+    if css_colour.startswith(("oklch", "lab", "lch", "oklab")):
+        first = inside[0]
+        if first.endswith("%"):
+            return float(first[:-1]) / 100
+        # lab() and lch() give L in 0..100, oklab() and oklch() in 0..1.
+        return float(first) / (1 if css_colour.startswith("ok") else 100)
+    return sum(float(v) for v in inside[:3]) / (3 * 255)
+
+
 def theme_file(path, manifest):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
         archive.writestr("theme.json", json.dumps(manifest))
@@ -60,6 +72,12 @@ class ThemeFileTest(WindowTest):
             raise AssertionError("not put on; the page shows: " + self.driver.execute("return document.body.innerText;")
                                  + "\nlog:\n" + "\n".join(self.layout.output().splitlines()[-40:]))
 
+    def shot(self, name):
+        # After two painted frames, so the new colours are on screen.
+        self.driver.execute_async("const done = arguments[arguments.length - 1];"
+                                  "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+        self.driver.screenshot(ARTIFACTS / name)
+
     def saved_themes(self):
         return json.loads((self.layout.app / "data" / "saved_themes.json").read_text())["themes"]
 
@@ -69,9 +87,10 @@ class ThemeFileTest(WindowTest):
 
         # The launch argument's file: built-in Dark colours.
         self.use_offered_theme("Night Test")
-        night = wait_until(lambda: (c := self.colours()) and c["theme"] == "dark" and c, what="the dark look")
-        self.assertNotEqual(night["background"], before["background"])
-        self.driver.screenshot(ARTIFACTS / "theme-built-in-dark.png")
+        self.assertGreater(lightness(before["background"]), 0.8, before)
+        night = wait_until(lambda: (c := self.colours()) and c["theme"] == "dark" and lightness(c["background"]) < 0.4 and c,
+                           what="the dark look")
+        self.shot("theme-built-in-dark.png")
         self.assertEqual([t["name"] for t in self.saved_themes()], ["Night Test"])
         self.assertEqual(json.loads(self.layout.config_file.read_text())["theme"], {"BuiltIn": "Dark"})
 
@@ -84,8 +103,9 @@ class ThemeFileTest(WindowTest):
         midnight = wait_until(lambda: (c := self.colours()) and c["theme"].startswith("custom-") and c,
                               what="the starter's colours")
         self.assertEqual(midnight["base"], "oklch(24% 0.045 262)")
+        self.assertLess(lightness(midnight["background"]), 0.4, midnight)
         self.assertNotEqual(midnight["background"], night["background"])
-        self.driver.screenshot(ARTIFACTS / "theme-starter-midnight-blue.png")
+        self.shot("theme-starter-midnight-blue.png")
         themes_json = json.loads((self.layout.app / "data" / "themes.json").read_text())
         self.assertTrue(any("oklch(24% 0.045 262)" in entry["css"]
                             for entry in themes_json["custom_themes"].values()))
