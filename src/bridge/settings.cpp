@@ -94,10 +94,7 @@ utils::Result<Value> set_switch(WindowedApp& app, const Value& params)
         libs::input_worker_host::refresh_settings();
     }
 
-    auto revision = state::config::CONFIG_GENERATION.load();
-    auto config = state::config::current_config();
-    app.pump().note_config_sent(revision, config);
-    return libs::shell::state_pump::config_snapshot(revision, config);
+    return config_reply(app);
 }
 
 } // namespace bridge::settings

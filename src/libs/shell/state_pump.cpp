@@ -192,6 +192,12 @@ void StatePump::drain_replies()
     m_keys_moved = true;
 }
 
+void StatePump::push(std::string_view event, const Value& data)
+{
+    if (m_started)
+        m_push(event, data);
+}
+
 void StatePump::pass()
 {
     drain_replies();

@@ -77,6 +77,8 @@ public:
     void note_config_sent(std::uint64_t revision, const utils::config::AppConfig& config);
     // One pass over every source.
     void pass();
+    // A push a command makes itself (a refreshed list); none before the snapshot.
+    void push(std::string_view event, const Value& data);
 
     const state::keyboard::KeyboardState& key_state() const { return m_keys; }
 
