@@ -89,7 +89,11 @@ if(CLACKWAVE_FUZZ)
     target_compile_options(${target}_fuzz PRIVATE -fsanitize=fuzzer)
     target_link_options(${target}_fuzz PRIVATE -fsanitize=fuzzer)
     set_target_properties(${target}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    # Theme files are read through the archive module beside the program.
+    add_dependencies(${target}_fuzz clackwave_archive)
   endforeach()
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  file(CREATE_LINK ${CLACKWAVE_STAGE_DIR}/lib ${CMAKE_BINARY_DIR}/fuzz/lib SYMBOLIC)
 endif()
 
 # End-to-end: theme files put on in the real window (see tests/e2e/).
