@@ -52,6 +52,7 @@ cw_add_tests(NAME test_window SOURCES
   tests/window/window_test.cpp
   tests/window/state_pump_test.cpp
   tests/window/tray_test.cpp
+  tests/window/file_tokens_test.cpp
   LIBS cw_bridge
 )
 # The hooks' source compiled as a release build has it.
