@@ -151,5 +151,8 @@ utils::Result<Value> undo_look(WindowedApp& app, const Value& params);
 namespace images {
 utils::Result<Value> store(WindowedApp& app, const Value& params);
 } // namespace images
+namespace updates {
+utils::Result<Value> install(WindowedApp& app, const Value& params);
+} // namespace updates
 
 } // namespace bridge

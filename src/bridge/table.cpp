@@ -77,7 +77,7 @@ const std::array<Command, 60> COMMANDS { {
     { "devices.select", DEVICE, devices::select },
     { "updates.check", NONE, not_available },
     { "updates.savedOffer", NONE, not_available },
-    { "updates.install", LATEST_VERSION, not_available },
+    { "updates.install", LATEST_VERSION, updates::install },
     { "updates.clearStaleFailure", LATEST_VERSION, not_available },
     { "settings.resetDefaults", NONE, not_available },
     { "app.codeSite", NONE, app::code_site },

@@ -4,6 +4,7 @@
 #include "libs/input_manager.h"
 #include "libs/deep_link.h"
 #include "libs/shell/file_tokens.h"
+#include "libs/online/update_checks.h"
 #include "libs/shell/icon.h"
 #include "libs/shell/links.h"
 #include "libs/shell/navigation.h"
@@ -204,6 +205,9 @@ void WindowedApp::mounted()
     wake();
     utils::log::debug("🎵 Loading current soundpacks on startup...");
     state::soundpack_library::reload_current_soundpacks(audio::engine::audio_engine_sender());
+    // The release checks run on threads of their own, never on this one.
+    online::spawn_startup_update_check();
+    online::spawn_periodic_update_task();
 }
 
 wh::Response WindowedApp::serve(std::string_view uri)
