@@ -174,6 +174,9 @@ class PageTest(WindowTest):
 
     def test_app_information_shows_the_running_copy(self):
         self.open_tab("Settings")
+        # Its section is folded away until opened.
+        self.driver.wait_for("return !!document.querySelector('input[aria-label=\"App info\"]');")
+        self.driver.execute("document.querySelector('input[aria-label=\"App info\"]').click();")
         text = wait_until(lambda: self.driver.execute(
             "const t = document.body.innerText; return t.includes('Executable:') && t;"), what="the app info")
         self.assertIn(f"Executable: {self.layout.executable}", text)
