@@ -49,8 +49,8 @@ utils::Result<Value> web_addresses(WindowedApp&, const Value&)
 {
     namespace links = libs::shell::links;
     auto result = Value::object();
-    result.set("website", std::string(links::WEBSITE.substr(0, links::WEBSITE.size() - 1))
-            + "/sound-packs?utm_source=clackwave&utm_medium=app&utm_campaign=sound_packs");
+    // The page adds the path and the query to the site's address.
+    result.set("website", std::string(links::WEBSITE.substr(0, links::WEBSITE.size() - 1)));
     // This build has no pack editor address: the page shows that link disabled.
     result.set("pack_editor", Value());
     return result;

@@ -90,6 +90,7 @@ utils::Result<Value> get(WindowedApp& app, const Value& params);
 } // namespace config
 namespace settings {
 utils::Result<Value> set_switch(WindowedApp& app, const Value& params);
+utils::Result<Value> reset_defaults(WindowedApp& app, const Value& params);
 } // namespace settings
 namespace log {
 utils::Result<Value> write(WindowedApp& app, const Value& params);
@@ -135,6 +136,7 @@ utils::Result<Value> toggle_mute(WindowedApp& app, const Value& params);
 utils::Result<Value> set_global_volume(WindowedApp& app, const Value& params);
 utils::Result<Value> toggle_sound(WindowedApp& app, const Value& params);
 utils::Result<Value> set_sound_volume(WindowedApp& app, const Value& params);
+utils::Result<Value> remove_sound(WindowedApp& app, const Value& params);
 utils::Result<Value> save(WindowedApp& app, const Value& params);
 } // namespace mood
 namespace log {

@@ -2,6 +2,7 @@
 #include "bridge/bridge.h"
 
 #include "libs/input_manager.h"
+#include "libs/shell/state_pump.h"
 #include "state/ambiance.h"
 
 namespace bridge::mood {
@@ -10,37 +11,13 @@ namespace {
 
 namespace ambiance = state::ambiance;
 
-Value sound_value(const ambiance::MoodSound& sound)
-{
-    auto value = Value::object();
-    value.set("id", sound.id);
-    value.set("name", sound.name);
-    value.set("description", sound.description);
-    value.set("icon", sound.icon);
-    value.set("is_custom", sound.is_custom);
-    return value;
-}
-
 // The record as the page shows it; the sound files stay here.
 utils::Result<Value> state_reply()
 {
     auto state = ambiance::snapshot();
     if (!state)
         return utils::Error("The mood player is not ready.");
-    auto sounds = Value::array();
-    for (const auto& sound : state->sounds)
-        sounds.push(sound_value(sound));
-    auto active = Value::object();
-    for (const auto& [id, volume] : state->active)
-        active.set(id, Value::from_f32(volume));
-    auto result = Value::object();
-    result.set("sounds", std::move(sounds));
-    result.set("active", std::move(active));
-    result.set("global_volume", Value::from_f32(state->global_volume));
-    result.set("is_muted", state->is_muted);
-    result.set("is_playing", state->is_playing);
-    result.set("muted_by_sound", state->muted_by_sound);
-    return result;
+    return libs::shell::state_pump::ambiance_value(*state);
 }
 
 } // namespace
@@ -81,6 +58,13 @@ utils::Result<Value> set_sound_volume(WindowedApp&, const Value& params)
 {
     float volume = TRY(checked_volume(*params.find("volume"), 1.0));
     ambiance::set_sound_volume(params.find("id")->as_string(), volume);
+    return state_reply();
+}
+
+// Only the user's sounds go; the record deletes their imported file itself.
+utils::Result<Value> remove_sound(WindowedApp&, const Value& params)
+{
+    ambiance::remove_custom_sound(params.find("id")->as_string());
     return state_reply();
 }
 

@@ -79,7 +79,7 @@ const std::array<Command, 60> COMMANDS { {
     { "updates.savedOffer", NONE, not_available },
     { "updates.install", LATEST_VERSION, updates::install },
     { "updates.clearStaleFailure", LATEST_VERSION, not_available },
-    { "settings.resetDefaults", NONE, not_available },
+    { "settings.resetDefaults", NONE, settings::reset_defaults },
     { "app.codeSite", NONE, app::code_site },
     { "log.lines", COUNT, log::lines },
     { "log.export", NONE, log::export_file },
@@ -91,7 +91,7 @@ const std::array<Command, 60> COMMANDS { {
     { "mood.setGlobalVolume", PERCENT, mood::set_global_volume },
     { "mood.toggleSound", ID, mood::toggle_sound },
     { "mood.setSoundVolume", ID_VOLUME, mood::set_sound_volume },
-    { "mood.removeSound", ID, not_available },
+    { "mood.removeSound", ID, mood::remove_sound },
     { "mood.save", NONE, mood::save },
     { "mood.importSound", TOKEN, not_available },
 } };

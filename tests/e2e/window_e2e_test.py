@@ -163,7 +163,7 @@ class PageTest(WindowTest):
                 wait_until(lambda: self.log_has(f"📍 Tab: {tab}"), what=f"the tab line of {tab}")
                 name = "home" if path == "/" else path.strip("/")
                 # The dock's marker slides over: shoot once it has settled.
-                wait_until(lambda: self.driver.execute("return document.getAnimations().length === 0;"),
+                wait_until(lambda: self.driver.execute("return document.getAnimations().every(a => a.playState !== 'running');"),
                            what="the end of the animations")
                 self.driver.screenshot(str(ARTIFACTS / f"route-{name}.png"))
 
@@ -174,9 +174,8 @@ class PageTest(WindowTest):
 
     def test_app_information_shows_the_running_copy(self):
         self.open_tab("Settings")
-        # Its section is folded away until opened.
-        self.driver.wait_for("return !!document.querySelector('input[aria-label=\"App info\"]');")
-        self.driver.execute("document.querySelector('input[aria-label=\"App info\"]').click();")
+        wait_until(lambda: self.driver.execute("const c = document.querySelector('input[aria-label=\"App info\"]');"
+                                               "if (c && !c.checked) c.click(); return !!c;"), what="the App info section")
         text = wait_until(lambda: self.driver.execute(
             "const t = document.body.innerText; return t.includes('Executable:') && t;"), what="the app info")
         self.assertIn(f"Executable: {self.layout.executable}", text)
@@ -294,8 +293,11 @@ class CommandsTest(WindowTest):
 
     def shoot(self, name):
         ARTIFACTS.mkdir(parents=True, exist_ok=True)
-        wait_until(lambda: self.driver.execute("return document.getAnimations().length === 0;"),
+        wait_until(lambda: self.driver.execute("return document.getAnimations().every(a => a.playState !== 'running');"),
                    what="the end of the animations")
+        # Two frames later what changed is painted.
+        self.driver.execute_async("const done = arguments[arguments.length - 1];"
+                                  "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
         self.driver.screenshot(str(ARTIFACTS / f"page-{name}.png"))
 
     def test_a_pack_picked_on_home_becomes_the_sound_pack(self):
@@ -335,11 +337,39 @@ class CommandsTest(WindowTest):
 
     def test_a_settings_switch_writes_its_setting(self):
         self.open_tab("Settings")
+
         self.assertFalse(self.config()["floating_dock"])
         self.driver.execute("for (const l of document.querySelectorAll('label'))"
                             "  if (l.textContent.startsWith('Floating dock')) l.querySelector('input').click();")
         wait_until(lambda: self.config().get("floating_dock") is True, what="the saved switch")
         self.shoot("settings")
+
+    def test_reset_to_defaults_sets_back_only_the_sound_and_start_up(self):
+        for method, params in [("settings.setSwitch", {"key": "enable_volume_boost", "value": True}),
+                               ("sound.saveVolume", {"kind": "keyboard", "volume": 1.8}),
+                               ("sound.saveVolume", {"kind": "mouse", "volume": 1.5}),
+                               ("sound.setEnabled", {"value": False}),
+                               ("settings.setSwitch", {"key": "auto_start", "value": True}),
+                               ("settings.setSwitch", {"key": "start_hidden", "value": True})]:
+            self.assertTrue(self.call(method, params)["ok"], method)
+        self.assertTrue((self.layout.root / "config" / "autostart" / "clackwave.desktop").exists())
+        reply = self.call("settings.resetDefaults")
+        self.assertTrue(reply["ok"], reply)
+        config = self.config()
+        self.assertEqual(reply["result"]["config"]["volume"], 1.0)
+        self.assertEqual((config["volume"], config["mouse_volume"], config["enable_volume_boost"], config["enable_sound"],
+                          config["auto_start"], config["start_hidden"]), (1.0, 1.5, False, True, False, True))
+        self.assertFalse((self.layout.root / "config" / "autostart" / "clackwave.desktop").exists())
+
+    def test_the_manager_links_to_the_website(self):
+        self.open_tab("Sound packs")
+        self.driver.execute("for (const l of document.querySelectorAll('label.tab'))"
+                            "  if (l.textContent.trim() === 'Manage') l.querySelector('input').click();")
+        href = wait_until(lambda: self.driver.execute(
+            "const a = [...document.querySelectorAll('a')].find(a => a.textContent.includes('Browse sound packs'));"
+            "return a && a.getAttribute('href');"), what="the website link")
+        self.assertEqual(href, "https://clackwave.app/sound-packs"
+                               "?utm_source=clackwave&utm_medium=app&utm_campaign=soundpack_manager")
 
     def test_the_sound_packs_page_lists_the_built_in_packs(self):
         listed = self.call("packs.list")["result"]
