@@ -44,6 +44,7 @@ add_dependencies(clackwave clackwave_window)
 
 cw_add_tests(NAME test_window SOURCES
   tests/window/bridge_decode_test.cpp
+  tests/window/bridge_commands_test.cpp
   tests/window/resources_test.cpp
   tests/window/auto_start_exec_test.cpp
   tests/window/window_test.cpp
