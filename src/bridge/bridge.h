@@ -146,6 +146,14 @@ utils::Result<Value> verbose(WindowedApp& app, const Value& params);
 utils::Result<Value> set_verbose(WindowedApp& app, const Value& params);
 utils::Result<Value> export_file(WindowedApp& app, const Value& params);
 } // namespace log
+namespace themes {
+utils::Result<Value> open_file(WindowedApp& app, const Value& params);
+utils::Result<Value> put_on(WindowedApp& app, const Value& params);
+utils::Result<Value> undo_look(WindowedApp& app, const Value& params);
+} // namespace themes
+namespace images {
+utils::Result<Value> store(WindowedApp& app, const Value& params);
+} // namespace images
 namespace updates {
 utils::Result<Value> install(WindowedApp& app, const Value& params);
 } // namespace updates

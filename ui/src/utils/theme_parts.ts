@@ -34,8 +34,10 @@ export function look_on_screen(config: AppConfig, themes: ThemesConfig): ThemeLo
   }
   return {
     colors,
-    logo: config.enable_logo_customization ? structuredClone(config.logo_customization) : null,
-    background: config.enable_background_customization ? structuredClone(config.background_customization) : null,
+    // Flat records: a spread copies them, also out of a store proxy, which
+    // structuredClone refuses in the web view.
+    logo: config.enable_logo_customization ? { ...config.logo_customization } : null,
+    background: config.enable_background_customization ? { ...config.background_customization } : null,
   };
 }
 
