@@ -38,6 +38,14 @@ def wait_until(predicate, timeout=WAIT, what="condition"):
         time.sleep(0.05)
 
 
+def process_running(pid):
+    try:
+        fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+    return fields[0] not in ("Z", "X")
+
+
 class PrivateBus:
     """A dbus-daemon of the test's own, optionally with a tray host on it."""
 
@@ -427,7 +435,9 @@ class TitleBarTest(WindowTest):
         except WebDriverError:
             pass  # the window may be gone before the click's answer
         wait_until(lambda: self.layout.pid() is None, what="the end of the program")
-        self.assertFalse(Path(f"/proc/{pid}").exists())
+        # The lock goes before the process has finished exiting: wait for the
+        # exit itself (a zombie left for the driver to reap has ended too).
+        wait_until(lambda: not process_running(pid), what="the process to exit")
 
 
 if __name__ == "__main__":
