@@ -3,7 +3,8 @@
 # default), starting from its seeds and what earlier runs kept in
 # <build>/fuzz-work/corpus/<target>/. Prints each target's executions, corpus
 # size and findings (crash, leak, timeout and out-of-memory inputs, kept in
-# <build>/fuzz-work/findings/<target>/); exits 1 when anything was found.
+# <build>/fuzz-work/findings/<target>/; CLACKWAVE_FUZZ_WORK names another folder
+# than <build>/fuzz-work); exits 1 when anything was found.
 #   tests/fuzz/run.sh SECONDS [JOBS] [TARGET...]
 # The build folder (CLACKWAVE_BUILD_DIR, default build-fuzz) is configured with
 # -DCLACKWAVE_FUZZ=ON (scripts/test-sanitized.sh does that).
@@ -21,7 +22,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for bin in "$build"/fuzz/fuzz_*; do targets+=("$(basename "$bin" | sed 's/^fuzz_//')"); done
 fi
-work=$build/fuzz-work
+work=${CLACKWAVE_FUZZ_WORK:-$build/fuzz-work}
 mkdir -p "$work"
 
 fuzz_one() {
