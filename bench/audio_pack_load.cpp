@@ -3,8 +3,8 @@
 // to the pack's and at one that needs resampling. Goal: <= 50 ms.
 //   audio_pack_load [soundpacks folder]
 
-#include "libs/audio/engine/decoder.h"
 #include "libs/audio/engine/pack_loader.h"
+#include "media/decoder.h"
 
 #include <fmt/format.h>
 

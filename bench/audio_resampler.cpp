@@ -2,7 +2,7 @@
 // by ours (256-tap windowed sinc) and by libsoxr at its HQ setting, in the
 // same run.
 
-#include "libs/audio/resampler.h"
+#include "media/resampler.h"
 
 #include <fmt/format.h>
 #include <soxr.h>

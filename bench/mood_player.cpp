@@ -4,8 +4,8 @@
 //
 //   mood_player [seconds=10] [assets folder=<stage>/assets]
 
+#include "libs/mood/ambiance_player.h"
 #include "state/ambiance.h"
-#include "state/ambiance_player.h"
 
 #include <fmt/format.h>
 

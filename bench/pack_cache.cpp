@@ -2,7 +2,7 @@
 // has staged them) plus generated second-format test packs. Prints the time
 // of a full scan and of a load with unchanged folders, and packs per second.
 //
-//   build/bin/pack_cache [pack count, default 500]
+//   scripts/build.sh --bench && build/bin/pack_cache [pack count, default 500]
 
 #include "state/soundpack_library/soundpack_cache.h"
 

@@ -1,7 +1,7 @@
 // Cost of a keystroke-trace stamp on the sender's side (the key path) and of
 // a log line into the ring: nanoseconds per call, trace off and on.
 
-#include "libs/trace.h"
+#include "state/trace.h"
 #include "utils/log_buffer.h"
 
 #include <fmt/format.h>

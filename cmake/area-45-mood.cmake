@@ -27,17 +27,6 @@ add_custom_command(
   VERBATIM)
 add_custom_target(builtin_moods ALL DEPENDS ${CW_MOOD_SOUND_FILES})
 
-# Catalogue, mood record and controls, import, and the mood player.
-add_library(cw_mood STATIC
-  src/state/ambiance.cpp
-  src/utils/mood_sounds.cpp
-  src/state/ambiance_player.cpp
-  src/state/ambiance_environment.cpp
-  src/libs/audio/mood_mixer.cpp
-)
-target_link_libraries(cw_mood PUBLIC cw_base cw_audio)
-cw_register_library(cw_mood)
-
 cw_add_tests(NAME test_mood SOURCES
   tests/mood/ambiance_test.cpp
   tests/mood/import_test.cpp
@@ -51,7 +40,4 @@ if(TARGET test_mood)
 endif()
 
 # Benchmark: memory and CPU with all ten built-in sounds playing.
-add_executable(mood_player_bench bench/mood_player.cpp)
-target_link_libraries(mood_player_bench PRIVATE cw_mood)
-target_compile_definitions(mood_player_bench PRIVATE CW_STAGE_DIR="${CLACKWAVE_STAGE_DIR}")
-add_dependencies(mood_player_bench builtin_moods)
+cw_add_bench(NAME mood_player_bench SOURCES bench/mood_player.cpp LIBS cw_mood DEPENDS builtin_moods)

@@ -1,13 +1,15 @@
 # Every library comes from Debian 12's packages (scripts/install-deps.sh).
 find_package(PkgConfig REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(fmt REQUIRED)
-find_package(spdlog REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(CURL REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
-find_package(GTest REQUIRED)
+if(CLACKWAVE_TESTS)
+  find_package(GTest REQUIRED)
+endif()
 
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
@@ -19,28 +21,35 @@ pkg_check_modules(LAME QUIET IMPORTED_TARGET lame)
 pkg_check_modules(SOXR QUIET IMPORTED_TARGET soxr)
 find_library(MP3LAME_LIBRARY mp3lame)
 
-add_library(cw_deps_base INTERFACE)
-target_link_libraries(cw_deps_base INTERFACE
-  nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog Threads::Threads
-  ICU::uc ICU::i18n OpenSSL::Crypto)
-target_compile_definitions(cw_deps_base INTERFACE SPDLOG_FMT_EXTERNAL)
-
 # Adds a GoogleTest executable for one area and registers its tests with ctest.
-#   cw_add_tests(NAME test_packs SOURCES ... LIBS cw_packs)
+#   cw_add_tests(NAME test_packs SOURCES ... LIBS cw_state)
 function(cw_add_tests)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT CLACKWAVE_TESTS)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} cw_base GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE
     CW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CW_STAGE_DIR="${CLACKWAVE_STAGE_DIR}")
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 
-# Registers an area library so the executable links it.
-function(cw_register_library lib)
-  set_property(GLOBAL APPEND PROPERTY CLACKWAVE_LIBS ${lib})
+# Adds a benchmark program (prints figures; not run by ctest), built only
+# with CLACKWAVE_BENCH.
+#   cw_add_bench(NAME pack_cache SOURCES bench/pack_cache.cpp LIBS cw_state DEPENDS builtin_packs)
+function(cw_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(NOT CLACKWAVE_BENCH)
+    return()
+  endif()
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS})
+  target_compile_definitions(${B_NAME} PRIVATE CW_STAGE_DIR="${CLACKWAVE_STAGE_DIR}")
+  foreach(dependency ${B_DEPENDS})
+    if(TARGET ${dependency})
+      add_dependencies(${B_NAME} ${dependency})
+    endif()
+  endforeach()
 endfunction()

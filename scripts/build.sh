@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (after installing what is missing).
+# Configures and builds (after installing what is missing). Every switch is
+# passed each time, so nothing one build turned on stays in the next one's cache.
+#   scripts/build.sh            the program alone, into build/
+#   scripts/build.sh --bench    the same plus the benchmark programs (build/bin/)
+#   scripts/build.sh --tests    tests, test hooks and -Werror, into build-test/
 # CLACKWAVE_BUILD_DIR names another folder, for example one configured with
-# CC=clang-16 CXX=clang++-16.
+# CC=clang-16 CXX=clang++-16. Further arguments go to cmake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${CLACKWAVE_BUILD_DIR:-build}
+dir=build tests=OFF bench=OFF
+case "${1:-}" in
+  --tests) dir=build-test tests=ON; shift ;;
+  --bench) bench=ON; shift ;;
+esac
+dir=${CLACKWAVE_BUILD_DIR:-$dir}
 bash scripts/install-deps.sh
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCLACKWAVE_TESTS=$tests -DCLACKWAVE_TEST_HOOKS=$tests -DCLACKWAVE_WERROR=$tests -DCLACKWAVE_BENCH=$bench \
+  "$@" >/dev/null
+cmake --build "$dir" --parallel "$(nproc)"

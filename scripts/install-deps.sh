@@ -16,18 +16,31 @@ PACKAGES=(
   libsdl2-dev libpulse-dev libsoxr-dev libmp3lame-dev
   libx11-dev libxi-dev libxtst-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libgdk-pixbuf-2.0-dev webp-pixbuf-loader
+  # the page's fonts (copied beside the bundle)
+  fonts-lato
   # services and tools the tests drive
   xvfb xauth x11-utils xdotool dbus dbus-x11 pulseaudio pulseaudio-utils
 )
+
+# The page is built with the machine's Node.js (20); Debian's is taken only
+# where there is none.
+command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
 
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The page's npm packages, exactly as ui/package-lock.json pins them.
+ui="$(dirname "$0")/../ui"
+if [ ! -d "$ui/node_modules" ] || [ "$ui/package-lock.json" -nt "$ui/node_modules" ]; then
+  (cd "$ui" && npm ci --no-audit --no-fund --loglevel=error)
+  touch "$ui/node_modules"
+fi

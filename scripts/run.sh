@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds, then runs the program from the build tree's installed-copy layout.
+# Builds the program alone (build/), then runs it from the build tree's
+# installed-copy layout.
 # Arguments are passed on: scripts/run.sh --headless
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, inside a private X display and sound server.
-# The build folder is build/, or CLACKWAVE_BUILD_DIR (see build.sh).
+# Builds the tests (build-test/, apart from the program's build/) and runs every
+# test, the layer check among them, inside a private X display and sound server.
+# CLACKWAVE_BUILD_DIR names another build folder (see build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh -DCLACKWAVE_TESTS=ON -DCLACKWAVE_TEST_HOOKS=ON
+bash scripts/build.sh --tests
 
 export XDG_RUNTIME_DIR=$(mktemp -d)
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -28,4 +29,4 @@ pactl set-default-sink test_out
 eval "$(dbus-launch --sh-syntax)"
 pids+=("$DBUS_SESSION_BUS_PID")
 
-ctest --test-dir "${CLACKWAVE_BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)" "$@"
+ctest --test-dir "${CLACKWAVE_BUILD_DIR:-build-test}" --output-on-failure --parallel "$(nproc)" "$@"

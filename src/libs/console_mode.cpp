@@ -50,7 +50,7 @@ void run_headless(const libs::cli::CliArgs& args)
     utils::log::info("🔊 Clackwave headless mode");
 
     engine::CommandSender commands = engine::start_audio_engine(std::move(keyboard_rx), std::move(mouse_rx),
-        std::move(engine_control_rx));
+        std::move(engine_control_rx), libs::input_manager::request_tray_update);
     // Without a window nobody else reads the engine's replies: drain them so
     // they do not pile up for every key, and write failed pack loads, which
     // would otherwise go unseen.

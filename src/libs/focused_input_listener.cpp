@@ -1,7 +1,7 @@
 #include "libs/focused_input_listener.h"
 
-#include "libs/key_names.h"
 #include "platform/key_state.h"
+#include "utils/key_names.h"
 #include "utils/log.h"
 
 #include <thread>

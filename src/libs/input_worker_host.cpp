@@ -1,8 +1,8 @@
 #include "libs/input_worker_host.h"
 
-#include "libs/key_names.h"
-#include "libs/trace.h"
 #include "state/config.h"
+#include "state/trace.h"
+#include "utils/key_names.h"
 #include "utils/log.h"
 #include "utils/notice.h"
 #include "utils/text.h"

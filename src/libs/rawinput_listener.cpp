@@ -1,8 +1,8 @@
 #include "libs/rawinput_listener.h"
 
 #include "libs/input_device_manager.h"
-#include "libs/key_names.h"
 #include "platform/file.h"
+#include "utils/key_names.h"
 
 #include <fmt/format.h>
 #include <unistd.h>

@@ -8,17 +8,17 @@
 #include "libs/input_worker.h"
 #include "libs/input_worker_host.h"
 #include "libs/single_instance.h"
-#include "libs/trace.h"
 #include "platform/ending.h"
 #include "state/ambiance.h"
 #include "state/app.h"
 #include "state/config.h"
+#include "state/manifest.h"
 #include "state/paths.h"
 #include "state/soundpack_library/soundpack_library.h"
+#include "state/trace.h"
 #include "utils/channel.h"
 #include "utils/log.h"
 #include "utils/log_buffer.h"
-#include "utils/manifest.h"
 #include "utils/text.h"
 
 #include <cstdio>
@@ -141,7 +141,8 @@ int run(libs::cli::Args args)
     auto [mouse_tx, mouse_rx] = utils::make_channel<std::string>();
     auto [control_tx, control_rx] = utils::make_channel<std::string>();
     // The engine keeps its own command sender for the interface.
-    (void)libs::audio::engine::start_audio_engine(std::move(keyboard_rx), std::move(mouse_rx), std::move(control_rx));
+    (void)libs::audio::engine::start_audio_engine(
+        std::move(keyboard_rx), std::move(mouse_rx), std::move(control_rx), libs::input_manager::request_tray_update);
     utils::log::debug("🎧 Audio engine thread started");
 
     libs::input_manager::init_focus_state(visible);

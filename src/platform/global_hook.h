@@ -8,7 +8,7 @@
 // other programs. The server's auto-repeat (a release and a new press while
 // the key stays down) reaches the callback as a repeated press only.
 
-#include "libs/key_names.h"
+#include "utils/key_names.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // The mood sounds: the catalogue of built-in and the user's own sounds, the
 // process-wide mood record with its controls, and the commands those controls
-// send to the mood player thread (state/ambiance_player.h).
+// send to the mood player thread (libs/mood/ambiance_player.h).
 //
 // A control changes the record under its lock, works out which commands take
 // the player from what was audible to what is audible now, sends them on the

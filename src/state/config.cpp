@@ -1,7 +1,7 @@
 #include "state/config.h"
 
-#include "libs/auto_start.h"
 #include "platform/file.h"
+#include "state/auto_start.h"
 #include "state/paths.h"
 #include "state/soundpack_library/first_seen.h"
 #include "utils/log.h"

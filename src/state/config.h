@@ -12,8 +12,8 @@
 // back into this module and should do nothing slow. Lock order: the settings
 // lock, then the log ring's and the notice queue's locks.
 
+#include "state/config_file.h"
 #include "utils/config.h"
-#include "utils/config_file.h"
 
 #include <atomic>
 #include <cstdint>

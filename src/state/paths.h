@@ -9,7 +9,7 @@
 // and then shared (concurrent first users wait). The per-user root is asked
 // of the system on every call. Every function may be called from any thread.
 
-#include "utils/path.h"
+#include "state/path.h"
 #include "utils/result.h"
 
 #include <filesystem>

@@ -1,10 +1,5 @@
 #include "utils/log_buffer.h"
 
-#include "platform/desktop.h"
-#include "platform/file.h"
-#include "platform/folders.h"
-#include "platform/os_info.h"
-#include "utils/version.h"
 #include "utils/log.h"
 #include "utils/text.h"
 
@@ -12,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -187,21 +181,11 @@ void log_startup_notices()
 
 } // namespace utils::log_buffer
 
-// Export and masking.
+// Masking.
 
 namespace utils::log_buffer {
 
 namespace {
-
-std::string local_time_text(const char* format)
-{
-    time_t now = time(nullptr);
-    tm local {};
-    localtime_r(&now, &local);
-    char buffer[64];
-    std::size_t length = strftime(buffer, sizeof buffer, format, &local);
-    return std::string(buffer, length);
-}
 
 struct Char {
     UChar32 code;
@@ -222,19 +206,6 @@ std::vector<Char> decode(std::string_view text)
     return chars;
 }
 
-std::optional<std::string> user_name()
-{
-    for (const char* variable : { "USERNAME", "USER", "LOGNAME" }) {
-        auto value = platform::env(variable);
-        if (!value || !utils::text::is_valid_utf8(*value))
-            continue;
-        auto trimmed = utils::text::trim(*value);
-        if (trimmed.size() > 2)
-            return std::string(trimmed);
-    }
-    return std::nullopt;
-}
-
 bool is_separator(UChar32 c)
 {
     return c == '/' || c == '\\';
@@ -242,13 +213,12 @@ bool is_separator(UChar32 c)
 
 } // namespace
 
-std::string redact_user_name(std::string_view text)
+std::string redact_user_name(std::string_view text, std::string_view name)
 {
-    auto name = user_name();
-    if (!name)
+    if (name.empty())
         return std::string(text);
     std::vector<char32_t> wanted;
-    for (auto& c : decode(*name))
+    for (auto& c : decode(name))
         wanted.push_back(utils::text::to_lower(static_cast<char32_t>(c.code)));
     auto chars = decode(text);
     std::string result;
@@ -275,43 +245,6 @@ std::string redact_user_name(std::string_view text)
     }
     result += text.substr(copied);
     return result;
-}
-
-Result<std::string> export_logs()
-{
-    auto temp = platform::private_temp_dir();
-    if (temp.is_error())
-        return Error("Could not create " + temp.error().message());
-    auto folder = platform::private_subdir(*temp, "clackwave-logs");
-    if (folder.is_error())
-        return Error("Could not create " + folder.error().message());
-    auto file = *folder / ("clackwave-log-" + local_time_text("%Y%m%d-%H%M%S") + ".txt");
-
-    std::string header;
-    header += "Clackwave log export\n";
-    header += fmt::format("App version: {}\n", APP_VERSION);
-    header += fmt::format("OS: {} ({})\n", "linux", platform::build_architecture());
-    header += fmt::format("Exported at: {}\n", local_time_text("%Y-%m-%d %H:%M:%S"));
-    header += fmt::format("Verbose logging: {}\n", VERBOSE_LOGGING.load() ? "on (key identities masked)" : "off");
-    header += fmt::format("Lines captured: {} (buffer holds up to {})\n", line_count(), CAPACITY);
-    header += std::string(60, '-') + "\n";
-
-    std::string content = redact_user_name(header);
-    for (auto& line : lines_from(CAPACITY)) {
-        content += redact_user_name(line);
-        content += '\n';
-    }
-    auto written = platform::replace_file(file, content, 0600);
-    if (written.is_error())
-        return Error(fmt::format("Could not write {}: {}", file.string(), std::strerror(written.error().code())));
-    return file.string();
-}
-
-void reveal_log_file(std::string_view path)
-{
-    auto shown = platform::show_file(std::filesystem::path(std::string(path)));
-    if (shown.is_error())
-        utils::log::debug_warn("⚠️ Could not open the log folder: {}", shown.error().message());
 }
 
 } // namespace utils::log_buffer

@@ -1,8 +1,8 @@
 #pragma once
 // The in-memory log: one process-wide ring of the last 2000 lines, each
-// stamped with the local time of day, plus the debug and verbose switches and
-// the export of the ring to a text file. Nothing of it reaches the disk on its
-// own. Every function here may be called from any thread.
+// stamped with the local time of day, plus the debug and verbose switches.
+// Nothing of it reaches the disk on its own (the export to a text file is in
+// state/log_export.h). Every function here may be called from any thread.
 
 #include "utils/result.h"
 
@@ -37,14 +37,9 @@ std::size_t line_count();
 // A copy of the most recent `count` lines, oldest first.
 std::vector<std::string> lines_from(std::size_t count);
 
-// Writes the whole ring with a header into "clackwave-logs" in the private
-// temp folder; gives the file's path or the sentence for the user.
-utils::Result<std::string> export_logs();
-// The text with the user's login name masked as "[username]" wherever it
-// stands as a whole path component.
-std::string redact_user_name(std::string_view text);
-// Opens the file manager on the exported file; failures are only logged.
-void reveal_log_file(std::string_view path);
+// The text with `name` masked as "[username]" wherever it stands as a whole
+// path component (compared case-insensitively); unchanged for an empty name.
+std::string redact_user_name(std::string_view text, std::string_view name);
 
 // Start-up: turns debug logging on and says so.
 void log_startup_notices();

@@ -1,4 +1,4 @@
-#include "libs/audio/engine/decoder.h"
+#include "media/decoder.h"
 
 #include "audio/wav_fixture.h"
 #include "utils/log_buffer.h"

@@ -1,4 +1,4 @@
-#include "libs/audio/engine/pack_audio.h"
+#include "media/pack_audio.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "libs/audio/resampler.h"
+#include "media/resampler.h"
 
 #include "audio/wav_fixture.h"
 #include "utils/log_buffer.h"

@@ -1,4 +1,4 @@
-#include "libs/auto_start.h"
+#include "state/auto_start.h"
 
 #include "base/temp_dir.h"
 

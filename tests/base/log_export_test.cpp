@@ -1,4 +1,5 @@
 #include "utils/log_buffer.h"
+#include "state/log_export.h"
 
 #include "base/scoped_env.h"
 #include "base/temp_dir.h"

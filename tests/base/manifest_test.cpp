@@ -1,4 +1,4 @@
-#include "utils/manifest.h"
+#include "state/manifest.h"
 
 #include "base/temp_dir.h"
 #include "utils/log_buffer.h"

@@ -1,4 +1,4 @@
-#include "libs/trace.h"
+#include "state/trace.h"
 
 #include "utils/log_buffer.h"
 

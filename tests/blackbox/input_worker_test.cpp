@@ -387,7 +387,7 @@ TEST_F(InputWorker, HostRestartsAKilledWorker)
     ::close(err[1]);
     ASSERT_GT(app, 0);
     m_children.push_back(app);
-    Streams streams { out[0], err[0] };
+    Streams streams { out[0], err[0], {}, {} };
     const std::string registered = "[InputWorker] " + REGISTERED;
     ASSERT_TRUE(streams.wait([&] { return streams.count(registered) == 1; }, 15s)) << streams.out_text << streams.err_text;
 

@@ -1,8 +1,8 @@
 #include "state/config.h"
 #include "platform/file.h"
+#include "state/config_file.h"
+#include "state/json_store.h"
 #include "state/soundpack_library/first_seen.h"
-#include "utils/config_file.h"
-#include "utils/json_store.h"
 #include "utils/log_buffer.h"
 
 #include "base/temp_dir.h"

@@ -218,8 +218,9 @@ TEST(AppConfigDecode, LastUpdatedForms)
         SCOPED_TRACE(c.text);
         auto r = decode_one("last_updated", c.text);
         ASSERT_EQ(r.is_ok(), c.ok) << (r.is_ok() ? "" : r.error().message());
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(r->last_updated.seconds, c.seconds);
+        }
     }
     auto fraction = decode_one("last_updated", "\"2025-01-02T03:04:05.000000001Z\"");
     EXPECT_EQ(fraction->last_updated.nanoseconds, 1u);

@@ -1,4 +1,4 @@
-#include "utils/json_store.h"
+#include "state/json_store.h"
 #include "platform/file.h"
 
 #include "base/temp_dir.h"

@@ -3,7 +3,7 @@
 // whole frames at a rate above zero.
 
 #include "fuzz_support.h"
-#include "libs/audio/engine/decoder.h"
+#include "media/decoder.h"
 
 using namespace libs::audio::engine;
 

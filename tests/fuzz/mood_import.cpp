@@ -5,8 +5,8 @@
 // sanitizers to run per input; its tests cover it.)
 
 #include "fuzz_support.h"
-#include "libs/audio/engine/decoder.h"
-#include "utils/mood_sounds.h"
+#include "media/decoder.h"
+#include "state/mood_sounds.h"
 
 using namespace libs::audio;
 

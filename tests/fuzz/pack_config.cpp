@@ -7,7 +7,7 @@
 #include "libs/audio/engine/pack_loader.h"
 #include "state/soundpack_library/sound_pack.h"
 #include "utils/json/json.h"
-#include "utils/soundpack_validator.h"
+#include "state/soundpack_validator.h"
 
 using namespace libs::audio::engine;
 

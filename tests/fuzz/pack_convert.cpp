@@ -6,9 +6,9 @@
 #include "audio/wav_fixture.h"
 #include "fuzz_support.h"
 #include "state/soundpack_library/sound_pack.h"
-#include "utils/config_converter.h"
+#include "state/config_converter.h"
 #include "utils/json/json.h"
-#include "utils/soundpack_validator.h"
+#include "state/soundpack_validator.h"
 
 namespace {
 

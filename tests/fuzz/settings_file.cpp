@@ -3,7 +3,7 @@
 // and load again to the same settings.
 
 #include "fuzz_support.h"
-#include "utils/config_file.h"
+#include "state/config_file.h"
 #include "utils/json/json.h"
 #include "utils/text.h"
 

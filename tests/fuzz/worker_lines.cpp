@@ -5,7 +5,7 @@
 #include "fuzz_support.h"
 #include "input/engine_channels.h"
 #include "libs/input_worker_host.h"
-#include "libs/key_names.h"
+#include "utils/key_names.h"
 
 #include <map>
 

@@ -4,7 +4,7 @@
 
 #include "fuzz_support.h"
 #include "state/soundpack_library/zip_install.h"
-#include "utils/soundpack_validator.h"
+#include "state/soundpack_validator.h"
 
 #include <clocale>
 

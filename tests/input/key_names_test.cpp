@@ -1,4 +1,4 @@
-#include "libs/key_names.h"
+#include "utils/key_names.h"
 
 #include <gtest/gtest.h>
 

@@ -217,8 +217,9 @@ TEST_F(GlobalHook, RecordDeliversKeysAndButtons)
     // Each carries when it happened at the server, in order.
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_NE(got[i].time, std::chrono::steady_clock::time_point {});
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(got[i].time, got[i - 1].time);
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include "mood_fixture.h"
 
-#include "libs/audio/engine/decoder.h"
+#include "media/decoder.h"
 
 #include <gtest/gtest.h>
 

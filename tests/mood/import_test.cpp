@@ -1,7 +1,7 @@
 #include "mood_fixture.h"
 
-#include "libs/audio/engine/decoder.h"
-#include "utils/mood_sounds.h"
+#include "media/decoder.h"
+#include "state/mood_sounds.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

@@ -1,8 +1,8 @@
 #include "mood_fixture.h"
 
 #include "libs/audio/device_manager.h"
+#include "libs/mood/ambiance_player.h"
 #include "platform/pull_audio_host.h"
-#include "state/ambiance_player.h"
 
 #include <gtest/gtest.h>
 

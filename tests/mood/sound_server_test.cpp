@@ -4,7 +4,7 @@
 #include "mood_fixture.h"
 
 #include "libs/audio/device_manager.h"
-#include "state/ambiance_player.h"
+#include "libs/mood/ambiance_player.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The built-in packs as the build stages them: complete, audible, unclipped,
 // distinct from each other, and reproduced byte for byte by the generator.
 
-#include "libs/key_names.h"
 #include "pack_writer.h"
 #include "synth.h"
+#include "utils/key_names.h"
 #include "wav.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "utils/config_converter.h"
+#include "state/config_converter.h"
 
-#include "libs/key_names.h"
 #include "pack_test_util.h"
 #include "utils/json/json.h"
+#include "utils/key_names.h"
 
 #include <gtest/gtest.h>
 

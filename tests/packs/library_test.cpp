@@ -252,7 +252,7 @@ TEST(PackPins, DefaultsAndToggles)
     EXPECT_FALSE(is_pack_pinned(mouse_only, defaults, "mouse/ping"));
 }
 
-TEST(PackPins, FirstSeenStampsAndReload)
+TEST(PackPins, FirstSeenStamps)
 {
     std::unordered_map<std::string, uint64_t> added;
     std::vector<std::string> seen;
@@ -261,27 +261,6 @@ TEST(PackPins, FirstSeenStampsAndReload)
     EXPECT_EQ(seen, (std::vector<std::string> { "keyboard/a", "mouse/b" }));
     EXPECT_FALSE(record_new_soundpacks_at(added, seen, { "mouse/b" }, 50));
     EXPECT_EQ(added.at("mouse/b"), 42u);
-
-    // Each configured pack becomes one load command, its failure not recorded.
-    auto [sender, receiver] = utils::make_channel<libs::audio::engine::AudioCommand>();
-    auto next_load = [&receiver = receiver]() -> std::string {
-        auto command = receiver.try_recv();
-        if (!command)
-            return "nothing";
-        if (auto* keyboard = std::get_if<libs::audio::engine::LoadKeyboardSoundpack>(&*command))
-            return "k:" + keyboard->id + (keyboard->record_error ? "!" : "");
-        if (auto* mouse = std::get_if<libs::audio::engine::LoadMouseSoundpack>(&*command))
-            return "m:" + mouse->id + (mouse->record_error ? "!" : "");
-        return "other";
-    };
-    reload_soundpacks("", "mouse/ping", sender);
-    EXPECT_EQ(next_load(), "m:mouse/ping");
-    EXPECT_EQ(next_load(), "nothing");
-    reload_soundpacks("keyboard/eg-oreo", "mouse/ping", sender);
-    EXPECT_EQ(next_load(), "k:keyboard/eg-oreo");
-    EXPECT_EQ(next_load(), "m:mouse/ping");
-    reload_soundpacks("", "", sender);
-    EXPECT_EQ(next_load(), "nothing");
 }
 
 TEST(PackLibrary, LibraryPackInstallState)

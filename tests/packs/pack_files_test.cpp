@@ -2,7 +2,7 @@
 #include "platform/file.h"
 
 #include "pack_test_util.h"
-#include "utils/json_store.h"
+#include "state/json_store.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +41,15 @@ TEST(PackFiles, AtomicWritesKeepTheOldFileOnFailure)
         } else {
             ASSERT_TRUE(written.is_error());
             EXPECT_TRUE(written.error().message().starts_with(c.error_prefix)) << written.error().message();
-            if (c.folder_at_target)
+            if (c.folder_at_target) {
                 EXPECT_EQ(read_file(target / "inside"), "keep");
-            else
+            } else {
                 EXPECT_EQ(read_file(target), "old");
+            }
         }
-        if (!c.folder_at_temp)
+        if (!c.folder_at_temp) {
             EXPECT_FALSE(fs::exists(temp));
+        }
     }
 }
 

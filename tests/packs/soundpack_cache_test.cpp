@@ -2,8 +2,8 @@
 #include "platform/file.h"
 
 #include "pack_test_util.h"
+#include "state/json_store.h"
 #include "utils/json/json.h"
-#include "utils/json_store.h"
 #include "utils/log_buffer.h"
 
 #include <gtest/gtest.h>

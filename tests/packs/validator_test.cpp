@@ -1,4 +1,4 @@
-#include "utils/soundpack_validator.h"
+#include "state/soundpack_validator.h"
 
 #include "pack_test_util.h"
 #include "platform/folders.h"

@@ -8,7 +8,7 @@
 #include "models.h"
 #include "pack_writer.h"
 
-#include "libs/key_names.h"
+#include "utils/key_names.h"
 
 #include <fmt/format.h>
 

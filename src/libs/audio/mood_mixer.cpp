@@ -1,6 +1,6 @@
 #include "libs/audio/mood_mixer.h"
 
-#include "libs/audio/resampler.h"
+#include "media/resampler.h"
 
 #include <fmt/format.h>
 

@@ -14,7 +14,7 @@
 // allocates and frees nothing and never waits. A removed sink is freed by the
 // mood player thread once the callback can no longer see it.
 
-#include "libs/audio/engine/decoder.h"
+#include "media/decoder.h"
 #include "platform/audio_output.h"
 #include "utils/result.h"
 

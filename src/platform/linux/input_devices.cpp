@@ -77,13 +77,13 @@ std::optional<std::string> device_node_property(Display* display, int device)
     unsigned char* data = nullptr;
     if (XIGetProperty(display, device, property, 0, 1024, False, AnyPropertyType, &type, &format, &items, &after, &data) != Success)
         return std::nullopt;
-    std::optional<std::string> node;
+    std::string node;
     if (data && type == XA_STRING && format == 8 && items > 0)
-        node = std::string(reinterpret_cast<char*>(data), ::strnlen(reinterpret_cast<char*>(data), items));
+        node.assign(reinterpret_cast<char*>(data), ::strnlen(reinterpret_cast<char*>(data), items));
     if (data)
         XFree(data);
-    if (node && node->empty())
-        node.reset();
+    if (node.empty())
+        return std::nullopt;
     return node;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/key_state.h"
 
-#include "libs/key_names.h"
+#include "utils/key_names.h"
 
 #include <X11/Xlib.h>
 

@@ -6,10 +6,10 @@
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "state/config.h"
+#include "state/config_converter.h"
 #include "state/paths.h"
 #include "state/soundpack_library/pack_files.h"
 #include "state/soundpack_library/soundpack_cache.h"
-#include "utils/config_converter.h"
 #include "utils/log.h"
 #include "utils/text.h"
 

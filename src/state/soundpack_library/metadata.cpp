@@ -1,12 +1,12 @@
 #include "state/soundpack_library/metadata.h"
 
+#include "state/config_converter.h"
 #include "state/paths.h"
 #include "state/soundpack_library/identifiers.h"
 #include "state/soundpack_library/pack_files.h"
-#include "utils/config_converter.h"
+#include "state/soundpack_validator.h"
 #include "utils/json/record_reader.h"
 #include "utils/log.h"
-#include "utils/soundpack_validator.h"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
 #include "state/soundpack_library/pack_files.h"
 
 #include "platform/file.h"
+#include "state/json_store.h"
 #include "state/paths.h"
-#include "utils/json_store.h"
 
 #include <fmt/format.h>
 

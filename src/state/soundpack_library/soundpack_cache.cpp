@@ -1,10 +1,10 @@
 #include "state/soundpack_library/soundpack_cache.h"
 
+#include "state/json_store.h"
 #include "state/paths.h"
 #include "state/soundpack_library/first_seen.h"
 #include "state/soundpack_library/identifiers.h"
 #include "utils/json/record_reader.h"
-#include "utils/json_store.h"
 #include "utils/log.h"
 #include "utils/text.h"
 

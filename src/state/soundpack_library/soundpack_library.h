@@ -1,9 +1,9 @@
 #pragma once
 // The pack library's operations for the dialogs and start-up: install and
-// replace from archives, the previous generation's packs, pins, first-seen
-// stamps and the reload request. Blocking file work on the caller's thread.
+// replace from archives, the previous generation's packs, pins and first-seen
+// stamps (the reload request is in libs/audio/soundpack_reload.h). Blocking
+// file work on the caller's thread.
 
-#include "libs/audio/engine/engine.h"
 #include "state/soundpack_library/first_seen.h"
 #include "state/soundpack_library/identifiers.h"
 #include "state/soundpack_library/zip_install.h"
@@ -68,14 +68,5 @@ void reconvert_keyboard_packs_in(const std::filesystem::path& keyboard_folder);
 bool is_pack_pinned(const std::vector<std::string>& pins, const std::vector<std::string>& default_pins, std::string_view id);
 void toggle_pinned(std::vector<std::string>& pins, const std::vector<std::string>& default_pins, std::string_view id);
 void seed_pins_for_kind(std::vector<std::string>& pins, const std::vector<std::string>& default_pins, std::string_view kind);
-
-// --- Reload ----------------------------------------------------------------
-
-// Asks the engine, through a command sender such as the audio handle's, to
-// load the configured keyboard and mouse packs again. Only queues the loads;
-// their outcome arrives later as engine replies.
-void reload_current_soundpacks(const libs::audio::engine::CommandSender& sender);
-void reload_soundpacks(
-    const std::string& keyboard_pack, const std::string& mouse_pack, const libs::audio::engine::CommandSender& sender);
 
 } // namespace state::soundpack_library

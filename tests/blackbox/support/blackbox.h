@@ -1,6 +1,6 @@
 #pragma once
 // Running the staged program from outside: a temporary copy of the installed
-// layout (build/stage), a private home, XDG folders and runtime folder for
+// layout (build-test/stage), a private home, XDG folders and runtime folder for
 // each test, the program started with arguments and environment, its output
 // read while it runs, waits for lines and files with a time limit, SIGINT to
 // end console mode, and the exit status.

@@ -1,7 +1,7 @@
 #include "libs/audio/engine/engine_state.h"
 
-#include "libs/audio/resampler.h"
-#include "libs/trace.h"
+#include "media/resampler.h"
+#include "state/trace.h"
 #include "utils/log.h"
 
 #include <fmt/format.h>

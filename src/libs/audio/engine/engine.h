@@ -80,9 +80,11 @@ extern std::atomic<bool> SOUND_MUTED;
 // Starts the engine thread (which opens the output and loads the packs named
 // in the settings on its own) and the microphone watcher, fills the two
 // cells below unless a first engine filled them already, and returns the
-// command sender. Returns at once.
+// command sender. Returns at once. `request_tray_update` is called on the
+// engine thread when the tray should show a changed sound setting.
 CommandSender start_audio_engine(utils::Receiver<std::string> keyboard_events,
-    utils::Receiver<std::string> mouse_events, utils::Receiver<std::string> control);
+    utils::Receiver<std::string> mouse_events, utils::Receiver<std::string> control,
+    std::function<void()> request_tray_update);
 
 // Called on the engine thread after SOUND_MUTED changed (and once when the
 // engine has set up), so the mood player can follow the key sounds' mute.

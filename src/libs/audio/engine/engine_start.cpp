@@ -6,7 +6,6 @@
 #include "libs/audio/engine/engine_state.h"
 #include "libs/audio/engine/mic_activity.h"
 #include "libs/audio/engine/pack_cache.h"
-#include "libs/input_manager.h"
 #include "state/config.h"
 #include "state/paths.h"
 #include "utils/log.h"
@@ -50,13 +49,13 @@ EngineSettings current_settings()
     return settings;
 }
 
-EngineEnvironment program_environment()
+EngineEnvironment program_environment(std::function<void()> request_tray_update)
 {
     EngineEnvironment env;
     env.host = &platform::system_audio_host();
     env.settings = current_settings;
     env.toggle_sound_setting = [] { return state::config::flip_sound(); };
-    env.request_tray_update = [] { libs::input_manager::request_tray_update(); };
+    env.request_tray_update = std::move(request_tray_update);
     env.cache_sound_enabled = audio_context::AudioContext::cache_sound_enabled;
     env.sync_mood = [] {
         std::function<void()> listener;
@@ -93,13 +92,14 @@ void set_sound_mute_listener(std::function<void()> listener)
 }
 
 CommandSender start_audio_engine(utils::Receiver<std::string> keyboard_events,
-    utils::Receiver<std::string> mouse_events, utils::Receiver<std::string> control)
+    utils::Receiver<std::string> mouse_events, utils::Receiver<std::string> control,
+    std::function<void()> request_tray_update)
 {
     auto [command_tx, command_rx] = utils::make_channel<AudioCommand>();
     auto [reply_tx, reply_rx] = utils::make_channel<EngineReply>();
 
     std::thread(audio_engine_loop, command_rx, reply_tx, std::move(keyboard_events), std::move(mouse_events),
-        std::move(control), program_environment())
+        std::move(control), program_environment(std::move(request_tray_update)))
         .detach();
 
     std::thread([sender = command_tx] {

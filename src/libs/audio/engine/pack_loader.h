@@ -5,7 +5,7 @@
 // rate, and the key-to-segment table. Runs on the engine thread; touches no
 // engine state (installing the result is the engine's job).
 
-#include "libs/audio/engine/pack_audio.h"
+#include "media/pack_audio.h"
 #include "state/soundpack_library/sound_pack.h"
 #include "utils/result.h"
 

@@ -1,0 +1,152 @@
+#include "state/config_file.h"
+
+#include "platform/file.h"
+#include "state/json_store.h"
+#include "state/path.h"
+#include "utils/log.h"
+#include "utils/text.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace utils::config {
+
+namespace log = utils::log;
+using utils::json::Value;
+
+namespace {
+
+const char* bool_text(bool b)
+{
+    return b ? "true" : "false";
+}
+
+} // namespace
+
+ConfigFile::ConfigFile(std::filesystem::path data_dir, std::function<bool()> is_auto_start_enabled)
+    : m_data_dir(std::move(data_dir))
+    , m_is_auto_start_enabled(std::move(is_auto_start_enabled))
+{
+}
+
+AppConfig ConfigFile::load()
+{
+    const std::filesystem::path file = path();
+    const std::string shown = utils::path::display(file);
+    if (utils::path::ensure_dir(file.parent_path()).is_error())
+        log::warn("⚠️  Could not create data directory");
+    log::debug("📖 Loading config from: {}", shown);
+
+    auto read = platform::read_file(file);
+    int const read_error = read.is_error() ? read.error().code() : 0;
+    if (read_error != 0 && read_error != ENOENT) {
+        // Not a first start and not damage: report and touch nothing.
+        log::warn("❌ Failed to load config file: could not read '{}': {}", shown, std::strerror(read_error));
+        log::warn("   Config path: {}", shown);
+        log::warn("   Leaving it untouched and running on defaults; settings changed now will not be saved over it.");
+        m_saving_suspended = true;
+        return AppConfig::defaults();
+    }
+    if (read_error == ENOENT)
+        return load_damaged(fmt::format("could not read '{}': {}", shown, std::strerror(ENOENT)));
+    if (!utils::text::is_valid_utf8(*read))
+        return load_damaged(fmt::format("could not read '{}': stream did not contain valid UTF-8", shown));
+
+    auto parsed = utils::json::parse(*read);
+    if (parsed.is_error())
+        return load_damaged(fmt::format("not valid JSON: {}", parsed.error().message()));
+    if (!parsed->is_object())
+        return load_damaged("config is not a JSON object");
+
+    // Each member alone first, in ascending byte order of the names; an
+    // unusable one is dropped and its key takes the default.
+    Value file_value = parsed->canonical();
+    Value usable = Value::object();
+    for (auto& member : file_value.members()) {
+        Value value = member.value;
+        if (value.is_null() && (member.key == "keyboard_soundpack" || member.key == "mouse_soundpack"))
+            value = Value(std::string());
+        Value alone = Value::object();
+        alone.set(member.key, value);
+        if (AppConfig::deserialize_value(alone).is_error()) {
+            log::warn("⚠️  Ignoring unusable config entry '{}', using its default", member.key);
+            continue;
+        }
+        usable.set(member.key, std::move(value));
+    }
+    auto config = AppConfig::deserialize_value(usable);
+    if (config.is_error())
+        return load_damaged(fmt::format("config could not be rebuilt: {}", config.error().message()));
+    return migrate(config.release_value());
+}
+
+AppConfig ConfigFile::migrate(AppConfig config)
+{
+    bool changed = false;
+    if (config.keyboard_soundpack == "oreo") {
+        log::info("🔄 Migrating keyboard soundpack: oreo -> keyboard/eg-oreo");
+        config.keyboard_soundpack = std::string(DEFAULT_KEYBOARD_SOUNDPACK);
+        changed = true;
+    }
+    if (config.mouse_soundpack == "test-mouse") {
+        log::info("🔄 Migrating mouse soundpack: test-mouse -> mouse/ping");
+        config.mouse_soundpack = std::string(DEFAULT_MOUSE_SOUNDPACK);
+        changed = true;
+    }
+    if (config.selected_audio_device && is_index_device_id(*config.selected_audio_device)) {
+        log::info("🔄 Dropping index-based audio device {}: reverting to system default", *config.selected_audio_device);
+        config.selected_audio_device.reset();
+        changed = true;
+    }
+    if (m_is_auto_start_enabled) {
+        bool registered = m_is_auto_start_enabled();
+        if (registered != config.auto_start) {
+            log::info("🔄 Syncing auto_start config with registry: {} -> {}", bool_text(config.auto_start), bool_text(registered));
+            config.auto_start = registered;
+            changed = true;
+        }
+    }
+    if (changed) {
+        config.last_updated = utc_now();
+        (void)save(config);
+    }
+    return config;
+}
+
+AppConfig ConfigFile::load_damaged(const std::string& error)
+{
+    const std::filesystem::path file = path();
+    log::warn("❌ Failed to load config file: {}", error);
+    log::warn("   Config path: {}", utils::path::display(file));
+    auto outcome = json_store::set_aside_damaged_file(file);
+    AppConfig config = AppConfig::defaults();
+    if (auto* moved = std::get_if<json_store::SetAsideMoved>(&outcome)) {
+        log::warn("   Your previous config was kept at: {}", utils::path::display(moved->path));
+        log::warn("   Defaults are in use for this session.");
+        (void)save(config);
+    } else if (auto* failed = std::get_if<json_store::SetAsideFailed>(&outcome)) {
+        log::warn("   Could not set the damaged config aside: {}", failed->message);
+        log::warn("   Leaving it untouched and running on defaults; settings changed now will not be saved over it.");
+        m_saving_suspended = true;
+    } else {
+        (void)save(config);
+    }
+    return config;
+}
+
+Result<void> ConfigFile::save(const AppConfig& config)
+{
+    if (m_saving_suspended)
+        return Error(fmt::format("'{}' was left untouched at start-up, so changes are kept for this session only", utils::path::display(path())));
+    const std::filesystem::path file = path();
+    log::debug("💾 Saving config to: {}", utils::path::display(file));
+    log::debug("   keyboard_soundpack: {}", config.keyboard_soundpack);
+    log::debug("   mouse_soundpack: {}", config.mouse_soundpack);
+    return json_store::write_atomic(config.serialize(), file);
+}
+
+} // namespace utils::config

@@ -1,0 +1,21 @@
+#pragma once
+// The export of the in-memory log to a text file in the private temp folder,
+// with the user's login name masked. Any thread.
+
+#include "utils/result.h"
+
+#include <string>
+#include <string_view>
+
+namespace utils::log_buffer {
+
+// Writes the whole ring with a header into "clackwave-logs" in the private
+// temp folder; gives the file's path or the sentence for the user.
+utils::Result<std::string> export_logs();
+// The text with the user's login name masked as "[username]" wherever it
+// stands as a whole path component.
+std::string redact_user_name(std::string_view text);
+// Opens the file manager on the exported file; failures are only logged.
+void reveal_log_file(std::string_view path);
+
+} // namespace utils::log_buffer

@@ -1,0 +1,223 @@
+#include "state/manifest.h"
+
+#include "platform/os_info.h"
+#include "state/json_store.h"
+#include "state/paths.h"
+#include "utils/json/json.h"
+#include "utils/json/record_reader.h"
+#include "utils/log.h"
+#include "utils/version.h"
+
+#include <fmt/format.h>
+
+namespace utils::manifest {
+
+namespace fs = std::filesystem;
+using json::Presence;
+using json::RecordReader;
+using json::Value;
+
+namespace {
+
+Value time_value(UtcTime time)
+{
+    return Value(format_rfc3339(time));
+}
+
+Result<UtcTime> read_time(const Value& value)
+{
+    auto text = TRY(json::read_string(value));
+    auto time = parse_rfc3339(text);
+    if (time.is_error())
+        return json::custom_error(time.error().message(), value);
+    return time.release_value();
+}
+
+Value encode(const AppManifest& m)
+{
+    Value app = Value::object();
+    app.set("name", m.app.name);
+    app.set("version", m.app.version);
+    app.set("description", m.app.description);
+    app.set("build_date", time_value(m.app.build_date));
+    app.set("git_commit", Value::from_optional(m.app.git_commit));
+    app.set("git_branch", m.app.git_branch);
+    app.set("build_type", m.app.build_type);
+
+    Value compatibility = Value::object();
+    compatibility.set("min_os_version", m.compatibility.min_os_version);
+    compatibility.set("supported_architectures", Value::string_list(m.compatibility.supported_architectures));
+
+    Value paths = Value::object();
+    paths.set("config", m.paths.config);
+    paths.set("themes", m.paths.themes);
+    paths.set("soundpack_cache", m.paths.soundpack_cache);
+    paths.set("soundpacks_dir", m.paths.soundpacks_dir);
+    paths.set("data_dir", m.paths.data_dir);
+
+    Value metadata = Value::object();
+    metadata.set("created_at", time_value(m.metadata.created_at));
+    metadata.set("last_updated", time_value(m.metadata.last_updated));
+    metadata.set("platform", m.metadata.platform);
+
+    Value root = Value::object();
+    root.set("app", std::move(app));
+    root.set("compatibility", std::move(compatibility));
+    root.set("paths", std::move(paths));
+    root.set("metadata", std::move(metadata));
+    return root;
+}
+
+Result<AppInfo> decode_app(const Value& value)
+{
+    AppInfo app;
+    RecordReader reader("struct AppInfo");
+    reader.bind("name", Presence::Required, app.name, json::read_string)
+        .bind("version", Presence::Required, app.version, json::read_string)
+        .bind("description", Presence::Required, app.description, json::read_string)
+        .bind("build_date", Presence::Required, app.build_date, read_time)
+        .bind("git_commit", Presence::Optional, app.git_commit, json::read_optional_string)
+        .bind("git_branch", Presence::Required, app.git_branch, json::read_string)
+        .bind("build_type", Presence::Required, app.build_type, json::read_string);
+    TRY(reader.read(value));
+    return app;
+}
+
+Result<CompatibilityInfo> decode_compatibility(const Value& value)
+{
+    CompatibilityInfo compatibility;
+    RecordReader reader("struct CompatibilityInfo");
+    reader.bind("min_os_version", Presence::Required, compatibility.min_os_version, json::read_string)
+        .bind("supported_architectures", Presence::Required, compatibility.supported_architectures, json::read_string_list);
+    TRY(reader.read(value));
+    return compatibility;
+}
+
+Result<AppPaths> decode_paths(const Value& value)
+{
+    AppPaths paths;
+    RecordReader reader("struct AppPaths");
+    reader.bind("config", Presence::Required, paths.config, json::read_string)
+        .bind("themes", Presence::Required, paths.themes, json::read_string)
+        .bind("soundpack_cache", Presence::Required, paths.soundpack_cache, json::read_string)
+        .bind("soundpacks_dir", Presence::Required, paths.soundpacks_dir, json::read_string)
+        .bind("data_dir", Presence::Required, paths.data_dir, json::read_string);
+    TRY(reader.read(value));
+    return paths;
+}
+
+Result<Metadata> decode_metadata(const Value& value)
+{
+    Metadata metadata;
+    RecordReader reader("struct Metadata");
+    reader.bind("created_at", Presence::Required, metadata.created_at, read_time)
+        .bind("last_updated", Presence::Required, metadata.last_updated, read_time)
+        .bind("platform", Presence::Required, metadata.platform, json::read_string);
+    TRY(reader.read(value));
+    return metadata;
+}
+
+} // namespace
+
+std::vector<std::string> supported_architectures()
+{
+    return { std::string(platform::build_architecture()) };
+}
+
+AppManifest AppManifest::create_for(const fs::path& data_dir, const fs::path& soundpacks_dir)
+{
+    AppManifest m;
+    m.app.name = "Clackwave";
+    m.app.version = std::string(APP_VERSION);
+    m.app.description = "Mechanical keyboard sound simulator";
+    m.app.build_date = utc_now();
+    m.app.git_commit = std::nullopt;
+    m.app.git_branch = "main";
+    m.app.build_type = "release";
+    m.compatibility.min_os_version = "Linux";
+    m.compatibility.supported_architectures = supported_architectures();
+    m.paths.config = utils::path::display(data_dir / "config.json");
+    m.paths.themes = utils::path::display(data_dir / "themes.json");
+    m.paths.soundpack_cache = utils::path::display(data_dir / "soundpack_cache.json");
+    m.paths.soundpacks_dir = utils::path::display(soundpacks_dir);
+    m.paths.data_dir = utils::path::display(data_dir);
+    m.metadata.created_at = utc_now();
+    m.metadata.last_updated = utc_now();
+    m.metadata.platform = "linux";
+    return m;
+}
+
+AppManifest AppManifest::create()
+{
+    return create_for(state::paths::data_dir(), state::paths::soundpacks_dir());
+}
+
+std::string to_json_text(const AppManifest& manifest)
+{
+    return json::to_pretty_string(encode(manifest));
+}
+
+Result<AppManifest> from_json_text(std::string_view text)
+{
+    auto value = TRY(json::parse(text));
+    AppManifest m;
+    RecordReader reader("struct AppManifest");
+    reader.bind("app", Presence::Required, m.app, decode_app)
+        .bind("compatibility", Presence::Required, m.compatibility, decode_compatibility)
+        .bind("paths", Presence::Required, m.paths, decode_paths)
+        .bind("metadata", Presence::Required, m.metadata, decode_metadata);
+    TRY(reader.read(value));
+    return m;
+}
+
+Result<void> AppManifest::save_to(const fs::path& file) const
+{
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
+    if (error)
+        return Error(fmt::format("Failed to create data directory: {}", error.message()));
+    auto written = json_store::write(encode(*this), file);
+    if (written.is_error())
+        return Error(fmt::format("Failed to write manifest file: {}", written.error().message()));
+    return ok();
+}
+
+Result<void> AppManifest::save() const
+{
+    return save_to(utils::path::manifest_file());
+}
+
+AppManifest AppManifest::load_or_create_at(const fs::path& file, AppManifest (*fresh)())
+{
+    std::error_code error;
+    auto status = fs::status(file, error);
+    if (error || status.type() == fs::file_type::not_found) {
+        utils::log::debug("📝 Creating new app manifest");
+        auto manifest = fresh();
+        if (auto saved = manifest.save_to(file); saved.is_error())
+            utils::log::warn("❌ Failed to create manifest.json: {}", saved.error().message());
+        return manifest;
+    }
+    auto replace = [&](std::string_view line, std::string_view cause) {
+        utils::log::warn(fmt::runtime(line), cause);
+        auto manifest = fresh();
+        if (auto saved = manifest.save_to(file); saved.is_error())
+            utils::log::warn("❌ Failed to create new manifest: {}", saved.error().message());
+        return manifest;
+    };
+    auto text = utils::path::read_text_file(file.string());
+    if (text.is_error())
+        return replace("❌ Failed to read manifest.json: {}", text.error().message());
+    auto decoded = from_json_text(*text);
+    if (decoded.is_error())
+        return replace("❌ Failed to parse manifest.json: {}", decoded.error().message());
+    utils::log::info("✅ Loaded app manifest from {}", utils::path::display(file));
+    return decoded.release_value();
+}
+
+AppManifest AppManifest::load_or_create()
+{
+    return load_or_create_at(utils::path::manifest_file(), &AppManifest::create);
+}
+
+} // namespace utils::manifest

@@ -1,0 +1,179 @@
+#include "state/mood_sounds.h"
+
+#include "media/decoder.h"
+#include "platform/file.h"
+#include "state/json_store.h"
+#include "state/path.h"
+#include "utils/text.h"
+
+#include <fmt/format.h>
+#include <openssl/evp.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string_view>
+#include <sys/random.h>
+#include <unistd.h>
+#include <vector>
+
+namespace utils::mood_sounds {
+
+namespace fs = std::filesystem;
+using state::ambiance::CustomMoodSound;
+
+namespace {
+
+constexpr std::string_view WRONG_KIND = "Pick an MP3, WAV, OGG, FLAC or M4A file.";
+constexpr std::string_view NOT_A_SOUND = "This file is not a sound Clackwave can play.";
+constexpr std::string_view EMPTY_SOUND = "This sound file is empty.";
+constexpr size_t CHUNK = 65536;
+
+std::string hex_lower(const unsigned char* bytes, size_t count)
+{
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        text += DIGITS[bytes[i] >> 4];
+        text += DIGITS[bytes[i] & 15];
+    }
+    return text;
+}
+
+// A version-4 UUID as 32 hex digits without hyphens.
+std::string random_uuid_hex()
+{
+    std::array<unsigned char, 16> bytes {};
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        ssize_t const got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got > 0)
+            filled += size_t(got);
+        else if (errno != EINTR)
+            break;
+    }
+    bytes[6] = (bytes[6] & 0x0f) | 0x40;
+    bytes[8] = (bytes[8] & 0x3f) | 0x80;
+    return hex_lower(bytes.data(), bytes.size());
+}
+
+// The extension in lower case (ASCII letters only), when it is one of ours.
+std::optional<std::string> accepted_extension(const fs::path& picked)
+{
+    std::string const raw = picked.extension().string();
+    if (raw.size() < 2 || !utils::text::is_valid_utf8(raw))
+        return std::nullopt;
+    std::string extension = raw.substr(1);
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    for (std::string_view allowed : { "mp3", "wav", "ogg", "m4a", "flac" }) {
+        if (extension == allowed)
+            return extension;
+    }
+    return std::nullopt;
+}
+
+std::string display_name(const fs::path& picked)
+{
+    std::string const stem = utils::text::lossy_utf8(picked.stem().native());
+    std::string name(utils::text::trim(utils::text::strip_control_chars(stem)));
+    name = std::string(utils::text::trim(utils::text::truncate_chars(name, 60)));
+    return name.empty() ? "My sound" : name;
+}
+
+bool starts_with(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+} // namespace
+
+Result<CustomMoodSound> import_mood_sound(const fs::path& picked)
+{
+    return import_mood_sound_into(picked, utils::path::mood_sounds_dir());
+}
+
+Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs::path& folder)
+{
+    auto const extension = accepted_extension(picked);
+    if (!extension)
+        return Error(std::string(WRONG_KIND));
+    TRY(utils::path::ensure_dir(folder));
+
+    // Under the stored name's extension: the decoder takes it as a hint, so the
+    // proof below decodes the file as the player will.
+    fs::path const partial = folder / ("sound-" + random_uuid_hex() + ".partial." + *extension);
+    auto source = platform::open_file(picked, O_RDONLY);
+    if (!source)
+        return Error(fmt::format("Could not open the file: {}", std::strerror(source.error().code())));
+    auto copy = platform::open_file(partial, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (!copy)
+        return Error(fmt::format("Could not save the sound: {}", std::strerror(copy.error().code())));
+    platform::TempFileGuard guard(partial);
+
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
+        return Error("Could not read the file: SHA-256 is not available");
+    std::vector<char> buffer(CHUNK);
+    while (true) {
+        ssize_t const got = ::read(source->get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return Error(fmt::format("Could not read the file: {}", std::strerror(errno)));
+        }
+        if (got == 0)
+            break;
+        EVP_DigestUpdate(digest.get(), buffer.data(), size_t(got));
+        if (auto written = platform::write_all(copy->get(), std::string_view(buffer.data(), size_t(got))); !written)
+            return Error(fmt::format("Could not save the sound: {}", std::strerror(written.error().code())));
+    }
+    source->reset();
+    if (auto closed = copy->close(); !closed)
+        return Error(fmt::format("Could not save the sound: {}", std::strerror(closed.error().code())));
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int hash_size = 0;
+    EVP_DigestFinal_ex(digest.get(), hash, &hash_size);
+    std::string const digits = hex_lower(hash, hash_size).substr(0, 32);
+
+    {
+        auto reader = libs::audio::engine::AudioFileReader::open(partial);
+        if (!reader) {
+            std::string const& why = reader.error().message();
+            if (starts_with(why, "Failed to get file metadata: ") || starts_with(why, "Failed to open file: "))
+                return Error(fmt::format("Could not open the sound: {}", why.substr(why.find(": ") + 2)));
+            if (starts_with(why, "Audio file is empty") || starts_with(why, "No audio data decoded"))
+                return Error(std::string(EMPTY_SOUND));
+            return Error(std::string(NOT_A_SOUND));
+        }
+        if (!libs::audio::engine::is_stream_rate(reader->sample_rate()))
+            return Error(std::string(NOT_A_SOUND));
+        std::vector<float> first;
+        auto const got = reader->read(first, 1);
+        if (!got || *got == 0)
+            return Error(std::string(EMPTY_SOUND));
+    }
+
+    std::string const stored = "sound-" + digits + "." + *extension;
+    fs::path const target = folder / stored;
+    std::error_code error;
+    if (fs::is_regular_file(fs::symlink_status(target, error))) {
+        // The same content came in before: keep that copy.
+    } else {
+        // Never replaces what lies under the name (a folder, a link): the
+        // rename refuses, and the user hears why.
+        if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            guard.disarm();
+        } else {
+            int const code = errno;
+            // Another import of the same content got there first.
+            if (!(code == EEXIST && fs::is_regular_file(fs::symlink_status(target, error))))
+                return Error(fmt::format("Could not save the sound: {}", std::strerror(code)));
+        }
+    }
+    return CustomMoodSound { "custom-" + digits, display_name(picked), stored };
+}
+
+} // namespace utils::mood_sounds

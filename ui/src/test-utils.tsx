@@ -1,0 +1,41 @@
+// Shared wrapper for interface tests: the contexts and router over a mock bridge.
+import { render } from "@solidjs/testing-library";
+import type { JSX } from "solid-js";
+import { create_mock_bridge, type MockBridge } from "./bridge/mock";
+import type { UiSnapshot } from "./bridge/protocol";
+import { create_router, RouterProvider, type Router } from "./libs/router";
+import { apply_push, create_interface_state, InterfaceProvider, type InterfaceState } from "./state/interface";
+import { PUSH_EVENTS } from "./bridge/protocol";
+
+export interface Harness {
+  bridge: MockBridge;
+  state: InterfaceState;
+  router: Router;
+  result: ReturnType<typeof render>;
+  /** Log lines the page wrote, in order. */
+  lines(): string[];
+}
+
+export function render_in_interface(
+  ui: () => JSX.Element,
+  options: { snapshot?: Partial<UiSnapshot>; path?: string; bridge?: MockBridge } = {},
+): Harness {
+  const bridge = options.bridge ?? create_mock_bridge(options.snapshot);
+  const state = create_interface_state(bridge, structuredClone(bridge.state));
+  for (const event of PUSH_EVENTS) bridge.listen(event, (data) => apply_push(state, event, data));
+  let router!: Router;
+  const result = render(() => {
+    router = create_router(options.path ?? "/", (text) => bridge.log.push({ level: "error", text }));
+    return (
+      <InterfaceProvider state={state}>
+        <RouterProvider router={router}>{ui()}</RouterProvider>
+      </InterfaceProvider>
+    );
+  });
+  return { bridge, state, router, result, lines: () => bridge.log.map((l) => l.text) };
+}
+
+/** Lets pending bridge replies and their follow-ups run. */
+export async function settle(): Promise<void> {
+  for (let i = 0; i < 5; i++) await Promise.resolve();
+}
