@@ -33,6 +33,7 @@ cw_add_tests(NAME test_mood SOURCES
   tests/mood/player_test.cpp
   tests/mood/builtin_sounds_test.cpp
   tests/mood/sound_server_test.cpp
+  tests/mood/mood_mixer_test.cpp
   LIBS cw_mood)
 if(TARGET test_mood)
   # The loop and import tests read the generated sounds.

@@ -23,5 +23,8 @@ if(CLACKWAVE_FUZZ OR CLACKWAVE_SANITIZE)
 endif()
 
 if(CLACKWAVE_FUZZ)
+  if(NOT TARGET cw_test_support)
+    add_subdirectory(tests/support)
+  endif()
   add_subdirectory(tests/fuzz)
 endif()

@@ -29,7 +29,7 @@ function(cw_add_tests)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} cw_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE
     CW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CW_STAGE_DIR="${CLACKWAVE_STAGE_DIR}")

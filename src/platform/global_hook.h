@@ -59,7 +59,8 @@ using Callback = std::function<void(InputEvent)>;
 // failure to install, or after stop(). `on_ready` runs once the hooks are in.
 std::optional<ListenFailure> listen(Callback callback, const std::function<void()>& on_ready = {});
 
-// Ends a running listen() (tests; the application never stops it).
+// Ends a running listen() and returns once it has closed its connections
+// (tests; the application never stops it).
 void stop();
 
 // The RECORD failure codes of ListenFailure.

@@ -2,10 +2,11 @@
 // A sound host for tests: a fixed list of devices with their rates, and
 // streams that render only when the test pulls frames from them, so engine
 // and mixer tests run faster than real time. Devices can be made to fail.
-// Any thread; pulls come from the test thread.
+// Any thread; pulls come from the test thread or one audio thread of its own.
 
 #include "platform/audio_output.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -70,8 +71,9 @@ private:
     std::optional<std::string> m_device;
     std::uint32_t m_rate;
     AudioRenderer& m_renderer;
-    bool m_started = false;
-    bool m_suspended = false;
+    // Set by the control side, read by a pulling thread.
+    std::atomic<bool> m_started { false };
+    std::atomic<bool> m_suspended { false };
 };
 
 } // namespace platform

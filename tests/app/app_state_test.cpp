@@ -1,6 +1,6 @@
 #include "state/app.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

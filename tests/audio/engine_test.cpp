@@ -3,11 +3,15 @@
 #include "audio/wav_fixture.h"
 #include "platform/pull_audio_host.h"
 #include "state/paths.h"
+#include "support/process.h"
 #include "utils/log_buffer.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <thread>
@@ -474,6 +478,64 @@ TEST_F(EngineTest, PackLoadsReplaceOrKeepWhatPlays)
     EXPECT_EQ(loaded_name(drain().at(0)), "keyboard:Test Pack");
     auto sound = pull(2000);
     EXPECT_NEAR(sound[1500], 0.4f, 1e-3);
+}
+
+// A pack replaced while its voices play: the engine stops them, and their
+// samples must outlive every render that may still be reading them. An audio
+// thread renders all the time while the pack is replaced again and again;
+// the allocator fills freed memory with bytes that read as huge samples (or,
+// when the memory goes back to the system, reading it crashes).
+TEST_F(EngineTest, AReplacedPackOutlivesTheRendersOfItsVoices)
+{
+    // Thirty keys of half a minute at level 0.5 each; a pack that loads in
+    // no time replaces them while they play.
+    std::string definitions;
+    for (int k = 0; k < 30; ++k)
+        definitions += fmt::format(R"({}"Key{}": {{"timing": [[0, 29000]]}})", k ? ", " : "", k);
+    fs::create_directories(dir / "keyboard/long");
+    std::ofstream(dir / "keyboard/long/config.json") << R"({"id": "long", "name": "Long", "definition_method": "single",
+        "audio_file": "tone.wav", "definitions": {)" + definitions + "}}";
+    write_wav_float16(dir / "keyboard/long/tone.wav", 1, 48000, std::vector<float>(30 * 48000, 0.5f));
+    settings.keyboard_soundpack = "keyboard/long";
+    fs::create_directories(dir / "keyboard/tiny");
+    std::ofstream(dir / "keyboard/tiny/config.json") << R"({"id": "tiny", "name": "Tiny", "definition_method": "single",
+        "audio_file": "tone.wav", "definitions": {"KeyA": {"timing": [[0, 5]]}}})";
+    write_wav_float16(dir / "keyboard/tiny/tone.wav", 1, 48000, std::vector<float>(480, 0.1f));
+    start();
+    drain();
+    mallopt(M_PERTURB, 0x7e); // freed bytes become 0x7e: 0x7e7e7e7e is about 8e37
+    struct EndPerturb {
+        ~EndPerturb() { mallopt(M_PERTURB, 0); }
+    } end_perturb;
+    std::atomic<bool> running { true };
+    std::atomic<std::size_t> renders { 0 };
+    float loudest = 0.0f; // the audio thread's own until it is joined
+    std::thread audio([&] {
+        while (running.load()) {
+            // Ten-millisecond blocks: a load below lands in the middle of a
+            // render that reads the voices it stops.
+            for (float s : host.pull(480))
+                loudest = std::max(loudest, std::fabs(s));
+            renders.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 50; ++round) {
+        for (int k = 0; k < 30; ++k) {
+            key(fmt::format("Key{}", k));
+            key(fmt::format("UP:Key{}", k));
+        }
+        // Until a render has begun on the voices.
+        std::size_t const before = renders.load();
+        ASSERT_TRUE(test::eventually([&] { return renders.load() >= before + 2; }, 10s));
+        engine->handle_command(LoadKeyboardSoundpack { "keyboard/tiny", false });
+        engine->after_message();
+        engine->handle_command(LoadKeyboardSoundpack { "keyboard/long", false });
+        engine->after_message();
+        ASSERT_EQ(drain().size(), 62u); // 60 key replies, two loads
+    }
+    running = false;
+    audio.join();
+    EXPECT_NEAR(loudest, 15.0f, 0.01f); // 30 voices at 0.5, never a stray sample
 }
 
 TEST_F(EngineTest, DeviceSwitchMovesEverythingOrNothing)

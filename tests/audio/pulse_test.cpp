@@ -1,31 +1,78 @@
 // The Linux sound host and the microphone probe against a private
-// PulseAudio server. These wait for a real server, so they sleep a little.
+// PulseAudio server.
 
-#include "audio/pulse_server.h"
 #include "platform/audio_output.h"
 #include "platform/mic_activity.h"
+
+#include "support/process.h"
+#include "support/session.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
-using namespace audio_test;
 using namespace std::chrono_literals;
+using test::eventually;
 
 namespace {
 
-template<typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = 8000ms)
-{
-    auto const deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
+// A runtime folder of the test's own with a sound server on it, not started
+// yet; SDL is pointed at PulseAudio.
+class PrivateServer {
+public:
+    PrivateServer() : m_session(test::Session::Parts { .display = false, .sound = false }), m_server(m_session.runtime_dir())
+    {
+        m_env.set("SDL_AUDIODRIVER", "pulseaudio");
     }
-    return condition();
+    test::SoundServer* operator->() { return &m_server; }
+
+private:
+    test::Session m_session;
+    test::ScopedEnv m_env;
+    test::SoundServer m_server;
+};
+
+// SDL connects once per process and then follows its server through
+// restarts, so the output tests of one process share one server (on one
+// runtime folder), ended with the process's tests.
+std::optional<PrivateServer>& output_server_slot()
+{
+    static std::optional<PrivateServer> server;
+    return server;
+}
+
+PrivateServer& output_server()
+{
+    if (!output_server_slot())
+        output_server_slot().emplace();
+    return *output_server_slot();
+}
+
+class EndOutputServer : public ::testing::Environment {
+public:
+    void TearDown() override { output_server_slot().reset(); }
+};
+[[maybe_unused]] const auto* const g_end_output_server = ::testing::AddGlobalTestEnvironment(new EndOutputServer);
+
+// The recording streams the server has now.
+std::size_t source_outputs()
+{
+    test::Process list({ "pactl", "list", "short", "source-outputs" });
+    if (list.wait_exit_code(10s) != 0)
+        return 999;
+    auto const out = list.out();
+    return std::size_t(std::count(out.begin(), out.end(), '\n'));
+}
+
+// Records a source: a parec of the server's, ended by SIGTERM.
+std::unique_ptr<test::Process> record_from(const std::string& source)
+{
+    test::SpawnOptions options;
+    options.capture = false;
+    return std::make_unique<test::Process>(std::vector<std::string> { "parec", "-d", source, "--raw" }, options);
 }
 
 class CountingRenderer final : public platform::AudioRenderer {
@@ -43,29 +90,30 @@ public:
 
 TEST(PulseMicActivity, RecordingFromAMicrophoneCountsMonitorsDoNot)
 {
-    PulseServer server;
+    PrivateServer server;
     auto probe = platform::create_mic_activity_probe();
     EXPECT_FALSE(probe->microphone_in_use()); // no server yet
-    ASSERT_TRUE(server.start());
-    ASSERT_EQ(server.pactl({ "load-module", "module-null-source", "source_name=mic" }), 0);
+    ASSERT_TRUE(server->start());
+    ASSERT_EQ(server->pactl({ "load-module", "module-null-source", "source_name=mic" }), 0);
     EXPECT_FALSE(probe->microphone_in_use()); // connects now; nobody records
 
-    pid_t const monitor = PulseServer::spawn({ "parec", "-d", "test_out.monitor", "--raw" });
-    std::this_thread::sleep_for(500ms);
+    // A recording of the sink's monitor: running once the server lists it.
+    auto monitor = record_from("test_out.monitor");
+    ASSERT_TRUE(eventually([&] { return source_outputs() == 1; }, 10s));
     EXPECT_FALSE(probe->microphone_in_use());
-    PulseServer::end(monitor);
+    monitor.reset();
+    ASSERT_TRUE(eventually([&] { return source_outputs() == 0; }, 10s));
 
-    pid_t const recorder = PulseServer::spawn({ "parec", "-d", "mic", "--raw" });
-    EXPECT_TRUE(eventually([&] { return probe->microphone_in_use(); }));
-    PulseServer::end(recorder);
-    EXPECT_TRUE(eventually([&] { return !probe->microphone_in_use(); }));
+    auto recorder = record_from("mic");
+    EXPECT_TRUE(eventually([&] { return probe->microphone_in_use(); }, 10s));
+    recorder.reset();
+    EXPECT_TRUE(eventually([&] { return !probe->microphone_in_use(); }, 10s));
 }
 
 TEST(PulseOutput, StreamSurvivesARestartOfTheSoundServer)
 {
-    PulseServer server;
-    ASSERT_TRUE(server.start());
-    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    auto& server = output_server();
+    ASSERT_TRUE(server->start());
     auto& host = platform::system_audio_host();
     auto devices = host.output_devices();
     ASSERT_TRUE(devices.is_ok()) << devices.error().message();
@@ -78,9 +126,9 @@ TEST(PulseOutput, StreamSurvivesARestartOfTheSoundServer)
     stream.value()->start();
     ASSERT_TRUE(eventually([&] { return renderer.frames.load() > 4800; }));
 
-    server.stop();
-    std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(server.start());
+    server->stop();
+    std::this_thread::sleep_for(1500ms); // away for a while, as a restarting server is
+    ASSERT_TRUE(server->start());
     std::size_t const before = renderer.frames.load();
     EXPECT_TRUE(eventually([&] { return renderer.frames.load() > before + 48000; }, 15000ms))
         << "rendering did not resume after the server came back";
@@ -88,10 +136,9 @@ TEST(PulseOutput, StreamSurvivesARestartOfTheSoundServer)
 
 TEST(PulseOutput, StreamOnAVanishedDeviceMovesToTheDefault)
 {
-    PulseServer server;
-    ASSERT_TRUE(server.start());
-    ASSERT_EQ(server.pactl({ "load-module", "module-null-sink", "sink_name=second", "sink_properties=device.description=Second" }), 0);
-    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    auto& server = output_server();
+    ASSERT_TRUE(server->start());
+    ASSERT_EQ(server->pactl({ "load-module", "module-null-sink", "sink_name=second", "sink_properties=device.description=Second" }), 0);
     auto& host = platform::system_audio_host();
     ASSERT_TRUE(eventually([&] {
         auto devices = host.output_devices();
@@ -103,9 +150,9 @@ TEST(PulseOutput, StreamOnAVanishedDeviceMovesToTheDefault)
     stream.value()->start();
     ASSERT_TRUE(eventually([&] { return renderer.frames.load() > 4800; }));
 
-    ASSERT_EQ(server.pactl({ "unload-module", "module-null-sink" }), 0); // both null sinks go
-    ASSERT_EQ(server.pactl({ "load-module", "module-null-sink", "sink_name=test_out", "rate=48000" }), 0);
-    server.pactl({ "set-default-sink", "test_out" });
+    ASSERT_EQ(server->pactl({ "unload-module", "module-null-sink" }), 0); // both null sinks go
+    ASSERT_EQ(server->pactl({ "load-module", "module-null-sink", "sink_name=test_out", "rate=48000" }), 0);
+    server->pactl({ "set-default-sink", "test_out" });
     std::size_t const before = renderer.frames.load();
     EXPECT_TRUE(eventually([&] { return renderer.frames.load() > before + 48000; }, 15000ms));
 }
@@ -115,9 +162,8 @@ TEST(PulseOutput, StreamOnAVanishedDeviceMovesToTheDefault)
 // stream's own restart must not close the other's freshly reopened device.
 TEST(PulseOutput, TwoStreamsBothResumeAfterARestartOfTheSoundServer)
 {
-    PulseServer server;
-    ASSERT_TRUE(server.start());
-    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    auto& server = output_server();
+    ASSERT_TRUE(server->start());
     auto& host = platform::system_audio_host();
     ASSERT_TRUE(host.output_devices().is_ok());
 
@@ -131,9 +177,9 @@ TEST(PulseOutput, TwoStreamsBothResumeAfterARestartOfTheSoundServer)
     relaxed.value()->start();
     ASSERT_TRUE(eventually([&] { return keys.frames.load() > 4800 && ambient.frames.load() > 4800; }));
 
-    server.stop();
-    std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(server.start());
+    server->stop();
+    std::this_thread::sleep_for(1500ms); // away for a while, as a restarting server is
+    ASSERT_TRUE(server->start());
     std::size_t const keys_before = keys.frames.load();
     std::size_t const ambient_before = ambient.frames.load();
     ASSERT_TRUE(eventually(
@@ -141,8 +187,10 @@ TEST(PulseOutput, TwoStreamsBothResumeAfterARestartOfTheSoundServer)
         15000ms))
         << "keys " << keys.frames.load() - keys_before << ", ambient " << ambient.frames.load() - ambient_before;
 
-    // Both keep running once settled: one second later both moved on again.
-    std::this_thread::sleep_for(1000ms);
+    // Both keep running once settled: after one more second of key output
+    // both moved on again.
+    std::size_t const keys_resumed = keys.frames.load();
+    ASSERT_TRUE(eventually([&] { return keys.frames.load() > keys_resumed + 48000; }, 5000ms));
     std::size_t const keys_settled = keys.frames.load();
     std::size_t const ambient_settled = ambient.frames.load();
     EXPECT_TRUE(eventually(

@@ -1,25 +1,71 @@
+// SDL's "disk" driver writes what the callback renders into a file, in real
+// time: the whole output path without a sound server. SDL picks its driver
+// once per process, so these tests have a test program of their own.
+
 #include "libs/audio/engine/mixer.h"
 #include "platform/audio_output.h"
 
-#include "audio/wav_fixture.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <thread>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 
 using namespace libs::audio::engine;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
-// SDL's "disk" driver writes what the callback renders into a file, in real
-// time: the whole output path without a sound server.
-TEST(SdlOutput, DiskDriverGetsTheMixedFrames)
+namespace {
+
+class DiskDriver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_env.set("SDL_AUDIODRIVER", "disk");
+        m_env.set("SDL_DISKAUDIOFILE", file().string());
+    }
+
+    fs::path file() const { return m_dir / "out.raw"; }
+
+    std::vector<float> samples() const
+    {
+        std::string bytes = test::read_file(file());
+        std::vector<float> out(bytes.size() / sizeof(float));
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+        return out;
+    }
+
+    std::size_t count(float level) const
+    {
+        auto all = samples();
+        return std::size_t(std::count(all.begin(), all.end(), level));
+    }
+
+    // Whether this process holds the output file open (the device runs).
+    bool file_open() const
+    {
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd", error)) {
+            std::error_code ignored;
+            if (fs::read_symlink(fd.path(), ignored) == file())
+                return true;
+        }
+        return false;
+    }
+
+    test::TempDir m_dir;
+    test::ScopedEnv m_env;
+};
+
+} // namespace
+
+TEST_F(DiskDriver, GetsTheMixedFrames)
 {
-    audio_test::TempDir dir;
-    auto const file = dir / "out.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-
     auto& host = platform::system_audio_host();
     ASSERT_TRUE(host.output_devices().is_ok());
     Mixer mixer;
@@ -33,42 +79,24 @@ TEST(SdlOutput, DiskDriverGetsTheMixedFrames)
         ASSERT_TRUE(stream.is_ok()) << stream.error().message();
         EXPECT_EQ(stream.value()->sample_rate(), 48000u);
         stream.value()->start();
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        // Both channels of at least 100 ms have come out.
+        EXPECT_TRUE(test::eventually([&] { return count(0.5f) >= 2u * 4800; }, 10s));
     } // closing waits for the callback
 
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_GE(bytes.size(), 2 * sizeof(float) * 4800);
-    auto const* frames = reinterpret_cast<float const*>(bytes.data());
-    std::size_t const count = bytes.size() / sizeof(float);
-    std::size_t loud = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        loud += frames[i] == 0.5f;
-    EXPECT_GE(loud, 2u * 4800); // both channels of at least 100 ms
-    for (std::size_t i = 0; i < count; ++i)
-        ASSERT_TRUE(frames[i] == 0.5f || frames[i] == 0.0f) << i;
+    auto const all = samples();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        ASSERT_TRUE(all[i] == 0.5f || all[i] == 0.0f) << i;
 }
 
-TEST(SdlOutput, SilentStreamLetsTheDeviceGoAndWakesForTheNextSound)
+TEST_F(DiskDriver, SilentStreamLetsTheDeviceGoAndWakesForTheNextSound)
 {
-    audio_test::TempDir dir;
-    auto const file = dir / "out.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    auto size = [&] {
-        std::error_code error;
-        auto bytes = std::filesystem::file_size(file, error);
-        return error ? 0 : bytes;
-    };
-
     Mixer mixer;
     auto stream = platform::system_audio_host().open_output(std::nullopt, 48000, mixer);
     ASSERT_TRUE(stream.is_ok()) << stream.error().message();
     stream.value()->start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(3200)); // silent past the idle limit
-    auto const parked = size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(size(), parked) << "the device kept running while silent";
+    ASSERT_TRUE(test::eventually([&] { return file_open(); }, 10s));
+    // Silent past the idle limit: the device (and with it the file) is let go.
+    ASSERT_TRUE(test::eventually([&] { return !file_open(); }, 15s)) << "the device kept running while silent";
 
     std::vector<float> const level(4800, 0.25f);
     VoiceStart voice;
@@ -76,12 +104,7 @@ TEST(SdlOutput, SilentStreamLetsTheDeviceGoAndWakesForTheNextSound)
     voice.frames = static_cast<std::uint32_t>(level.size());
     stream.value()->wake(); // reopening starts the disk file anew
     ASSERT_TRUE(mixer.start(voice));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    auto const* frames = reinterpret_cast<float const*>(bytes.data());
-    std::size_t loud = 0;
-    for (std::size_t i = 0; i < bytes.size() / sizeof(float); ++i)
-        loud += frames[i] == 0.25f;
-    EXPECT_EQ(loud, 2u * 4800);
+    EXPECT_TRUE(test::eventually([&] { return count(0.25f) >= 2u * 4800; }, 10s));
+    // The voice played once, whole.
+    EXPECT_EQ(count(0.25f), 2u * 4800);
 }

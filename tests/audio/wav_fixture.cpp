@@ -1,5 +1,7 @@
 #include "audio/wav_fixture.h"
 
+#include "support/wav.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -10,7 +12,6 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 
 namespace audio_test {
@@ -40,20 +41,9 @@ void write_wav(fs::path const& path, WavFormat format, std::uint16_t channels, s
             put(data, static_cast<std::uint64_t>(static_cast<std::int64_t>(s)), bytes);
         }
     }
-    std::string file = "RIFF";
-    put(file, 36 + data.size(), 4);
-    file += "WAVEfmt ";
-    put(file, 16, 4);
-    put(file, format == WavFormat::F32 ? 3 : 1, 2);
-    put(file, channels, 2);
-    put(file, rate, 4);
-    put(file, static_cast<std::uint64_t>(rate) * channels * bytes, 4);
-    put(file, channels * bytes, 2);
-    put(file, bytes * 8, 2);
-    file += "data";
-    put(file, data.size(), 4);
-    file += data;
-    std::ofstream(path, std::ios::binary) << file;
+    test::write_file(path, test::wav_header(format == WavFormat::F32 ? 3 : 1, channels, rate, std::uint16_t(bytes * 8),
+                               std::uint32_t(data.size()))
+            + data);
 }
 
 void write_wav_float16(fs::path const& path, std::uint16_t channels, std::uint32_t rate, std::vector<float> const& samples)

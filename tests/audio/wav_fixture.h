@@ -3,7 +3,7 @@
 // folder: PCM WAV in several sample formats, and compressed files made with
 // FFmpeg's own encoders.
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 #include <cstdint>
 #include <filesystem>
 #include <string>

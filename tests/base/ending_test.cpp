@@ -4,7 +4,7 @@
 #include "platform/ending.h"
 #include "platform/file.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/file.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "utils/log_buffer.h"
 #include "state/log_export.h"
 
-#include "base/scoped_env.h"
-#include "base/temp_dir.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "state/paths.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 #include "utils/log_buffer.h"
 
 #include <fmt/format.h>

@@ -3,7 +3,7 @@
 #include "platform/os_info.h"
 #include "platform/process.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,33 +3,30 @@
 // its own X display and PulseAudio null sink, types with xdotool and records
 // the sink's monitor with parec.
 
+#include "support/process.h"
+#include "support/session.h"
+#include "support/stage.h"
+#include "support/temp_dir.h"
+#include "support/wav.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
+#include <functional>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -38,128 +35,24 @@ namespace {
 
 const std::string LISTENING = "✅ Listening. Ctrl+Alt+M mutes, Ctrl+C exits.";
 
-// A child process with its standard output and error read into strings.
-class Process {
+// The program (or a tool) started in a folder, with our environment.
+class Process : public test::Process {
 public:
-    Process(const std::vector<std::string>& argv, const fs::path& cwd)
-    {
-        int out[2], err[2];
-        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        std::vector<char*> args;
-        for (auto const& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        int rc = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(err[1]);
-        m_out_fd = out[0];
-        m_err_fd = err[0];
-        if (rc != 0)
-            throw std::runtime_error("spawn " + argv[0]);
-    }
-    Process(const Process&) = delete;
-    ~Process()
-    {
-        if (m_pid > 0 && !m_exit) {
-            ::kill(m_pid, SIGKILL);
-            int status;
-            ::waitpid(m_pid, &status, 0);
-        }
-        ::close(m_out_fd);
-        ::close(m_err_fd);
-    }
-
-    pid_t pid() const { return m_pid; }
-    const std::string& out() const { return m_out; }
-    const std::string& err() const { return m_err; }
-
-    // Reads until the text shows up on either stream, or the time is over.
-    bool wait_for(std::string_view text, std::chrono::milliseconds timeout = 10s)
-    {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (m_out.find(text) == std::string::npos && m_err.find(text) == std::string::npos) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !read_some(left))
-                return m_out.find(text) != std::string::npos || m_err.find(text) != std::string::npos;
-        }
-        return true;
-    }
-
-    // The number of times the text was printed so far (after reading what is there).
-    std::size_t count(std::string_view text)
-    {
-        while (read_some(0ms)) { }
-        std::size_t n = 0;
-        for (const std::string* s : { &m_out, &m_err }) {
-            for (auto at = s->find(text); at != std::string::npos; at = s->find(text, at + 1))
-                ++n;
-        }
-        return n;
-    }
-
-    void interrupt() { ::kill(m_pid, SIGINT); }
-
+    Process(const std::vector<std::string>& argv, const fs::path& cwd) : test::Process(argv, in(cwd)) {}
+    bool wait_for(std::string_view text, std::chrono::milliseconds limit = 10s) { return wait_for_line(text, limit); }
     // The exit code, or nothing when it did not end in time (or died of a signal: -signal).
-    std::optional<int> wait_exit(std::chrono::milliseconds timeout = 10s)
-    {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            int status = 0;
-            pid_t r = ::waitpid(m_pid, &status, WNOHANG);
-            if (r == m_pid) {
-                m_exit = true;
-                while (read_some(0ms)) { }
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-            }
-            if (std::chrono::steady_clock::now() > deadline)
-                return std::nullopt;
-            read_some(20ms);
-        }
-    }
+    std::optional<int> wait_exit(std::chrono::milliseconds limit = 10s) { return wait_exit_code(limit); }
 
 private:
-    // False when nothing came in the time (or both streams ended).
-    bool read_some(std::chrono::milliseconds timeout)
+    static test::SpawnOptions in(const fs::path& cwd)
     {
-        pollfd fds[2] = { { m_out_fd, POLLIN, 0 }, { m_err_fd, POLLIN, 0 } };
-        if (::poll(fds, 2, int(timeout.count())) <= 0)
-            return false;
-        bool got = false;
-        char buffer[4096];
-        for (int i = 0; i < 2; ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP)))
-                continue;
-            ssize_t n = ::read(fds[i].fd, buffer, sizeof(buffer));
-            if (n > 0) {
-                (i == 0 ? m_out : m_err).append(buffer, std::size_t(n));
-                got = true;
-            }
-        }
-        return got;
+        test::SpawnOptions options;
+        options.cwd = cwd;
+        return options;
     }
-
-    pid_t m_pid = -1;
-    int m_out_fd = -1;
-    int m_err_fd = -1;
-    bool m_exit = false;
-    std::string m_out;
-    std::string m_err;
 };
 
-// Runs a command to its end; gives its exit code.
-int run_command(const std::vector<std::string>& argv)
-{
-    Process p(argv, fs::current_path());
-    return p.wait_exit(20s).value_or(-1000);
-}
+using test::run_command;
 
 void xdotool(std::initializer_list<std::string> args)
 {
@@ -177,94 +70,95 @@ public:
 
     SinkRecorder()
         : m_keepalive({ "pacat", "--latency-msec=5", "-d", "test_out", "/dev/zero" }, fs::current_path())
+        , m_parec({ "parec", "-d", "test_out.monitor", "--format=float32le", "--rate=48000", "--channels=2" }, fs::current_path())
     {
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        const char* argv[] = { "parec", "-d", "test_out.monitor", "--format=float32le", "--rate=48000", "--channels=2",
-            nullptr };
-        int rc = posix_spawnp(&m_pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        m_fd = out[0];
-        if (rc != 0)
-            throw std::runtime_error("spawn parec");
-        m_reader = std::thread([this] { read_loop(); });
-        // The null sink stays silent for about 2 s after the first stream.
+        // The null sink stays silent for about 2 s after the first stream
+        // connects, and says nothing when it starts to play.
         std::this_thread::sleep_for(2500ms);
-    }
-    ~SinkRecorder()
-    {
-        ::kill(m_pid, SIGKILL);
-        int status;
-        ::waitpid(m_pid, &status, 0);
-        m_reader.join();
-        ::close(m_fd);
     }
 
     std::size_t frames() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_left.size();
+        std::size_t n = 0;
+        read([&](const Samples& s) { n = s.frames(); });
+        return n;
     }
 
     // The first loud frame at or after `from`, waiting up to `timeout`.
     std::optional<std::size_t> wait_sound(std::size_t from, std::chrono::milliseconds timeout = 1s)
     {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            {
-                std::lock_guard lock(m_mutex);
-                for (std::size_t i = from; i < m_left.size(); ++i) {
-                    if (std::fabs(m_left[i]) > THRESHOLD || std::fabs(m_right[i]) > THRESHOLD)
-                        return i;
+        std::optional<std::size_t> found;
+        std::size_t checked = from;
+        m_parec.wait_output([&](const std::string& out, const std::string&) {
+            Samples s { out };
+            for (; checked < s.frames(); ++checked) {
+                if (s.loud(checked)) {
+                    found = checked;
+                    return true;
                 }
             }
-            if (std::chrono::steady_clock::now() > deadline)
-                return std::nullopt;
-            std::this_thread::sleep_for(5ms);
-        }
+            return false;
+        }, timeout);
+        return found;
+    }
+
+    // Waits until the sink has been quiet for `span` frames in a row (what
+    // played before has faded); false when it is still sounding at the end.
+    bool wait_quiet(std::size_t span = ms(50), std::chrono::milliseconds timeout = 3s)
+    {
+        std::size_t quiet_since = frames();
+        std::size_t checked = quiet_since;
+        return m_parec.wait_output([&](const std::string& out, const std::string&) {
+            Samples s { out };
+            for (; checked < s.frames(); ++checked) {
+                if (s.loud(checked))
+                    quiet_since = checked + 1;
+            }
+            return s.frames() >= quiet_since + span;
+        }, timeout);
     }
 
     // Waits until `frames` frames after `from` are in, then tells whether all were quiet.
     bool quiet(std::size_t from, std::size_t count)
     {
         wait_frames(from + count);
-        std::lock_guard lock(m_mutex);
-        for (std::size_t i = from; i < from + count; ++i) {
-            if (std::fabs(m_left[i]) > THRESHOLD || std::fabs(m_right[i]) > THRESHOLD)
-                return false;
-        }
-        return true;
+        bool silent = true;
+        read([&](const Samples& s) {
+            for (std::size_t i = from; i < from + count && i < s.frames(); ++i)
+                silent = silent && !s.loud(i);
+        });
+        return silent;
     }
 
-    // The tone's frequency from its sign changes over `count` frames; samples
-    // near zero are passed over so noise between tones counts for nothing.
+    // The tone's frequency from the median distance between its sign changes
+    // over `count` frames (a drop-out of the output under load stretches one
+    // distance only); samples near zero are passed over so noise between
+    // tones counts for nothing.
     double frequency(std::size_t from, std::size_t count)
     {
         wait_frames(from + count);
-        std::lock_guard lock(m_mutex);
-        int changes = 0;
-        int sign = 0;
-        std::size_t first = 0, last = 0;
-        for (std::size_t i = from; i < from + count; ++i) {
-            if (std::fabs(m_left[i]) < 2 * THRESHOLD)
-                continue;
-            int now = m_left[i] < 0 ? -1 : 1;
-            if (sign != 0 && now != sign) {
-                if (changes == 0)
-                    first = i;
-                last = i;
-                ++changes;
+        std::vector<std::size_t> half_periods;
+        read([&](const Samples& s) {
+            int sign = 0;
+            std::size_t changed_at = 0;
+            for (std::size_t i = from; i < from + count && i < s.frames(); ++i) {
+                float left = s.at(i, 0);
+                if (std::fabs(left) < 2 * THRESHOLD)
+                    continue;
+                int now = left < 0 ? -1 : 1;
+                if (sign != 0 && now != sign) {
+                    if (changed_at != 0)
+                        half_periods.push_back(i - changed_at);
+                    changed_at = i;
+                }
+                sign = now;
             }
-            sign = now;
-        }
-        if (changes < 2)
+        });
+        if (half_periods.size() < 2)
             return 0.0;
-        return (changes - 1) / 2.0 * RATE / double(last - first);
+        auto middle = half_periods.begin() + std::ptrdiff_t(half_periods.size() / 2);
+        std::nth_element(half_periods.begin(), middle, half_periods.end());
+        return RATE / (2.0 * double(*middle));
     }
 
     // How many 10 ms windows of the stretch hold a tone within 10 % of
@@ -285,13 +179,12 @@ public:
     {
         std::string text;
         for (std::size_t at = from; at + ms(5) <= from + count; at += ms(5)) {
+            wait_frames(at + ms(5));
             float peak = 0;
-            {
-                wait_frames(at + ms(5));
-                std::lock_guard lock(m_mutex);
-                for (std::size_t i = at; i < at + ms(5); ++i)
-                    peak = std::max(peak, std::fabs(m_left[i]));
-            }
+            read([&](const Samples& s) {
+                for (std::size_t i = at; i < at + ms(5) && i < s.frames(); ++i)
+                    peak = std::max(peak, std::fabs(s.at(i, 0)));
+            });
             text += std::to_string(int(frequency(at, ms(5)))) + "/" + std::to_string(int(peak * 100)) + " ";
         }
         return text;
@@ -300,204 +193,56 @@ public:
     static std::size_t ms(int milliseconds) { return std::size_t(milliseconds) * RATE / 1000; }
 
 private:
-    void wait_frames(std::size_t n)
+    // The recorded bytes seen as stereo float frames.
+    struct Samples {
+        const std::string& bytes;
+        std::size_t frames() const { return bytes.size() / (2 * sizeof(float)); }
+        float at(std::size_t frame, int channel) const
+        {
+            float value;
+            std::memcpy(&value, bytes.data() + (2 * frame + std::size_t(channel)) * sizeof(float), sizeof value);
+            return value;
+        }
+        bool loud(std::size_t frame) const
+        {
+            return std::fabs(at(frame, 0)) > THRESHOLD || std::fabs(at(frame, 1)) > THRESHOLD;
+        }
+    };
+
+    void read(const std::function<void(const Samples&)>& use) const
     {
-        for (int i = 0; i < 400 && frames() < n; ++i)
-            std::this_thread::sleep_for(5ms);
+        m_parec.read_output([&](const std::string& out, const std::string&) { use(Samples { out }); });
     }
 
-    void read_loop()
+    void wait_frames(std::size_t n)
     {
-        float buffer[2048];
-        std::size_t carry = 0;
-        for (;;) {
-            ssize_t n = ::read(m_fd, reinterpret_cast<char*>(buffer) + carry, sizeof(buffer) - carry);
-            if (n <= 0)
-                return;
-            std::size_t bytes = carry + std::size_t(n);
-            std::size_t whole = bytes / (2 * sizeof(float));
-            {
-                std::lock_guard lock(m_mutex);
-                for (std::size_t f = 0; f < whole; ++f) {
-                    m_left.push_back(buffer[2 * f]);
-                    m_right.push_back(buffer[2 * f + 1]);
-                }
-            }
-            carry = bytes - whole * 2 * sizeof(float);
-            std::memmove(buffer, reinterpret_cast<char*>(buffer) + whole * 2 * sizeof(float), carry);
-        }
+        m_parec.wait_output([&](const std::string& out, const std::string&) { return Samples { out }.frames() >= n; }, 2s);
     }
 
     Process m_keepalive;
-    pid_t m_pid = -1;
-    int m_fd = -1;
-    std::thread m_reader;
-    mutable std::mutex m_mutex;
-    std::vector<float> m_left;
-    std::vector<float> m_right;
+    Process m_parec;
 };
 
-// Sets environment variables for everything started afterwards and puts
-// the old values back when it goes.
-class EnvOverride {
-public:
-    EnvOverride() = default;
-    EnvOverride(const EnvOverride&) = delete;
-    ~EnvOverride()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
-    }
-    void set(const char* name, const std::optional<std::string>& value)
-    {
-        const char* old = std::getenv(name);
-        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
-
-// An X display and a PulseAudio server with the null sink "test_out" of our
-// own, so keys typed and sounds played by other tests running beside this
-// one cannot reach it. Sets DISPLAY, XDG_RUNTIME_DIR and PULSE_SERVER for
-// everything started afterwards and puts them back at the end.
-class PrivateSession {
-public:
-    PrivateSession()
-    {
-        std::random_device random;
-        m_dir = fs::temp_directory_path() / ("cw-session-" + std::to_string(random()));
-        fs::create_directories(m_dir);
-        ::chmod(m_dir.c_str(), 0700);
-        m_env.set("XDG_RUNTIME_DIR", m_dir.string());
-        m_env.set("PULSE_SERVER", std::nullopt);
-
-        auto display_file = m_dir / "display";
-        m_xvfb.emplace(std::vector<std::string> { "sh", "-c",
-                           "exec Xvfb -displayfd 9 -nolisten tcp -screen 0 1280x1024x24 9>\"$0\"", display_file.string() },
-            m_dir);
-        for (int i = 0; i < 500 && (!fs::exists(display_file) || fs::file_size(display_file) == 0); ++i)
-            std::this_thread::sleep_for(10ms);
-        std::string number = read_file_text(display_file);
-        while (!number.empty() && (number.back() == '\n' || number.back() == ' '))
-            number.pop_back();
-        m_env.set("DISPLAY", ":" + number);
-
-        // Off the session bus: a second server there refuses to start.
-        m_pulse.emplace(std::vector<std::string> { "env", "DBUS_SESSION_BUS_ADDRESS=disabled:", "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
-                            "--load=module-native-protocol-unix", "--load=module-null-sink sink_name=test_out rate=48000",
-                            "--log-target=file:" + (m_dir / "pulse.log").string() },
-            m_dir);
-        for (int i = 0; i < 500 && !m_ready; ++i) {
-            m_ready = quiet_command({ "pactl", "info" }) == 0;
-            if (!m_ready)
-                std::this_thread::sleep_for(10ms);
-        }
-        m_ready = m_ready && !number.empty() && quiet_command({ "pactl", "set-default-sink", "test_out" }) == 0;
-    }
-    ~PrivateSession()
-    {
-        m_pulse.reset();
-        m_xvfb.reset();
-        fs::remove_all(m_dir);
-    }
-    bool ready() const { return m_ready; }
-
-private:
-    static std::string read_file_text(const fs::path& path)
-    {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    static int quiet_command(const std::vector<std::string>& argv)
-    {
-        Process p(argv, fs::current_path());
-        return p.wait_exit(10s).value_or(-1000);
-    }
-
-    fs::path m_dir;
-    EnvOverride m_env;
-    std::optional<Process> m_xvfb;
-    std::optional<Process> m_pulse;
-    bool m_ready = false;
-};
-
-// The processes a process started, from /proc.
-std::vector<pid_t> children_of(pid_t pid)
-{
-    std::vector<pid_t> found;
-    std::error_code ignored;
-    for (auto const& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", ignored)) {
-        std::ifstream in(task.path() / "children");
-        for (pid_t child; in >> child;)
-            found.push_back(child);
-    }
-    return found;
-}
+using test::children_of;
 
 bool process_gone(pid_t pid, std::chrono::milliseconds timeout)
 {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (::kill(pid, 0) != 0 && errno == ESRCH)
-            return true;
-        // Ended but not yet reaped by whoever inherited it.
-        std::ifstream stat(fs::path("/proc") / std::to_string(pid) / "stat");
-        std::string line;
-        std::getline(stat, line);
-        if (auto close = line.rfind(')'); close != std::string::npos && line.compare(close, 3, ") Z") == 0)
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return test::eventually([&] { return !test::alive(pid); }, timeout);
 }
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::read_file;
 
 // A 48 kHz mono 16-bit WAV: 0-100 ms a 1 kHz tone (press), 100-200 ms
 // silence, 200-300 ms a 3 kHz tone (release).
 void write_tone_wav(const fs::path& path)
 {
-    const int rate = 48000;
+    const std::uint32_t rate = 48000;
+    auto press = test::sine16(1000, 12000.0 / 32767, rate, rate / 10, 1);
+    auto release = test::sine16(3000, 12000.0 / 32767, rate, rate / 10, 1);
     std::vector<std::int16_t> samples(rate * 3 / 10, 0);
-    for (int i = 0; i < rate / 10; ++i) {
-        samples[i] = std::int16_t(12000 * std::sin(2 * M_PI * 1000 * i / rate));
-        samples[i + rate / 5] = std::int16_t(12000 * std::sin(2 * M_PI * 3000 * i / rate));
-    }
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    std::uint32_t bytes = std::uint32_t(samples.size() * 2);
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+    std::copy(press.begin(), press.end(), samples.begin());
+    std::copy(release.begin(), release.end(), samples.begin() + rate / 5);
+    test::write_wav_pcm16(path, samples, 1, rate);
 }
 
 // A copy of the staged program in a temp folder, with its own per-user folders.
@@ -505,10 +250,9 @@ class ConsoleLayout : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::random_device random;
-        m_root = fs::temp_directory_path() / ("cw-console-" + std::to_string(random()));
+        m_root = m_temp.path();
         fs::create_directories(m_root / "home");
-        fs::copy(CW_STAGE_DIR, m_root / "app", fs::copy_options::recursive);
+        test::copy_stage(m_root / "app");
         m_env.emplace();
         m_env->set("XDG_DATA_HOME", (m_root / "home" / "share").string());
         m_env->set("XDG_CONFIG_HOME", (m_root / "home" / "config").string());
@@ -517,7 +261,6 @@ protected:
     void TearDown() override
     {
         m_env.reset();
-        fs::remove_all(m_root);
     }
 
     std::string app_path() const { return (m_root / "app" / "clackwave").string(); }
@@ -568,7 +311,7 @@ protected:
             xdotool({ "keydown", "s" });
             xdotool({ "keyup", "s" });
             if (recorder.wait_sound(mark, 250ms)) {
-                std::this_thread::sleep_for(400ms); // let it fade
+                ASSERT_TRUE(recorder.wait_quiet()) << "the key sound did not end";
                 return;
             }
         }
@@ -603,8 +346,9 @@ protected:
         EXPECT_TRUE(recorder.quiet(*release + SinkRecorder::ms(150), SinkRecorder::ms(100))) << "release segment too long";
     }
 
+    test::TempDir m_temp;
     fs::path m_root;
-    std::optional<EnvOverride> m_env;
+    std::optional<test::ScopedEnv> m_env;
 };
 
 } // namespace
@@ -672,7 +416,7 @@ TEST_F(ConsoleLayout, InterruptEndsCleanly)
 
 TEST_F(ConsoleLayout, KeysAndButtonsPlayTheirSegmentsAndTheChordMutesForTheRun)
 {
-    PrivateSession session;
+    test::Session session;
     ASSERT_TRUE(session.ready()) << "Xvfb and pulseaudio are needed (scripts/install-deps.sh)";
     // Press 1 kHz, release 3 kHz; a wheel step plays the 3 kHz segment.
     const std::string both = "[[0, 100], [200, 300]]";
@@ -696,12 +440,12 @@ TEST_F(ConsoleLayout, KeysAndButtonsPlayTheirSegmentsAndTheChordMutesForTheRun)
     auto wheel = recorder.wait_sound(mark);
     ASSERT_TRUE(wheel.has_value()) << "no sound for the wheel step";
     EXPECT_GE(recorder.windows_at(*wheel, SinkRecorder::ms(100), 3000.0), 3);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(recorder.wait_quiet());
 
     // Ctrl+Alt+M: keys fall silent and the line says so; a second chord restores them.
     xdotool({ "key", "ctrl+alt+m" });
     ASSERT_TRUE(app.wait_for("🔇 Sound off (this session only)\n")) << app.out();
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(recorder.wait_quiet());
     mark = recorder.frames();
     xdotool({ "keydown", "a" });
     xdotool({ "keyup", "a" });
@@ -709,7 +453,7 @@ TEST_F(ConsoleLayout, KeysAndButtonsPlayTheirSegmentsAndTheChordMutesForTheRun)
 
     xdotool({ "key", "ctrl+alt+m" });
     ASSERT_TRUE(app.wait_for("🔊 Sound on (this session only)\n")) << app.out();
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(recorder.wait_quiet());
     expect_press_and_release(recorder, "keydown a", "keyup a", "key A after unmuting");
 
     // Ctrl+C ends the program and, with it, its input worker.

@@ -30,40 +30,12 @@ std::string signal_name(int signal)
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
 }
 
-bool alive(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    auto close = text.rfind(')');
-    return close != std::string::npos && text.size() > close + 2 && text[close + 2] != 'Z';
-}
-
-// The live input worker among a process's children.
-std::optional<pid_t> worker_of(pid_t app)
-{
-    std::error_code error;
-    for (auto const& task : fs::directory_iterator("/proc/" + std::to_string(app) + "/task", error)) {
-        std::ifstream children(task.path() / "children");
-        for (pid_t child; children >> child;) {
-            std::ifstream in("/proc/" + std::to_string(child) + "/cmdline");
-            std::string cmdline((std::istreambuf_iterator<char>(in)), {});
-            if (cmdline.find("--input-worker") != std::string::npos && alive(child))
-                return child;
-        }
-    }
-    return std::nullopt;
-}
+using test::alive;
 
 // A process we cannot wait for (a grandchild): checked every few milliseconds.
 bool ends_within(pid_t pid, std::chrono::milliseconds limit)
 {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (alive(pid)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
+    return test::eventually([&] { return !alive(pid); }, limit);
 }
 
 // Temporary files of an interrupted replacement, and stores cut short.
@@ -141,11 +113,8 @@ TEST(WorkerSignal, AWorkerEndedBySigtermIsReplaced)
     ::kill(*first, SIGTERM);
     EXPECT_TRUE(ends_within(*first, 10s));
     ASSERT_TRUE(app.wait_for_line("⚠️ [InputWorker] Worker exited; restarting")) << app.all_output();
-    auto deadline = std::chrono::steady_clock::now() + 30s;
     std::optional<pid_t> second;
-    while (!(second = worker_of(app.pid())) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(second);
+    ASSERT_TRUE(test::eventually([&] { return (second = worker_of(app.pid())).has_value(); }, 30s));
     EXPECT_NE(*second, *first);
     app.interrupt();
     EXPECT_TRUE(ended_cleanly(app.wait_exit()));

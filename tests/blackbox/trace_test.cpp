@@ -56,11 +56,14 @@ TEST(Trace, KeyStagesReachTheDetailFile)
     std::vector<std::string> stages;
     auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline) {
-        ASSERT_EQ(blackbox::run_command({ "xdotool", "keydown", "a" }), 0);
-        ASSERT_EQ(blackbox::run_command({ "xdotool", "keyup", "a" }), 0);
-        std::this_thread::sleep_for(200ms);
-        stages = stages_of(blackbox::read_file(detail), "KeyA");
-        if (std::find(stages.begin(), stages.end(), "ui_event") != stages.end())
+        // On the display shared by the whole run xdotool may fail now and then; type again.
+        if (blackbox::run_command({ "xdotool", "keydown", "a" }) != 0 || blackbox::run_command({ "xdotool", "keyup", "a" }) != 0)
+            continue;
+        bool seen = test::eventually([&] {
+            stages = stages_of(blackbox::read_file(detail), "KeyA");
+            return std::find(stages.begin(), stages.end(), "ui_event") != stages.end();
+        }, 500ms);
+        if (seen)
             break;
     }
     app.interrupt();

@@ -5,7 +5,7 @@
 #include "state/soundpack_library/first_seen.h"
 #include "utils/log_buffer.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

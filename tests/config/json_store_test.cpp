@@ -1,7 +1,7 @@
 #include "state/json_store.h"
 #include "platform/file.h"
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

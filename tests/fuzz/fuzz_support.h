@@ -3,7 +3,7 @@
 // text (files: test::write_file and test::read_file), and the stop for an input that breaks a rule the target
 // checks (libFuzzer keeps the input as a crash).
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <sanitizer/common_interface_defs.h>
 

@@ -2,7 +2,7 @@
 // validator and loaded the way the engine loads a pack (over a short sound
 // file of its own, the joined files of a multi-file pack included).
 
-#include "audio/wav_fixture.h"
+#include "support/wav.h"
 #include "fuzz_support.h"
 #include "libs/audio/engine/pack_loader.h"
 #include "state/soundpack_library/sound_pack.h"
@@ -19,7 +19,7 @@ const fuzz::fs::path& pack_folder()
     static const fuzz::fs::path folder = [] {
         auto folder = fuzz::fresh_folder("pack");
         for (const char* name : { "sound.wav", "a.wav", "b.wav" })
-            audio_test::write_wav_float16(folder / name, 1, 8000, audio_test::sine(440, 8000, 800, 1));
+            test::write_wav_pcm16(folder / name, test::sine16(440, 0.5, 8000, 800, 1), 1, 8000);
         return folder;
     }();
     return folder;

@@ -3,7 +3,7 @@
 // conversion that succeeds on a config whose copied fields are well formed
 // (text id and name, ...) gives a config the second-format reader takes.
 
-#include "audio/wav_fixture.h"
+#include "support/wav.h"
 #include "fuzz_support.h"
 #include "state/soundpack_library/sound_pack.h"
 #include "state/config_converter.h"
@@ -15,9 +15,9 @@ namespace {
 // Short sounds in two formats, as a multi-file pack names them.
 void write_sounds(const fuzz::fs::path& folder)
 {
-    audio_test::write_wav_float16(folder / "sound.wav", 1, 8000, audio_test::sine(440, 8000, 400, 1));
-    audio_test::write_wav_float16(folder / "1.wav", 2, 16000, audio_test::sine(440, 16000, 300, 2));
-    audio_test::write_wav_float16(folder / "2.wav", 1, 8000, audio_test::sine(440, 8000, 200, 1));
+    test::write_wav_pcm16(folder / "sound.wav", test::sine16(440, 0.5, 8000, 400, 1), 1, 8000);
+    test::write_wav_pcm16(folder / "1.wav", test::sine16(440, 0.5, 16000, 300, 2), 2, 16000);
+    test::write_wav_pcm16(folder / "2.wav", test::sine16(440, 0.5, 8000, 200, 1), 1, 8000);
 }
 
 // The fields the converter copies as they stand are what the second format

@@ -1,6 +1,6 @@
 #include "libs/input_worker_host.h"
 
-#include "base/scoped_env.h"
+#include "support/scoped_env.h"
 #include "input/engine_channels.h"
 #include "utils/log_buffer.h"
 #include "utils/notice.h"

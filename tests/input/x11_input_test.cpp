@@ -14,6 +14,9 @@
 #include "input/engine_channels.h"
 #include "utils/log_buffer.h"
 
+#include "support/process.h"
+#include "support/session.h"
+
 // After gtest: Xlib defines macros (None, Bool) that gtest's headers use as names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -67,50 +70,34 @@ private:
 };
 
 // X keycodes (evdev + 8)
-constexpr unsigned KC_A = 38, KC_1 = 10, KC_SHIFT_L = 50, KC_CTRL_L = 37, KC_ALT_L = 64, KC_M = 58, KC_Z = 52;
+constexpr unsigned KC_A = 38, KC_1 = 10, KC_SHIFT_L = 50, KC_CTRL_L = 37, KC_ALT_L = 64, KC_M = 58, KC_Z = 52, KC_X = 53;
 
-// Every test gets an X server of its own: the input of one test (or of
-// other tests typing on the shared display) must not reach another.
+// An X server of this test process's own (ctest runs every test in a
+// process of its own, so tests running side by side never share one). It
+// lives until the process ends: the key-state connection and the key poller
+// outlive a test, and Xlib ends a process whose server goes away under it.
+std::optional<test::Session>& shared_session()
+{
+    static std::optional<test::Session> session;
+    return session;
+}
+
+class EndSharedSession : public ::testing::Environment {
+public:
+    void TearDown() override { shared_session().reset(); }
+};
+[[maybe_unused]] const auto* const g_end_session = ::testing::AddGlobalTestEnvironment(new EndSharedSession);
+
 class PrivateDisplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (::access("/usr/bin/Xvfb", X_OK) != 0)
             GTEST_SKIP() << "needs Xvfb";
-        int fds[2];
-        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        m_pid = ::fork();
-        ASSERT_GE(m_pid, 0);
-        if (m_pid == 0) {
-            ::dup2(fds[1], 9);
-            int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "9", "-nolisten", "tcp", "-screen", "0", "640x480x24", nullptr);
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::unsetenv("XDG_SESSION_TYPE");
+        if (!shared_session())
+            shared_session().emplace(test::Session::Parts { .display = true, .sound = false, .screen = "640x480x24" });
+        ASSERT_TRUE(shared_session()->ready()) << "Xvfb did not start";
     }
-
-    void TearDown() override
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
 };
 
 // Collects strings until a predicate holds or time runs out.
@@ -125,8 +112,13 @@ public:
     }
     std::vector<T> wait_for(std::size_t count, std::chrono::milliseconds timeout = 5000ms)
     {
+        return wait_until([&](const std::vector<T>& items) { return items.size() >= count; }, timeout);
+    }
+    template<typename Done>
+    std::vector<T> wait_until(Done done, std::chrono::milliseconds timeout = 5000ms)
+    {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, timeout, [&] { return m_items.size() >= count; });
+        m_changed.wait_for(lock, timeout, [&] { return done(m_items); });
         return m_items;
     }
 
@@ -136,27 +128,63 @@ private:
     std::vector<T> m_items;
 };
 
+// A source that also tells the test when it listens.
+class SignallingSource final : public platform::raw_input::Source {
+public:
+    explicit SignallingSource(platform::raw_input::Source& inner) : m_inner(inner) {}
+    utils::Result<void> run(const platform::raw_input::EventCallback& callback, const std::function<void()>& on_ready) override
+    {
+        return m_inner.run(callback, [&] {
+            if (on_ready)
+                on_ready();
+            m_ready.set_value();
+        });
+    }
+    void stop() override { m_inner.stop(); }
+    std::optional<std::string> device_path(std::uint64_t device) override { return m_inner.device_path(device); }
+    bool wait_ready() { return m_ready.get_future().wait_for(5s) == std::future_status::ready; }
+
+private:
+    platform::raw_input::Source& m_inner;
+    std::promise<void> m_ready;
+};
+
 } // namespace
 
 using XInput2Source = PrivateDisplay;
 using GlobalHook = PrivateDisplay;
 using KeyState = PrivateDisplay;
-using WorkerHost = PrivateDisplay;
+
+// The host reads the input settings from what the test gives, never from the
+// settings store (which would write its file beside this binary).
+class WorkerHost : public PrivateDisplay {
+protected:
+    void SetUp() override
+    {
+        PrivateDisplay::SetUp();
+        use_settings({});
+    }
+    void TearDown() override { use_settings({}); }
+    static void use_settings(libs::input_worker_host::InputSettings settings)
+    {
+        libs::input_worker_host::set_settings_source([settings] { return settings; });
+        libs::input_worker_host::refresh_settings();
+    }
+};
 
 TEST_F(XInput2Source, WritesOneLinePerEvent)
 {
     auto source = platform::raw_input::open_xinput2();
     ASSERT_TRUE(source) << source.error().message();
     Collector<std::string> lines;
-    std::promise<void> ready;
+    SignallingSource signalling(**source);
     std::thread runner([&] {
-        auto result = libs::rawinput_listener::run_raw_input_listener(**source,
+        auto result = libs::rawinput_listener::run_raw_input_listener(signalling,
             [&](const libs::rawinput_listener::WorkerEvent& e) { lines.push(libs::rawinput_listener::format_event_line(e)); });
         EXPECT_TRUE(result.is_ok());
     });
-    // The registration line goes to stderr before events flow; give the
-    // selection a round trip to settle.
-    std::this_thread::sleep_for(200ms);
+    // Ready once the selection reached the server.
+    ASSERT_TRUE(signalling.wait_ready());
     XTest x;
     ASSERT_TRUE(x);
     x.tap(KC_A);
@@ -232,16 +260,17 @@ TEST_F(GlobalHook, AutoRepeatReleaseIsNotDelivered)
     });
     ASSERT_EQ(ready.get_future().wait_for(5s), std::future_status::ready);
     XTest x;
-    // Held for a second: the server repeats the key (a release and a press
-    // each time) while it stays down.
+    // Held until the server has repeated the key twice (a release and a
+    // press each time, of which only the presses come through).
     x.key(KC_A, true);
-    std::this_thread::sleep_for(1000ms);
+    auto held = events.wait_for(3);
     x.key(KC_A, false);
-    std::this_thread::sleep_for(200ms);
-    auto got = events.wait_for(999, 100ms);
-    platform::global_hook::stop();
-    runner.join();
     using Type = platform::global_hook::InputEvent::Type;
+    auto got = events.wait_until([](const auto& items) { return !items.empty() && items.back().type == Type::KeyUp; });
+    platform::global_hook::stop(); // returns once the hook is gone: nothing comes after
+    runner.join();
+    got = events.wait_for(0);
+    ASSERT_GE(held.size(), 3u) << "the server did not repeat the key";
     std::vector<Type> types;
     for (auto& e : got)
         types.push_back(e.type);
@@ -280,25 +309,34 @@ TEST_F(KeyState, HeldKeysFollowTheServer)
 namespace {
 
 using Engine = input_test::EngineChannels;
+using input_test::drain;
 using input_test::drain_for;
 
-bool logged(std::size_t since, std::string_view text)
+// How many log lines since the mark contain the text.
+std::size_t times_logged(std::size_t since, std::string_view text)
 {
     auto lines = utils::log_buffer::lines_from(utils::log_buffer::line_count() - since);
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
+
+bool logged(std::size_t since, std::string_view text) { return times_logged(since, text) > 0; }
+
+// The log gives no signal to wait on: look again until the line is there.
+bool wait_logged(std::size_t since, std::string_view text, std::size_t times = 1)
+{
+    return test::eventually([&] { return times_logged(since, text) >= times; }, 10s);
+}
+
+const std::string REGISTERED = "[InputWorker] [worker] Raw Input registered, listening (focus-independent)";
 
 } // namespace
 
 // The real worker process (this binary with --input-worker) under the host.
 TEST_F(WorkerHost, SpawnsFiltersRestartsAKilledWorker)
 {
-    libs::input_worker_host::set_settings_source([] {
-        libs::input_worker_host::InputSettings s;
-        s.play_on_screen_keyboard = true; // XTest keys carry no device
-        return s;
-    });
-    libs::input_worker_host::refresh_settings();
+    libs::input_worker_host::InputSettings settings;
+    settings.play_on_screen_keyboard = true; // XTest keys carry no device
+    use_settings(settings);
     Engine engine;
     std::mutex mutex;
     std::vector<pid_t> pids;
@@ -318,13 +356,8 @@ TEST_F(WorkerHost, SpawnsFiltersRestartsAKilledWorker)
         libs::input_worker_host::supervise(std::move(channels), [] {}, deps);
         done.set_value();
     });
-    auto wait_logged = [&](std::string_view text) {
-        for (int i = 0; i < 500 && !logged(before, text); ++i)
-            std::this_thread::sleep_for(10ms);
-        return logged(before, text);
-    };
-    ASSERT_TRUE(wait_logged("[InputWorker] [worker] Raw Input registered, listening (focus-independent)"));
-    std::this_thread::sleep_for(100ms);
+    // The worker says so once its selection reached the server.
+    ASSERT_TRUE(wait_logged(before, REGISTERED));
 
     XTest x;
     x.key(KC_CTRL_L, true);
@@ -346,20 +379,14 @@ TEST_F(WorkerHost, SpawnsFiltersRestartsAKilledWorker)
     }
     ::kill(first, SIGKILL);
     EXPECT_EQ(drain_for(engine.keyboard, 1), (std::vector<std::string> { "UP:ShiftLeft" }));
-    ASSERT_TRUE(wait_logged("⚠️ [InputWorker] Worker exited; restarting"));
+    ASSERT_TRUE(wait_logged(before, "⚠️ [InputWorker] Worker exited; restarting"));
     x.key(KC_SHIFT_L, false);
-    // Restarted after a pause of one second.
-    for (int i = 0; i < 300; ++i) {
-        std::lock_guard lock(mutex);
-        if (pids.size() >= 2)
-            break;
-        std::this_thread::sleep_for(10ms);
-    }
+    // Restarted after a pause of one second, and listening again.
+    ASSERT_TRUE(wait_logged(before, REGISTERED, 2));
     {
         std::lock_guard lock(mutex);
         ASSERT_EQ(pids.size(), 2u);
     }
-    std::this_thread::sleep_for(300ms);
     x.tap(KC_A);
     EXPECT_EQ(drain_for(engine.keyboard, 2), (std::vector<std::string> { "KeyA", "UP:KeyA" }));
 
@@ -368,8 +395,6 @@ TEST_F(WorkerHost, SpawnsFiltersRestartsAKilledWorker)
     x.tap(KC_A);
     EXPECT_EQ(done.get_future().wait_for(5s), std::future_status::ready);
     supervisor.join();
-    libs::input_worker_host::set_settings_source({});
-    libs::input_worker_host::refresh_settings();
 }
 
 namespace {
@@ -397,8 +422,6 @@ std::vector<pid_t> worker_children()
 // debug line, and the host it starts ends with the engine's channels.
 TEST_F(WorkerHost, StartRawInputWorkerLogsItsStartOnlyInDebugLogging)
 {
-    libs::input_worker_host::set_settings_source({});
-    libs::input_worker_host::refresh_settings();
     bool debug_was = utils::log_buffer::DEBUG_LOGGING.load();
     XTest x;
     ASSERT_TRUE(x);
@@ -412,24 +435,14 @@ TEST_F(WorkerHost, StartRawInputWorkerLogsItsStartOnlyInDebugLogging)
             libs::input_manager::start_raw_input_worker(engine.senders.keyboard, engine.senders.mouse,
                 engine.senders.control, focus);
             EXPECT_EQ(logged(before, "🎮 Starting Raw Input worker process..."), debug);
-            bool registered = false;
-            for (int i = 0; i < 500 && !registered; ++i) {
-                registered = logged(before, "[InputWorker] [worker] Raw Input registered, listening (focus-independent)");
-                if (!registered)
-                    std::this_thread::sleep_for(10ms);
-            }
-            ASSERT_TRUE(registered);
+            ASSERT_TRUE(wait_logged(before, REGISTERED));
             EXPECT_EQ(worker_children().size(), 1u);
         } // the engine's receivers go
         // A click cannot be delivered: the host stops its worker for good.
-        bool gone = false;
-        for (int i = 0; i < 500 && !gone; ++i) {
+        EXPECT_TRUE(test::eventually([&] {
             x.click(1);
-            gone = worker_children().empty();
-            if (!gone)
-                std::this_thread::sleep_for(10ms);
-        }
-        EXPECT_TRUE(gone);
+            return worker_children().empty();
+        }, 10s));
         EXPECT_FALSE(logged(before, "Worker exited; restarting"));
     }
     utils::log_buffer::DEBUG_LOGGING.store(debug_was);
@@ -449,13 +462,8 @@ TEST_F(Fallback, DeliversTheSameStringsWhenTheWorkerCannotStart)
     std::size_t before = utils::log_buffer::line_count();
     libs::input_worker_host::supervise(engine.senders,
         libs::input_manager::make_fallback(engine.senders.keyboard, engine.senders.mouse, engine.senders.control, focus), deps);
-    auto wait_logged = [&](std::string_view text) {
-        for (int i = 0; i < 500 && !logged(before, text); ++i)
-            std::this_thread::sleep_for(10ms);
-        return logged(before, text);
-    };
     ASSERT_TRUE(logged(before, "❌ [InputWorker] Giving up after 5 attempts"));
-    ASSERT_TRUE(wait_logged("🎮 Starting keyhook::listen() - listening to keyboard/mouse events"));
+    ASSERT_TRUE(wait_logged(before, "🎮 Starting keyhook::listen() - listening to keyboard/mouse events"));
     // Events reach the hooks only once recording has begun; tap until one
     // does (the first tap may be seen only in part).
     XTest x;
@@ -465,8 +473,10 @@ TEST_F(Fallback, DeliversTheSameStringsWhenTheWorkerCannotStart)
         flowing = !drain_for(engine.keyboard, 1, 100ms).empty();
     }
     ASSERT_TRUE(flowing);
-    std::this_thread::sleep_for(50ms);
-    drain_for(engine.keyboard, 100, 50ms);
+    // A tap of another key marks the end of what those taps left queued.
+    x.tap(KC_X);
+    for (auto left = drain_for(engine.keyboard, 1); !left.empty() && left.back() != "UP:KeyX";)
+        left = drain_for(engine.keyboard, 1);
 
     // Presses are spaced: the hook path drops a press within 1 ms of the last.
     auto press = [&](unsigned keycode) {
@@ -497,18 +507,17 @@ TEST_F(Fallback, DeliversTheSameStringsWhenTheWorkerCannotStart)
     EXPECT_EQ(drain_for(engine.mouse, 6),
         (std::vector<std::string> { "MouseLeft", "UP:MouseLeft", "MouseRight", "UP:MouseRight", "MouseMiddle", "UP:MouseMiddle" }));
 
-    // While the window has focus, keys come from the poller instead.
+    // While the window has focus, keys come from the poller instead: held
+    // until the poller has seen it.
     focus->set(true);
-    std::this_thread::sleep_for(150ms);
     x.key(KC_A, true);
-    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(drain_for(engine.keyboard, 1), (std::vector<std::string> { "KeyA" }));
     x.key(KC_A, false);
-    EXPECT_EQ(drain_for(engine.keyboard, 2), (std::vector<std::string> { "KeyA", "UP:KeyA" }));
-    EXPECT_TRUE(drain_for(engine.keyboard, 1, 100ms).empty());
-
-    // Quiet both threads before the X server goes: Xlib ends a process whose
-    // connection breaks during I/O.
+    EXPECT_EQ(drain_for(engine.keyboard, 1), (std::vector<std::string> { "UP:KeyA" }));
+    // The hooks delivered neither: once they are gone, nothing else is queued.
     focus->set(false);
-    platform::global_hook::stop();
-    std::this_thread::sleep_for(300ms);
+    platform::global_hook::stop(); // returns once the hooks let the display go
+    EXPECT_TRUE(drain(engine.keyboard).empty());
+
+
 }

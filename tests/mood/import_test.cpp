@@ -44,24 +44,7 @@ std::vector<std::string> names_in(const fs::path& folder)
 }
 
 // A WAV header that announces PCM data of `data_bytes` and a format tag.
-std::string wav_header(uint16_t format, uint32_t data_bytes)
-{
-    std::string out = "RIFF";
-    auto u32 = [&](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
-    u32(36 + data_bytes);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(format);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    out += "data";
-    u32(data_bytes);
-    return out;
-}
+std::string wav_header(uint16_t format, uint32_t data_bytes) { return test::wav_header(format, 1, 8000, 16, data_bytes); }
 
 fs::path builtin(const char* name) { return fs::path(CW_STAGE_DIR) / "assets" / "sounds" / name; }
 

@@ -2,7 +2,8 @@
 // Shared helpers of the mood tests: a temporary folder, an in-memory mood
 // environment and a readable form of the player's commands.
 
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
+#include "support/wav.h"
 #include "state/ambiance.h"
 
 #include <fmt/format.h>
@@ -87,27 +88,7 @@ inline std::vector<std::string> drain(const state::ambiance::AmbianceReceiver& r
 inline void write_sine_wav(const fs::path& path, uint32_t rate, uint16_t channels, uint32_t frames,
     double frequency, double amplitude = 0.5)
 {
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    uint32_t const data = frames * channels * 2;
-    out.write("RIFF", 4);
-    u32(36 + data);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(channels);
-    u32(rate);
-    u32(rate * channels * 2);
-    u16(uint16_t(channels * 2));
-    u16(16);
-    out.write("data", 4);
-    u32(data);
-    for (uint32_t i = 0; i < frames; ++i) {
-        int16_t const value = int16_t(std::lround(amplitude * 32767.0 * std::sin(2 * M_PI * frequency * i / rate)));
-        for (uint16_t c = 0; c < channels; ++c)
-            u16(uint16_t(value));
-    }
+    test::write_wav_pcm16(path, test::sine16(frequency, amplitude, rate, frames, channels), channels, rate);
 }
 
 // Amplitude of one frequency in the left channel of interleaved stereo (Goertzel).

@@ -84,27 +84,11 @@ TEST(MoodPlayer, AShortFileLoopsFromItsFirstSampleWithoutAGap)
     // 0.3 s with a ramp, so every position in the loop is recognisable.
     fs::path const path = rig.temp.path() / "ramp.wav";
     {
-        std::ofstream out(path, std::ios::binary);
         uint32_t const frames = RATE * 3 / 10;
         std::vector<int16_t> samples(frames);
         for (uint32_t i = 0; i < frames; ++i)
             samples[i] = int16_t(int(i % 20000) - 10000);
-        uint32_t const data = frames * 2;
-        auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-        auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-        out.write("RIFF", 4);
-        u32(36 + data);
-        out.write("WAVEfmt ", 8);
-        u32(16);
-        u16(1);
-        u16(1);
-        u32(RATE);
-        u32(RATE * 2);
-        u16(2);
-        u16(16);
-        out.write("data", 4);
-        u32(data);
-        out.write(reinterpret_cast<const char*>(samples.data()), data);
+        test::write_wav_pcm16(path, samples, 1, RATE);
     }
     rig.player->handle(Play { "mine", path, 1.0f });
     auto const out = rig.pull(RATE * 2);

@@ -6,10 +6,12 @@
 #include "libs/audio/device_manager.h"
 #include "libs/mood/ambiance_player.h"
 
+#include "support/process.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -32,7 +34,7 @@ constexpr bool SANITIZED = false;
 
 constexpr uint32_t RATE = 48000;
 
-bool sound_server_running() { return std::system("pactl info >/dev/null 2>&1") == 0; }
+bool sound_server_running() { return test::run_command({ "pactl", "info" }) == 0; }
 
 // A null sink of this test's own, so that other tests playing at the same
 // time are not heard; removed again at the end.
@@ -40,20 +42,15 @@ class OwnSink {
 public:
     OwnSink() : m_name(fmt::format("cw_mood_test_{}", getpid()))
     {
-        std::string const command = fmt::format(
-            "pactl load-module module-null-sink sink_name={0} rate=48000 sink_properties=device.description={0}", m_name);
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe) {
-            char line[64] = {};
-            if (std::fgets(line, sizeof line, pipe))
-                m_module = std::atoi(line);
-            pclose(pipe);
-        }
+        test::Process load({ "pactl", "load-module", "module-null-sink", "sink_name=" + m_name, "rate=48000",
+            "sink_properties=device.description=" + m_name });
+        if (load.wait_exit_code() == 0)
+            m_module = std::atoi(load.out().c_str());
     }
     ~OwnSink()
     {
         if (m_module > 0)
-            (void)std::system(fmt::format("pactl unload-module {}", m_module).c_str());
+            (void)test::run_command({ "pactl", "unload-module", std::to_string(m_module) });
     }
     bool loaded() const { return m_module > 0; }
     const std::string& name() const { return m_name; }
@@ -66,15 +63,17 @@ private:
 // `seconds` of what a sink plays, as 48 kHz stereo floats.
 std::vector<float> record(const std::string& sink, double seconds)
 {
-    std::vector<float> samples(size_t(seconds * RATE) * 2);
-    std::string const command = fmt::format(
-        "exec parec -d {}.monitor --raw --format=float32le --rate=48000 --channels=2 --latency-msec=20 2>/dev/null", sink);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {};
-    size_t const got = std::fread(samples.data(), sizeof(float), samples.size(), pipe);
-    pclose(pipe);
-    samples.resize(got);
+    size_t const wanted = size_t(seconds * RATE) * 2 * sizeof(float);
+    test::Process parec({ "parec", "-d", sink + ".monitor", "--raw", "--format=float32le", "--rate=48000", "--channels=2",
+        "--latency-msec=20" });
+    std::vector<float> samples;
+    parec.wait_output([&](const std::string& out, const std::string&) {
+        if (out.size() < wanted)
+            return false;
+        samples.resize(wanted / sizeof(float));
+        std::memcpy(samples.data(), out.data(), wanted);
+        return true;
+    }, std::chrono::milliseconds(int(seconds * 1000)) + std::chrono::seconds(10));
     return samples;
 }
 
@@ -118,12 +117,10 @@ TEST(MoodSoundServer, SoundsPlayMixedAndTheKeySoundMuteSilencesThem)
     ASSERT_TRUE(sink.loaded());
     // The sound host hears of the new device shortly.
     auto& host = platform::system_audio_host();
-    for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(test::eventually([&] {
         auto names = host.output_devices();
-        if (names && std::find(names->begin(), names->end(), sink.name()) != names->end())
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return names && std::find(names->begin(), names->end(), sink.name()) != names->end();
+    }, std::chrono::seconds(10)));
     auto player = AmbiancePlayer::open(host, libs::audio::device_manager::device_identifier("output", sink.name()));
     ASSERT_TRUE(player.is_ok()) << player.error().message();
 
@@ -139,7 +136,8 @@ TEST(MoodSoundServer, SoundsPlayMixedAndTheKeySoundMuteSilencesThem)
     ambiance.toggle_playing();
     deliver();
     ASSERT_EQ(player->sound_count(), 2u);
-    // A fresh null sink stays silent for its first couple of seconds.
+    // A fresh null sink stays silent for its first couple of seconds, and
+    // nothing tells when it starts to play.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 
     auto const playing = record(sink.name(), 1.0);
@@ -156,13 +154,17 @@ TEST(MoodSoundServer, SoundsPlayMixedAndTheKeySoundMuteSilencesThem)
     environment.muted = true;
     ambiance.sync_mood_with_sound_mute();
     deliver();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto loudest_in = [](const std::vector<float>& samples) {
+        double loudest = 0;
+        for (float s : samples)
+            loudest = std::max(loudest, double(std::fabs(s)));
+        return loudest;
+    };
+    // What was already queued for the sink plays out first.
+    ASSERT_TRUE(test::eventually([&] { return loudest_in(record(sink.name(), 0.05)) < 0.001; }, std::chrono::seconds(5)));
     auto const muted = record(sink.name(), 0.5);
     ASSERT_EQ(muted.size(), RATE + 0u);
-    double loudest = 0;
-    for (float s : muted)
-        loudest = std::max(loudest, double(std::fabs(s)));
-    EXPECT_LT(loudest, 0.001);
+    EXPECT_LT(loudest_in(muted), 0.001);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "utils/key_names.h"
 #include "wav.h"
 
+#include "support/process.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -362,8 +364,7 @@ TEST(PackGenerator, SameBuildWritesTheSameBytes)
 {
     const fs::path out = fs::temp_directory_path() / ("packgen-test-" + std::to_string(::getpid()));
     fs::remove_all(out);
-    const std::string command = std::string("'") + CW_PACKGEN + "' '" + out.string() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(test::run_command({ CW_PACKGEN, out.string() }), 0);
     for (const auto& [kind, ids] : { std::pair { "keyboard", KEYBOARD_IDS }, std::pair { "mouse", MOUSE_IDS } }) {
         for (const std::string& id : ids) {
             for (std::string file : { std::string("config.json"), std::string(tools::packgen::AUDIO_FILE),

@@ -1,7 +1,9 @@
 #pragma once
 // Temp folders, small files and test archives for the pack tests.
 
-#include "base/temp_dir.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+#include "support/wav.h"
 #include "utils/log_buffer.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +47,8 @@ inline fs::path make_zip(const fs::path& out, const std::string& method, const n
     auto spec = out;
     spec += ".spec.json";
     write_file(spec, nlohmann::json { { "method", method }, { "entries", entries } }.dump());
-    std::string command = "python3 '" CW_SOURCE_DIR "/tests/packs/make_zip.py' '" + out.string() + "' '" + spec.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(test::run_command({ "python3", CW_SOURCE_DIR "/tests/packs/make_zip.py", out.string(), spec.string() }), 0)
+        << out;
     fs::remove(spec);
     return out;
 }
@@ -84,25 +86,7 @@ namespace packs_test {
 // A 16-bit PCM WAV of `frames` frames, every sample `value`.
 inline std::string wav_file(uint32_t rate, uint16_t channels, uint32_t frames, int16_t value = 1000)
 {
-    std::string out;
-    auto u16 = [&](uint16_t v) { out.push_back(char(v & 0xFF)); out.push_back(char(v >> 8)); };
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFF)); };
-    uint32_t data = frames * channels * 2;
-    out += "RIFF";
-    u32(36 + data);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(channels);
-    u32(rate);
-    u32(rate * channels * 2);
-    u16(uint16_t(channels * 2));
-    u16(16);
-    out += "data";
-    u32(data);
-    for (uint32_t i = 0; i < frames * channels; ++i)
-        u16(uint16_t(value));
-    return out;
+    return test::wav_pcm16(std::vector<int16_t>(std::size_t(frames) * channels, value), channels, rate);
 }
 
 } // namespace packs_test

@@ -1,4 +1,4 @@
-#include "base/temp_dir.h"
+#include "support/temp_dir.h"
 #include "libs/deep_link.h"
 #include "utils/log_buffer.h"
 

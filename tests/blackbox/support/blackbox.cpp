@@ -1,17 +1,14 @@
 #include "blackbox/support/blackbox.h"
 
-#include <fcntl.h>
+#include "support/stage.h"
+
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace blackbox {
 
@@ -21,7 +18,7 @@ Layout::Layout()
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp");
     m_root = pattern;
-    fs::copy(CW_STAGE_DIR, app_dir(), fs::copy_options::recursive);
+    test::copy_stage(app_dir());
     for (auto& folder : { home(), xdg_data_home(), xdg_config_home(), runtime_dir() })
         fs::create_directories(folder);
     ::chmod(runtime_dir().c_str(), 0700);
@@ -33,21 +30,9 @@ Layout::~Layout()
     fs::remove_all(m_root, error);
 }
 
-std::map<std::string, std::string> Layout::inherited_environment()
-{
-    std::map<std::string, std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        std::string_view text(*entry);
-        auto equals = text.find('=');
-        if (equals != std::string_view::npos)
-            env[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
-    }
-    return env;
-}
-
 std::map<std::string, std::string> Layout::environment() const
 {
-    auto env = inherited_environment();
+    auto env = test::inherited_environment();
     env["HOME"] = home().string();
     env["XDG_DATA_HOME"] = xdg_data_home().string();
     env["XDG_CONFIG_HOME"] = xdg_config_home().string();
@@ -63,144 +48,35 @@ std::map<std::string, std::string> Layout::environment() const
     return env;
 }
 
+namespace {
+
+test::SpawnOptions options_for(const std::map<std::string, std::string>& environment, const fs::path& cwd)
+{
+    test::SpawnOptions options;
+    options.environment = environment;
+    options.cwd = cwd;
+    return options;
+}
+
+std::vector<std::string> command(const fs::path& program, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv { program.string() };
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+} // namespace
+
 Process::Process(const fs::path& program, const std::vector<std::string>& args,
     const std::map<std::string, std::string>& environment, const fs::path& cwd)
+    : test::Process(command(program, args), options_for(environment, cwd))
 {
-    int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe2");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-
-    std::vector<std::string> argv_text { program.string() };
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (auto& [name, value] : environment)
-        env_text.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& e : env_text)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    // A bare name (a tool of the test) is looked up in PATH.
-    int rc = ::posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    if (rc != 0) {
-        ::close(out[0]);
-        ::close(err[0]);
-        throw std::runtime_error("posix_spawn " + program.string());
-    }
-    m_out_reader = std::thread([this, fd = out[0]] { read_stream(fd, m_out); });
-    m_err_reader = std::thread([this, fd = err[0]] { read_stream(fd, m_err); });
-}
-
-Process::~Process()
-{
-    if (!m_status) {
-        ::kill(m_pid, SIGKILL);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-    }
-    if (m_out_reader.joinable())
-        m_out_reader.join();
-    if (m_err_reader.joinable())
-        m_err_reader.join();
-}
-
-void Process::read_stream(int fd, std::string& into)
-{
-    char buffer[4096];
-    while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        std::lock_guard lock(m_mutex);
-        into.append(buffer, static_cast<std::size_t>(n));
-        m_changed.notify_all();
-    }
-    ::close(fd);
-    std::lock_guard lock(m_mutex);
-    --m_open_streams;
-    m_changed.notify_all();
-}
-
-std::string Process::out() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_out;
-}
-
-std::string Process::err() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_err;
-}
-
-std::string Process::all_output() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_out + m_err;
-}
-
-bool Process::wait_for_line(std::string_view text, std::chrono::milliseconds limit)
-{
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, limit, [&] {
-        return m_out.find(text) != std::string::npos || m_err.find(text) != std::string::npos || m_open_streams == 0;
-    }) && (m_out.find(text) != std::string::npos || m_err.find(text) != std::string::npos);
 }
 
 bool Process::wait_for_file(const fs::path& path, std::chrono::milliseconds limit)
 {
-    // Files give no signal we can wait on here; look every few milliseconds.
-    auto deadline = std::chrono::steady_clock::now() + limit;
     std::error_code error;
-    while (!fs::exists(fs::symlink_status(path, error))) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-void Process::interrupt()
-{
-    if (!m_status)
-        ::kill(m_pid, SIGINT);
-}
-
-std::optional<int> Process::wait_exit(std::chrono::milliseconds limit)
-{
-    if (m_status)
-        return m_status;
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (true) {
-        int status = 0;
-        pid_t done = ::waitpid(m_pid, &status, WNOHANG);
-        if (done == m_pid) {
-            m_status = status;
-            break;
-        }
-        if (std::chrono::steady_clock::now() > deadline)
-            return std::nullopt;
-        std::this_thread::sleep_for(5ms);
-    }
-    // The streams close with the process (or with a child that inherited them).
-    std::unique_lock lock(m_mutex);
-    m_changed.wait_for(lock, 5s, [&] { return m_open_streams == 0; });
-    return m_status;
+    return test::eventually([&] { return fs::exists(fs::symlink_status(path, error)); }, limit);
 }
 
 HeadlessRun run_headless(const Layout& layout, std::map<std::string, std::string> environment,
@@ -223,14 +99,14 @@ HeadlessRun run_headless(const Layout& layout, std::map<std::string, std::string
     return run;
 }
 
-int run_command(const std::vector<std::string>& argv)
+std::optional<pid_t> worker_of(pid_t app)
 {
-    Process process(argv[0], std::vector<std::string>(argv.begin() + 1, argv.end()), Layout::inherited_environment(),
-        fs::current_path());
-    auto status = process.wait_exit();
-    if (!status || !WIFEXITED(*status))
-        return -1;
-    return WEXITSTATUS(*status);
+    for (pid_t child : test::children_of(app)) {
+        std::string cmdline = read_file("/proc/" + std::to_string(child) + "/cmdline");
+        if (cmdline.find("--input-worker") != std::string::npos && test::alive(child))
+            return child;
+    }
+    return std::nullopt;
 }
 
 bool ended_cleanly(const std::optional<int>& status)
@@ -240,19 +116,6 @@ bool ended_cleanly(const std::optional<int>& status)
     if (WIFEXITED(*status))
         return WEXITSTATUS(*status) == 0;
     return WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT;
-}
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& path, std::string_view content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
 std::map<std::string, std::string> snapshot(const fs::path& folder)
