@@ -3,7 +3,7 @@
 # default), starting from its seeds and what earlier runs kept in
 # <build>/fuzz-work/corpus/<target>/. Prints each target's executions, corpus
 # size and findings (crash, leak, timeout and out-of-memory inputs, kept in
-# <build>/fuzz-work/findings/<target>/; CLACKWAVE_FUZZ_WORK names another folder
+# <build>/fuzz-work/findings/<target>/, this run's only; CLACKWAVE_FUZZ_WORK names another folder
 # than <build>/fuzz-work); exits 1 when anything was found.
 #   tests/fuzz/run.sh SECONDS [JOBS] [TARGET...]
 # The build folder (CLACKWAVE_BUILD_DIR, default build-fuzz) is configured with
@@ -28,6 +28,8 @@ mkdir -p "$work"
 fuzz_one() {
   local target=$1 seconds=$2 build=$3 work=$4 seeds
   seeds=$(pwd)/tests/fuzz/seeds/$target
+  # Findings are this run's; the corpus grows from run to run.
+  rm -rf "$work/findings/$target"
   mkdir -p "$work/corpus/$target" "$work/findings/$target"
   # Each target runs in a folder of its own: readers write beside their input.
   (cd "$work/findings/$target" && "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
