@@ -36,6 +36,8 @@ cw_add_tests(NAME test_mood SOURCES
   tests/mood/mood_mixer_test.cpp
   LIBS cw_mood)
 if(TARGET test_mood)
+  # The loudness check measures as the generator levels.
+  target_include_directories(test_mood PRIVATE ${CMAKE_SOURCE_DIR}/tools/moodgen)
   # The loop and import tests read the generated sounds.
   add_dependencies(test_mood builtin_moods)
 endif()

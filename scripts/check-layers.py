@@ -21,8 +21,9 @@ SUBSYSTEMS = [
     ("input", ("libs/input_", "libs/rawinput_", "libs/focused_input_"), ()),
     ("audio", ("libs/audio/",), ()),
     ("mood", ("libs/mood/",), ("audio",)),
+    ("themes", ("libs/themes/",), ()),
 ]
-SHELL = ("shell", (), ("input", "audio", "mood"))
+SHELL = ("shell", (), ("input", "audio", "mood", "themes"))
 
 OS_HEADERS = re.compile(
     r"^(unistd|fcntl|dirent|poll|signal|spawn|dlfcn|pthread|termios|syslog)\.h$"

@@ -1,5 +1,7 @@
 #include "libs/deep_link.h"
 
+#include <mutex>
+
 #include "platform/file.h"
 #include "state/paths.h"
 #include "utils/log.h"
@@ -210,12 +212,49 @@ std::string ignored_link_placeholder(std::string_view text)
     return utils::text::strip_control_chars_capped(text, 120);
 }
 
+namespace {
+
+struct ThemeFileQueue {
+    std::mutex lock;
+    std::optional<utils::Sender<std::filesystem::path>> sender;
+    std::optional<utils::Receiver<std::filesystem::path>> receiver;
+};
+
+ThemeFileQueue& theme_file_queue()
+{
+    static ThemeFileQueue queue;
+    static std::once_flag made;
+    std::call_once(made, [] {
+        auto [sender, receiver] = utils::make_channel<std::filesystem::path>();
+        queue.sender.emplace(std::move(sender));
+        queue.receiver.emplace(std::move(receiver));
+    });
+    return queue;
+}
+
+} // namespace
+
+void queue_theme_file(std::filesystem::path path)
+{
+    auto& queue = theme_file_queue();
+    std::lock_guard guard(queue.lock);
+    (void)queue.sender->send(std::move(path));
+}
+
+std::optional<utils::Receiver<std::filesystem::path>> take_theme_file_receiver()
+{
+    auto& queue = theme_file_queue();
+    std::lock_guard guard(queue.lock);
+    auto receiver = std::move(queue.receiver);
+    queue.receiver.reset();
+    return receiver;
+}
+
 void dispatch_deep_link(std::string_view text)
 {
     DeepLink link = parse_launch_link(text);
     if (auto* file = std::get_if<ThemeFile>(&link)) {
-        // The theme import dialog that takes theme files is not built yet.
-        utils::log::debug("🔗 Theme file {} has no importer in this build", file->path.string());
+        queue_theme_file(file->path);
         return;
     }
     if (auto* plain = std::get_if<Link>(&link)) {

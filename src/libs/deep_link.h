@@ -4,9 +4,12 @@
 // second launch to the running instance through the `pending-deep-link` file
 // in the data folder. Any thread may call these.
 //
-// The dialogs that take dispatched links up are not part of this build yet:
-// dispatch checks the link and reports what it would hand on.
+// Theme files go on the theme-file queue, whose receiving end the theme
+// import dialog takes once; files queued before that wait. The dialogs that
+// take pack and theme links up are not part of this build yet: dispatch
+// checks such a link and reports what it would hand on.
 
+#include "utils/channel.h"
 #include "utils/result.h"
 
 #include <chrono>
@@ -45,6 +48,10 @@ struct LinkRequest {
 std::optional<LinkRequest> parse_link_request(std::string_view link);
 
 void dispatch_deep_link(std::string_view text);
+// Puts a theme file on the theme-file queue.
+void queue_theme_file(std::filesystem::path path);
+// The queue's receiving end, the first time; none after that.
+std::optional<utils::Receiver<std::filesystem::path>> take_theme_file_receiver();
 // The text of the "ignored" warning: control characters removed, first 120
 // characters kept.
 std::string ignored_link_placeholder(std::string_view text);

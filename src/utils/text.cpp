@@ -7,23 +7,6 @@ namespace utils::text {
 
 namespace {
 
-// Calls `visit(code_point, begin, end)` for each character; ill-formed
-// sequences come as U+FFFD. `visit` returns false to stop.
-template<typename Visit>
-void for_each_char(std::string_view text, Visit visit)
-{
-    auto bytes = reinterpret_cast<const uint8_t*>(text.data());
-    auto length = static_cast<int32_t>(text.size());
-    int32_t index = 0;
-    while (index < length) {
-        int32_t start = index;
-        UChar32 c;
-        U8_NEXT(bytes, index, length, c);
-        if (!visit(c < 0 ? UChar32(0xFFFD) : c, static_cast<std::size_t>(start), static_cast<std::size_t>(index), c < 0))
-            return;
-    }
-}
-
 void append_utf8(std::string& out, UChar32 c)
 {
     uint8_t buffer[4];

@@ -4,11 +4,31 @@
 // limits count Unicode scalar values, never bytes, and a character is never
 // split. Pure functions; any thread.
 
+#include <unicode/utf8.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace utils::text {
+
+// Calls `visit(code_point, begin, end)` for each character; ill-formed
+// sequences come as U+FFFD. `visit` returns false to stop.
+template<typename Visit>
+void for_each_char(std::string_view text, Visit visit)
+{
+    auto bytes = reinterpret_cast<const uint8_t*>(text.data());
+    auto length = static_cast<int32_t>(text.size());
+    int32_t index = 0;
+    while (index < length) {
+        int32_t start = index;
+        UChar32 c;
+        U8_NEXT(bytes, index, length, c);
+        if (!visit(c < 0 ? UChar32(0xFFFD) : c, static_cast<std::size_t>(start), static_cast<std::size_t>(index), c < 0))
+            return;
+    }
+}
 
 // Removes every control character (general category Cc: U+0000-U+001F,
 // U+007F-U+009F), tab and line breaks included.

@@ -2,6 +2,8 @@
 
 #include "utils/json/record_reader.h"
 #include "utils/text.h"
+#include "utils/theme_look.h"
+#include "utils/theme_share.h"
 
 namespace utils::theme {
 
@@ -178,14 +180,9 @@ std::optional<ThemeKind> theme_kind_from_name(std::string_view name)
     return std::nullopt;
 }
 
-Result<UtcTime> read_date_time(const Value& value)
-{
-    std::string text = TRY(read_string(value));
-    auto time = parse_rfc3339(text);
-    if (time.is_error())
-        return custom_error(time.error().message(), value);
-    return time.release_value();
-}
+
+
+} // namespace
 
 Result<std::optional<LogoCustomization>> read_optional_logo(const Value& value)
 {
@@ -201,41 +198,14 @@ Result<std::optional<BackgroundCustomization>> read_optional_background(const Va
     return std::optional<BackgroundCustomization>(TRY(BackgroundCustomization::from_value(value)));
 }
 
-// Control characters removed, runs of white space made one blank, cut to
-// `limit` characters, trimmed.
-std::string clean_name(std::string_view name, std::size_t limit)
+Result<UtcTime> read_date_time(const Value& value)
 {
-    std::string stripped = utils::text::strip_control_chars(name);
-    std::string collapsed;
-    bool in_space = false;
-    std::string_view rest = stripped;
-    while (!rest.empty()) {
-        // One UTF-8 sequence at a time (the text is valid UTF-8).
-        std::size_t len = 1;
-        unsigned char lead = static_cast<unsigned char>(rest[0]);
-        if (lead >= 0xF0)
-            len = 4;
-        else if (lead >= 0xE0)
-            len = 3;
-        else if (lead >= 0xC0)
-            len = 2;
-        len = std::min(len, rest.size());
-        std::string_view ch = rest.substr(0, len);
-        rest.remove_prefix(len);
-        bool space = utils::text::trim(ch).empty();
-        if (space) {
-            if (!in_space)
-                collapsed += ' ';
-            in_space = true;
-        } else {
-            collapsed += ch;
-            in_space = false;
-        }
-    }
-    return std::string(utils::text::trim(utils::text::truncate_chars(collapsed, limit)));
+    std::string text = TRY(read_string(value));
+    auto time = parse_rfc3339(text);
+    if (time.is_error())
+        return custom_error(time.error().message(), value);
+    return time.release_value();
 }
-
-} // namespace
 
 std::string_view theme_kind_name(ThemeKind kind)
 {
@@ -328,13 +298,21 @@ std::optional<SavedTheme> sanitize_saved_theme(SavedTheme theme)
 {
     if (utils::text::trim(theme.id).empty())
         return std::nullopt;
-    theme.name = clean_name(theme.name, 64);
-    if (theme.name.empty())
+    auto name = utils::theme_share::clean_name(theme.name, 64);
+    if (!name)
         return std::nullopt;
+    theme.name = std::move(*name);
     if (theme.library_id && !is_theme_library_id(*theme.library_id))
         theme.library_id.reset();
     if (theme.kind == ThemeKind::Library && !theme.library_id)
         theme.kind = ThemeKind::Imported;
+    // Themes from files and the library may only name images this program keeps.
+    auto look = utils::theme_share::clean_look({ theme.colors, theme.logo, theme.background }, theme.kind != ThemeKind::Mine);
+    if (!look)
+        return std::nullopt;
+    theme.colors = std::get<SharedColors>(look->colors);
+    theme.logo = std::move(look->logo);
+    theme.background = std::move(look->background);
     return theme;
 }
 

@@ -88,6 +88,12 @@ struct BackgroundCustomization {
 
 // --- Saved themes ------------------------------------------------------------
 
+// Null as none, else the record.
+Result<std::optional<LogoCustomization>> read_optional_logo(const Value& value);
+Result<std::optional<BackgroundCustomization>> read_optional_background(const Value& value);
+// An RFC 3339 string, as a UTC instant.
+Result<UtcTime> read_date_time(const Value& value);
+
 enum class ThemeKind { Mine, Imported, Library };
 std::string_view theme_kind_name(ThemeKind kind); // "mine", "imported", "library"
 Result<ThemeKind> read_theme_kind(const Value& value);
@@ -133,8 +139,10 @@ SavedThemeField saved_theme_field(std::string_view key);
 // Object only (no array form); keys matched exactly; other keys kept.
 Result<SavedTheme> saved_theme_from_value(const Value& value);
 // None when the theme cannot be used: a blank id, a name empty once cleaned
-// to at most 64 characters. Drops a malformed library id; a library theme
-// left without one becomes imported.
+// to at most 64 characters, or a look the look check refuses (strict about
+// images unless the theme is the user's own). Drops a malformed library id;
+// a library theme left without one becomes imported. The look comes back
+// cleaned (tidied CSS, blank colours defaulted).
 std::optional<SavedTheme> sanitize_saved_theme(SavedTheme theme);
 // "th-" and 32 lower-case hexadecimal digits.
 bool is_theme_library_id(std::string_view id);
@@ -145,6 +153,7 @@ struct SavedThemeEntry {
     std::optional<SavedTheme> record;  // Usable only: the cleaned theme
     std::optional<Value> as_found;     // the element as it stood in the file
     bool changed = false;
+    bool operator==(const SavedThemeEntry&) const = default;
 };
 
 // One element of the `themes` array; never fails. An element that is not a

@@ -40,7 +40,11 @@ TEST(SavedThemeEntries, UsableOrKeptAsFound)
         { "name only control characters", R"({"id": "t1", "name": "\u0001 ", "kind": "mine", "colors": {"built_in": "Dark"}})", false },
         { "unknown kind", R"({"id": "t1", "name": "N", "kind": "Mine", "colors": {"built_in": "Dark"}})", false },
         { "kind as object", R"({"id": "t1", "name": "N", "kind": {"imported": null}, "colors": {"built_in": "Dark"}})", true },
-        { "custom colours with another key", R"({"id": "t1", "name": "N", "kind": "mine", "colors": {"custom": {"css": "x", "more": 1}}})", true },
+        { "custom colours with another key", R"({"id": "t1", "name": "N", "kind": "mine", "colors": {"custom": {"css": "--color-primary: red", "more": 1}}})", true },
+        { "custom colours that tidy to nothing", R"({"id": "t1", "name": "N", "kind": "mine", "colors": {"custom": {"css": "x"}}})", false },
+        { "logo colour calling url", R"~({"id": "t1", "name": "N", "kind": "mine", "colors": {"built_in": "Dark"}, "background": {"background_color": "url(x)", "use_image": false}})~", false },
+        { "imported theme with a web image", R"({"id": "t1", "name": "N", "kind": "imported", "colors": {"built_in": "Dark"}, "background": {"background_color": "", "background_image": "https://a/b.png", "use_image": true}})", false },
+        { "own theme with a web image", R"({"id": "t1", "name": "N", "kind": "mine", "colors": {"built_in": "Dark"}, "background": {"background_color": "", "background_image": "https://a/b.png", "use_image": true}})", true },
         { "custom colours CSS in capitals", R"({"id": "t1", "name": "N", "kind": "mine", "colors": {"custom": {"CSS": "x"}}})", false },
         { "colours as string", R"({"id": "t1", "name": "N", "kind": "mine", "colors": "Dark"})", false },
         { "colours with two keys", R"({"id": "t1", "name": "N", "kind": "mine", "colors": {"built_in": "Dark", "custom": {"css": ""}}})", false },
@@ -69,7 +73,7 @@ TEST(SavedThemeEntries, RecordIsCleanedButFoundValueIsNot)
     bool any_unusable = false;
     std::string long_name(70, 'n');
     Value element = parsed(std::string(R"({"id": "t1", "name": ")") + long_name
-        + R"(", "kind": "library", "library_id": "th-XYZ", "colors": {"custom": {"css": "a{}"}},
+        + R"(", "kind": "library", "library_id": "th-XYZ", "colors": {"custom": {"css": "--color-primary:red"}},
         "updated_at": "2025-01-02T03:04:05+01:00", "zz_extra": [1, 2]})");
     SavedThemeEntry entry = read_saved_theme_entry(element, any_unusable);
     ASSERT_EQ(entry.kind, SavedThemeEntry::Kind::Usable);
@@ -78,7 +82,7 @@ TEST(SavedThemeEntries, RecordIsCleanedButFoundValueIsNot)
     EXPECT_EQ(entry.as_found->find("name")->as_string(), long_name);
     EXPECT_FALSE(theme.library_id);
     EXPECT_EQ(theme.kind, ThemeKind::Imported);
-    EXPECT_EQ(std::get<SharedColors::Custom>(theme.colors.value).css, "a{}");
+    EXPECT_EQ(std::get<SharedColors::Custom>(theme.colors.value).css, "--color-primary: red;");
     EXPECT_EQ(theme.updated_at.seconds, 1735783445);
     EXPECT_EQ(theme.created_at.seconds, 0);
     ASSERT_EQ(theme.other_keys.count("zz_extra"), 1u);

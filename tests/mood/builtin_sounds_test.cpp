@@ -1,8 +1,9 @@
 // The generated built-in mood sounds, as the decoder hands them to the
-// player: long enough, and looping without a seam.
+// player: long enough, looping without a seam, all at one loudness and wide.
 
 #include "mood_fixture.h"
 
+#include "loudness.h"
 #include "media/decoder.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,35 @@ TEST(BuiltinMoodSounds, EveryLoopIsLongAndSeamless)
     EXPECT_LT(brightness["river"], brightness["stream"]);
     EXPECT_LT(brightness["ocean"], brightness["rain"]);
     EXPECT_LT(brightness["fire"], brightness["wind"]);
+}
+
+TEST(BuiltinMoodSounds, AllPlayAtOneLoudnessAndSurroundTheListener)
+{
+    std::map<std::string, double> loudness;
+    for (const auto& sound : state::ambiance::builtin_mood_sounds()) {
+        SCOPED_TRACE(sound.id);
+        Decoded const d = decode(sound.id);
+        ASSERT_GT(d.frames, 48000u);
+        loudness[sound.id] = moodgen::integrated_loudness(d.frames, [&](size_t i, int c) { return d.samples[i * 2 + size_t(c)]; });
+        // Left and right are mostly their own: a near-mono bed sounds as if
+        // it came from one point.
+        double lr = 0, ll = 0, rr = 0;
+        for (size_t i = 0; i < d.frames; ++i) {
+            double const l = d.samples[i * 2], r = d.samples[i * 2 + 1];
+            lr += l * r;
+            ll += l * l;
+            rr += r * r;
+        }
+        EXPECT_LE(lr / std::sqrt(ll * rr), 0.7);
+    }
+    // Switching moods must not jump in loudness.
+    std::vector<double> levels;
+    for (const auto& [id, lufs] : loudness)
+        levels.push_back(lufs);
+    std::sort(levels.begin(), levels.end());
+    double const median = levels[levels.size() / 2];
+    for (const auto& [id, lufs] : loudness)
+        EXPECT_NEAR(lufs, median, 1.5) << id;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The built-in packs as the build stages them: complete, audible, unclipped,
 // distinct from each other, and reproduced byte for byte by the generator.
 
+#include "layout.h"
 #include "pack_writer.h"
 #include "synth.h"
 #include "utils/key_names.h"
@@ -106,14 +107,6 @@ std::vector<std::string> expected_names(const std::string& kind)
     return names;
 }
 
-double mean_press_centroid(const Pack& pack, const std::vector<std::string>& names)
-{
-    double sum = 0;
-    for (const std::string& name : names)
-        sum += tools::packgen::spectral_centroid(pack.slice(name, 0));
-    return sum / static_cast<double>(names.size());
-}
-
 std::vector<std::string> letters()
 {
     std::vector<std::string> names;
@@ -122,26 +115,355 @@ std::vector<std::string> letters()
     return names;
 }
 
-// Share of the spectral energy of a slice's first 3 ms that lies above
-// 8 kHz. Every slice opens on a blow, but a click jacket's snap is a far
-// shorter, higher tick than any cap's clack: a clicky switch carries much
-// more of it.
-double early_click(std::span<const float> slice, int sample_rate)
+// ---- figures of a struck sound, as a listener would judge its realism ----
+// Slices are 48 kHz mono. "Body" is the window from 1 ms before the onset
+// (the first sample at a tenth of the peak) to 50 ms after it.
+
+constexpr double RATE = 48000.0;
+
+std::size_t at_ms(double ms)
 {
-    const std::size_t n = std::min<std::size_t>(slice.size(), static_cast<std::size_t>(sample_rate) * 3 / 1000);
-    double high = 0;
+    return static_cast<std::size_t>(ms * RATE / 1000.0 + 0.5);
+}
+
+std::size_t onset(std::span<const float> x)
+{
+    const float limit = 0.1f * tools::packgen::peak(x);
+    return static_cast<std::size_t>(
+        std::distance(x.begin(), std::find_if(x.begin(), x.end(), [&](float v) { return std::fabs(v) >= limit; })));
+}
+
+// `length` samples from `start`, zero-padded past the end.
+std::vector<double> window(std::span<const float> x, std::size_t start, std::size_t length)
+{
+    std::vector<double> out(length, 0.0);
+    for (std::size_t i = 0; i < length && start + i < x.size(); ++i)
+        out[i] = x[start + i];
+    return out;
+}
+
+std::vector<double> body(std::span<const float> x)
+{
+    const std::size_t first = onset(x);
+    const std::size_t lead = at_ms(1.0);
+    return window(x, first > lead ? first - lead : 0, at_ms(51.0));
+}
+
+// Power spectrum: Hann frames of 1024 every 256 samples, zero-padded to
+// 4096, averaged. Bin k lies at k * RATE / 4096 Hz.
+struct Spectrum {
+    std::vector<double> power;
+    double hz(std::size_t k) const { return static_cast<double>(k) * RATE / 4096.0; }
+};
+
+Spectrum spectrum(const std::vector<double>& seg)
+{
+    constexpr std::size_t FRAME = 1024, HOP = 256, SIZE = 4096;
+    Spectrum s { std::vector<double>(SIZE / 2 + 1, 0.0) };
+    std::size_t frames = 0;
+    for (std::size_t start = 0; start + FRAME <= seg.size(); start += HOP, ++frames) {
+        std::vector<std::complex<double>> bins(SIZE);
+        for (std::size_t i = 0; i < FRAME; ++i)
+            bins[i] = seg[start + i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (FRAME - 1)));
+        tools::packgen::fft(bins);
+        for (std::size_t k = 0; k < s.power.size(); ++k)
+            s.power[k] += std::norm(bins[k]);
+    }
+    for (double& p : s.power)
+        p /= static_cast<double>(std::max<std::size_t>(frames, 1));
+    return s;
+}
+
+// Geometric over arithmetic mean between 500 Hz and 6 kHz: 1 for white
+// noise, near 0 for a few ringing modes.
+double flatness(const Spectrum& s)
+{
+    double log_sum = 0, sum = 0;
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < s.power.size(); ++k) {
+        if (s.hz(k) < 500 || s.hz(k) > 6000)
+            continue;
+        log_sum += std::log(s.power[k] + 1e-30);
+        sum += s.power[k] + 1e-30;
+        ++n;
+    }
+    return std::exp(log_sum / static_cast<double>(n)) / (sum / static_cast<double>(n));
+}
+
+// How far the strongest peak between 200 Hz and 8 kHz stands above the
+// median there, dB.
+double tonal_db(const Spectrum& s)
+{
+    std::vector<double> band;
+    for (std::size_t k = 0; k < s.power.size(); ++k) {
+        if (s.hz(k) >= 200 && s.hz(k) <= 8000)
+            band.push_back(s.power[k] + 1e-30);
+    }
+    const double top = *std::max_element(band.begin(), band.end());
+    std::nth_element(band.begin(), band.begin() + static_cast<std::ptrdiff_t>(band.size() / 2), band.end());
+    return 10.0 * std::log10(top / band[band.size() / 2]);
+}
+
+double centroid_hz(const Spectrum& s)
+{
+    double weighted = 0, total = 0;
+    for (std::size_t k = 0; k < s.power.size(); ++k) {
+        if (s.hz(k) < 50)
+            continue;
+        weighted += s.hz(k) * s.power[k];
+        total += s.power[k];
+    }
+    return total > 0 ? weighted / total : 0;
+}
+
+// Third-octave band levels from 160 Hz to 12.5 kHz, dB re their sum,
+// floored at -45 dB.
+std::vector<double> profile(const Spectrum& s)
+{
+    std::vector<double> bands;
+    for (int b = -8; b < 12; ++b) {
+        const double centre = 1000.0 * std::pow(2.0, b / 3.0);
+        double sum = 0;
+        for (std::size_t k = 0; k < s.power.size(); ++k) {
+            if (s.hz(k) >= centre / std::pow(2.0, 1.0 / 6) && s.hz(k) < centre * std::pow(2.0, 1.0 / 6))
+                sum += s.power[k];
+        }
+        bands.push_back(sum);
+    }
     double total = 0;
-    for (std::size_t k = 1; k < n / 2; ++k) {
-        std::complex<double> sum = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            sum += static_cast<double>(slice[i])
-                * std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k * i) / static_cast<double>(n));
-        const double energy = std::norm(sum);
-        total += energy;
-        if (static_cast<double>(k) * sample_rate / static_cast<double>(n) >= 8000)
-            high += energy;
+    for (double b : bands)
+        total += b;
+    for (double& b : bands)
+        b = std::max(10.0 * std::log10(b / (total + 1e-30) + 1e-30), -45.0);
+    return bands;
+}
+
+double distance_db(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(sum / static_cast<double>(a.size()));
+}
+
+// Share of the energy above 4 kHz in the first 3 ms from the onset: the
+// bright contact of plastic on plastic.
+double contact_share(std::span<const float> x)
+{
+    const std::vector<double> head = window(x, onset(x), at_ms(3.0));
+    std::vector<std::complex<double>> bins(1024);
+    for (std::size_t i = 0; i < head.size(); ++i)
+        bins[i] = head[i];
+    tools::packgen::fft(bins);
+    double high = 0, total = 0;
+    for (std::size_t k = 1; k < 512; ++k) {
+        total += std::norm(bins[k]);
+        if (static_cast<double>(k) * RATE / 1024.0 >= 4000)
+            high += std::norm(bins[k]);
     }
     return total > 0 ? high / total : 0;
+}
+
+double db(double power_ratio)
+{
+    return 10.0 * std::log10(std::max(power_ratio, 1e-12));
+}
+
+// Mean square over `length` samples from `start` (silence past the end).
+double power(std::span<const float> x, std::size_t start, std::size_t length)
+{
+    double sum = 0;
+    for (std::size_t i = start; i < start + length && i < x.size(); ++i)
+        sum += static_cast<double>(x[i]) * x[i];
+    return sum / static_cast<double>(length);
+}
+
+// Where the loudest 2 ms begin.
+std::size_t loudest(std::span<const float> x)
+{
+    std::size_t best = 0;
+    double top = -1;
+    for (std::size_t i = 0; i + at_ms(2.0) <= x.size(); i += at_ms(0.25)) {
+        const double p = power(x, i, at_ms(2.0));
+        if (p > top) {
+            top = p;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Level 80 ms after the loudest 2 ms (10 ms around it), and over the
+// slice's last 10 ms before its closing fade, dB re the loudest 2 ms.
+double level_after_db(std::span<const float> x, double ms)
+{
+    const std::size_t peak = loudest(x);
+    const double top = power(x, peak, at_ms(2.0));
+    return db(power(x, peak + at_ms(1.0 + ms - 5.0), at_ms(10.0)) / top);
+}
+
+double closing_db(std::span<const float> x)
+{
+    const double top = power(x, loudest(x), at_ms(2.0));
+    return db(power(x, x.size() - at_ms(30.0), at_ms(10.0)) / top);
+}
+
+// Highest normalised cross-correlation of the first 30 ms of two slices
+// within +-1 ms: 1 is the same waveform.
+double correlation(std::span<const float> a, std::span<const float> b)
+{
+    const auto start = [](std::span<const float> x) {
+        const std::size_t first = onset(x);
+        return first > at_ms(0.5) ? first - at_ms(0.5) : 0;
+    };
+    const std::vector<double> wa = window(a, start(a), at_ms(30.0));
+    const std::vector<double> wb = window(b, start(b), at_ms(30.0));
+    double na = 0, nb = 0;
+    for (std::size_t i = 0; i < wa.size(); ++i) {
+        na += wa[i] * wa[i];
+        nb += wb[i] * wb[i];
+    }
+    const auto lag = static_cast<std::ptrdiff_t>(at_ms(1.0));
+    double best = 0;
+    for (std::ptrdiff_t l = -lag; l <= lag; ++l) {
+        double sum = 0;
+        for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(wa.size()); ++i) {
+            const std::ptrdiff_t j = i + l;
+            if (j >= 0 && j < static_cast<std::ptrdiff_t>(wb.size()))
+                sum += wa[static_cast<std::size_t>(i)] * wb[static_cast<std::size_t>(j)];
+        }
+        best = std::max(best, std::fabs(sum));
+    }
+    return best / std::sqrt(na * nb + 1e-30);
+}
+
+// Times (ms from the onset) of the blows in a slice: where the level of
+// its bright part (2 kHz and up, by a difference filter) rises 8 dB within
+// 1 ms to within 25 dB of its loudest; rises within 2 ms of one belong to it.
+std::vector<double> blows(std::span<const float> x)
+{
+    std::vector<double> bright(x.size(), 0.0);
+    for (std::size_t i = 2; i < x.size(); ++i)
+        bright[i] = x[i] - 2.0 * x[i - 1] + x[i - 2];
+    const std::size_t hop = at_ms(0.25), width = at_ms(0.5);
+    std::vector<double> level;
+    for (std::size_t i = 0; i + width <= bright.size(); i += hop) {
+        double sum = 0;
+        for (std::size_t k = i; k < i + width; ++k)
+            sum += bright[k] * bright[k];
+        level.push_back(db(sum / static_cast<double>(width)));
+    }
+    const double top = *std::max_element(level.begin(), level.end());
+    const double first = static_cast<double>(onset(x)) * 1000.0 / RATE;
+    std::vector<double> times;
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        double lowest = 1e9;
+        for (std::size_t k = i >= 4 ? i - 4 : 0; k < i; ++k)
+            lowest = std::min(lowest, level[k]);
+        if (i < 4)
+            lowest = std::min(lowest, -240.0);
+        const double t = static_cast<double>(i * hop) * 1000.0 / RATE - first;
+        if (level[i] >= top - 25.0 && level[i] - lowest >= 8.0 && (times.empty() || t - times.back() >= 2.0))
+            times.push_back(t);
+    }
+    return times;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The figures of a keyboard pack that tell a recording from a few pure
+// modes: medians over its keys, spreads over its letters.
+struct Realism {
+    double flatness, tonal_db, contact, tail_press_db, tail_release_db, closing_db;
+    double key_correlation, centroid_variation, press_minus_release_db;
+    std::vector<double> profile; // power mean over the letters
+    double letter_spread_db;     // median distance between two letters' profiles
+    double click_share;          // letters with a second blow 4-15 ms after the first
+};
+
+Realism realism(const Pack& p)
+{
+    Realism r {};
+    std::vector<double> flat, tonal, contact, tail_press, tail_release, closing, loss;
+    for (const auto& [name, segments] : p.timing) {
+        const auto press = p.slice(name, 0);
+        const auto release = p.slice(name, 1);
+        const Spectrum s = spectrum(body(press));
+        flat.push_back(flatness(s));
+        tonal.push_back(tonal_db(s));
+        contact.push_back(contact_share(press));
+        tail_press.push_back(level_after_db(press, 80));
+        tail_release.push_back(level_after_db(release, 80));
+        closing.push_back(std::max(closing_db(press), closing_db(release)));
+        const auto energy = [](const std::vector<double>& w) {
+            double e = 0;
+            for (double v : w)
+                e += v * v;
+            return e;
+        };
+        loss.push_back(db(energy(body(press)) / energy(body(release))));
+    }
+    r.flatness = median(flat);
+    r.tonal_db = median(tonal);
+    r.contact = median(contact);
+    r.tail_press_db = median(tail_press);
+    r.tail_release_db = median(tail_release);
+    r.closing_db = median(closing);
+    r.press_minus_release_db = median(loss);
+
+    std::vector<std::vector<double>> profiles;
+    std::vector<double> centroids;
+    std::size_t clicks = 0;
+    const std::vector<std::string> names = letters();
+    for (const std::string& name : names) {
+        const Spectrum s = spectrum(body(p.slice(name, 0)));
+        profiles.push_back(profile(s));
+        centroids.push_back(centroid_hz(s));
+        const std::vector<double> t = blows(p.slice(name, 0));
+        clicks += t.size() > 1 && t[1] - t[0] >= 4.0 && t[1] - t[0] <= 15.0;
+    }
+    r.click_share = static_cast<double>(clicks) / static_cast<double>(names.size());
+    double mean = 0, square = 0;
+    for (double c : centroids)
+        mean += c / static_cast<double>(centroids.size());
+    for (double c : centroids)
+        square += (c - mean) * (c - mean) / static_cast<double>(centroids.size());
+    r.centroid_variation = std::sqrt(square) / mean;
+    std::vector<double> correlations, distances;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        for (std::size_t j = i + 1; j < names.size(); ++j) {
+            correlations.push_back(correlation(p.slice(names[i], 0), p.slice(names[j], 0)));
+            distances.push_back(distance_db(profiles[i], profiles[j]));
+        }
+    }
+    r.key_correlation = median(correlations);
+    r.letter_spread_db = median(distances);
+    r.profile.assign(profiles[0].size(), 0.0);
+    for (const auto& pr : profiles) {
+        for (std::size_t b = 0; b < pr.size(); ++b)
+            r.profile[b] += std::pow(10.0, pr[b] / 10.0) / static_cast<double>(profiles.size());
+    }
+    for (double& b : r.profile)
+        b = std::max(10.0 * std::log10(b + 1e-30), -45.0);
+    return r;
+}
+
+// Brightness of a press: the centroid of its body's power spectrum.
+double press_centroid(const Pack& pack, const std::string& name)
+{
+    return centroid_hz(spectrum(body(pack.slice(name, 0))));
+}
+
+double mean_press_centroid(const Pack& pack, const std::vector<std::string>& names)
+{
+    double sum = 0;
+    for (const std::string& name : names)
+        sum += press_centroid(pack, name);
+    return sum / static_cast<double>(names.size());
 }
 
 class BuiltinPacks : public ::testing::Test {
@@ -255,7 +577,9 @@ TEST_F(BuiltinPacks, SlicesAreAudibleUnclippedAndPrompt)
                 // The slice opens on its main transient, nothing quiet
                 // leads it: above -30 dBFS within 0.3 ms, and the first 3 ms
                 // reach the slice's peak (a low mode swinging back a little
-                // higher later on is allowed for).
+                // higher later on is allowed for, more so under a long cap, whose
+                // bending is slower). A clicky switch opens on its click,
+                // and the blow after it may be louder.
                 const double per_ms = p.wav.sample_rate / 1000.0;
                 const auto loud = std::find_if(slice.begin(), slice.end(),
                     [](float v) { return std::fabs(v) > ONSET_LEVEL; });
@@ -263,7 +587,10 @@ TEST_F(BuiltinPacks, SlicesAreAudibleUnclippedAndPrompt)
                     << "first sample above -30 dBFS at "
                     << static_cast<double>(std::distance(slice.begin(), loud)) / per_ms << " ms";
                 const auto head = slice.first(std::min(slice.size(), static_cast<std::size_t>(3.0 * per_ms)));
-                EXPECT_GE(tools::packgen::peak(head), 0.9f * top) << "the first 3 ms peak at "
+                const bool clicky = key.find("-blue-") != std::string::npos;
+                const bool long_cap = tools::packgen::key_place(name).stabilised();
+                EXPECT_GE(tools::packgen::peak(head), (clicky ? 0.1f : long_cap ? 0.5f : 0.7f) * top)
+                    << "the first 3 ms peak at "
                     << tools::packgen::peak(head) / top << " of the slice's peak";
             }
         }
@@ -302,20 +629,17 @@ TEST_F(BuiltinPacks, AbsCapsAreBrighterThanPbtCaps)
     }
 }
 
-TEST_F(BuiltinPacks, ClickySwitchesClickAndOthersDoNot)
+TEST_F(BuiltinPacks, ClickySwitchesClickAheadOfTheBottomOutAndOthersDoNot)
 {
-    for (const char* caps : { "abs", "pbt" }) {
-        SCOPED_TRACE(caps);
-        const auto click = [&](const std::string& sw) {
-            const Pack& p = pack("keyboard/cherrymx-" + sw + "-" + caps);
-            double sum = 0;
-            for (const std::string& name : letters())
-                sum += early_click(p.slice(name, 0), p.wav.sample_rate);
-            return sum;
-        };
-        const double blue = click("blue");
-        for (const char* other : { "red", "black", "brown" })
-            EXPECT_GT(blue, 3.0 * click(other)) << other;
+    // The click at the actuation point and the bottom-out must be heard as
+    // two blows some milliseconds apart, or the switch sounds linear.
+    for (const std::string& id : KEYBOARD_IDS) {
+        SCOPED_TRACE(id);
+        const double share = realism(pack("keyboard/" + id)).click_share;
+        if (id.find("-blue-") != std::string::npos)
+            EXPECT_GE(share, 0.6);
+        else
+            EXPECT_LE(share, 0.1);
     }
 }
 
@@ -332,13 +656,76 @@ TEST_F(BuiltinPacks, RubberDomeIsTheDeepestKeyboard)
 
 TEST_F(BuiltinPacks, LargeKeysRingDeeperAndLonger)
 {
+    // Keys differ in brightness as much as real ones do, so one large key
+    // may be as bright as a letter; together they are deeper.
+    const std::vector<std::string> large = { "Space", "Enter", "Backspace", "ShiftLeft", "ShiftRight" };
     for (const std::string& id : KEYBOARD_IDS) {
+        SCOPED_TRACE(id);
         const Pack& p = pack("keyboard/" + id);
-        const double letter = mean_press_centroid(p, letters());
-        for (const char* large : { "Space", "Enter", "Backspace", "ShiftLeft", "ShiftRight" }) {
-            SCOPED_TRACE(id + " " + large);
-            EXPECT_LT(tools::packgen::spectral_centroid(p.slice(large, 0)), letter);
-            EXPECT_GT(p.slice(large, 0).size(), p.slice("KeyA", 0).size());
+        EXPECT_LT(mean_press_centroid(p, large), 0.9 * mean_press_centroid(p, letters()));
+        for (const std::string& name : large) {
+            SCOPED_TRACE(name);
+            EXPECT_GT(p.slice(name, 0).size(), p.slice("KeyA", 0).size());
+        }
+    }
+}
+
+TEST_F(BuiltinPacks, KeyboardsSoundStruckNotRungAndLeaveARoomTail)
+{
+    for (const std::string& id : KEYBOARD_IDS) {
+        SCOPED_TRACE(id);
+        const Realism r = realism(pack("keyboard/" + id));
+        // Broadband like a struck cap and housing, not a few pure modes.
+        EXPECT_GE(r.flatness, 0.09);
+        EXPECT_LE(r.tonal_db, 30.0);
+        // The bright contact of plastic on plastic opens every press.
+        EXPECT_GE(r.contact, 0.08);
+        // A faint room tail 80 ms on, neither silence nor a drone...
+        EXPECT_GE(r.tail_press_db, -55.0);
+        EXPECT_LE(r.tail_press_db, -30.0);
+        EXPECT_GE(r.tail_release_db, -55.0);
+        EXPECT_LE(r.tail_release_db, -30.0);
+        // ...that has died away before the slice ends.
+        EXPECT_LE(r.closing_db, -42.0);
+        // Each key its own recording, keys differing in brightness.
+        EXPECT_LE(r.key_correlation, 0.45);
+        EXPECT_GE(r.centroid_variation, 0.08);
+        // The upstroke is softer than the bottom-out, but heard.
+        EXPECT_GE(r.press_minus_release_db, 2.0);
+        EXPECT_LE(r.press_minus_release_db, 8.0);
+    }
+}
+
+TEST_F(BuiltinPacks, SwitchesAreFartherApartThanTwoKeysOfOneBoard)
+{
+    for (const char* caps : { "abs", "pbt" }) {
+        std::map<std::string, Realism> found;
+        for (const char* sw : { "red", "brown", "black", "blue" })
+            found[sw] = realism(pack(std::string("keyboard/cherrymx-") + sw + "-" + caps));
+        for (auto a = found.begin(); a != found.end(); ++a) {
+            for (auto b = std::next(a); b != found.end(); ++b) {
+                SCOPED_TRACE(std::string(caps) + ": " + a->first + " vs " + b->first);
+                const double apart = distance_db(a->second.profile, b->second.profile);
+                EXPECT_GT(apart, std::max(a->second.letter_spread_db, b->second.letter_spread_db));
+                EXPECT_GT(apart, 3.0);
+            }
+        }
+    }
+}
+
+TEST_F(BuiltinPacks, MouseClicksEndInTheirOwnDecay)
+{
+    for (const std::string& id : MOUSE_IDS) {
+        const Pack& p = pack("mouse/" + id);
+        for (const auto& [name, segments] : p.timing) {
+            for (std::size_t which = 0; which < 2; ++which) {
+                SCOPED_TRACE(id + " " + name + (which ? " release" : " press"));
+                const auto slice = p.slice(name, which);
+                const double tail = level_after_db(slice, 80);
+                EXPECT_GE(tail, -58.0);
+                EXPECT_LE(tail, -30.0);
+                EXPECT_LE(closing_db(slice), -45.0);
+            }
         }
     }
 }

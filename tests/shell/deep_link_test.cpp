@@ -250,3 +250,19 @@ TEST(DeepLink, DispatchWarnsOnlyAboutUnusableLinks)
         }
     }
 }
+
+TEST(DeepLinkDispatch, ThemeFilesWaitOnTheirQueue)
+{
+    dl::dispatch_deep_link("/tmp/first.kxtheme");
+    dl::queue_theme_file("/tmp/second.kxtheme");
+    auto receiver = dl::take_theme_file_receiver();
+    ASSERT_TRUE(receiver);
+    EXPECT_FALSE(dl::take_theme_file_receiver()) << "the receiving end is taken once";
+    std::vector<std::filesystem::path> got;
+    while (auto path = receiver->try_recv())
+        got.push_back(*path);
+    // Earlier cases of this suite may have queued files too; these two come last, in order.
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[got.size() - 2], "/tmp/first.kxtheme");
+    EXPECT_EQ(got.back(), "/tmp/second.kxtheme");
+}

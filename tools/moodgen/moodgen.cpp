@@ -9,6 +9,7 @@
 // LAME info tag with the encoder delay and padding, from which the decoder
 // restores exactly the loop's samples.
 
+#include "loudness.h"
 #include "sounds.h"
 
 #include <lame/lame.h>
@@ -30,6 +31,7 @@ constexpr double LOOP_SECONDS = 32.0;
 constexpr double FADE_SECONDS = 3.0;
 constexpr int BITRATE_KBPS = 128;
 constexpr double PEAK_LIMIT = 0.89; // -1 dBFS
+constexpr double TARGET_LUFS = -21.0;
 
 // Folds the part beyond `loop` frames back over the start with an equal-power
 // cross-fade (the layers are uncorrelated noise, so power, not amplitude, is
@@ -55,30 +57,16 @@ float soft_limit(float value, double knee)
     return float(value < 0 ? -bent : bent);
 }
 
-void normalise(Stereo& sound, double target_rms_db, bool limit_peaks)
+// Every loop is brought to one loudness, so switching moods never jumps;
+// the few peaks that would then pass the limit are rounded off.
+void normalise(Stereo& sound)
 {
-    double sum = 0.0;
-    float peak = 0.0f;
+    double const loudness = integrated_loudness(sound.frames,
+        [&](size_t i, int c) { return c == 0 ? sound.left[i] : sound.right[i]; });
+    double const gain = std::pow(10.0, (TARGET_LUFS - loudness) / 20.0);
     for (size_t i = 0; i < sound.frames; ++i) {
-        sum += double(sound.left[i]) * sound.left[i] + double(sound.right[i]) * sound.right[i];
-        peak = std::max({ peak, std::fabs(sound.left[i]), std::fabs(sound.right[i]) });
-    }
-    double const rms = std::sqrt(sum / double(2 * sound.frames));
-    double gain = rms > 0 ? std::pow(10.0, target_rms_db / 20.0) / rms : 1.0;
-    if (limit_peaks && peak * gain > PEAK_LIMIT) {
-        // Round off at most 6 dB of peaks; beyond that the whole gets quieter.
-        gain = std::min(gain, 2.0 * PEAK_LIMIT / peak);
-        for (size_t i = 0; i < sound.frames; ++i) {
-            sound.left[i] = soft_limit(float(sound.left[i] * gain), 0.5);
-            sound.right[i] = soft_limit(float(sound.right[i] * gain), 0.5);
-        }
-        return;
-    }
-    if (peak * gain > PEAK_LIMIT)
-        gain = PEAK_LIMIT / peak;
-    for (size_t i = 0; i < sound.frames; ++i) {
-        sound.left[i] = float(sound.left[i] * gain);
-        sound.right[i] = float(sound.right[i] * gain);
+        sound.left[i] = soft_limit(float(sound.left[i] * gain), 0.6);
+        sound.right[i] = soft_limit(float(sound.right[i] * gain), 0.6);
     }
 }
 
@@ -168,7 +156,7 @@ bool make_sound(SoundRecipe const& recipe, std::filesystem::path const& folder, 
         error = recipe.file_name + ": the synthesis produced a non-finite sample";
         return false;
     }
-    normalise(sound, recipe.target_rms_db, recipe.soft_limit);
+    normalise(sound);
     return encode(sound, folder / recipe.file_name, error);
 }
 

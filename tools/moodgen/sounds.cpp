@@ -66,7 +66,7 @@ void rain_layer(Stereo& out, uint64_t seed, double intensity)
     rumble_left.lowpass(out.rate, 350, 0.7);
     rumble_right.lowpass(out.rate, 350, 0.7);
     double const bed = 0.35 * intensity;
-    double const body = 0.25 * intensity * intensity;
+    double const body = 0.08 * intensity * intensity;
     for (size_t i = 0; i < out.frames; ++i) {
         double const g = swell.at(double(i) / out.rate);
         double const l = low[0].process(high[0].process(pink[0].next(rng)));
@@ -132,9 +132,10 @@ void synth_forest(Stereo& out, uint64_t seed)
     SmoothCurve flutter(rng, length, 0.12, 0.6, 1.0);
     std::array<PinkNoise, 2> pink;
     std::array<Biquad, 2> leaves;
-    BrownNoise brown;
-    Biquad low;
-    low.lowpass(out.rate, 250, 0.7);
+    std::array<BrownNoise, 2> brown;
+    std::array<Biquad, 2> low;
+    for (auto& l : low)
+        l.lowpass(out.rate, 250, 0.7);
     for (size_t i = 0; i < out.frames; ++i) {
         double const t = double(i) / out.rate;
         if (i % COEFFICIENT_STEP == 0) {
@@ -143,8 +144,11 @@ void synth_forest(Stereo& out, uint64_t seed)
             leaves[1].bandpass(out.rate, 1500 + 1300 * b, 0.6);
         }
         double const g = 0.18 * breeze.at(t) * flutter.at(t);
-        double const floor = 0.08 * low.process(brown.next(rng));
-        out.add(i, g * leaves[0].process(pink[0].next(rng)) + floor, g * leaves[1].process(pink[1].next(rng)) + floor);
+        // The ground and far trees, different on either side.
+        double const floor_left = 0.05 * low[0].process(brown[0].next(rng));
+        double const floor_right = 0.05 * low[1].process(brown[1].next(rng));
+        out.add(i, g * leaves[0].process(pink[0].next(rng)) + floor_left,
+            g * leaves[1].process(pink[1].next(rng)) + floor_right);
     }
 
     static BirdKind const kinds[] = {
@@ -233,7 +237,9 @@ void synth_ocean(Stereo& out, uint64_t seed)
             double const body = body_b[c].process(body_a[c].process(noise));
             double const hiss = foam[c].process(rng.bipolar());
             double const low = surge[c].process(brown[c].next(rng));
-            values[c] = (0.08 + 0.55 * energy[c]) * body + 0.05 * std::max(bright[c] - 0.3, 0.0) * hiss + 0.15 * low;
+            // Foam and far surf hiss on between the breakers.
+            values[c] = (0.08 + 0.55 * energy[c]) * body + (0.012 + 0.05 * std::max(bright[c] - 0.3, 0.0)) * hiss
+                + 0.15 * low;
         }
         out.add(i, values[0], values[1]);
     }
@@ -295,21 +301,25 @@ void synth_fire(Stereo& out, uint64_t seed)
     SmoothCurve flicker(rng, length, 0.15, 0.45, 1.2);
     SmoothCurve slow(rng, length, 3.0, 0.7, 1.0);
     std::array<BrownNoise, 2> brown;
-    std::array<Biquad, 2> roar, hiss;
+    std::array<PinkNoise, 2> pink;
+    std::array<Biquad, 2> roar, flame, hiss;
     for (int c = 0; c < 2; ++c) {
         roar[c].lowpass(out.rate, 260, 0.7);
+        flame[c].bandpass(out.rate, 700, 0.5);
         hiss[c].highpass(out.rate, 4500, 0.7);
     }
     for (size_t i = 0; i < out.frames; ++i) {
         double const t = double(i) / out.rate;
         double const g = flicker.at(t) * slow.at(t);
         double values[2];
+        // The deep roar, the rush of the flames themselves, and a hiss.
         for (int c = 0; c < 2; ++c)
-            values[c] = 0.45 * g * roar[c].process(brown[c].next(rng)) + 0.012 * g * hiss[c].process(rng.bipolar());
+            values[c] = 0.15 * g * roar[c].process(brown[c].next(rng)) + 0.12 * g * flame[c].process(pink[c].next(rng))
+                + 0.018 * g * hiss[c].process(rng.bipolar());
         out.add(i, values[0], values[1]);
     }
     // Bursts of crackles: a sharp tick with a short resonance.
-    for (double t = rng.exponential(6.0); t < length; t += rng.exponential(6.0)) {
+    for (double t = rng.exponential(9.0); t < length; t += rng.exponential(9.0)) {
         int const count = 1 + int(rng.uniform() * 7);
         double const pan = rng.range(-0.6, 0.6);
         for (int k = 0; k < count; ++k) {
@@ -503,7 +513,7 @@ void voice(Stereo& dry, Rng& rng, double length)
     hiss.bandpass(dry.rate, 3800, 1.0);
     double f[3] = { 500 * scale, 1500 * scale, 2500 * scale };
     Vowel target = VOWELS[0];
-    double phase = 0.0, previous = 0.0;
+    double phase = 0.0, previous = 0.0, jitter = 1.0;
     double const glide = 1.0 - std::exp(-1.0 / (0.025 * dry.rate));
 
     double t = rng.range(-2.0, 2.0);
@@ -531,12 +541,15 @@ void voice(Stereo& dry, Rng& rng, double length)
                     formant[2].bandpass(dry.rate, f[2], f[2] / 170);
                 }
                 double const f0 = pitch * (1.0 + contour + 0.04 * std::sin(PI * u));
-                phase += f0 / dry.rate;
-                if (phase >= 1.0)
+                phase += f0 * jitter / dry.rate;
+                if (phase >= 1.0) {
                     phase -= 1.0;
+                    // No voice is a clock: each period a little longer or shorter.
+                    jitter = 1.0 + 0.02 * rng.bipolar();
+                }
                 double const flow = phase < 0.4 ? 0.5 - 0.5 * std::cos(PI * phase / 0.4)
                     : phase < 0.56 ? std::cos(0.5 * PI * (phase - 0.4) / 0.16) : 0.0;
-                double const source = (flow - previous) * 8.0 + 0.02 * hiss.process(rng.bipolar());
+                double const source = (flow - previous) * 8.0 + 0.06 * hiss.process(rng.bipolar());
                 previous = flow;
                 double const envelope = std::pow(std::max(0.0, std::sin(PI * u)), 0.7) * accent;
                 double const speech = formant[0].process(source) + 0.6 * formant[1].process(source)
@@ -567,7 +580,7 @@ void room(Stereo& dry, Stereo& out, double wet)
     double const allpass_ms[2] = { 5.0, 1.7 };
     std::array<Biquad, 2> tone;
     for (int c = 0; c < 2; ++c) {
-        tone[c].lowpass(dry.rate, 3200, 0.7);
+        tone[c].lowpass(dry.rate, 6000, 0.7);
         std::vector<float>& in = c == 0 ? dry.left : dry.right;
         std::vector<float>& to = c == 0 ? out.left : out.right;
         std::vector<std::vector<double>> combs;
@@ -631,16 +644,16 @@ void synth_chatter(Stereo& out, uint64_t seed)
 std::vector<SoundRecipe> const& sound_recipes()
 {
     static std::vector<SoundRecipe> const recipes = {
-        { "rain.mp3", 0x7261696e01ull, -20.0, false, synth_rain },
-        { "forest.mp3", 0x666f726573ull, -23.0, false, synth_forest },
-        { "ocean.mp3", 0x6f6365616eull, -20.0, false, synth_ocean },
-        { "thunderstorm.mp3", 0x7468756e64ull, -19.0, true, synth_thunderstorm },
-        { "fire.mp3", 0x6669726501ull, -21.0, true, synth_fire },
-        { "wind.mp3", 0x77696e6401ull, -21.0, false, synth_wind },
-        { "stream.mp3", 0x73747265616dull, -21.0, false, synth_stream },
-        { "river.mp3", 0x7269766572ull, -20.0, false, synth_river },
-        { "cricket.mp3", 0x637269636bull, -25.0, false, synth_cricket },
-        { "chatter.mp3", 0x6368617474ull, -22.0, false, synth_chatter },
+        { "rain.mp3", 0x7261696e01ull, synth_rain },
+        { "forest.mp3", 0x666f726573ull, synth_forest },
+        { "ocean.mp3", 0x6f6365616eull, synth_ocean },
+        { "thunderstorm.mp3", 0x7468756e64ull, synth_thunderstorm },
+        { "fire.mp3", 0x6669726501ull, synth_fire },
+        { "wind.mp3", 0x77696e6401ull, synth_wind },
+        { "stream.mp3", 0x73747265616dull, synth_stream },
+        { "river.mp3", 0x7269766572ull, synth_river },
+        { "cricket.mp3", 0x637269636bull, synth_cricket },
+        { "chatter.mp3", 0x6368617474ull, synth_chatter },
     };
     return recipes;
 }

@@ -41,8 +41,6 @@ struct Stereo {
 struct SoundRecipe {
     std::string file_name;       // "rain.mp3"
     uint64_t seed;
-    double target_rms_db;        // loudness the loop is scaled to
-    bool soft_limit;             // peaks (thunder, pops) are rounded off rather than the whole quieter
     void (*synthesise)(Stereo& out, uint64_t seed);
 };
 

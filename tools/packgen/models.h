@@ -2,10 +2,14 @@
 // The physical models behind the built-in packs and the fifteen recipes.
 //
 // A key press is a chain of collisions: the stem slides down the housing
-// (spring and stem friction), passes a tactile bump or snaps a click jacket,
-// and bottoms out; the blow rings the cap, the switch housing, the spring,
-// the plate and the case, each a bank of damped modes. The release is the
-// stem driven back up by the spring until it tops out against the housing.
+// (spring and stem friction), passes a tactile leaf or snaps a click jacket
+// some milliseconds before it bottoms out; each blow rubs out a burst of
+// contact noise and rings the cap, the switch housing, the spring, the
+// plate and the case, each a band of many short-lived modes (the plate's
+// and case's the same under every key, driven more or less by where the
+// key sits). The switch's housing colours all of it, and a small room
+// answers with a tail that fades over some 200 ms. The release is the stem
+// driven back up by the spring until it tops out against the housing.
 // A mouse click is a snap-action switch under a lever; the four mouse packs
 // differ in what that lever and shell are made of.
 
@@ -20,13 +24,14 @@
 
 namespace tools::packgen {
 
-enum class Mechanism { Linear, Tactile, Clicky, Dome };
-
-// A damped body described by its lowest mode.
-struct Body {
-    double freq;  // lowest mode, Hz
-    double decay; // of the lowest mode, seconds to 1/e
-    double gain;
+// One blow of two parts on each other: how long they touch (shorter =
+// harder, brighter), the rub of the contact, and the bodies it rings.
+struct Blow {
+    double contact;        // contact time, seconds
+    double tick;           // contact noise, relative to the ring
+    double tick_decay;     // seconds to 1/e
+    double tick_cutoff;    // its high pass, Hz
+    std::vector<Band> bands;
 };
 
 struct KeyboardRecipe {
@@ -35,28 +40,24 @@ struct KeyboardRecipe {
     std::string_view description;
     std::vector<std::string_view> tags;
     std::uint64_t seed;
-    Mechanism mechanism;
 
-    Body cap;             // a 1-unit cap; larger caps scale down from it
-    double cap_bright;    // how slowly the cap's upper modes fall off (0..1)
-    double contact;       // bottom-out contact time, seconds (shorter = harder, brighter)
-    Body housing;         // the switch housing the stem strikes
-    Body spring;          // the coil spring's ping
-    Body plate;           // the mounting plate
-    Body board;           // the case
-    double travel;        // actuation point to bottom-out, seconds: how long the
-                          // spring rubs, how soon the bottom-out follows a click
-    double friction;      // stem and spring scrape during travel
+    Blow bottom;          // the stem bottoming out: cap, housing, plate, case
+    Blow top;             // the stem topping out on release
+    double friction;      // spring and stem scrape after the blow
     double friction_lo;   // its band, Hz
     double friction_hi;
-    double bump;          // tactile bump strength (0 for none)
+    double bump;          // tactile bump: strength of the leg passing the leaf
+    Blow bump_blow;
     double click;         // click jacket strength (0 for none)
-    double click_freq;    // lowest mode of the click
+    Blow click_blow;
+    double click_gap;     // click to bottom-out, seconds
     double release;       // top-out strength relative to the bottom-out
-    double release_pitch; // the top-out rings this much higher
     double rattle;        // stabiliser wire rattle on large keys
+    Voicing voicing;      // how the switch's housing colours all it passes on
+    double room;          // room answer, dB below the blow's loudest 2 ms
     double recommended_volume;
     IconStyle icon;
+    double spread = 0.09; // how much brighter or duller one key is than the next
 };
 
 enum class MouseVoice { Chat, Ping, Wooden, Vibrate };

@@ -52,29 +52,42 @@ std::string write_pack(const std::filesystem::path& folder, const PackInfo& info
     std::vector<NamedSound> sounds, PackFigures& figures)
 {
     // Loudness: the energy of the first 60 ms (about what the ear sums for
-    // a short sound) of the louder presses is the same in every pack, so a
+    // a short sound) of the typical press is the same in every pack, so a
     // ringing bell is not three times as loud as a click; yet the presses'
-    // peaks stay well up, and nothing may come near full scale.
+    // peaks stay well up, and nothing may come near full scale. A slice that
+    // would come near it at the pack's level (a hard blow is mostly peak) is
+    // turned down on its own, with its key's other slice so that the two
+    // keep their balance, not the pack with it; the pack's level is found
+    // with those keys as they will play.
+    constexpr double TYPICAL_RMS = 0.045;
+    constexpr double LIMIT = 0.8;
     std::vector<double> energies;
     std::vector<float> peaks;
-    float loudest = 0;
     for (const NamedSound& s : sounds) {
         const std::size_t head = std::min(s.press.size(), 60 * SAMPLES_PER_MS);
         energies.push_back(rms(std::span<const float>(s.press).first(head)));
-        peaks.push_back(peak(s.press));
-        loudest = std::max({ loudest, peak(s.press), peak(s.release) });
+        peaks.push_back(std::max(peak(s.press), peak(s.release)));
     }
-    if (energies.empty() || loudest <= 0)
+    if (energies.empty() || *std::max_element(peaks.begin(), peaks.end()) <= 0)
         return "pack " + std::string(info.id) + " is silent";
-    std::sort(energies.begin(), energies.end());
-    std::sort(peaks.begin(), peaks.end());
-    const std::size_t loud_end = sounds.size() * 9 / 10;
-    double scale = std::max(0.055 / energies[loud_end], 0.25 / peaks[loud_end]);
-    scale = std::min(scale, 0.93 / loudest);
-    for (NamedSound& s : sounds) {
-        for (Buffer* b : { &s.press, &s.release }) {
+    const auto typical = [&](double scale) {
+        std::vector<double> played;
+        for (std::size_t i = 0; i < energies.size(); ++i)
+            played.push_back(energies[i] * std::min(scale, LIMIT / std::max(peaks[i], 1e-9f)));
+        std::nth_element(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(played.size() / 2), played.end());
+        return played[played.size() / 2];
+    };
+    double scale = 1.0;
+    for (int round = 0; round < 12 && typical(scale) > 0; ++round)
+        scale *= TYPICAL_RMS / typical(scale);
+    std::vector<float> sorted_peaks = peaks;
+    std::sort(sorted_peaks.begin(), sorted_peaks.end());
+    scale = std::max(scale, 0.25 / sorted_peaks[sorted_peaks.size() * 9 / 10]);
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        const double gain = std::min(scale, LIMIT / std::max(peaks[i], 1e-9f));
+        for (Buffer* b : { &sounds[i].press, &sounds[i].release }) {
             for (float& v : *b)
-                v = static_cast<float>(v * scale);
+                v = static_cast<float>(v * gain);
         }
     }
 

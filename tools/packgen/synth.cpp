@@ -38,6 +38,39 @@ struct BandPass {
     }
 };
 
+// RBJ low and high pass, for the colour of noise.
+struct Filter {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    static Filter pass(double freq, bool high)
+    {
+        const double w = TWO_PI * std::min(freq, 0.45 * SAMPLE_RATE) / SAMPLE_RATE;
+        const double alpha = std::sin(w) / (2.0 * 0.7071);
+        const double c = std::cos(w);
+        const double a0 = 1.0 + alpha;
+        Filter f;
+        f.b0 = (high ? (1 + c) / 2 : (1 - c) / 2) / a0;
+        f.b1 = (high ? -(1 + c) : 1 - c) / a0;
+        f.b2 = f.b0;
+        f.a1 = -2.0 * c / a0;
+        f.a2 = (1.0 - alpha) / a0;
+        return f;
+    }
+
+    double run(double x)
+    {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+} // namespace
+
 void fft(std::vector<std::complex<double>>& a)
 {
     const std::size_t n = a.size();
@@ -63,8 +96,6 @@ void fft(std::vector<std::complex<double>>& a)
         }
     }
 }
-
-} // namespace
 
 std::uint64_t Rng::next()
 {
@@ -95,6 +126,141 @@ std::uint64_t seed_for(std::string_view name, std::uint64_t seed)
         h *= 0x100000001B3ull;
     }
     return h;
+}
+
+void band_modes(std::vector<Mode>& modes, const Band& band, Rng& rng, double pitch, double tilt)
+{
+    if (band.count <= 0 || band.gain == 0)
+        return;
+    const double share = band.gain / std::sqrt(static_cast<double>(band.count));
+    for (int k = 0; k < band.count; ++k) {
+        const double freq = band.lo * std::pow(band.hi / band.lo, rng.uniform()) * pitch;
+        const double decay = band.decay * rng.range(0.6, 1.4) * std::pow(band.lo * pitch / freq, 0.3);
+        // Amplitudes of one order and random signs: the body is struck
+        // nowhere near a node of most of its modes.
+        const double amplitude = rng.range(0.6, 1.4);
+        const double sign = rng.uniform() < 0.5 ? -1.0 : 1.0;
+        const double slope = std::pow(tilt, std::log2(freq / 2000.0));
+        modes.push_back({ freq, decay, sign * share * amplitude * slope });
+    }
+}
+
+void add_tick(Buffer& out, Rng& rng, double at, double decay, double cutoff, double level)
+{
+    Filter high = Filter::pass(cutoff, true);
+    const auto begin = static_cast<std::ptrdiff_t>(std::lround(at * SAMPLE_RATE));
+    const auto count = static_cast<std::ptrdiff_t>(decay * 7.0 * SAMPLE_RATE) + 1;
+    const double fall = std::exp(-1.0 / (decay * SAMPLE_RATE));
+    double env = 1.0;
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        // Uniform noise of unit variance: as bright as Gaussian noise, but
+        // its peaks stay within 1.7 times its RMS.
+        const double v = high.run(rng.range(-1.7320508, 1.7320508)) * env * level;
+        env *= fall;
+        const std::ptrdiff_t n = begin + i;
+        if (n >= 0 && static_cast<std::size_t>(n) < out.size())
+            out[n] += static_cast<float>(v);
+    }
+}
+
+void add_room(Buffer& out, Rng& rng, double at, double level, double db_per_ms, double lo, double hi)
+{
+    const auto begin = static_cast<std::size_t>(std::max(0.0, at) * SAMPLE_RATE);
+    if (begin >= out.size())
+        return;
+    const std::size_t n = out.size() - begin;
+    // Two noises of unit RMS: the body of the room and its brighter part.
+    std::vector<double> low(n), high(n);
+    Filter lp1 = Filter::pass(hi, false), lp2 = Filter::pass(hi, false);
+    Filter hp1 = Filter::pass(lo, true), hp2 = Filter::pass(lo, true);
+    Filter bright = Filter::pass(hi, true);
+    double sum_low = 0, sum_high = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        low[i] = lp2.run(lp1.run(hp2.run(hp1.run(rng.gauss()))));
+        high[i] = bright.run(rng.gauss());
+        sum_low += low[i] * low[i];
+        sum_high += high[i] * high[i];
+    }
+    const double norm_low = sum_low > 0 ? std::sqrt(static_cast<double>(n) / sum_low) : 0;
+    const double norm_high = sum_high > 0 ? std::sqrt(static_cast<double>(n) / sum_high) : 0;
+    const double swell = 0.004 * SAMPLE_RATE;
+    const double step = std::pow(10.0, -db_per_ms * 1000.0 / SAMPLE_RATE / 20.0);
+    double fall = 1.0;
+    for (std::size_t i = 0; i < n; ++i, fall *= step) {
+        const double t = static_cast<double>(i);
+        const double rise = t < swell ? 0.5 - 0.5 * std::cos(std::numbers::pi * t / swell) : 1.0;
+        const double v = rise * fall * (norm_low * low[i] + 0.2 * fall * norm_high * high[i]);
+        out[begin + i] += static_cast<float>(level * v);
+    }
+}
+
+namespace {
+
+// RBJ shelves (slope 1) and peak.
+Filter shelf(double freq, double db, bool high)
+{
+    const double a = std::pow(10.0, db / 40.0);
+    const double w = TWO_PI * freq / SAMPLE_RATE;
+    const double c = std::cos(w);
+    const double alpha = std::sin(w) / 2.0 * std::sqrt(2.0);
+    const double root = 2.0 * std::sqrt(a) * alpha;
+    const double sign = high ? -1.0 : 1.0;
+    double b0 = a * ((a + 1) - sign * (a - 1) * c + root);
+    double b1 = 2 * sign * a * ((a - 1) - sign * (a + 1) * c);
+    double b2 = a * ((a + 1) - sign * (a - 1) * c - root);
+    double a0 = (a + 1) + sign * (a - 1) * c + root;
+    double a1 = -2 * sign * ((a - 1) + sign * (a + 1) * c);
+    double a2 = (a + 1) + sign * (a - 1) * c - root;
+    Filter f;
+    f.b0 = b0 / a0;
+    f.b1 = b1 / a0;
+    f.b2 = b2 / a0;
+    f.a1 = a1 / a0;
+    f.a2 = a2 / a0;
+    return f;
+}
+
+Filter peaking(double freq, double db, double q)
+{
+    const double a = std::pow(10.0, db / 40.0);
+    const double w = TWO_PI * freq / SAMPLE_RATE;
+    const double alpha = std::sin(w) / (2.0 * q);
+    const double c = std::cos(w);
+    const double a0 = 1 + alpha / a;
+    Filter f;
+    f.b0 = (1 + alpha * a) / a0;
+    f.b1 = -2 * c / a0;
+    f.b2 = (1 - alpha * a) / a0;
+    f.a1 = -2 * c / a0;
+    f.a2 = (1 - alpha / a) / a0;
+    return f;
+}
+
+} // namespace
+
+void equalise(Buffer& signal, const Voicing& voicing)
+{
+    Filter low = shelf(400, voicing.low_db, false);
+    Filter mid = peaking(voicing.mid_hz, voicing.mid_db, 0.8);
+    Filter high = shelf(6000, voicing.high_db, true);
+    for (float& s : signal)
+        s = static_cast<float>(high.run(mid.run(low.run(s))));
+}
+
+double loudest_rms(std::span<const float> signal)
+{
+    const std::size_t window = samples_for(0.002);
+    if (signal.size() <= window)
+        return rms(signal);
+    double sum = 0;
+    for (std::size_t i = 0; i < window; ++i)
+        sum += static_cast<double>(signal[i]) * signal[i];
+    double best = sum;
+    for (std::size_t i = window; i < signal.size(); ++i) {
+        sum += static_cast<double>(signal[i]) * signal[i] - static_cast<double>(signal[i - window]) * signal[i - window];
+        best = std::max(best, sum);
+    }
+    return std::sqrt(std::max(best, 0.0) / static_cast<double>(window));
 }
 
 void add_pulse(Buffer& force, double at, double width, double area)

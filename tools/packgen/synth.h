@@ -3,6 +3,7 @@
 // source, force pulses, band-limited noise and banks of damped modes.
 // Everything is deterministic: the same seed gives the same samples.
 
+#include <complex>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -47,6 +48,23 @@ struct Mode {
     double gain;
 };
 
+// Many short-lived modes spread over a band: the ring of a small plastic or
+// metal body, whose modes lie too close together to be heard one by one.
+// Their frequencies are drawn log-uniformly between lo and hi, each decays
+// around `decay` (higher modes a little faster) and they share `gain`.
+struct Band {
+    double lo;
+    double hi;
+    double decay;
+    double gain;
+    int count;
+    bool cap = false; // moves with the cap's size and row
+};
+
+// The modes of a band, their frequencies scaled by `pitch`; `tilt` raises
+// (> 1) or lowers (< 1) the band per octave above 2 kHz.
+void band_modes(std::vector<Mode>& modes, const Band& band, Rng& rng, double pitch, double tilt);
+
 // Adds a raised-cosine force pulse of unit area times `area`, centred at
 // `at` seconds and `width` seconds wide. The width stands for the contact
 // time of a collision: hard, short contacts excite high modes, soft ones don't.
@@ -56,6 +74,29 @@ void add_pulse(Buffer& force, double at, double width, double area);
 // envelope that rises over `attack` and falls over the rest of `length`.
 void add_noise(Buffer& out, Rng& rng, double at, double length, double attack, double lo, double hi,
     double level);
+
+// A burst of white noise, high-passed at `cutoff`, that falls to 1/e over
+// `decay`: the rub of two hard surfaces in contact, which no mode describes.
+void add_tick(Buffer& out, Rng& rng, double at, double decay, double cutoff, double level);
+
+// The room answering a blow: noise coloured by a band pass (lo..hi Hz) that
+// swells over a few milliseconds from `at`, starts at an RMS of `level` and
+// falls by `db_per_ms`; its upper part dies twice as fast, as in a furnished
+// room.
+void add_room(Buffer& out, Rng& rng, double at, double level, double db_per_ms, double lo, double hi);
+
+// Tone controls: a low shelf below 400 Hz, a broad peak at `mid_hz` and a
+// high shelf above 6 kHz, each by the given dB.
+struct Voicing {
+    double low_db = 0;
+    double mid_db = 0;
+    double high_db = 0;
+    double mid_hz = 2000;
+};
+void equalise(Buffer& signal, const Voicing& voicing);
+
+// RMS of the loudest 2 ms of a signal.
+double loudest_rms(std::span<const float> signal);
 
 // Drives every mode with the force signal and adds the sum to `out`. Modes
 // above 0.45 of the sample rate are left out.
@@ -69,6 +110,9 @@ void high_pass(Buffer& signal, double cutoff);
 
 // Linear fade over the last `length` seconds, so a slice ends at silence.
 void fade_out(Buffer& signal, double length);
+
+// In-place radix-2 FFT; the size must be a power of two.
+void fft(std::vector<std::complex<double>>& bins);
 
 float peak(std::span<const float> signal);
 double rms(std::span<const float> signal);

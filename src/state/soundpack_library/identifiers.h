@@ -3,6 +3,7 @@
 // small readers of a parsed config.json that every install shares.
 // Pure functions apart from the file-system probes; any thread.
 
+#include "utils/file_names.h"
 #include "utils/json/json.h"
 
 #include <cstdint>
@@ -24,9 +25,6 @@ enum class PackKindHint : uint8_t {
 // "keyboard/<id>" for a command-line value without a kind (trimmed first).
 std::string normalize_pack_id(std::string_view value, std::string_view kind_prefix);
 
-// True when the name may be used as one folder or file name on every system
-// we ship on (the Windows rules are the strictest and are the ones applied).
-bool is_valid_folder_name(std::string_view name);
 
 bool is_builtin_soundpack(std::string_view pack_identifier);
 

@@ -28,28 +28,6 @@ std::string_view last_component(std::string_view name)
     return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 
-// Entry paths that would point outside a folder if anyone ever recreated
-// them: absolute, drive-qualified, with "..", or with a NUL.
-bool is_unsafe_entry_path(std::string_view name)
-{
-    if (name.empty())
-        return false;
-    if (name.front() == '/' || name.front() == '\\')
-        return true;
-    if (name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos)
-        return true;
-    size_t start = 0;
-    while (start <= name.size()) {
-        auto end = name.find_first_of("/\\", start);
-        if (end == std::string_view::npos)
-            end = name.size();
-        if (name.substr(start, end - start) == "..")
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 std::string unusable_name_message(std::string_view entry_name)
 {
     return fmt::format("The ZIP contains a file with a name that cannot be used: '{}'", entry_name);

@@ -1,0 +1,554 @@
+#include "libs/themes/theme_file.h"
+
+#include "libs/themes/custom_images.h"
+#include "libs/themes/image_codec.h"
+#include "platform/file.h"
+#include "utils/file_names.h"
+#include "utils/text.h"
+#include "utils/theme_manifest.h"
+#include "utils/theme_share.h"
+#include "utils/version.h"
+
+#include <archive.h>
+#include <fmt/format.h>
+#include <archive_entry.h>
+#include <curl/curl.h>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace utils::theme_share {
+
+namespace {
+
+struct ArchiveDeleter {
+    void operator()(struct archive* a) const { archive_read_free(a); }
+};
+using ReadHandle = std::unique_ptr<struct archive, ArchiveDeleter>;
+
+ReadHandle open_reader(std::string_view bytes)
+{
+    ReadHandle a(archive_read_new());
+    archive_read_support_format_zip_seekable(a.get());
+    if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
+        return nullptr;
+    return a;
+}
+
+std::string entry_name(struct archive_entry* entry)
+{
+    if (const char* utf8 = archive_entry_pathname_utf8(entry))
+        return utf8;
+    if (const char* raw = archive_entry_pathname(entry))
+        return raw;
+    return {};
+}
+
+// At most cap + 1 bytes, so a caller can tell a file over its cap.
+Result<std::string> read_up_to(int fd, std::uint64_t cap, std::uint64_t size_hint = 0)
+{
+    std::string bytes;
+    bytes.reserve(std::size_t(std::min(size_hint, cap + 1)));
+    char buffer[65536];
+    while (bytes.size() <= cap) {
+        ssize_t got = ::read(fd, buffer, std::min<std::uint64_t>(sizeof buffer, cap + 1 - bytes.size()));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return Error::from_errno("read");
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, std::size_t(got));
+    }
+    return bytes;
+}
+
+Error error(std::string_view message)
+{
+    return Error(std::string(message));
+}
+
+} // namespace
+
+Result<ThemeArchive> ThemeArchive::open(std::string_view bytes)
+{
+    ReadHandle a = open_reader(bytes);
+    if (!a)
+        return error(NOT_A_THEME);
+    ThemeArchive archive(bytes);
+    std::set<std::string> seen;
+    bool first = true;
+    while (true) {
+        struct archive_entry* entry = nullptr;
+        int status = archive_read_next_header(a.get(), &entry);
+        if (status == ARCHIVE_EOF)
+            break;
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
+            return error(first ? NOT_A_THEME : DAMAGED);
+        first = false;
+        std::string name = entry_name(entry);
+        auto type = archive_entry_filetype(entry);
+        if ((type != AE_IFREG && type != AE_IFDIR) || state::soundpack_library::is_unsafe_entry_path(name) || archive_entry_is_encrypted(entry))
+            return error(DAMAGED);
+        if (!seen.insert(name).second)
+            return error(DAMAGED);
+        if (type == AE_IFREG)
+            archive.m_files.push_back(std::move(name));
+    }
+    return archive;
+}
+
+Result<std::optional<std::string>> ThemeArchive::read_capped(std::string_view name, std::uint64_t cap) const
+{
+    if (std::find(m_files.begin(), m_files.end(), name) == m_files.end())
+        return std::optional<std::string>();
+    ReadHandle a = open_reader(m_bytes);
+    if (!a)
+        return error(DAMAGED);
+    while (true) {
+        struct archive_entry* entry = nullptr;
+        int status = archive_read_next_header(a.get(), &entry);
+        if (status == ARCHIVE_EOF)
+            return std::optional<std::string>();
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
+            return error(DAMAGED);
+        if (entry_name(entry) != name || archive_entry_filetype(entry) != AE_IFREG)
+            continue;
+        std::string out;
+        // The declared size only sizes the buffer; the cap counts what is inflated.
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
+            out.reserve(std::size_t(std::min<std::uint64_t>(std::uint64_t(archive_entry_size(entry)), cap)));
+        char buffer[65536];
+        while (true) {
+            la_ssize_t got = archive_read_data(a.get(), buffer, sizeof buffer);
+            if (got < 0)
+                return error(DAMAGED);
+            if (got == 0)
+                break;
+            // Counted on what was inflated, so a small entry that unpacks
+            // to gigabytes stops at the cap.
+            if (out.size() + std::size_t(got) > cap)
+                return error(TOO_LARGE);
+            out.append(buffer, std::size_t(got));
+        }
+        return std::optional<std::string>(std::move(out));
+    }
+}
+
+Result<std::optional<std::string>> read_theme_image(const ThemeArchive& archive,
+    const std::optional<std::string>& reference, std::map<std::string, std::string>& images)
+{
+    if (!reference)
+        return std::optional<std::string>();
+    if (!state::soundpack_library::is_valid_folder_name(*reference) || *reference == "theme.json")
+        return error(IMAGE_UNREADABLE);
+    auto bytes = TRY(archive.read_capped(*reference, MAX_IMAGE));
+    if (!bytes || !image_extension_of(*bytes) || !decoded_image_type(*bytes))
+        return error(IMAGE_UNREADABLE);
+    images.insert_or_assign(*reference, std::move(*bytes));
+    return reference;
+}
+
+Result<ThemeFile> import_theme_file(std::string_view bytes)
+{
+    if (bytes.size() > MAX_THEME_FILE)
+        return error(TOO_LARGE);
+    auto archive = TRY(ThemeArchive::open(bytes));
+    auto manifest_bytes = TRY(archive.read_capped("theme.json", MAX_MANIFEST));
+    if (!manifest_bytes)
+        return error(NOT_A_THEME);
+    switch (manifest_version(*manifest_bytes)) {
+    case ManifestVersion::NotATheme:
+        return error(NOT_A_THEME);
+    case ManifestVersion::Newer:
+        return error(NEWER_THEME);
+    case ManifestVersion::Readable:
+        break;
+    }
+    auto manifest = ManifestV1::deserialize(*manifest_bytes);
+    if (manifest.is_error())
+        return error(DAMAGED);
+    ManifestV1& m = manifest.value();
+
+    ThemeFile theme;
+    auto name = clean_name(m.name, 64);
+    if (!name)
+        return error(DAMAGED);
+    theme.name = std::move(*name);
+    if (m.author)
+        theme.author = clean_name(*m.author, 64);
+    if (m.description)
+        theme.description = clean_description(*m.description);
+
+    auto colors = colors_from_manifest(m.colors);
+    if (!colors)
+        return error(DAMAGED);
+    if (auto* custom = std::get_if<SharedColors::Custom>(&colors->value)) {
+        custom->css = tidy_css(custom->css);
+        if (custom->css.empty())
+            return error(NO_USABLE_COLORS);
+    }
+    theme.look.colors = std::move(*colors);
+
+    if (m.logo) {
+        LogoCustomization logo = *m.logo;
+        LogoCustomization defaults;
+        logo.border_color = TRY(check_theme_color(logo.border_color, defaults.border_color));
+        logo.text_color = TRY(check_theme_color(logo.text_color, defaults.text_color));
+        logo.shadow_color = TRY(check_theme_color(logo.shadow_color, defaults.shadow_color));
+        logo.background_color = TRY(check_theme_color(logo.background_color, defaults.background_color));
+        logo.muted_background = TRY(check_theme_color(logo.muted_background, defaults.muted_background));
+        logo.background_image = TRY(read_theme_image(archive, logo.background_image, theme.images));
+        logo.muted_background_image = TRY(read_theme_image(archive, logo.muted_background_image, theme.images));
+        if (!logo.background_image)
+            logo.use_background_image = false;
+        if (!logo.muted_background_image)
+            logo.use_muted_background_image = false;
+        theme.look.logo = std::move(logo);
+    }
+    if (m.background) {
+        BackgroundCustomization background = *m.background;
+        background.background_color = TRY(check_theme_color(background.background_color, BackgroundCustomization {}.background_color));
+        background.background_image = TRY(read_theme_image(archive, background.background_image, theme.images));
+        if (!background.background_image)
+            background.use_image = false;
+        theme.look.background = std::move(background);
+    }
+    return theme;
+}
+
+Result<ThemeFile> read_theme_file_at(const fs::path& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return Error(open_error_text(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return error(NOT_A_THEME);
+    auto fd = platform::open_file(path, O_RDONLY);
+    if (fd.is_error())
+        return Error(open_error_text(std::strerror(fd.error().code())));
+    if (::fstat(fd.value().get(), &st) != 0)
+        return Error(open_error_text(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return error(NOT_A_THEME);
+    auto read = read_up_to(fd.value().get(), MAX_THEME_FILE, std::uint64_t(st.st_size));
+    if (read.is_error())
+        return Error(open_error_text(std::strerror(read.error().code())));
+    std::string bytes = read.release_value();
+    if (bytes.size() > MAX_THEME_FILE)
+        return error(TOO_LARGE);
+    fd.value().reset();
+    return import_theme_file(bytes);
+}
+
+Result<std::vector<fs::path>> keep_theme_file_images(ThemeFile& theme, const fs::path& image_folder,
+    const fs::path& owned_list)
+{
+    std::vector<fs::path> created;
+    std::map<std::string, std::string> urls;
+    for (const auto& [name, bytes] : theme.images) {
+        auto stored = utils::custom_images::store_custom_image(image_folder, owned_list, bytes);
+        if (stored.is_error()) {
+            for (const auto& file : created)
+                ::unlink(file.c_str());
+            return Error(fmt::format("Could not save the theme's images. {}", stored.error().message()));
+        }
+        if (stored.value().created)
+            created.push_back(image_folder / stored.value().file_name);
+        urls[name] = std::string(utils::custom_images::REFERENCE_PREFIX) + stored.value().file_name;
+    }
+    if (theme.look.logo) {
+        rename_image_ref(urls, theme.look.logo->background_image);
+        rename_image_ref(urls, theme.look.logo->muted_background_image);
+    }
+    if (theme.look.background)
+        rename_image_ref(urls, theme.look.background->background_image);
+    theme.images.clear();
+    return created;
+}
+
+Result<std::vector<fs::path>> keep_theme_file_images(ThemeFile& theme)
+{
+    return keep_theme_file_images(theme, utils::custom_images::custom_images_dir(),
+        utils::custom_images::owned_images_path());
+}
+
+// --- Export -----------------------------------------------------------------
+
+std::string colors_display_name(const AppConfig& config, const ThemesConfig& colors)
+{
+    if (const auto* built_in = std::get_if<Theme::BuiltIn>(&config.theme.value))
+        return fmt::format("My {} theme", utils::theme::built_in_theme_name(built_in->theme));
+    auto found = colors.custom_themes.find(std::get<Theme::Custom>(config.theme.value).name);
+    if (found != colors.custom_themes.end())
+        return found->second.name;
+    return "My theme";
+}
+
+Result<SavePath> theme_file_save_path(const fs::path& chosen)
+{
+    std::string file_name = utils::text::lossy_utf8(chosen.filename().string());
+    std::string extension = chosen.extension().string();
+    bool ours = extension.size() == 8;
+    for (std::size_t i = 0; ours && i < extension.size(); ++i)
+        ours = std::tolower(static_cast<unsigned char>(extension[i])) == ".kxtheme"[i];
+    if (ours)
+        return SavePath { chosen, utils::text::lossy_utf8(chosen.stem().string()) };
+    fs::path final_path = chosen;
+    final_path += ".kxtheme";
+    struct stat st;
+    if (::lstat(final_path.c_str(), &st) == 0)
+        return Error(fmt::format("There is already a file called \"{}.{}\". Share again and pick another name.",
+            file_name, "kxtheme"));
+    return SavePath { final_path, file_name };
+}
+
+Result<std::string> read_local_image(const fs::path& path)
+{
+    auto fd = platform::open_file(path, O_RDONLY);
+    if (fd.is_error())
+        return Error(fmt::format("Could not read the image '{}'. Pick it again and retry.", path.string()));
+    auto read = read_up_to(fd.value().get(), MAX_IMAGE);
+    if (read.is_error())
+        return Error(fmt::format("Could not read the image '{}': {}", path.string(), std::strerror(read.error().code())));
+    std::string bytes = read.release_value();
+    if (bytes.size() > MAX_IMAGE)
+        return Error(fmt::format("The image '{}' is larger than 10 MB. Use a smaller one.", path.string()));
+    return bytes;
+}
+
+namespace {
+
+struct Download {
+    std::string body;
+    bool too_large = false;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* user)
+{
+    auto* download = static_cast<Download*>(user);
+    if (download->body.size() + size * count > MAX_IMAGE) {
+        download->too_large = true;
+        return 0;
+    }
+    download->body.append(data, size * count);
+    return size * count;
+}
+
+} // namespace
+
+Result<std::string> download_theme_image(const std::string& url)
+{
+    std::string failed = fmt::format(
+        "Could not download the image {}. Check your connection, or pick the image from your computer.", url);
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        return Error("Could not start the download: the HTTP client could not be made");
+    Download download;
+    std::string agent = fmt::format("Clackwave/{}", utils::APP_VERSION);
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 15L);
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &download);
+    CURLcode code = curl_easy_perform(curl.get());
+    if (download.too_large)
+        return Error(fmt::format("The image {} is larger than 10 MB. Use a smaller one.", url));
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (code != CURLE_OK || status < 200 || status > 299)
+        return Error(failed);
+    return std::move(download.body);
+}
+
+Result<std::optional<std::string>> fetch_theme_image(std::string_view reference, std::string_view base_name,
+    bool in_use, std::map<std::string, std::string>& images, const fs::path& custom_folder,
+    const ImageDownloader& download)
+{
+    std::string trimmed(utils::text::trim(reference));
+    if (!in_use || trimmed.empty())
+        return std::optional<std::string>();
+    std::string bytes;
+    if (trimmed.starts_with(utils::custom_images::REFERENCE_PREFIX)) {
+        auto file = utils::custom_images::custom_image_path(custom_folder, trimmed);
+        if (!file)
+            return Error(fmt::format("Could not read the image '{}'.", trimmed));
+        bytes = TRY(read_local_image(*file));
+    } else if (trimmed.starts_with("https://") || trimmed.starts_with("http://")) {
+        bytes = TRY(download(trimmed));
+    } else {
+        bytes = TRY(read_local_image(trimmed));
+    }
+    auto type = image_extension_of(bytes);
+    if (!type || !decoded_image_type(bytes))
+        return Error(fmt::format("'{}' is not a PNG, JPEG, GIF, WebP or BMP image.", trimmed));
+    std::string name = fmt::format("{}.{}", base_name, *type);
+    images.insert_or_assign(name, std::move(bytes));
+    return std::optional<std::string>(name);
+}
+
+namespace {
+
+int round_half_up(double value)
+{
+    return int(std::floor(value + 0.5));
+}
+
+} // namespace
+
+std::string shrink_theme_image(std::string_view bytes, bool is_background)
+{
+    std::string incoming(bytes);
+    if (is_animated_image(bytes) || !image_dimensions_ok(bytes))
+        return incoming;
+    Picture picture = decode_picture(bytes);
+    if (!picture)
+        return incoming;
+    picture = apply_exif_orientation(std::move(picture), jpeg_exif_orientation(bytes));
+    int box_w = 960;
+    int box_h = 960;
+    if (is_background) {
+        int w = picture.width();
+        int h = picture.height();
+        int crop_w = std::max(1, std::min(w, round_half_up(h * 47.0 / 60.0)));
+        int crop_h = std::max(1, std::min(h, round_half_up(w * 60.0 / 47.0)));
+        picture = crop_picture(picture, (w - crop_w) / 2, (h - crop_h) / 2, crop_w, crop_h);
+        box_w = 1692;
+        box_h = 2160;
+    }
+    if (picture.width() > box_w || picture.height() > box_h) {
+        double scale = std::min(double(box_w) / picture.width(), double(box_h) / picture.height());
+        int w = std::max(1, std::min(box_w, int(std::lround(picture.width() * scale))));
+        int h = std::max(1, std::min(box_h, int(std::lround(picture.height() * scale))));
+        picture = resize_picture(picture, w, h, ResizeFilter::Lanczos3);
+    }
+    if (!picture)
+        return incoming;
+    bool transparent = picture.is_transparent();
+    bool was_png = image_extension_of(bytes) == std::optional<std::string_view>("png");
+    bool as_png = is_background ? transparent : (transparent || was_png);
+    auto encoded = as_png ? encode_png(picture) : encode_jpeg(picture, 85);
+    if (encoded && encoded->size() < bytes.size())
+        return std::move(*encoded);
+    return incoming;
+}
+
+namespace {
+
+struct WriteDeleter {
+    void operator()(struct archive* a) const { archive_write_free(a); }
+};
+
+la_ssize_t append_to_string(struct archive*, void* user, const void* buffer, size_t length)
+{
+    static_cast<std::string*>(user)->append(static_cast<const char*>(buffer), length);
+    return la_ssize_t(length);
+}
+
+std::string archive_message(struct archive* a)
+{
+    const char* text = archive_error_string(a);
+    return text ? text : "unknown error";
+}
+
+std::string stem_of(std::string_view name)
+{
+    std::size_t dot = name.rfind('.');
+    return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+} // namespace
+
+Result<std::string> build_theme_archive(const ThemeFile& theme, std::int64_t mtime)
+{
+    if (!std::holds_alternative<SharedColors>(theme.look.colors))
+        return Error(write_error_text("its colors are missing from the colors list"));
+    std::string background_name;
+    if (theme.look.background && theme.look.background->background_image)
+        background_name = *theme.look.background->background_image;
+    std::map<std::string, std::string> renamed;   // old name -> archive name
+    std::map<std::string, std::string> entries;   // archive name -> bytes, in byte order
+    for (const auto& [name, bytes] : theme.images) {
+        std::string stored = shrink_theme_image(bytes, name == background_name);
+        auto ext = image_extension_of(stored);
+        std::string archive_name = fmt::format("{}.{}", stem_of(name), ext ? *ext : std::string_view("png"));
+        renamed[name] = archive_name;
+        entries[archive_name] = std::move(stored);
+    }
+    ManifestV1 manifest;
+    manifest.format = 1;
+    manifest.name = theme.name;
+    manifest.author = theme.author;
+    manifest.description = theme.description;
+    manifest.colors = colors_for_manifest(colors_of(theme.look));
+    manifest.logo = theme.look.logo;
+    manifest.background = theme.look.background;
+    if (manifest.logo) {
+        rename_image_ref(renamed, manifest.logo->background_image);
+        rename_image_ref(renamed, manifest.logo->muted_background_image);
+    }
+    if (manifest.background)
+        rename_image_ref(renamed, manifest.background->background_image);
+    std::string manifest_text = manifest.serialize();
+
+    std::string out;
+    std::unique_ptr<struct archive, WriteDeleter> a(archive_write_new());
+    // No padding to a tape block: the reader finds the directory at the very end.
+    archive_write_set_bytes_in_last_block(a.get(), 1);
+    if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK)
+        return Error(write_error_text(archive_message(a.get())));
+    // Deflate at level 6 (older libarchive has no such option and uses 6 anyway).
+    (void)archive_write_set_format_option(a.get(), "zip", "compression-level", "6");
+    if (archive_write_open2(a.get(), &out, nullptr, append_to_string, nullptr, nullptr) != ARCHIVE_OK)
+        return Error(write_error_text(archive_message(a.get())));
+    // Before 1980 a ZIP time cannot be written; the writer's floor stands.
+    std::time_t stamp = std::max<std::int64_t>(mtime, 315532800);
+    auto add = [&](const std::string& name, std::string_view data, bool deflate) -> Result<void> {
+        int method = deflate ? archive_write_zip_set_compression_deflate(a.get())
+                             : archive_write_zip_set_compression_store(a.get());
+        if (method != ARCHIVE_OK)
+            return Error(write_error_text(archive_message(a.get())));
+        std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)> entry(archive_entry_new(), archive_entry_free);
+        archive_entry_set_pathname_utf8(entry.get(), name.c_str());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_size(entry.get(), la_int64_t(data.size()));
+        archive_entry_set_mtime(entry.get(), stamp, 0);
+        if (archive_write_header(a.get(), entry.get()) != ARCHIVE_OK)
+            return Error(write_error_text(archive_message(a.get())));
+        if (!data.empty() && archive_write_data(a.get(), data.data(), data.size()) != la_ssize_t(data.size()))
+            return Error(write_error_text(archive_message(a.get())));
+        return {};
+    };
+    TRY(add("theme.json", manifest_text, true));
+    for (const auto& [name, bytes] : entries)
+        TRY(add(name, bytes, false));
+    if (archive_write_close(a.get()) != ARCHIVE_OK)
+        return Error(write_error_text(archive_message(a.get())));
+    return out;
+}
+
+Result<void> export_theme_file(const ThemeFile& theme, const fs::path& path)
+{
+    std::string bytes = TRY(build_theme_archive(theme, std::time(nullptr)));
+    if (auto written = platform::replace_file(path, bytes); written.is_error())
+        return Error(fmt::format("Could not save the file: {}",
+            written.error().code() ? std::strerror(written.error().code()) : written.error().message()));
+    return {};
+}
+
+} // namespace utils::theme_share

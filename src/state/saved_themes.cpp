@@ -1,0 +1,378 @@
+#include "state/saved_themes.h"
+
+#include "platform/file.h"
+#include "state/paths.h"
+#include "state/soundpack_library/identifiers.h"
+#include "state/json_store.h"
+#include "utils/log.h"
+#include "utils/notice.h"
+#include "utils/theme_share.h"
+
+#include <cstring>
+
+namespace state::saved_themes {
+
+using utils::json::Kind;
+using utils::json::NumberKind;
+using utils::notice::NoticeKind;
+using utils::theme::SharedColors;
+using utils::theme_share::ThemeLook;
+
+std::atomic<std::uint64_t> SAVED_THEMES_CHANGES { 0 };
+
+std::string_view state_message(SavedThemesState state)
+{
+    return state == SavedThemesState::Newer ? NEWER_MESSAGE : COULD_NOT_OPEN_MESSAGE;
+}
+
+namespace {
+
+bool is_current_format(const Value& format)
+{
+    return format.is_number() && format.number_kind() == NumberKind::Unsigned && format.as_u64_bits() <= 1;
+}
+
+void queue_state_notice(SavedThemesState state)
+{
+    if (state != SavedThemesState::Usable)
+        utils::notice::push_notice(NoticeKind::Error, state_message(state));
+}
+
+SavedThemes damaged(const fs::path& path)
+{
+    utils::log::warn_line("❌ saved_themes.json is damaged");
+    SavedThemes store;
+    auto outcome = json_store::set_aside_damaged_file(path);
+    if (auto* moved = std::get_if<json_store::SetAsideMoved>(&outcome)) {
+        store.damaged_copy = moved->path;
+        utils::log::warn("   The damaged saved_themes.json was kept at: {}", moved->path.string());
+        utils::notice::push_notice_owned(NoticeKind::Error,
+            fmt::format("Your saved themes were damaged. A copy was kept at {}.", moved->path.string()),
+            utils::notice::ShowFile { moved->path });
+    } else if (auto* failed = std::get_if<json_store::SetAsideFailed>(&outcome)) {
+        utils::log::warn("   Could not set the damaged file aside, leaving it untouched: {}", failed->message);
+        store.state = SavedThemesState::CouldNotOpen;
+    }
+    return store;
+}
+
+Value optional_text(const std::optional<std::string>& text)
+{
+    return Value::from_optional(text);
+}
+
+// Keys of the old object that the new one lacks are carried over.
+void carry_unknown_keys(Value& fresh, const Value* old)
+{
+    if (!old || !old->is_object() || !fresh.is_object())
+        return;
+    for (const auto& member : old->members()) {
+        if (!fresh.find(member.key))
+            fresh.set(member.key, member.value);
+    }
+}
+
+} // namespace
+
+SavedThemes load_saved_themes(const fs::path& path)
+{
+    SavedThemes store;
+    auto bytes = platform::read_file(path);
+    if (bytes.is_error()) {
+        if (bytes.error().code() == ENOENT)
+            return store;
+        utils::log::warn("❌ Could not read '{}', leaving it untouched: {}", path.string(),
+            bytes.error().code() ? std::strerror(bytes.error().code()) : bytes.error().message());
+        store.state = SavedThemesState::CouldNotOpen;
+        queue_state_notice(store.state);
+        return store;
+    }
+    auto parsed = utils::json::parse(bytes.value());
+    if (parsed.is_error() || !parsed.value().is_object()) {
+        store = damaged(path);
+        queue_state_notice(store.state);
+        return store;
+    }
+    Value document = parsed.release_value().canonical();
+    const Value* format = document.find("format");
+    const Value* themes = document.find("themes");
+    if (format && !is_current_format(*format))
+        store.state = SavedThemesState::Newer;
+    else if (!themes || !themes->is_array()) {
+        store = damaged(path);
+        queue_state_notice(store.state);
+        return store;
+    }
+    std::vector<Value> elements;
+    if (themes && themes->is_array())
+        elements = themes->items();
+    for (auto& member : document.members()) {
+        if (member.key != "format" && member.key != "themes")
+            store.extra.insert_or_assign(member.key, std::move(member.value));
+    }
+    bool any_unusable = false;
+    store.entries = utils::theme::collect_saved_theme_entries(std::move(elements), any_unusable);
+    if (any_unusable) {
+        store.some_unreadable = true;
+        utils::log::warn_line("⚠️  Some saved themes could not be read and were left as they are");
+    }
+    queue_state_notice(store.state);
+    return store;
+}
+
+Value saved_theme_to_value(const SavedTheme& theme)
+{
+    Value out = Value::object();
+    out.set("id", theme.id);
+    out.set("name", theme.name);
+    out.set("kind", utils::theme::theme_kind_name(theme.kind));
+    out.set("library_id", optional_text(theme.library_id));
+    out.set("library_checksum", optional_text(theme.library_checksum));
+    out.set("fingerprint", optional_text(theme.fingerprint));
+    Value colors = Value::object();
+    if (const auto* built_in = std::get_if<SharedColors::BuiltIn>(&theme.colors.value)) {
+        colors.set("built_in", utils::theme::built_in_theme_name(built_in->theme));
+    } else {
+        Value custom = Value::object();
+        custom.set("css", std::get<SharedColors::Custom>(theme.colors.value).css);
+        colors.set("custom", std::move(custom));
+    }
+    out.set("colors", std::move(colors));
+    out.set("logo", theme.logo ? theme.logo->to_value() : Value());
+    out.set("background", theme.background ? theme.background->to_value() : Value());
+    out.set("created_at", utils::format_rfc3339(theme.created_at));
+    out.set("updated_at", utils::format_rfc3339(theme.updated_at));
+    for (const auto& [key, value] : theme.other_keys)
+        out.set(key, value);
+    return out.canonical();
+}
+
+Value saved_themes_document(const SavedThemes& store)
+{
+    Value themes = Value::array();
+    for (const auto& entry : store.entries) {
+        if (entry.kind == SavedThemeEntry::Kind::Unusable || (entry.as_found && !entry.changed)) {
+            themes.push(entry.as_found ? *entry.as_found : Value());
+            continue;
+        }
+        Value fresh = saved_theme_to_value(*entry.record);
+        if (entry.as_found) {
+            for (const char* part : { "logo", "background" }) {
+                Value* now = fresh.find(part);
+                if (now && now->is_object())
+                    carry_unknown_keys(*now, entry.as_found->find(part));
+            }
+        }
+        themes.push(std::move(fresh));
+    }
+    Value document = Value::object();
+    for (const auto& [key, value] : store.extra)
+        document.set(key, value);
+    document.set("format", Value::from_u64(1));
+    document.set("themes", std::move(themes));
+    return document.canonical();
+}
+
+utils::Result<void> write_saved_themes(const SavedThemes& store, const fs::path& path)
+{
+    return json_store::write_atomic(saved_themes_document(store), path);
+}
+
+utils::Result<void> check_saved_themes(std::vector<SavedThemeEntry>& entries)
+{
+    for (auto& entry : entries) {
+        if (entry.kind == SavedThemeEntry::Kind::Unusable || !entry.changed || !entry.record)
+            continue;
+        const SavedTheme& theme = *entry.record;
+        if (const auto* custom = std::get_if<SharedColors::Custom>(&theme.colors.value);
+            custom && utils::theme_share::tidy_css(custom->css).empty()) {
+            utils::log::warn("❌ Not saving theme '{}': its colors clean to nothing", theme.name);
+            return utils::Error("Its colors have nothing this app can use.");
+        }
+        auto cleaned = utils::theme::sanitize_saved_theme(theme);
+        if (!cleaned) {
+            utils::log::warn("❌ Not saving theme '{}': it has a value this app cannot use", theme.name);
+            return utils::Error("It has a color or image this app cannot use.");
+        }
+        entry.record = std::move(cleaned);
+    }
+    return {};
+}
+
+bool remove_saved_theme_by_id(std::vector<SavedThemeEntry>& entries, std::string_view id)
+{
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->kind == SavedThemeEntry::Kind::Usable && it->record && it->record->id == id) {
+            entries.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+SavedTheme new_saved_theme(std::string name, const ThemeLook& look, ThemeKind kind, utils::UtcTime now)
+{
+    SavedTheme theme;
+    theme.id = state::soundpack_library::random_uuid_v4();
+    theme.name = std::move(name);
+    theme.kind = kind;
+    theme.colors = utils::theme_share::colors_of(look);
+    theme.logo = look.logo;
+    theme.background = look.background;
+    theme.created_at = now;
+    theme.updated_at = now;
+    return theme;
+}
+
+std::optional<SavedTheme> saved_theme_from_look(std::string name, const ThemeLook& look, utils::UtcTime now)
+{
+    if (!std::holds_alternative<SharedColors>(look.colors))
+        return std::nullopt;
+    return new_saved_theme(std::move(name), look, ThemeKind::Mine, now);
+}
+
+void push_new_saved_theme(std::vector<SavedThemeEntry>& entries, SavedTheme theme)
+{
+    SavedThemeEntry entry;
+    entry.kind = SavedThemeEntry::Kind::Usable;
+    entry.record = std::move(theme);
+    entry.changed = true;
+    entries.push_back(std::move(entry));
+}
+
+namespace {
+
+SavedThemeEntry* find_entry(std::vector<SavedThemeEntry>& entries, std::string_view id)
+{
+    for (auto& entry : entries) {
+        if (entry.kind == SavedThemeEntry::Kind::Usable && entry.record && entry.record->id == id)
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::string add_imported_or_library_theme(std::vector<SavedThemeEntry>& entries, std::string name,
+    const ThemeLook& look, const ThemeSource& source, utils::UtcTime now)
+{
+    for (auto& entry : entries) {
+        if (entry.kind != SavedThemeEntry::Kind::Usable || !entry.record)
+            continue;
+        SavedTheme& theme = *entry.record;
+        if (const auto* imported = std::get_if<ImportedSource>(&source)) {
+            if (theme.kind == ThemeKind::Imported && theme.fingerprint == imported->fingerprint)
+                return theme.id;
+        } else {
+            const auto& library = std::get<LibrarySource>(source);
+            if (theme.kind == ThemeKind::Library && theme.library_id == library.library_id) {
+                theme.name = std::move(name);
+                theme.colors = utils::theme_share::colors_of(look);
+                theme.logo = look.logo;
+                theme.background = look.background;
+                theme.library_checksum = library.checksum;
+                theme.updated_at = now;
+                entry.changed = true;
+                return theme.id;
+            }
+        }
+    }
+    bool imported = std::holds_alternative<ImportedSource>(source);
+    SavedTheme theme = new_saved_theme(std::move(name), look, imported ? ThemeKind::Imported : ThemeKind::Library, now);
+    if (imported) {
+        theme.fingerprint = std::get<ImportedSource>(source).fingerprint;
+    } else {
+        theme.library_id = std::get<LibrarySource>(source).library_id;
+        theme.library_checksum = std::get<LibrarySource>(source).checksum;
+    }
+    std::string id = theme.id;
+    push_new_saved_theme(entries, std::move(theme));
+    return id;
+}
+
+void replace_theme_look(std::vector<SavedThemeEntry>& entries, std::string_view id, const ThemeLook& look,
+    utils::UtcTime now)
+{
+    if (auto* entry = find_entry(entries, id)) {
+        entry->record->colors = utils::theme_share::colors_of(look);
+        entry->record->logo = look.logo;
+        entry->record->background = look.background;
+        entry->record->updated_at = now;
+        entry->changed = true;
+    }
+}
+
+void rename_saved_theme(std::vector<SavedThemeEntry>& entries, std::string_view id, std::string name)
+{
+    if (auto* entry = find_entry(entries, id)) {
+        entry->record->name = std::move(name);
+        entry->changed = true;
+    }
+}
+
+ThemeLook look_of(const SavedTheme& theme)
+{
+    return ThemeLook { theme.colors, theme.logo, theme.background };
+}
+
+SavedThemesStore::SavedThemesStore(fs::path path, std::atomic<std::uint64_t>& changes)
+    : m_path(std::move(path))
+    , m_store(load_saved_themes(m_path))
+    , m_changes(changes)
+{
+}
+
+SavedThemes SavedThemesStore::snapshot()
+{
+    std::lock_guard lock(m_lock);
+    return m_store;
+}
+
+utils::Result<bool> SavedThemesStore::update(const Change& change)
+{
+    std::optional<utils::Error> failure;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_store.state != SavedThemesState::Usable)
+            return utils::Error(std::string(state_message(m_store.state)));
+        SavedThemes backup = m_store;
+        change(m_store);
+        if (m_store == backup)
+            return false;
+        auto checked = check_saved_themes(m_store.entries);
+        if (checked.is_ok()) {
+            auto written = write_saved_themes(m_store, m_path);
+            if (written.is_error())
+                failure = written.release_error();
+        } else {
+            failure = checked.release_error();
+        }
+        if (failure)
+            m_store = std::move(backup);
+    }
+    if (failure) {
+        utils::log::warn("❌ Failed to save saved_themes.json: {}", failure->message());
+        utils::notice::push_notice_owned(NoticeKind::Error, fmt::format("Could not save your theme. {}", failure->message()));
+        return std::move(*failure);
+    }
+    m_changes.fetch_add(1);
+    return true;
+}
+
+SavedThemesStore& saved_themes_store()
+{
+    static SavedThemesStore store(state::paths::data_dir() / "saved_themes.json", SAVED_THEMES_CHANGES);
+    return store;
+}
+
+SavedThemes saved_themes_snapshot()
+{
+    return saved_themes_store().snapshot();
+}
+
+utils::Result<bool> update_saved_themes(const Change& change)
+{
+    return saved_themes_store().update(change);
+}
+
+} // namespace state::saved_themes

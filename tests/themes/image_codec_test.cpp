@@ -1,0 +1,126 @@
+#include "libs/themes/image_codec.h"
+
+#include "platform/module.h"
+#include "themes/theme_fixtures.h"
+#include "utils/theme_share.h"
+
+#include <gtest/gtest.h>
+
+using namespace utils::theme_share;
+using namespace std::string_literals;
+
+TEST(ImageType, ContentMustDecode)
+{
+    std::string png = test::picture("png", 8, 8);
+    EXPECT_LT(png.size(), 400u) << "a few-hundred-byte PNG";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string_view> type;
+    } cases[] = {
+        { "png", png, "png" },
+        { "jpeg", test::picture("jpeg", 8, 8), "jpg" },
+        { "bmp", test::picture("bmp", 8, 8), "bmp" },
+        { "ico of a bitmap", test::picture("ico", 16, 16), "ico" },
+        { "png signature then text", "\x89PNG\r\n\x1a\n<script>alert(1)</script>"s, std::nullopt },
+        { "truncated png", png.substr(0, png.size() / 2), std::nullopt },
+        { "BM and nothing", "BM", std::nullopt },
+        { "html", "<html><script>1</script></html>", std::nullopt },
+        { "svg", "<svg xmlns='http://www.w3.org/2000/svg'/>", std::nullopt },
+        { "empty", "", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decoded_image_type(c.bytes), c.type);
+    }
+}
+
+TEST(ImageType, IcoWithPngEntriesIsReadByOurDirectoryReader)
+{
+    std::string png = test::picture("png", 32, 32);
+    std::string ico = "\0\0\1\0\1\0"s;
+    ico += "\x20\x20\0\0\1\0\x20\0"s;
+    std::uint32_t size = std::uint32_t(png.size());
+    std::uint32_t offset = 22;
+    for (int i = 0; i < 4; ++i)
+        ico += char((size >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        ico += char((offset >> (8 * i)) & 0xFF);
+    ico += png;
+    EXPECT_EQ(decoded_image_type(ico), "ico");
+    std::string out_of_bounds = ico.substr(0, ico.size() - 10);
+    EXPECT_EQ(decoded_image_type(out_of_bounds), std::nullopt);
+    std::string lying = ico.substr(0, 22) + "\x89PNG\r\n\x1a\n"s + std::string(png.size() - 8, 'x');
+    EXPECT_EQ(decoded_image_type(lying), std::nullopt);
+}
+
+TEST(ImageHeader, DimensionsFromTheHeaderAlone)
+{
+    EXPECT_TRUE(image_dimensions_ok(test::picture("png", 3, 2)));
+    EXPECT_TRUE(image_dimensions_ok(test::picture("jpeg", 3, 2)));
+    EXPECT_TRUE(image_dimensions_ok(test::picture("bmp", 3, 2)));
+    // A PNG header declaring 8000 x 6000 (48,000,000 pixels) with no data.
+    std::string huge = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x1f\x40\0\0\x17\x70\x08\x06\0\0\0"s;
+    EXPECT_FALSE(image_dimensions_ok(huge));
+    EXPECT_FALSE(image_dimensions_ok("GIF89a\0\0\0\0"s)) << "zero width";
+
+    // WebP chunks: a lossless bitmap inside its canvas, and an animation frame
+    // that reaches past it.
+    std::string vp8x = "VP8X\x0a\0\0\0\x02\0\0\0\x09\0\0\x09\0\0"s; // canvas 10 x 10
+    EXPECT_TRUE(webp_chunks_ok(vp8x, std::nullopt, false));
+    std::string frame = "ANMF\x10\0\0\0" "\0\0\0" "\0\0\0" "\x0a\0\0" "\0\0\0" "\0\0\0\0"s; // 11 wide
+    EXPECT_FALSE(webp_chunks_ok(vp8x + frame, std::nullopt, false));
+    EXPECT_FALSE(webp_chunks_ok(frame, std::nullopt, false)) << "a frame without a canvas";
+}
+
+TEST(ImageHeader, ExifOrientationAndTurning)
+{
+    std::string jpeg = test::picture("jpeg", 4, 2);
+    EXPECT_EQ(jpeg_exif_orientation(jpeg), 1);
+    // APP1 Exif, little-endian TIFF, one entry: Orientation = 6.
+    std::string exif = "Exif\0\0II\x2a\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0"s;
+    std::string app1 = "\xFF\xE1"s + char(0) + char(exif.size() + 2) + exif;
+    std::string with_exif = jpeg.substr(0, 2) + app1 + jpeg.substr(2);
+    EXPECT_EQ(jpeg_exif_orientation(with_exif), 6);
+    Picture turned = apply_exif_orientation(decode_picture(with_exif), 6);
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(turned.width(), 2);
+    EXPECT_EQ(turned.height(), 4);
+    EXPECT_EQ(jpeg_exif_orientation(test::picture("png", 2, 2)), 1);
+}
+
+TEST(ImagePixels, ResizeTransparencyAndBase64)
+{
+    Picture opaque = decode_picture(test::picture("png", 40, 20));
+    Picture half = resize_picture(opaque, 20, 10, ResizeFilter::Lanczos3);
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half.width(), 20);
+    EXPECT_FALSE(half.is_transparent()) << "a flat colour stays flat and opaque";
+    EXPECT_TRUE(decode_picture(test::picture("png", 4, 4, 200, 128)).is_transparent());
+    EXPECT_TRUE(is_animated_image("GIF89a......"));
+    EXPECT_FALSE(is_animated_image(test::picture("png", 2, 2)));
+    EXPECT_EQ(base64_encode("ab"), "YWI=");
+    EXPECT_EQ(base64_encode("abc"), "YWJj");
+    EXPECT_EQ(base64_encode("a"), "YQ==");
+}
+
+TEST(ImageModule, TheStagedModuleDecodesAndEncodes)
+{
+    auto module = platform::Module::open_path(std::string(CW_STAGE_DIR) + "/lib/clackwave/libclackwave-images.so");
+    ASSERT_TRUE(module.is_ok()) << module.error().message();
+    auto entry = module.value().function<const CwImageBackend*()>("cw_image_backend");
+    ASSERT_TRUE(entry.is_ok()) << entry.error().message();
+    const CwImageBackend* codec = entry.value()();
+    std::string png = test::picture("png", 5, 3);
+    CwImage image {};
+    ASSERT_EQ(codec->decode("png", png.data(), png.size(), &image), 0);
+    EXPECT_EQ(image.width, 5);
+    EXPECT_EQ(image.height, 3);
+    EXPECT_NE(codec->decode("png", "BM", 2, nullptr), 0);
+    void* bytes = nullptr;
+    std::size_t length = 0;
+    ASSERT_EQ(codec->encode("png", &image, 0, &bytes, &length), 0);
+    EXPECT_EQ(image_extension_of(std::string_view(static_cast<const char*>(bytes), length)), "png");
+    codec->free_bytes(bytes);
+    codec->free_image(&image);
+}

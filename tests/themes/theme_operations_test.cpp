@@ -1,0 +1,313 @@
+#include "libs/themes/theme_operations.h"
+
+#include "support/temp_dir.h"
+#include "utils/notice.h"
+
+#include <gtest/gtest.h>
+
+using namespace utils::theme;
+using namespace std::chrono_literals;
+using state::saved_themes::SavedThemes;
+using state::saved_themes::SavedThemesStore;
+using test::TempDir;
+
+namespace {
+
+std::atomic<std::uint64_t> saved_changes { 0 };
+std::atomic<std::uint32_t> colors_generation { 0 };
+
+// Settings, saved themes and colours list over a temporary folder.
+struct Stores {
+    TempDir dir;
+    AppConfig config;
+    SavedThemesStore saved;
+    ThemesConfigStore colors;
+    ThemeStores stores;
+
+    explicit Stores(std::string saved_themes = {})
+        : saved((prepare(dir, saved_themes), dir / "saved_themes.json"), saved_changes)
+        , colors(dir / "themes.json", colors_generation)
+        , stores { [this] { return config; },
+            [this](const state::config::Change& change) {
+                AppConfig before = config;
+                change(config);
+                return !config.eq(before);
+            },
+            saved, colors, dir / "custom_images", dir / "owned-images.json" }
+    {
+        (void)flush_pending_look_save(stores); // nothing left over from another test
+    }
+
+    static int prepare(const TempDir& dir, const std::string& content)
+    {
+        if (!content.empty())
+            test::write_file(dir / "saved_themes.json", content);
+        return 0;
+    }
+
+    std::vector<SavedTheme> themes()
+    {
+        std::vector<SavedTheme> out;
+        for (const auto& entry : saved.snapshot().entries) {
+            if (entry.record)
+                out.push_back(*entry.record);
+        }
+        return out;
+    }
+
+    void edit(const LookEdit& edit, Clock::time_point at) { update_look(stores, edit, at); }
+};
+
+const Clock::time_point T0 = Clock::time_point {} + 1000s;
+
+LookEdit dark = [](AppConfig& c) { c.theme = Theme::built_in(BuiltInTheme::Dark); };
+
+} // namespace
+
+TEST(LookSave, StartUpRecordsNothingForTheDefaultLook)
+{
+    Stores s;
+    record_look_at_startup(s.stores);
+    EXPECT_TRUE(s.themes().empty());
+    EXPECT_FALSE(s.config.active_theme_id);
+}
+
+TEST(LookSave, OneSavePerBurstAfterThreeHundredMilliseconds)
+{
+    Stores s;
+    for (int i = 0; i < 10; ++i)
+        s.edit(dark, T0 + i * 100ms);
+    EXPECT_FALSE(look_save_tick(s.stores, T0 + 900ms + 299ms));
+    EXPECT_TRUE(look_save_tick(s.stores, T0 + 900ms + 300ms));
+    EXPECT_FALSE(look_save_tick(s.stores, T0 + 2000ms)) << "the slot is empty after the save";
+    auto themes = s.themes();
+    ASSERT_EQ(themes.size(), 1u);
+    EXPECT_EQ(themes[0].name, "Default (my copy)") << "the burst began on the Default look";
+    EXPECT_EQ(themes[0].kind, ThemeKind::Mine);
+    EXPECT_EQ(s.config.active_theme_id, themes[0].id);
+
+    // An edit while a mine theme is on changes it in place.
+    s.edit([](AppConfig& c) { c.theme = Theme::built_in(BuiltInTheme::Nord); }, T0 + 5s);
+    ASSERT_FALSE(flush_pending_look_save(s.stores));
+    auto updated = s.themes();
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(updated[0].id, themes[0].id);
+    EXPECT_EQ(updated[0].colors, (SharedColors { SharedColors::BuiltIn { BuiltInTheme::Nord } }));
+
+    // Back to the Default look: the theme stays, the active id goes.
+    s.edit([](AppConfig& c) { c.theme = Theme {}; }, T0 + 6s);
+    ASSERT_FALSE(flush_pending_look_save(s.stores));
+    EXPECT_EQ(s.themes().size(), 1u);
+    EXPECT_EQ(s.config.active_theme_id, themes[0].id) << "a mine theme is updated, not cleared";
+}
+
+TEST(LookSave, NewNamesAndTheLatestMatchAtStartUp)
+{
+    Stores s;
+    s.config.theme = Theme::built_in(BuiltInTheme::Dark);
+    s.config.active_theme_id = "gone";
+    ASSERT_FALSE(save_look_on_screen(s.stores, false, std::nullopt));
+    ASSERT_EQ(s.themes().size(), 1u);
+    EXPECT_EQ(s.themes()[0].name, "My theme");
+
+    Stores two(R"({"format": 1, "themes": [
+        {"id": "old", "name": "A", "kind": "mine", "colors": {"built_in": "Dark"}, "updated_at": "2020-01-01T00:00:00Z"},
+        {"id": "new", "name": "B", "kind": "mine", "colors": {"built_in": "Dark"}, "updated_at": "2024-01-01T00:00:00Z"}]})");
+    two.config.theme = Theme::built_in(BuiltInTheme::Dark);
+    ASSERT_FALSE(save_look_on_screen(two.stores, false, std::nullopt));
+    EXPECT_EQ(two.config.active_theme_id, "new");
+    EXPECT_EQ(two.themes().size(), 2u);
+}
+
+TEST(LookSave, UnusableLookIsNotSaved)
+{
+    Stores s;
+    s.config.enable_background_customization = true;
+    s.config.background_customization.background_image = "bare-name.png";
+    ASSERT_FALSE(save_look_on_screen(s.stores, false, std::nullopt));
+    EXPECT_TRUE(s.themes().empty());
+    s.config.background_customization.background_image = "https://example.com/a.png";
+    ASSERT_FALSE(save_look_on_screen(s.stores, false, std::nullopt));
+    EXPECT_EQ(s.themes().size(), 1u) << "a web image on the user's own look is accepted";
+}
+
+TEST(ThemeOperations, PutOnAStarterThemeAndUndo)
+{
+    Stores s;
+    const StarterTheme* starter = find_starter_theme("retro-beige");
+    ASSERT_TRUE(starter);
+    LookSettings before = s.config.look_settings();
+    auto changed = put_on_theme(s.stores, ThemeRef::of(*starter));
+    ASSERT_TRUE(changed.is_ok()) << changed.error().message();
+    EXPECT_TRUE(changed.value());
+    EXPECT_EQ(s.config.active_theme_id, "starter:retro-beige");
+    ASSERT_TRUE(std::holds_alternative<Theme::Custom>(s.config.theme.value));
+    auto colors = s.colors.snapshot();
+    ASSERT_EQ(colors.custom_themes.size(), 1u);
+    EXPECT_EQ(colors.custom_themes.begin()->second.name, "Retro Beige");
+    EXPECT_TRUE(s.config.enable_logo_customization);
+    EXPECT_TRUE(is_theme_on(ThemeRef::of(*starter), s.config));
+    EXPECT_FALSE(put_on_theme(s.stores, ThemeRef::of(*starter)).value()) << "already on";
+    auto on = current_theme_if_unchanged(s.stores);
+    ASSERT_TRUE(on);
+    EXPECT_EQ(on->kind, ThemeRef::Kind::Starter);
+
+    auto undo = take_look_undo(s.config.look_settings());
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(*undo, before);
+    EXPECT_FALSE(take_look_undo(s.config.look_settings())) << "taken once";
+
+    // Editing while a starter theme is on saves a copy of the user's own.
+    s.edit([](AppConfig& c) { c.logo_customization.text_color = "red"; }, T0);
+    ASSERT_FALSE(flush_pending_look_save(s.stores));
+    auto themes = s.themes();
+    ASSERT_EQ(themes.size(), 1u);
+    EXPECT_EQ(themes[0].name, "Retro Beige (my copy)");
+    EXPECT_EQ(s.config.active_theme_id, themes[0].id);
+    auto current = current_theme_if_unchanged(s.stores);
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->kind, ThemeRef::Kind::Saved);
+}
+
+TEST(ThemeOperations, UndoOnlyWhileTheLookIsUnchanged)
+{
+    LookSettings a;
+    LookSettings b = a;
+    b.active_theme_id = "x";
+    EXPECT_TRUE(remember_look_undo(a, b));
+    EXPECT_FALSE(remember_look_undo(b, b)) << "no change keeps the older pair";
+    EXPECT_EQ(take_look_undo(b), a);
+    EXPECT_TRUE(remember_look_undo(a, b));
+    LookSettings edited = b;
+    edited.enable_logo_customization = true;
+    EXPECT_FALSE(take_look_undo(edited));
+    EXPECT_FALSE(take_look_undo(b)) << "dropped when the look had changed";
+}
+
+TEST(ThemeOperations, DeleteDuplicateRename)
+{
+    Stores s(R"({"format": 1, "themes": [
+        {"id": "t1", "name": "Night", "kind": "mine", "colors": {"built_in": "Dark"}, "updated_at": "2024-01-01T00:00:00Z"}]})");
+    ASSERT_TRUE(put_on_theme(s.stores, ThemeRef::of(s.themes()[0])).value());
+    EXPECT_EQ(s.config.theme, Theme::built_in(BuiltInTheme::Dark));
+
+    ASSERT_TRUE(duplicate_theme(s.stores, ThemeRef::of(s.themes()[0])).is_ok());
+    ASSERT_TRUE(duplicate_theme(s.stores, ThemeRef::of(s.themes()[0])).is_ok());
+    ASSERT_TRUE(duplicate_theme(s.stores, ThemeRef::default_look()).is_ok());
+    auto themes = s.themes();
+    ASSERT_EQ(themes.size(), 4u);
+    EXPECT_EQ(themes[1].name, "Night (copy)");
+    EXPECT_EQ(themes[2].name, "Night (copy 2)");
+    EXPECT_EQ(themes[3].name, "Default (copy)");
+    EXPECT_EQ(s.config.active_theme_id, "t1") << "a copy is not put on";
+
+    auto updated_at = themes[1].updated_at;
+    ASSERT_TRUE(rename_saved_theme(s.stores, themes[1].id, "Moon").is_ok());
+    EXPECT_EQ(s.themes()[1].name, "Moon");
+    EXPECT_EQ(s.themes()[1].updated_at, updated_at);
+
+    ASSERT_TRUE(delete_saved_theme(s.stores, "absent").is_ok());
+    EXPECT_EQ(s.config.active_theme_id, "t1");
+    ASSERT_TRUE(delete_saved_theme(s.stores, "t1").is_ok());
+    EXPECT_FALSE(s.config.active_theme_id);
+    EXPECT_EQ(s.config.theme, Theme {});
+    EXPECT_EQ(s.themes().size(), 3u);
+}
+
+TEST(ThemeOperations, NewerStoreRefusesButTheActiveIdFollows)
+{
+    std::string content = R"({"format": 3, "themes": [
+        {"id": "t1", "name": "Night", "kind": "imported", "colors": {"built_in": "Dark"}}]})";
+    Stores s(content);
+    utils::notice::take_notices();
+    auto refused = delete_saved_theme(s.stores, "t1");
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_TRUE(refused.error().message().starts_with("Your saved themes come from a newer"));
+    auto notices = utils::notice::take_notices();
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back().message, refused.error().message());
+    EXPECT_TRUE(duplicate_theme(s.stores, ThemeRef::default_look()).is_error());
+
+    s.edit(dark, T0);
+    ASSERT_FALSE(flush_pending_look_save(s.stores));
+    EXPECT_EQ(s.config.active_theme_id, "t1") << "switched to the matching theme";
+    s.edit([](AppConfig& c) { c.theme = Theme::built_in(BuiltInTheme::Nord); }, T0 + 1s);
+    ASSERT_FALSE(flush_pending_look_save(s.stores));
+    EXPECT_EQ(s.themes().size(), 1u);
+    EXPECT_EQ(test::read_file(s.dir / "saved_themes.json"), content);
+}
+
+TEST(ThemeOperations, MissingColoursArePutBack)
+{
+    Stores s(R"({"format": 1, "themes": [
+        {"id": "t1", "name": "Dusk", "kind": "mine", "colors": {"custom": {"css": "--color-primary: red;"}}}]})");
+    s.config.theme = Theme::custom("deleted-entry");
+    s.config.active_theme_id = "t1";
+    auto before = colors_generation.load();
+    ASSERT_FALSE(save_look_on_screen(s.stores, true, std::nullopt));
+    auto list = s.colors.snapshot();
+    ASSERT_EQ(list.custom_themes.size(), 1u);
+    EXPECT_EQ(list.custom_themes.begin()->second.css, "--color-primary: red;");
+    EXPECT_EQ(s.config.theme, Theme::custom(list.custom_themes.begin()->first));
+    EXPECT_EQ(s.themes().size(), 1u) << "the second pass finds the active theme matching";
+    EXPECT_GT(colors_generation.load(), before);
+}
+
+TEST(ThemeOperations, ImportingTheSameThemeTwiceGivesOneEntry)
+{
+    Stores s;
+    utils::theme_share::ThemeFile file;
+    file.name = "Gift";
+    file.look.colors = SharedColors { SharedColors::Custom { "--color-primary: blue;" } };
+    file.look.background = BackgroundCustomization { "red", std::nullopt, false };
+    state::saved_themes::ImportedSource source { "f1" };
+    auto first = save_imported_theme(s.stores, file, {}, { true, false, true }, source);
+    ASSERT_TRUE(first.is_ok()) << first.error().message();
+    auto second = save_imported_theme(s.stores, file, {}, { true, false, true }, source);
+    ASSERT_TRUE(second.is_ok());
+    EXPECT_EQ(first.value().id, second.value().id);
+    EXPECT_EQ(s.themes().size(), 1u);
+    EXPECT_EQ(s.colors.snapshot().custom_themes.size(), 1u);
+    EXPECT_TRUE(first.value().colors);
+    EXPECT_TRUE(first.value().theme.look.background);
+
+    utils::theme_share::ThemeFile nothing = file;
+    nothing.look.colors = SharedColors { SharedColors::Custom { "/* none */" } };
+    TempDir images;
+    test::write_file(images / "img-created.png", "x");
+    auto refused = save_imported_theme(s.stores, nothing, { images / "img-created.png" }, { true, true, true },
+        state::saved_themes::ImportedSource { "f2" });
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_EQ(refused.error().message(), "These colors have nothing this app can use.");
+    EXPECT_FALSE(std::filesystem::exists(images / "img-created.png")) << "the import's images are deleted";
+}
+
+TEST(LookSave, PreferencesAmongThemesHoldingTheLook)
+{
+    // The starter theme midnight-blue's colours, also held by an imported and
+    // a mine theme.
+    const StarterTheme* starter = find_starter_theme("midnight-blue");
+    ASSERT_TRUE(starter);
+    SharedColors colors = utils::theme_share::colors_of(starter->file.look);
+    std::string css = std::get<SharedColors::Custom>(colors.value).css;
+    auto escaped = utils::json::to_pretty_string(utils::json::Value(css));
+    std::string logo = utils::json::to_pretty_string(starter->file.look.logo->serialize());
+    Stores s(R"({"format": 1, "themes": [
+        {"id": "mine", "name": "M", "kind": "mine", "colors": {"custom": {"css": )" + escaped + R"(}}, "logo": )" + logo + R"(},
+        {"id": "imp", "name": "I", "kind": "imported", "colors": {"custom": {"css": )" + escaped + R"(}}, "logo": )" + logo + R"(}]})");
+    ASSERT_EQ(s.themes().size(), 2u);
+    ASSERT_TRUE(put_on_theme(s.stores, ThemeRef::of(*starter)).is_ok());
+    s.config.active_theme_id.reset();
+    s.edit([](AppConfig&) {}, T0);
+    ASSERT_FALSE(flush_pending_look_save(s.stores));
+    EXPECT_EQ(s.config.active_theme_id, "imp") << "after an edit: imported before starter, mine left out";
+
+    // The Default look while the imported theme is on: the id goes, nothing is saved.
+    s.edit([](AppConfig& c) {
+        c.theme = Theme {};
+        c.enable_logo_customization = false;
+    }, T0 + 1s);
+    ASSERT_FALSE(flush_pending_look_save(s.stores));
+    EXPECT_FALSE(s.config.active_theme_id);
+    EXPECT_EQ(s.themes().size(), 2u);
+}
