@@ -73,17 +73,3 @@ cw_add_bench(NAME theme_import SOURCES bench/theme_import.cpp tests/themes/theme
 if(TARGET theme_import)
   target_include_directories(theme_import PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 endif()
-
-# Fuzz targets (clang only: CC=clang-16 CXX=clang++-16 -DCLACKWAVE_FUZZ=ON, see
-# scripts/fuzz.sh). Each runs briefly over its corpus as a test; longer runs
-# are bench/fuzz_themes.sh.
-option(CLACKWAVE_FUZZ "Build the libFuzzer targets (clang)" OFF)
-if(CLACKWAVE_FUZZ)
-  foreach(target theme_file manifest image_path)
-    add_executable(${target}_fuzz tests/fuzz/${target}_fuzz.cpp)
-    target_link_libraries(${target}_fuzz PRIVATE cw_themes cw_images_direct)
-    target_compile_options(${target}_fuzz PRIVATE -fsanitize=fuzzer)
-    target_link_options(${target}_fuzz PRIVATE -fsanitize=fuzzer)
-    set_target_properties(${target}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-  endforeach()
-endif()

@@ -4,7 +4,7 @@
 usage: make_seeds.py [FAULTS_DIR]
 Small inputs of each reader's kinds: valid, damaged and hostile. The
 compressed sound seeds (MP3, Ogg Vorbis, FLAC, AAC in MP4) are made with the
-ffmpeg program when it is there and kept otherwise; FAULTS_DIR adds inputs
+ffmpeg program when they are missing; FAULTS_DIR adds inputs
 that once broke a reader. Files named found-* are inputs the fuzzers found,
 kept as they were (each has a test of its own beside its fix).
 """
@@ -59,7 +59,8 @@ def zip_bytes(entries, method=zipfile.ZIP_DEFLATED):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", compression=method) as archive:
         for name, data in entries:
-            archive.writestr(name, data)
+            # A fixed date, so the seeds come out the same on every run.
+            archive.writestr(zipfile.ZipInfo(name, date_time=(2025, 1, 1, 0, 0, 0)), data, compress_type=method)
     return buffer.getvalue()
 
 
@@ -70,6 +71,11 @@ def compressed_sounds():
     out = {}
     with tempfile.TemporaryDirectory() as tmp:
         for name, codec in (("sine.mp3", "libmp3lame"), ("sine.ogg", "libvorbis"), ("sine.flac", "flac"), ("sine.m4a", "aac")):
+            kept = os.path.join(SEEDS, "audio_decode", name)
+            if os.path.exists(kept):  # an encoder may number its streams at random: keep what is there
+                with open(kept, "rb") as f:
+                    out[name] = f.read()
+                continue
             path = os.path.join(tmp, name)
             done = subprocess.run(["ffmpeg", "-v", "quiet", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.1:sample_rate=22050",
                                    "-ac", "1", "-c:a", codec, "-b:a", "32k", path])
@@ -222,6 +228,52 @@ def pack_cache():
     put("pack_cache", "damaged", '{"soundpacks": {"keyboard/a": {')
 
 
+def themes():
+    """Theme files zipped from the starter manifests, the manifests, image references, pictures."""
+    root = os.path.dirname(os.path.dirname(HERE))
+    folder = os.path.join(root, "assets", "starter-themes")
+    png = png_bytes()
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if not name.endswith(".json"):
+            continue
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            manifest = f.read()
+        stem = name[:-5]
+        put("theme_manifest", stem, manifest)
+        put("theme_file", stem, zip_bytes([("theme.json", manifest)]))
+    put("theme_file", "with-image", zip_bytes([("theme.json", json.dumps({"version": 1, "name": "Pic",
+        "background": {"image": "bg.png"}})), ("bg.png", png)]))
+    put("theme_file", "traversal", zip_bytes([("theme.json", "{}"), ("../x.png", png)]))
+    for i, ref in enumerate(["/custom-images/img-0123456789abcdef0123456789abcdef.png", "/custom-images/../x.png",
+                             "https://example.com/a.png", "/custom-images/a b.png", "/custom-images/con.png"]):
+        put("image_path", f"ref{i}", ref)
+    put("image_decode", "tiny.png", png)
+    put("image_decode", "tiny.bmp", bmp_bytes())
+    put("image_decode", "tiny.gif", bytes.fromhex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b"))
+    put("image_decode", "huge-header.png", png[:16] + struct.pack(">II", 60000, 60000) + png[24:])
+
+
+def png_bytes(width=2, height=2):
+    """An RGBA PNG, one colour."""
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    rows = b"".join(b"\0" + b"\x10\x80\xf0\xff" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def bmp_bytes(width=2, height=2):
+    """A 24-bit BMP."""
+    row = b"\x10\x80\xf0" * width
+    row += b"\0" * ((4 - len(row) % 4) % 4)
+    pixels = row * height
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + pixels
+
+
 def main():
     faults = sys.argv[1] if len(sys.argv) > 1 else None
     settings()
@@ -233,6 +285,7 @@ def main():
     command_line()
     hand_over()
     pack_cache()
+    themes()
 
 
 if __name__ == "__main__":
