@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace utils::theme_share;
 using namespace std::string_literals;
 
@@ -63,6 +65,18 @@ TEST(ImageHeader, DimensionsFromTheHeaderAlone)
     std::string huge = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x1f\x40\0\0\x17\x70\x08\x06\0\0\0"s;
     EXPECT_FALSE(image_dimensions_ok(huge));
     EXPECT_FALSE(image_dimensions_ok("GIF89a\0\0\0\0"s)) << "zero width";
+    // A BMP whose info header claims to be 4 GB long (found by fuzzing: the
+    // picture loader reserved that much for it). Only the header sizes of the
+    // BMP versions are taken.
+    std::string bmp = test::picture("bmp", 3, 2);
+    ASSERT_GE(bmp.size(), 18u);
+    for (std::uint32_t header : { 0xffff0028u, 41u, 0u }) {
+        SCOPED_TRACE(header);
+        std::string odd = bmp;
+        std::memcpy(odd.data() + 14, &header, 4);
+        EXPECT_FALSE(image_dimensions_ok(odd));
+        EXPECT_FALSE(decoded_image_type(odd));
+    }
 
     // WebP chunks: a lossless bitmap inside its canvas, and an animation frame
     // that reaches past it.

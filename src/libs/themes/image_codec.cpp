@@ -87,6 +87,11 @@ std::optional<Size> header_size(std::string_view b)
         std::uint32_t header = le32(b, 14);
         if (header == 12)
             return Size { le16(b, 18), le16(b, 20) };
+        // Only the info-header sizes of the BMP versions: the picture loader
+        // reserves whatever the field says, 4 GB for a 74-byte file.
+        if (header != 16 && header != 40 && header != 52 && header != 56 && header != 64 && header != 108
+            && header != 124)
+            return std::nullopt;
         std::int32_t width = std::int32_t(le32(b, 18));
         std::int32_t height = std::int32_t(le32(b, 22));
         if (width <= 0 || height == 0 || height == INT32_MIN)
