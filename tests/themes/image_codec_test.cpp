@@ -65,15 +65,18 @@ TEST(ImageHeader, DimensionsFromTheHeaderAlone)
     std::string huge = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x1f\x40\0\0\x17\x70\x08\x06\0\0\0"s;
     EXPECT_FALSE(image_dimensions_ok(huge));
     EXPECT_FALSE(image_dimensions_ok("GIF89a\0\0\0\0"s)) << "zero width";
-    // A BMP whose info header claims to be 4 GB long (found by fuzzing: the
-    // picture loader reserved that much for it). Only the header sizes of the
-    // BMP versions are taken.
+    // A BMP whose info header claims to be 4 GB long, or whose pixels start
+    // 4 GB in (found by fuzzing: the picture loader reserved that much). Only
+    // the header sizes of the BMP versions and pixels inside the file are taken.
     std::string bmp = test::picture("bmp", 3, 2);
     ASSERT_GE(bmp.size(), 18u);
-    for (std::uint32_t header : { 0xffff0028u, 41u, 0u }) {
-        SCOPED_TRACE(header);
+    auto with = [&](std::size_t at, std::uint32_t value) {
         std::string odd = bmp;
-        std::memcpy(odd.data() + 14, &header, 4);
+        std::memcpy(odd.data() + at, &value, 4);
+        return odd;
+    };
+    for (const std::string& odd : { with(14, 0xffff0028u), with(14, 41u), with(14, 0u), with(10, 0xfffd0036u),
+             with(10, std::uint32_t(bmp.size() + 1)) }) {
         EXPECT_FALSE(image_dimensions_ok(odd));
         EXPECT_FALSE(decoded_image_type(odd));
     }
