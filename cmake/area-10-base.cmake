@@ -1,4 +1,8 @@
 # Shared helpers, the platform layer, the data folder, logging, the trace.
+# The generated Unicode tables against ICU, which only this test links.
+cw_add_tests(NAME test_unicode LIBS cw_utils ICU::uc SOURCES tests/base/unicode_tables_test.cpp)
+# Our SHA-256 against OpenSSL, which only this test links.
+cw_add_tests(NAME test_sha256 LIBS cw_utils OpenSSL::Crypto SOURCES tests/base/sha256_test.cpp)
 cw_add_tests(NAME test_base LIBS cw_state SOURCES
   tests/base/result_test.cpp
   tests/base/log_buffer_test.cpp

@@ -3,6 +3,7 @@
 cw_add_tests(NAME test_audio LIBS cw_audio PkgConfig::FFMPEG SOURCES
   tests/audio/wav_fixture.cpp
   tests/audio/decoder_test.cpp
+  tests/audio/wav_reader_test.cpp
   tests/audio/resampler_test.cpp
   tests/audio/mixer_test.cpp
   tests/audio/command_ring_test.cpp

@@ -34,7 +34,7 @@ cw_add_tests(NAME test_mood SOURCES
   tests/mood/builtin_sounds_test.cpp
   tests/mood/sound_server_test.cpp
   tests/mood/mood_mixer_test.cpp
-  LIBS cw_mood)
+  LIBS cw_mood OpenSSL::Crypto) # the import test checks file names against OpenSSL
 if(TARGET test_mood)
   # The loudness check measures as the generator levels.
   target_include_directories(test_mood PRIVATE ${CMAKE_SOURCE_DIR}/tools/moodgen)

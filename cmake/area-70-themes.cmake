@@ -46,7 +46,7 @@ add_custom_command(
 cw_layer_sources(CW_THEMES_SOURCES libs/themes/*.cpp)
 add_library(cw_themes STATIC ${CW_THEMES_SOURCES} ${CW_STARTER_SOURCE})
 target_link_libraries(cw_themes PUBLIC cw_state
-  PRIVATE PkgConfig::LIBARCHIVE CURL::libcurl OpenSSL::Crypto)
+  PRIVATE PkgConfig::LIBARCHIVE CURL::libcurl)
 
 cw_add_tests(NAME test_theme_values LIBS cw_utils SOURCES
   tests/themes/theme_share_test.cpp

@@ -3,9 +3,7 @@
 #include "libs/deep_link.h"
 #include "utils/log.h"
 #include "utils/siphash.h"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "utils/text.h"
 
 #include <fmt/format.h>
 
@@ -46,11 +44,7 @@ std::string event_name()
 std::string name_suffix_for(std::string_view path_text)
 {
     // Bytes that are not UTF-8 become U+FFFD on the way in.
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(path_text.data(), static_cast<int32_t>(path_text.size())));
-    text.toLower(icu::Locale::getRoot());
-    std::string lowered;
-    text.toUTF8String(lowered);
+    std::string lowered = utils::text::to_lower_full(path_text);
 
     std::vector<std::uint8_t> bytes(lowered.begin(), lowered.end());
     bytes.push_back(0xFF);

@@ -10,6 +10,9 @@
 //     while (TRY(reader.read(block, 4096)) > 0) { ... }   // block holds the frames read
 //     TRY(reader.rewind());                               // loop from the start
 //
+// PCM WAV is read by our own reader (media/wav.h); every other format by
+// FFmpeg, in a module opened with the first such file.
+//
 // A reader belongs to one thread at a time; it is not real-time safe (it
 // allocates and reads the file). Damaged packets are skipped with a warning.
 

@@ -7,6 +7,8 @@
 #include "utils/result.h"
 
 #include <filesystem>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -44,5 +46,34 @@ private:
 
 // "<folder of the running executable>/lib/clackwave".
 utils::Result<std::filesystem::path> module_dir();
+
+// The function table a module hands out from its entry `const Table* entry()`,
+// opened by the first call and then kept open for the life of the process
+// (what it made may live until exit). A failure is kept too: every later call
+// returns the same error without trying again. One Table type per module.
+template<typename Table>
+utils::Result<const Table*> module_table(std::string_view file, const char* entry)
+{
+    static std::once_flag once;
+    static const Table* table = nullptr;
+    static std::string error;
+    std::call_once(once, [&] {
+        auto module = Module::open(file);
+        if (module.is_error()) {
+            error = module.error().message();
+            return;
+        }
+        auto get = module.value().template function<const Table*()>(entry);
+        if (get.is_error()) {
+            error = get.error().message();
+            return;
+        }
+        table = get.value()();
+        new Module(module.release_value()); // never closed
+    });
+    if (!table)
+        return utils::Error(error);
+    return table;
+}
 
 } // namespace platform

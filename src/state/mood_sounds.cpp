@@ -4,10 +4,10 @@
 #include "platform/file.h"
 #include "state/json_store.h"
 #include "state/path.h"
+#include "utils/sha256.h"
 #include "utils/text.h"
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
 
 #include <array>
 #include <cerrno>
@@ -113,9 +113,7 @@ Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs:
         return Error(fmt::format("Could not save the sound: {}", std::strerror(copy.error().code())));
     platform::TempFileGuard guard(partial);
 
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
-        return Error("Could not read the file: SHA-256 is not available");
+    utils::Sha256 digest;
     std::vector<char> buffer(CHUNK);
     while (true) {
         ssize_t const got = ::read(source->get(), buffer.data(), buffer.size());
@@ -126,17 +124,15 @@ Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs:
         }
         if (got == 0)
             break;
-        EVP_DigestUpdate(digest.get(), buffer.data(), size_t(got));
+        digest.update(std::string_view(buffer.data(), size_t(got)));
         if (auto written = platform::write_all(copy->get(), std::string_view(buffer.data(), size_t(got))); !written)
             return Error(fmt::format("Could not save the sound: {}", std::strerror(written.error().code())));
     }
     source->reset();
     if (auto closed = copy->close(); !closed)
         return Error(fmt::format("Could not save the sound: {}", std::strerror(closed.error().code())));
-    unsigned char hash[EVP_MAX_MD_SIZE];
-    unsigned int hash_size = 0;
-    EVP_DigestFinal_ex(digest.get(), hash, &hash_size);
-    std::string const digits = hex_lower(hash, hash_size).substr(0, 32);
+    auto const hash = digest.finish();
+    std::string const digits = hex_lower(hash.data(), hash.size()).substr(0, 32);
 
     {
         auto reader = libs::audio::engine::AudioFileReader::open(partial);

@@ -53,12 +53,10 @@ bool is_valid_folder_name(std::string_view name)
     std::string_view stem = name.substr(0, name.find('.'));
     while (!stem.empty()) {
         // Step back over one character at a time while it is white space.
-        int32_t i = int32_t(stem.size());
-        UChar32 c;
-        U8_PREV(reinterpret_cast<const uint8_t*>(stem.data()), 0, i, c);
-        if (c < 0 || !utils::text::is_white_space(char32_t(c)))
+        std::size_t i = stem.size();
+        if (!utils::text::is_white_space(utils::text::char_before(stem, i)))
             break;
-        stem = stem.substr(0, size_t(i));
+        stem = stem.substr(0, i);
     }
     return !is_reserved_device_name(stem);
 }

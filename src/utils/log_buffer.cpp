@@ -81,10 +81,7 @@ UChar32 code_point_before(std::string_view text, std::size_t offset)
 {
     if (offset == 0)
         return -1;
-    auto index = static_cast<int32_t>(offset);
-    UChar32 c;
-    U8_PREV(reinterpret_cast<const uint8_t*>(text.data()), 0, index, c);
-    return c < 0 ? 0xFFFD : c;
+    return UChar32(utils::text::char_before(text, offset));
 }
 
 } // namespace

@@ -1,7 +1,12 @@
 #include "utils/text.h"
 
-#include <unicode/uchar.h>
+#include "utils/unicode_tables.h"
+
+// The UTF-8 macros only (inline code): the tables above stand for ICU's data.
 #include <unicode/utf8.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace utils::text {
 
@@ -14,6 +19,25 @@ void append_utf8(std::string& out, UChar32 c)
     [[maybe_unused]] UBool error = false;
     U8_APPEND(buffer, length, 4, c, error);
     out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
+}
+
+namespace tables = utils::unicode_tables;
+
+bool in_ranges(const tables::CodeRange* ranges, std::size_t size, char32_t c)
+{
+    const auto* end = ranges + size;
+    const auto* after = std::upper_bound(ranges, end, c, [](char32_t value, const tables::CodeRange& range) {
+        return value < range.first;
+    });
+    return after != ranges && c <= (after - 1)->last;
+}
+
+char32_t simple_lower(char32_t c)
+{
+    const auto* end = tables::LOWER + tables::LOWER_SIZE;
+    const auto* found = std::lower_bound(tables::LOWER, end, c,
+        [](const tables::CaseMapping& mapping, char32_t value) { return mapping.from < value; });
+    return found != end && found->from == c ? found->to : c;
 }
 
 bool is_control(UChar32 c)
@@ -88,16 +112,22 @@ bool is_valid_utf8(std::string_view bytes)
 
 bool is_white_space(char32_t c)
 {
-    return u_isUWhiteSpace(static_cast<UChar32>(c));
+    return in_ranges(tables::WHITE_SPACE, tables::WHITE_SPACE_SIZE, c);
 }
 
 bool is_alphanumeric(char32_t c)
 {
-    auto code = static_cast<UChar32>(c);
-    if (u_isUAlphabetic(code))
-        return true;
-    auto type = u_charType(code);
-    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+    return in_ranges(tables::ALPHANUMERIC, tables::ALPHANUMERIC_SIZE, c);
+}
+
+bool is_letter(char32_t c)
+{
+    return in_ranges(tables::LETTER, tables::LETTER_SIZE, c);
+}
+
+bool is_decimal_digit(char32_t c)
+{
+    return in_ranges(tables::DIGIT, tables::DIGIT_SIZE, c);
 }
 
 std::string_view trim(std::string_view text)
@@ -105,7 +135,7 @@ std::string_view trim(std::string_view text)
     std::size_t first = text.size();
     std::size_t last = 0;
     for_each_char(text, [&](UChar32 c, std::size_t begin, std::size_t end, bool) {
-        if (!u_isUWhiteSpace(c)) {
+        if (!is_white_space(char32_t(c))) {
             if (first == text.size())
                 first = begin;
             last = end;
@@ -119,7 +149,7 @@ std::string_view trim(std::string_view text)
 
 char32_t to_lower(char32_t c)
 {
-    return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+    return simple_lower(c);
 }
 
 std::string to_lower(std::string_view text)
@@ -127,10 +157,76 @@ std::string to_lower(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for_each_char(text, [&](UChar32 c, std::size_t, std::size_t, bool) {
-        append_utf8(out, u_tolower(c));
+        append_utf8(out, UChar32(simple_lower(char32_t(c))));
         return true;
     });
     return out;
+}
+
+std::string to_lower_full(std::string_view text)
+{
+    std::vector<char32_t> chars;
+    for_each_char(text, [&](UChar32 c, std::size_t, std::size_t, bool) {
+        chars.push_back(char32_t(c));
+        return true;
+    });
+    auto ignorable = [](char32_t c) { return in_ranges(tables::CASE_IGNORABLE, tables::CASE_IGNORABLE_SIZE, c); };
+    auto cased = [](char32_t c) { return in_ranges(tables::CASED, tables::CASED_SIZE, c); };
+    // Final_Sigma: a cased letter before (past case-ignorable ones), none after.
+    auto final_sigma = [&](std::size_t at) {
+        bool before = false;
+        for (std::size_t i = at; i-- > 0;) {
+            if (!ignorable(chars[i])) {
+                before = cased(chars[i]);
+                break;
+            }
+        }
+        if (!before)
+            return false;
+        for (std::size_t i = at + 1; i < chars.size(); ++i)
+            if (!ignorable(chars[i]))
+                return !cased(chars[i]);
+        return true;
+    };
+    std::string out;
+    out.reserve(text.size());
+    const auto* full_end = tables::FULL_LOWER + tables::FULL_LOWER_SIZE;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        char32_t const c = chars[i];
+        if (c == U'\u03A3' && final_sigma(i)) {
+            append_utf8(out, UChar32(U'\u03C2'));
+            continue;
+        }
+        const auto* full = std::find_if(tables::FULL_LOWER, full_end, [&](const auto& m) { return m.from == c; });
+        if (full != full_end) {
+            for (char32_t to : full->to)
+                if (to)
+                    append_utf8(out, UChar32(to));
+            continue;
+        }
+        append_utf8(out, UChar32(simple_lower(c)));
+    }
+    return out;
+}
+
+char32_t char_before(std::string_view text, std::size_t& end)
+{
+    auto bytes = reinterpret_cast<const uint8_t*>(text.data());
+    auto index = static_cast<int32_t>(end);
+    // A character is at most four bytes: find where the one ending here can begin.
+    int32_t lead = index - 1;
+    while (lead > 0 && index - lead < 4 && U8_IS_TRAIL(bytes[lead]))
+        --lead;
+    int32_t at = lead;
+    UChar32 c;
+    U8_NEXT(bytes, at, index, c);
+    if (at != index) {
+        // The last byte is a stray trail byte of its own.
+        lead = index - 1;
+        c = -1;
+    }
+    end = static_cast<std::size_t>(lead);
+    return c < 0 ? U'\uFFFD' : char32_t(c);
 }
 
 } // namespace utils::text

@@ -1,6 +1,7 @@
 #pragma once
 // Character-level clean-up of text that comes from outside (file names,
-// pasted names, link arguments) and small Unicode helpers. Texts are UTF-8;
+// pasted names, link arguments) and small Unicode helpers (their tables are
+// generated from ICU at build time: utils/unicode_tables.h). Texts are UTF-8;
 // limits count Unicode scalar values, never bytes, and a character is never
 // split. Pure functions; any thread.
 
@@ -45,6 +46,9 @@ bool is_valid_utf8(std::string_view bytes);
 // Unicode White_Space, and alphabetic or numeric (Nd, Nl, No).
 bool is_white_space(char32_t c);
 bool is_alphanumeric(char32_t c);
+// A letter (general category L) and a decimal digit (Nd).
+bool is_letter(char32_t c);
+bool is_decimal_digit(char32_t c);
 
 // White space (Unicode White_Space) removed from both ends.
 std::string_view trim(std::string_view text);
@@ -52,5 +56,13 @@ std::string_view trim(std::string_view text);
 // Unicode simple lower-case mapping of one character, and of every character.
 char32_t to_lower(char32_t c);
 std::string to_lower(std::string_view text);
+// The full lower-case mapping of the root locale: as the simple one, except
+// that U+0130 becomes "i" and U+0307, and a final capital sigma becomes ς.
+std::string to_lower_full(std::string_view text);
+
+// The character that ends right before byte `end` (> 0), stepping `end` back
+// to where it begins; ill-formed bytes are U+FFFD, in the units reading
+// forward finds them.
+char32_t char_before(std::string_view text, std::size_t& end);
 
 } // namespace utils::text

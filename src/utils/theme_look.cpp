@@ -5,9 +5,6 @@
 #include "utils/text.h"
 #include "utils/theme_share.h"
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <fmt/format.h>
@@ -265,7 +262,7 @@ bool is_custom_image_file_name(std::string_view name)
                 return false;
             if (c == '-' || c == '_')
                 continue;
-            if (!u_isalpha(c) && !u_isdigit(c))
+            if (!utils::text::is_letter(char32_t(c)) && !utils::text::is_decimal_digit(char32_t(c)))
                 return false;
         }
         return true;
@@ -461,11 +458,7 @@ ListedKind listed_kind(utils::theme::ThemeKind kind)
 
 std::string lower_name(std::string_view name)
 {
-    auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), int32_t(name.size())));
-    text.toLower(icu::Locale::getRoot());
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return utils::text::to_lower_full(name);
 }
 
 std::optional<std::string> current_theme_name(const AppConfig& config, const std::vector<ListedTheme>& themes)

@@ -7,11 +7,11 @@
 #include "utils/json/record_reader.h"
 #include "state/json_store.h"
 #include "utils/log.h"
+#include "utils/sha256.h"
 #include "utils/text.h"
 #include "utils/theme_records.h"
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
 
 #include <atomic>
 #include <cerrno>
@@ -30,12 +30,12 @@ std::mutex CUSTOM_IMAGES_LOCK;
 
 std::string sha256_hex(std::string_view bytes)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
+    utils::Sha256 hash;
+    hash.update(bytes);
+    auto const digest = hash.finish();
     static constexpr char HEX[] = "0123456789abcdef";
     std::string out;
-    for (unsigned int i = 0; i < size; ++i) {
+    for (std::size_t i = 0; i < digest.size(); ++i) {
         out += HEX[digest[i] >> 4];
         out += HEX[digest[i] & 15];
     }

@@ -1,8 +1,8 @@
-#include "platform/desktop.h"
+#include "platform/linux/desktop_module.h"
 
 #include <gio/gio.h>
 
-namespace platform {
+namespace platform::desktop_module {
 
 namespace {
 
@@ -67,4 +67,11 @@ utils::Result<void> show_file(const std::filesystem::path& file)
     return open_path(std::filesystem::absolute(file).parent_path());
 }
 
-} // namespace platform
+} // namespace platform::desktop_module
+
+extern "C" __attribute__((visibility("default"))) const platform::desktop_module::Functions* clackwave_desktop_module()
+{
+    using namespace platform::desktop_module;
+    static constexpr Functions functions { &open_path, &open_uri, &show_file, &file_uri };
+    return &functions;
+}

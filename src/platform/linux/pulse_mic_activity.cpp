@@ -2,6 +2,7 @@
 // tell monitors apart) and the source-output list (the recording streams).
 
 #include "platform/mic_activity.h"
+#include "platform/linux/audio_module.h"
 
 #include "utils/log.h"
 
@@ -163,6 +164,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<MicActivityProbe> create_mic_activity_probe() { return std::make_unique<PulseMicActivityProbe>(); }
+namespace audio_module {
+std::unique_ptr<MicActivityProbe> create_pulse_mic_activity_probe() { return std::make_unique<PulseMicActivityProbe>(); }
+} // namespace audio_module
 
 } // namespace platform

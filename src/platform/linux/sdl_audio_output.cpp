@@ -3,6 +3,7 @@
 // (PulseAudio descriptions).
 
 #include "platform/audio_output.h"
+#include "platform/linux/audio_module.h"
 
 #include "utils/log.h"
 
@@ -344,6 +345,8 @@ Result<std::unique_ptr<AudioStream>> SdlHost::open_output(
 
 } // namespace
 
-AudioHost& system_audio_host() { return host(); }
+namespace audio_module {
+AudioHost& sdl_audio_host() { return host(); }
+} // namespace audio_module
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
-// One owner of a libarchive reader over a ZIP file opened by us. Entries are
+// One owner of a libarchive reader (in the archive module) over a ZIP file
+// opened by us. Entries are
 // read in stored order; data is pulled in chunks so callers count the bytes
 // actually inflated. Not thread-safe; one reader per thread.
 
@@ -42,7 +43,6 @@ public:
 
 private:
     ZipReader(struct archive* archive, platform::Fd fd) : m_archive(archive), m_fd(std::move(fd)) {}
-    std::string error_text() const;
 
     struct archive* m_archive = nullptr;
     platform::Fd m_fd; // closed after the reader that uses it
