@@ -75,8 +75,12 @@ TEST(ImageHeader, DimensionsFromTheHeaderAlone)
         std::memcpy(odd.data() + at, &value, 4);
         return odd;
     };
+    // The oldest header form (12 bytes) has the same offset field.
+    std::string core = with(14, 12u);
+    std::memcpy(core.data() + 10, "\x36\x00\x00\x84", 4);
+    std::memcpy(core.data() + 18, "\x02\x00\x02\x00", 4); // 2 x 2 in 16-bit fields
     for (const std::string& odd : { with(14, 0xffff0028u), with(14, 41u), with(14, 0u), with(10, 0xfffd0036u),
-             with(10, std::uint32_t(bmp.size() + 1)) }) {
+             with(10, std::uint32_t(bmp.size() + 1)), core }) {
         EXPECT_FALSE(image_dimensions_ok(odd));
         EXPECT_FALSE(decoded_image_type(odd));
     }
