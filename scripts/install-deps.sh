@@ -19,7 +19,7 @@ PACKAGES=(
   # the page's fonts (copied beside the bundle)
   fonts-lato
   # services and tools the tests drive
-  xvfb xauth x11-utils xdotool dbus dbus-x11 pulseaudio pulseaudio-utils
+  xvfb xauth x11-utils xdotool webkit2gtk-driver dbus dbus-x11 pulseaudio pulseaudio-utils
 )
 
 # The page is built with the machine's Node.js (20); Debian's is taken only

@@ -1,5 +1,5 @@
 // Entry point: chooses the mode and runs the start-up.
-#include "libs/cli.h"
+#include "bridge/bridge.h"
 #include "libs/startup.h"
 
 #include <clocale>
@@ -11,5 +11,5 @@ int main(int argc, char** argv)
     // Archive entry names are read as UTF-8 only under a UTF-8 character type.
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::vector<std::string> args(argv, argv + argc);
-    return libs::startup::run(args);
+    return libs::startup::run(std::move(args), bridge::make_handler);
 }

@@ -3,6 +3,7 @@
 #include "libs/focused_input_listener.h"
 #include "libs/input_listener.h"
 #include "utils/log.h"
+#include "utils/change_signal.h"
 
 namespace libs::input_manager {
 
@@ -50,6 +51,7 @@ void request_tray_update()
 {
     if (!tray_channel().sender.send(std::monostate {}))
         utils::log::warn("❌ Failed to send tray update request: {}", "sending on a closed channel");
+    utils::change_signal::notify();
     utils::log::info("🔄 Tray menu update requested");
 }
 

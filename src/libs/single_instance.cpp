@@ -1,6 +1,7 @@
 #include "libs/single_instance.h"
 
 #include "libs/deep_link.h"
+#include "libs/shell/window_requests.h"
 #include "utils/log.h"
 #include "utils/siphash.h"
 #include "utils/text.h"
@@ -93,8 +94,7 @@ void create_show_window_event()
 void wait_show_window_event(lock::WakeupListener listener)
 {
     while (listener.wait().is_ok()) {
-        // Raising the window belongs to the window controller, which this
-        // build does not have yet; the handed-over link is taken all the same.
+        shell::window_requests::request_window_show();
         if (auto link = deep_link::take_pending_deep_link())
             deep_link::dispatch_deep_link(*link);
     }

@@ -1,6 +1,9 @@
 #include "libs/startup.h"
 
 #include "libs/audio/engine/engine.h"
+#include "state/auto_start.h"
+#include "libs/shell/test_hooks.h"
+#include "libs/shell/window_requests.h"
 #include "libs/console_attach.h"
 #include "libs/console_mode.h"
 #include "libs/deep_link.h"
@@ -72,16 +75,19 @@ bool visible_at_start(const VisibilityInputs& inputs)
     return true;
 }
 
-int run(libs::cli::Args args)
+int run(std::vector<std::string> args, const libs::shell::windowed_app::BridgeFactory& bridge)
 {
     if (libs::cli::wants_input_worker(args))
         return libs::input_worker::run_input_worker();
+    // Test builds: WebDriver's switch, taken out before the real parsing.
+    bool automation = libs::shell::test_hooks::take_automation_flag(args);
 
     auto cli = libs::cli::parse_cli_args(args);
-    if (cli.headless) {
+    if (cli.headless)
         libs::console_attach::attach_parent_console();
-        platform::ending::exit_on_ending_signals();
-    }
+    // Until the window's main loop watches them (and in console mode for
+    // good), the ending signals end the process here.
+    platform::ending::exit_on_ending_signals();
 
     auto link = launch_link(args, cli);
 
@@ -114,6 +120,8 @@ int run(libs::cli::Args args)
     libs::trace::init_from_env();
     utils::log::debug("🚀 Initializing Clackwave...");
 
+    libs::auto_start::migrate_autostart_entry();
+
     // Held, unread, for the life of the process.
     auto manifest = utils::manifest::AppManifest::load_or_create();
     (void)manifest;
@@ -129,9 +137,15 @@ int run(libs::cli::Args args)
     bool visible = visible_at_start({ dispatched, cli.minimized, config.start_hidden, config.auto_start,
         config.start_minimized });
 
+    // The look on screen recorded among the saved themes, then the unused
+    // image clean-up when the saved themes can be changed, belong here
+    // (themes).
+
     state::soundpack_library::import_legacy_soundpacks();
     state::soundpack_library::reconvert_custom_keyboard_packs();
     state::app::init_app_state();
+    // The update state (with stale staged updates discarded) and then the
+    // launch ping belong here (online services).
 
     state::ambiance::start_mood_player();
     // start_mood_player announces the global player itself.
@@ -151,11 +165,17 @@ int run(libs::cli::Args args)
     libs::input_manager::start_raw_input_worker(std::move(keyboard_tx), std::move(mouse_tx), std::move(control_tx),
         libs::input_manager::window_focused());
 
-    // The window, its request channels and its icon come later: start-up
-    // stops where they would be made.
-    utils::log::info("🪟 This build has no window yet; start-up ends here (the window would start {})",
-        visible ? "visible" : "hidden");
-    end_process();
+    // Show or hide requests before the window controller is there land
+    // here and are never acted on.
+    auto [placeholder_tx, placeholder_rx] = utils::make_channel<bool>();
+    libs::shell::window_requests::set_window_request_sender(std::move(placeholder_tx));
+
+    int code = libs::shell::windowed_app::run({ visible, automation }, bridge);
+    (void)placeholder_rx;
+    std::fflush(nullptr);
+    if (code != 0)
+        std::_Exit(code);
+    platform::ending::end_process();
 }
 
 } // namespace libs::startup

@@ -5,6 +5,7 @@
 
 #include "libs/cli.h"
 #include "libs/input_worker_host.h"
+#include "libs/shell/windowed_app.h"
 
 namespace libs::startup {
 
@@ -23,7 +24,8 @@ bool visible_at_start(const VisibilityInputs& inputs);
 // The input host's filter settings, read from the settings store.
 libs::input_worker_host::InputSettings input_settings_from_config();
 
-// The whole start-up and run; gives the process's exit code.
-int run(libs::cli::Args args);
+// The whole start-up and run; gives the process's exit code. The windowed
+// mode's bridge comes from the layer above.
+int run(std::vector<std::string> args, const libs::shell::windowed_app::BridgeFactory& bridge);
 
 } // namespace libs::startup

@@ -19,6 +19,10 @@ inline constexpr std::array<int, 3> ENDING_SIGNALS { SIGINT, SIGTERM, SIGHUP };
 // or as soon as the last EndingHeld goes. Call before any thread starts.
 void exit_on_ending_signals();
 
+// Ends the process with exit code 0 now, or, while a holder lives, as soon
+// as the last one goes (the windowed mode's end after its main loop).
+[[noreturn]] void end_process();
+
 // While one lives, an ending signal waits; the last one to go ends the
 // process. Hold it around work that must not stop halfway (writing a
 // temporary file and renaming it over the old one). Holders may nest.

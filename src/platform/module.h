@@ -15,8 +15,8 @@ namespace platform {
 
 class Module {
 public:
-    // Opens the module file named `name` in module_dir(), binding every
-    // symbol now so a missing dependency fails here and not on first use.
+    // Opens the module file named `name` in module_dir(); a missing library
+    // it needs fails here.
     static utils::Result<Module> open(std::string_view name);
     static utils::Result<Module> open_path(const std::filesystem::path& path);
 

@@ -2,6 +2,7 @@
 
 #include "state/soundpack_library/first_seen.h"
 #include "utils/log.h"
+#include "utils/change_signal.h"
 
 #include <mutex>
 
@@ -105,11 +106,13 @@ void trigger_cache_refresh()
         published->state.refresh_soundpack_cache();
     }
     REFRESH_COUNTER.fetch_add(1);
+    utils::change_signal::notify();
 }
 
 void bump_refresh_counter()
 {
     REFRESH_COUNTER.fetch_add(1);
+    utils::change_signal::notify();
 }
 
 } // namespace state::app

@@ -6,6 +6,7 @@
 #include "state/soundpack_library/first_seen.h"
 #include "utils/log.h"
 #include "utils/notice.h"
+#include "utils/change_signal.h"
 
 #include <fmt/format.h>
 
@@ -56,8 +57,10 @@ bool ConfigStore::update(const Change& change)
             }
         }
     }
-    if (differs)
+    if (differs) {
         m_generation.fetch_add(1);
+        utils::change_signal::notify();
+    }
     return saved;
 }
 

@@ -7,6 +7,7 @@
 #include "utils/log.h"
 #include "utils/notice.h"
 #include "utils/theme_share.h"
+#include "utils/change_signal.h"
 
 #include <cstring>
 
@@ -356,6 +357,7 @@ utils::Result<bool> SavedThemesStore::update(const Change& change)
         return std::move(*failure);
     }
     m_changes.fetch_add(1);
+    utils::change_signal::notify();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "utils/notice.h"
 #include "utils/text.h"
 #include "utils/theme_share.h"
+#include "utils/change_signal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -296,6 +297,7 @@ Result<void> update_themes_config(const ColorsChange& change)
 void notify_themes_config_changed()
 {
     THEMES_CONFIG_GENERATION.fetch_add(1);
+    utils::change_signal::notify();
 }
 
 } // namespace utils::theme

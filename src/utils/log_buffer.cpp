@@ -2,6 +2,7 @@
 
 #include "utils/log.h"
 #include "utils/text.h"
+#include "utils/change_signal.h"
 
 #include <unicode/utf8.h>
 
@@ -117,6 +118,7 @@ void push_log(std::string_view text)
         }
     }
     LOG_GENERATION.fetch_add(1);
+    change_signal::notify();
 }
 
 std::string mask_key_identities(std::string_view text)

@@ -1,4 +1,5 @@
 #include "utils/notice.h"
+#include "utils/change_signal.h"
 
 #include <atomic>
 #include <deque>
@@ -35,6 +36,7 @@ void push_notice_owned(NoticeKind kind, std::string message, std::optional<Notic
             shared.notices.pop_front();
     }
     NOTICES_CHANGED.store(true);
+    change_signal::notify();
 }
 
 void push_notice(NoticeKind kind, std::string_view message, std::optional<NoticeAction> action)

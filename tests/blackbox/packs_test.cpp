@@ -7,6 +7,8 @@
 #include "packs/pack_test_util.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
@@ -32,9 +34,13 @@ struct Run {
     std::string err;
 };
 
+// A windowed start through its pack steps (the window opens after them),
+// then the end.
 Run start_and_end(const Layout& layout)
 {
     blackbox::Process process(layout.executable(), {}, layout.environment(), layout.app_dir());
+    EXPECT_TRUE(process.wait_for_line("🌍 Initializing global config context")) << process.all_output();
+    process.signal(SIGTERM);
     auto status = process.wait_exit();
     EXPECT_TRUE(status.has_value()) << process.all_output();
     return { process.out(), process.err() };

@@ -248,7 +248,11 @@ void MoodMixer::feed_loop()
             sink->fill();
         sinks.clear(); // a sink removed meanwhile may be freed here, off the audio path
         lock.lock();
-        m_feed_wake.wait_for(lock, FEED_PERIOD, [&] { return m_stopping; });
+        // Nothing to feed: sleep until a sink comes instead of ticking.
+        if (m_feeding.empty())
+            m_feed_wake.wait(lock, [&] { return m_stopping || !m_feeding.empty(); });
+        else
+            m_feed_wake.wait_for(lock, FEED_PERIOD, [&] { return m_stopping; });
     }
 }
 

@@ -50,6 +50,14 @@ void exit_on_ending_signals()
         sigaction(signal, &action, nullptr);
 }
 
+void end_process()
+{
+    on_ending_signal(0);
+    // A holder is still writing; the last one to let go ends the process.
+    for (;;)
+        ::pause();
+}
+
 EndingHeld::EndingHeld()
 {
     unsigned state = g_state.load();

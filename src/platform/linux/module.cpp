@@ -34,8 +34,11 @@ utils::Result<Module> Module::open(std::string_view name)
 utils::Result<Module> Module::open_path(const std::filesystem::path& path)
 {
     // RTLD_LOCAL: the module's own dependencies stay out of the global
-    // namespace, so nothing loaded later binds to them by accident.
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // namespace, so nothing loaded later binds to them by accident. Lazy
+    // binding, as for a program's own libraries: binding every symbol of a
+    // stack as large as WebKit's up front costs a second of start-up. A
+    // missing library still fails here.
+    void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         const char* message = ::dlerror();
         return utils::Error("dlopen: " + std::string(message ? message : path.string()));

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The windowed program beside a bare WebKitGTK window showing the same built
+# page (bench/bare_webview.cpp): launch to the first render of Home (the
+# page's "ui.mounted"), the resident memory of each process tree idle on
+# Home, key press to the logo's pressed state (trace stage ui_write, after the
+# engine handled the key) and idle CPU while hidden in the tray. Figures
+# only, no goals asserted.
+#   bench/window.sh      RUNS=5 KEYS=50 SECONDS_IDLE=30 bench/window.sh
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+if [ -z "${STAGE:-}" ]; then bash "$ROOT/scripts/build.sh" --bench >/dev/null; STAGE="$ROOT/build/stage"; fi
+BIN="${BIN:-$ROOT/build/bin}"
+source "$ROOT/bench/session.sh"
+bench_session_start
+
+exec 8< <(dbus-daemon --session --nofork --print-address=1 & echo "pid $!"; wait)
+read -r _ DBUS_PID <&8; read -r DBUS_SESSION_BUS_ADDRESS <&8
+BENCH_PIDS+=("$DBUS_PID"); export DBUS_SESSION_BUS_ADDRESS NO_AT_BRIDGE=1
+"$BIN/page_snapshot" >"$BENCH_DIR/snapshot.json"
+pacat --latency-msec=5 -d bench_out /dev/zero & BENCH_PIDS+=($!)
+
+python3 - "$BENCH_APP" "$BIN" "$BENCH_DIR" <<'PY'
+import os, signal, statistics, subprocess, sys, threading, time
+app, bin_dir, bench_dir = sys.argv[1:4]
+runs = int(os.environ.get("RUNS", "5"))
+keys = int(os.environ.get("KEYS", "50"))
+idle = float(os.environ.get("SECONDS_IDLE", "30"))
+hz = os.sysconf("SC_CLK_TCK")
+
+def tree(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                stat = open(f"/proc/{entry}/stat").read()
+            except OSError:
+                continue
+            ppid = int(stat.rsplit(")", 1)[1].split()[1])
+            children.setdefault(ppid, []).append(int(entry))
+    out, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        out.append(pid)
+        todo.extend(children.get(pid, []))
+    return out
+
+def field(pid, path, name):
+    try:
+        for line in open(f"/proc/{pid}/{path}"):
+            if line.startswith(name):
+                return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+def memory(root):
+    pids = tree(root)
+    rss = sum(field(p, "status", "VmRSS:") for p in pids)
+    pss = sum(field(p, "smaps_rollup", "Pss:") for p in pids)
+    names = sorted(open(f"/proc/{p}/comm").read().strip() for p in pids if os.path.exists(f"/proc/{p}/comm"))
+    return rss / 1024, pss / 1024, names
+
+def ticks(root):
+    total = 0
+    for pid in tree(root):
+        try:
+            parts = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+            total += int(parts[11]) + int(parts[12])
+        except OSError:
+            pass
+    return total
+
+class Run:
+    """A program whose output lines are read as they come."""
+    def __init__(self, argv, env=None):
+        self.start = time.monotonic()
+        self.process = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
+        self.lines, self.cond = [], threading.Condition()
+        threading.Thread(target=self.read, daemon=True).start()
+    def read(self):
+        for line in self.process.stdout:
+            with self.cond:
+                self.lines.append((time.monotonic(), line))
+                self.cond.notify_all()
+    def wait_line(self, text, timeout=60):
+        with self.cond:
+            ok = self.cond.wait_for(lambda: any(text in l for _, l in self.lines), timeout)
+            if not ok:
+                raise SystemExit(f"no line with {text!r}:\n" + "".join(l for _, l in self.lines[-30:]))
+            return next(t for t, l in self.lines if text in l) - self.start
+    def stop(self):
+        self.process.send_signal(signal.SIGTERM)
+        self.process.wait(timeout=30)
+
+def measure(argv, mounted_line, env=None):
+    launch, rss, pss = [], [], []
+    names = []
+    for _ in range(runs):
+        run = Run(argv, env)
+        launch.append(1000 * run.wait_line(mounted_line))
+        time.sleep(5)  # let the tree settle on Home
+        r, p, names = memory(run.process.pid)
+        rss.append(r); pss.append(p)
+        run.stop()
+    return statistics.median(launch), statistics.median(rss), statistics.median(pss), names
+
+ours = measure([app], "🎵 Loading current soundpacks on startup")
+bare = measure([f"{bin_dir}/bare_webview", f"{os.path.dirname(app)}/ui", f"{bench_dir}/snapshot.json"], "mounted")
+print(f"{'':28}{'Clackwave':>12}{'bare WebKitGTK':>16}")
+print(f"{'launch to first render':28}{ours[0]:>10.0f}ms{bare[0]:>14.0f}ms   (median of {runs})")
+print(f"{'process tree RSS, idle Home':28}{ours[1]:>10.1f}MB{bare[1]:>14.1f}MB")
+print(f"{'process tree PSS, idle Home':28}{ours[2]:>10.1f}MB{bare[2]:>14.1f}MB")
+print(f"  Clackwave tree: {', '.join(ours[3])}")
+print(f"  bare tree:      {', '.join(bare[3])}")
+
+# Key press to the logo's pressed state.
+run = Run([app], dict(os.environ, CLACKWAVE_TRACE="1"))
+run.wait_line("🎵 Loading current soundpacks on startup")
+run.wait_line("Raw Input registered")
+time.sleep(2)
+names = "asdfghjkl"
+for i in range(keys):
+    subprocess.run(["xdotool", "key", "--delay", "40", names[i % len(names)]], check=True)
+    time.sleep(0.06)
+time.sleep(1)
+run.stop()
+hops = []
+for _, line in run.lines:
+    if "🔬 TRACE key=" in line and "->ui_write=" in line:
+        ui_event = float(line.split("->ui_event=")[1].split("ms")[0])
+        ui_write = float(line.split("->ui_write=")[1].split("ms")[0])
+        hops.append(ui_event + ui_write)
+if hops:
+    hops.sort()
+    print(f"engine handled -> ui_write   median {statistics.median(hops):.2f} ms, "
+          f"p95 {hops[int(0.95 * (len(hops) - 1))]:.2f} ms over {len(hops)} key events")
+else:
+    print("engine handled -> ui_write   no trace lines")
+
+# Idle CPU while hidden in the tray.
+watcher = subprocess.Popen([f"{bin_dir}/sni_watcher"], stdout=subprocess.PIPE, text=True)
+assert watcher.stdout.readline().strip() == "ready"
+run = Run([app, "--minimized"])
+watcher.stdout.readline()  # the item registered
+run.wait_line("🌍 Initializing global config context")
+time.sleep(5)
+t0, c0 = time.monotonic(), ticks(run.process.pid)
+time.sleep(idle)
+t1, c1 = time.monotonic(), ticks(run.process.pid)
+print(f"idle CPU hidden in the tray  {100 * (c1 - c0) / hz / (t1 - t0):.3f} % of one core over {t1 - t0:.0f} s "
+      f"(whole tree)")
+run.stop()
+watcher.terminate()
+PY

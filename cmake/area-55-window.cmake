@@ -1,0 +1,73 @@
+# The windowed application: the window module (GTK, WebKitGTK, dbusmenu),
+# the shell around it, the icon and the bridge's command table.
+
+# Only the windowed mode maps the window stack: it is a private module that
+# the executable opens with dlopen from lib/clackwave/ beside itself.
+add_library(clackwave_window MODULE
+  src/platform/linux/window_host/gtk_host.cpp
+  src/platform/linux/window_host/tray_sni.cpp
+)
+target_include_directories(clackwave_window PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(clackwave_window PRIVATE PkgConfig::GTK)
+set_target_properties(clackwave_window PROPERTIES
+  OUTPUT_NAME clackwave-window
+  PREFIX lib
+  LIBRARY_OUTPUT_DIRECTORY ${CLACKWAVE_STAGE_DIR}/lib/clackwave
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON)
+
+# The module loader in platform/ needs dlopen.
+target_link_libraries(cw_platform PUBLIC ${CMAKE_DL_LIBS})
+
+# The icon, drawn at build time into an ICO and compiled into the program.
+find_package(ZLIB REQUIRED)
+add_executable(icongen tools/icongen/icongen.cpp)
+target_link_libraries(icongen PRIVATE ZLIB::ZLIB)
+set(CLACKWAVE_ICON_SOURCE ${CMAKE_BINARY_DIR}/generated/icon_data.cpp)
+add_custom_command(
+  OUTPUT ${CLACKWAVE_ICON_SOURCE} ${CMAKE_BINARY_DIR}/generated/icon.ico
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND icongen ${CMAKE_BINARY_DIR}/generated/icon.ico ${CLACKWAVE_ICON_SOURCE}
+  DEPENDS icongen
+  COMMENT "Drawing icon.ico")
+
+# The windowed half of the shell.
+cw_layer_sources(CW_WINDOWED_SHELL_SOURCES libs/shell/*.cpp)
+target_sources(cw_shell PRIVATE ${CW_WINDOWED_SHELL_SOURCES} ${CLACKWAVE_ICON_SOURCE})
+
+# bridge: the commands the page may call, above the subsystems.
+cw_layer_sources(CW_BRIDGE_SOURCES bridge/*.cpp)
+add_library(cw_bridge STATIC ${CW_BRIDGE_SOURCES})
+target_link_libraries(cw_bridge PUBLIC cw_shell)
+target_link_libraries(clackwave PRIVATE cw_bridge)
+add_dependencies(clackwave clackwave_window)
+
+cw_add_tests(NAME test_window SOURCES
+  tests/window/bridge_decode_test.cpp
+  tests/window/resources_test.cpp
+  tests/window/auto_start_exec_test.cpp
+  tests/window/window_test.cpp
+  tests/window/state_pump_test.cpp
+  tests/window/tray_test.cpp
+  LIBS cw_bridge
+)
+# The hooks' source compiled as a release build has it.
+cw_add_tests(NAME test_release_hooks SOURCES
+  tests/window/release_hooks_test.cpp
+  LIBS cw_platform
+)
+
+# A tray host for the tests and the benchmarks.
+if(CLACKWAVE_TESTS OR CLACKWAVE_BENCH)
+  add_executable(sni_watcher tests/e2e/sni_watcher.cpp)
+  target_link_libraries(sni_watcher PRIVATE PkgConfig::CW_GIO)
+endif()
+cw_add_bench(NAME bare_webview SOURCES bench/bare_webview.cpp LIBS PkgConfig::GTK)
+cw_add_bench(NAME page_snapshot SOURCES bench/page_snapshot.cpp LIBS cw_shell)
+
+# End-to-end: the staged program under WebKitWebDriver, with a test tray host.
+if(CLACKWAVE_TESTS)
+  add_test(NAME e2e_window COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/window_e2e_test.py)
+  set_tests_properties(e2e_window PROPERTIES TIMEOUT 900 LABELS e2e
+    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
+endif()

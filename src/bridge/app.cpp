@@ -1,0 +1,47 @@
+// app.*: the app information panel.
+#include "bridge/bridge.h"
+
+#include "libs/shell/opener.h"
+#include "platform/process.h"
+#include "utils/log.h"
+#include "state/path.h"
+
+#include <sys/utsname.h>
+
+namespace bridge::app {
+
+utils::Result<Value> info(WindowedApp&, const Value&)
+{
+    auto exe = platform::executable_path();
+    auto cwd = platform::working_dir();
+    struct utsname machine {};
+    std::string arch = ::uname(&machine) == 0 ? machine.machine : "x86_64";
+    auto result = Value::object();
+    result.set("executable_path", exe.is_ok() ? utils::path::display(exe.value()) : "Unknown");
+    result.set("working_dir", cwd.is_ok() ? utils::path::display(cwd.value()) : "Unknown");
+    result.set("data_dir", utils::path::data_dir_display());
+    result.set("data_dir_exists", utils::path::data_dir_exists());
+    result.set("config_file", utils::path::config_file_display());
+    result.set("config_file_exists", utils::path::config_file_exists());
+    result.set("os", "linux");
+    result.set("arch", arch);
+    return result;
+}
+
+utils::Result<Value> open_app_directory(WindowedApp&, const Value&)
+{
+    auto cwd = platform::working_dir();
+    utils::Result<void> opened = cwd.is_error()
+        ? utils::Result<void>(utils::Error("Failed to get current directory: " + cwd.error().message()))
+        : libs::shell::opener::open_folder(cwd.value());
+    if (opened.is_error() && cwd.is_ok())
+        opened = utils::Error("Failed to open path: " + opened.error().message());
+    if (opened.is_error()) {
+        utils::log::warn("❌ Failed to open app directory: {}", opened.error().message());
+        return opened.release_error();
+    }
+    utils::log::debug("✅ Successfully opened app directory");
+    return Value();
+}
+
+} // namespace bridge::app

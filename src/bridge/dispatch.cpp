@@ -1,0 +1,152 @@
+// Decoding and checking a request, running its command, writing the reply.
+#include "bridge/bridge.h"
+
+#include "libs/shell/navigation.h"
+#include "utils/log.h"
+
+#include <fmt/format.h>
+
+#include <set>
+
+namespace bridge {
+
+namespace {
+
+constexpr std::uint64_t MAX_SAFE_INTEGER = (std::uint64_t { 1 } << 53) - 1;
+
+std::string_view type_name(FieldType type)
+{
+    switch (type) {
+    case FieldType::Bool: return "a boolean";
+    case FieldType::String: return "a text";
+    case FieldType::Number: return "a number";
+    case FieldType::Object: return "an object";
+    case FieldType::Array: return "a list";
+    }
+    return "?";
+}
+
+bool has_type(const Value& value, FieldType type)
+{
+    switch (type) {
+    case FieldType::Bool: return value.is_bool();
+    case FieldType::String: return value.is_string();
+    case FieldType::Number: return value.is_number();
+    case FieldType::Object: return value.is_object();
+    case FieldType::Array: return value.is_array();
+    }
+    return false;
+}
+
+// The first key that appears twice in an object, if any.
+const std::string* repeated_key(const Value& object)
+{
+    std::set<std::string_view> seen;
+    for (auto& member : object.members())
+        if (!seen.insert(member.key).second)
+            return &member.key;
+    return nullptr;
+}
+
+std::optional<std::uint64_t> read_id(const Value& request)
+{
+    auto* id = request.find("id");
+    if (!id || !id->is_number() || id->number_kind() != utils::json::NumberKind::Unsigned
+        || id->as_u64_bits() > MAX_SAFE_INTEGER)
+        return std::nullopt;
+    return id->as_u64_bits();
+}
+
+} // namespace
+
+std::variant<Decoded, Refusal> decode(std::string_view view_uri, std::string_view text)
+{
+    if (!libs::shell::navigation::is_page_address(view_uri))
+        return Refusal { std::nullopt, "Only the Clackwave page may call the back end." };
+    if (text.size() > MAX_REQUEST_BYTES)
+        return Refusal { std::nullopt, "The request is too large." };
+    auto parsed = utils::json::parse(text);
+    if (parsed.is_error() || !parsed->is_object())
+        return Refusal { std::nullopt, "The request could not be read." };
+    const Value& request = parsed.value();
+    auto id = read_id(request);
+    if (!id)
+        return Refusal { std::nullopt, "The request has no valid id." };
+    if (repeated_key(request))
+        return Refusal { id, "The request could not be read." };
+    for (auto& member : request.members())
+        if (member.key != "id" && member.key != "method" && member.key != "params")
+            return Refusal { id, fmt::format("The request has an unknown part \"{}\".", member.key) };
+    auto* method = request.find("method");
+    if (!method || !method->is_string())
+        return Refusal { id, "The request names no command." };
+    const Command* command = nullptr;
+    for (auto& candidate : command_table())
+        if (candidate.method == method->as_string())
+            command = &candidate;
+    if (!command)
+        return Refusal { id, fmt::format("Clackwave has no command \"{}\".", method->as_string()) };
+    auto* params = request.find("params");
+    if (!params || !params->is_object())
+        return Refusal { id, fmt::format("The command {} needs its parameters as an object.", command->method) };
+    if (auto* key = repeated_key(*params))
+        return Refusal { id, fmt::format("The command {} got the field \"{}\" twice.", command->method, *key) };
+    for (auto& member : params->members()) {
+        bool known = false;
+        for (auto& field : command->fields)
+            known = known || field.name == member.key;
+        if (!known)
+            return Refusal { id,
+                fmt::format("The command {} does not take the field \"{}\".", command->method, member.key) };
+    }
+    for (auto& field : command->fields) {
+        auto* value = params->find(field.name);
+        if (!value)
+            return Refusal { id, fmt::format("The command {} needs the field \"{}\".", command->method, field.name) };
+        if (!has_type(*value, field.type))
+            return Refusal { id, fmt::format("The field \"{}\" of {} must be {}.", field.name, command->method,
+                                     type_name(field.type)) };
+    }
+    return Decoded { *id, command, *params };
+}
+
+std::string ok_reply(std::uint64_t id, const Value& result)
+{
+    auto reply = Value::object();
+    reply.set("id", Value::from_u64(id));
+    reply.set("ok", true);
+    reply.set("result", result);
+    return utils::json::to_pretty_string(reply);
+}
+
+std::string error_reply(std::optional<std::uint64_t> id, std::string_view error)
+{
+    auto reply = Value::object();
+    reply.set("id", id ? Value::from_u64(*id) : Value());
+    reply.set("ok", false);
+    reply.set("error", std::string(error));
+    return utils::json::to_pretty_string(reply);
+}
+
+std::string handle(WindowedApp& app, std::string_view view_uri, std::string_view request)
+{
+    auto decoded = decode(view_uri, request);
+    if (auto* refusal = std::get_if<Refusal>(&decoded)) {
+        utils::log::warn("❌ Bridge request refused: {}", refusal->error);
+        return error_reply(refusal->id, refusal->error);
+    }
+    auto& call = std::get<Decoded>(decoded);
+    auto result = call.command->body(app, call.params);
+    if (result.is_error())
+        return error_reply(call.id, result.error().message());
+    return ok_reply(call.id, result.value());
+}
+
+libs::shell::windowed_app::BridgeHandler make_handler(WindowedApp& app)
+{
+    return [&app](std::string_view view_uri, std::string json, libs::shell::windowed_app::Reply reply) {
+        reply(handle(app, view_uri, json));
+    };
+}
+
+} // namespace bridge

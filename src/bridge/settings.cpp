@@ -1,0 +1,103 @@
+// settings.*: the on/off rows of the Settings page, each with its follow-up.
+#include "bridge/bridge.h"
+
+#include "libs/audio/engine/engine.h"
+#include "state/auto_start.h"
+#include "libs/input_worker_host.h"
+#include "state/ambiance.h"
+#include "state/config.h"
+#include "utils/log.h"
+
+#include <algorithm>
+#include <array>
+
+namespace bridge::settings {
+
+namespace {
+
+using utils::config::AppConfig;
+
+struct Switch {
+    std::string_view key;
+    bool AppConfig::*field;
+};
+
+constexpr std::array<Switch, 9> SWITCHES { {
+    { "enable_volume_boost", &AppConfig::enable_volume_boost },
+    { "mute_while_mic_in_use", &AppConfig::mute_while_mic_in_use },
+    { "mute_mood_with_sounds", &AppConfig::mute_mood_with_sounds },
+    { "auto_start", &AppConfig::auto_start },
+    { "start_minimized", &AppConfig::start_minimized },
+    { "start_hidden", &AppConfig::start_hidden },
+    { "floating_dock", &AppConfig::floating_dock },
+    { "play_on_screen_keyboard", &AppConfig::play_on_screen_keyboard },
+    { "enable_telemetry", &AppConfig::enable_telemetry },
+} };
+
+void apply_auto_start(bool on)
+{
+    auto done = libs::auto_start::set_auto_start(on);
+    if (done.is_error())
+        utils::log::warn("❌ Failed to set auto startup: {}", done.error().message());
+    else
+        utils::log::info("✅ Auto startup {}", on ? "enabled" : "disabled");
+}
+
+void apply_start_minimized(bool on)
+{
+    if (!state::config::current_config().auto_start)
+        return;
+    auto done = libs::auto_start::set_auto_start(true);
+    if (done.is_error())
+        utils::log::warn("❌ Failed to update auto startup: {}", done.error().message());
+    else
+        utils::log::info("✅ Auto startup updated {}", on ? "with minimized flag" : "without minimized flag");
+}
+
+} // namespace
+
+utils::Result<Value> set_switch(WindowedApp& app, const Value& params)
+{
+    const auto& key = params.find("key")->as_string();
+    bool value = params.find("value")->as_bool();
+    auto found = std::find_if(SWITCHES.begin(), SWITCHES.end(), [&](const Switch& s) { return s.key == key; });
+    if (found == SWITCHES.end())
+        return utils::Error("There is no setting \"" + key + "\" to switch.");
+    bool boost_off = key == "enable_volume_boost" && !value;
+    bool saved = state::config::update_config([&](AppConfig& config) {
+        config.*(found->field) = value;
+        // Without the boost no volume stays above 100 %.
+        if (boost_off) {
+            config.volume = std::min(config.volume, 1.0f);
+            config.mouse_volume = std::min(config.mouse_volume, 1.0f);
+        }
+    });
+    if (saved)
+        utils::log::debug("✅ [config_utils] Config saved successfully");
+
+    if (boost_off) {
+        auto config = state::config::current_config();
+        if (auto sender = libs::audio::engine::try_audio_engine_sender()) {
+            sender->send(libs::audio::engine::SetKeyboardVolume { config.volume });
+            sender->send(libs::audio::engine::SetMouseVolume { config.mouse_volume });
+        }
+    } else if (key == "mute_mood_with_sounds") {
+        state::ambiance::set_mute_mood_with_sounds(value);
+        state::ambiance::sync_mood_with_sound_mute();
+    } else if (key == "auto_start") {
+        state::config::flush_config_file();
+        apply_auto_start(value);
+    } else if (key == "start_minimized") {
+        state::config::flush_config_file();
+        apply_start_minimized(value);
+    } else if (key == "play_on_screen_keyboard") {
+        libs::input_worker_host::refresh_settings();
+    }
+
+    auto revision = state::config::CONFIG_GENERATION.load();
+    auto config = state::config::current_config();
+    app.pump().note_config_sent(revision, config);
+    return libs::shell::state_pump::config_snapshot(revision, config);
+}
+
+} // namespace bridge::settings

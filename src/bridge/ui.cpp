@@ -1,0 +1,19 @@
+// ui.*: the page's start.
+#include "bridge/bridge.h"
+
+#include "utils/version.h"
+
+namespace bridge::ui {
+
+utils::Result<Value> snapshot(WindowedApp& app, const Value&)
+{
+    return app.pump().snapshot(utils::APP_VERSION);
+}
+
+utils::Result<Value> mounted(WindowedApp& app, const Value&)
+{
+    app.mounted();
+    return Value();
+}
+
+} // namespace bridge::ui

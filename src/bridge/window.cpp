@@ -1,0 +1,34 @@
+// window.*: the title bar's buttons and its drag area.
+#include "bridge/bridge.h"
+
+#include "libs/shell/window_requests.h"
+#include "utils/log.h"
+
+namespace bridge::window {
+
+utils::Result<Value> start_drag(WindowedApp& app, const Value&)
+{
+    app.window().begin_move_drag();
+    return Value();
+}
+
+utils::Result<Value> minimize(WindowedApp& app, const Value&)
+{
+    app.window().minimize();
+    return Value();
+}
+
+utils::Result<Value> hide(WindowedApp&, const Value&)
+{
+    libs::shell::window_requests::request_window_hide();
+    utils::log::info("🔽 Window minimized to system tray");
+    return Value();
+}
+
+utils::Result<Value> close(WindowedApp& app, const Value&)
+{
+    app.close();
+    return Value();
+}
+
+} // namespace bridge::window

@@ -1,0 +1,43 @@
+#include "libs/shell/navigation.h"
+
+#include "libs/shell/links.h"
+#include "libs/shell/resources.h"
+
+#include <algorithm>
+
+namespace libs::shell::navigation {
+
+using platform::window_host::NavigationVerdict;
+
+bool is_page_address(std::string_view uri)
+{
+    auto origin = resources::ORIGIN;
+    return uri.size() > origin.size() && uri.substr(0, origin.size()) == origin && uri[origin.size()] == '/';
+}
+
+bool may_open_externally(std::string_view uri)
+{
+    constexpr std::string_view scheme = "https://";
+    if (uri.substr(0, scheme.size()) != scheme)
+        return false;
+    auto rest = uri.substr(scheme.size());
+    auto host = rest.substr(0, rest.find_first_of("/?#"));
+    // No user info, no port, no odd bytes: the host must be one we name.
+    if (host.find_first_of("@:\\%") != std::string_view::npos)
+        return false;
+    if (std::any_of(uri.begin(), uri.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; }))
+        return false;
+    return std::find(links::EXTERNAL_HOSTS.begin(), links::EXTERNAL_HOSTS.end(), host) != links::EXTERNAL_HOSTS.end();
+}
+
+NavigationVerdict decide(std::string_view uri, bool user_gesture, bool new_window,
+    const std::function<void(std::string_view)>& open_external)
+{
+    if (!new_window && is_page_address(uri))
+        return NavigationVerdict::Allow;
+    if (user_gesture && may_open_externally(uri) && open_external)
+        open_external(uri);
+    return NavigationVerdict::Block;
+}
+
+} // namespace libs::shell::navigation

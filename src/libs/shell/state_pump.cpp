@@ -1,0 +1,268 @@
+#include "libs/shell/state_pump.h"
+
+#include "state/trace.h"
+#include "state/app.h"
+#include "state/config.h"
+#include "state/saved_themes.h"
+#include "state/themes_config.h"
+#include "utils/change_signal.h"
+#include "utils/log.h"
+#include "utils/log_buffer.h"
+
+namespace libs::shell::state_pump {
+
+namespace engine = audio::engine;
+
+namespace {
+
+Value revisioned(std::string_view key, std::uint64_t revision, Value value)
+{
+    auto object = Value::object();
+    object.set("revision", Value::from_u64(revision));
+    object.set(std::string(key), std::move(value));
+    return object;
+}
+
+// The saved themes as the page mirrors them: usable records only, each
+// with its eleven keys.
+Value saved_themes_value()
+{
+    using state::saved_themes::SavedThemesState;
+    auto store = state::saved_themes::saved_themes_snapshot();
+    static constexpr std::string_view KEYS[] = { "id", "name", "kind", "library_id", "library_checksum",
+        "fingerprint", "colors", "logo", "background", "created_at", "updated_at" };
+    auto themes = Value::array();
+    for (auto& entry : store.entries) {
+        if (entry.kind != utils::theme::SavedThemeEntry::Kind::Usable || !entry.record)
+            continue;
+        auto full = state::saved_themes::saved_theme_to_value(*entry.record);
+        auto record = Value::object();
+        for (auto key : KEYS)
+            if (auto* value = full.find(key))
+                record.set(std::string(key), *value);
+        themes.push(std::move(record));
+    }
+    auto object = Value::object();
+    object.set("state", store.state == SavedThemesState::CouldNotOpen ? "could_not_open"
+            : store.state == SavedThemesState::Newer                  ? "newer"
+                                                                      : "usable");
+    object.set("themes", std::move(themes));
+    object.set("some_unreadable", store.some_unreadable);
+    return object;
+}
+
+// No update offer and no download until the update checker lands.
+Value idle_update_state()
+{
+    auto download = Value::object();
+    download.set("state", "idle");
+    auto object = Value::object();
+    object.set("info", nullptr);
+    object.set("download", std::move(download));
+    return object;
+}
+
+} // namespace
+
+Value config_snapshot(std::uint64_t revision, const utils::config::AppConfig& config)
+{
+    return revisioned("config", revision, config.serialize());
+}
+
+Value key_state_value(const state::keyboard::KeyboardState& keys)
+{
+    auto object = Value::object();
+    object.set("last_key", keys.last_key);
+    object.set("pressed", keys.pressed);
+    return object;
+}
+
+Value notice_value(const utils::notice::Notice& notice)
+{
+    auto object = Value::object();
+    object.set("id", Value::from_u64(notice.id));
+    object.set("message", notice.message);
+    object.set("kind", notice.kind == utils::notice::NoticeKind::Error ? "error" : "success");
+    if (!notice.action)
+        object.set("action", nullptr);
+    else if (std::holds_alternative<utils::notice::ShowFile>(*notice.action))
+        object.set("action", "show_file");
+    else
+        object.set("action", "undo");
+    return object;
+}
+
+Sources program_sources(std::function<std::vector<engine::EngineReply>()> drain_replies)
+{
+    Sources sources;
+    sources.config_revision = [] { return state::config::CONFIG_GENERATION.load(); };
+    sources.config = [] { return state::config::current_config(); };
+    sources.saved_themes_revision = [] { return state::saved_themes::SAVED_THEMES_CHANGES.load(); };
+    sources.saved_themes = saved_themes_value;
+    sources.themes_config_revision = [] { return std::uint64_t { utils::theme::THEMES_CONFIG_GENERATION.load() }; };
+    sources.themes_config = [] { return utils::theme::themes_config_snapshot().serialize(); };
+    sources.take_notices = [] {
+        std::vector<Value> out;
+        for (auto& notice : utils::notice::take_notices())
+            out.push_back(notice_value(notice));
+        return out;
+    };
+    sources.refresh_counter = [] { return std::uint64_t { state::app::REFRESH_COUNTER.load() }; };
+    sources.update_revision = [] { return std::uint64_t { 0 }; };
+    sources.update_state = idle_update_state;
+    sources.log_generation = [] { return utils::log_buffer::LOG_GENERATION.load(); };
+    sources.drain_replies = std::move(drain_replies);
+    return sources;
+}
+
+StatePump::StatePump(Sources sources, PushSink push) : m_sources(std::move(sources)), m_push(std::move(push)) { }
+
+Value StatePump::snapshot(std::string_view app_version)
+{
+    // Replies that came before the page asked still count for the key state.
+    drain_replies();
+    m_keys_moved = false;
+
+    m_config_revision = m_sources.config_revision();
+    auto config = m_sources.config();
+    m_saved_themes_revision = m_sources.saved_themes_revision();
+    m_themes_config_revision = m_sources.themes_config_revision();
+    m_refresh = m_sources.refresh_counter();
+    m_update_revision = m_sources.update_revision();
+    m_log_generation = m_sources.log_generation();
+
+    auto snapshot = Value::object();
+    snapshot.set("config", config_snapshot(m_config_revision, config));
+    snapshot.set("saved_themes", revisioned("saved_themes", m_saved_themes_revision, m_sources.saved_themes()));
+    snapshot.set("themes_config", revisioned("themes_config", m_themes_config_revision, m_sources.themes_config()));
+    snapshot.set("key_state", key_state_value(m_keys));
+    snapshot.set("refresh", Value::from_u64(m_refresh));
+    snapshot.set("update", m_sources.update_state());
+    snapshot.set("log_generation", Value::from_u64(m_log_generation));
+    snapshot.set("app_version", std::string(app_version));
+    m_config_sent = std::move(config);
+    if (!m_started) {
+        m_started = true;
+        // Notices queued before the page was there follow the reply.
+        utils::change_signal::notify();
+    }
+    return snapshot;
+}
+
+void StatePump::note_config_sent(std::uint64_t revision, const utils::config::AppConfig& config)
+{
+    if (revision >= m_config_revision) {
+        m_config_revision = revision;
+        m_config_sent = config;
+    }
+}
+
+void StatePump::drain_replies()
+{
+    if (!m_sources.drain_replies)
+        return;
+    std::optional<std::pair<std::string, bool>> pending_key;
+    for (auto& reply : m_sources.drain_replies()) {
+        if (auto* loaded = std::get_if<engine::SoundpackLoaded>(&reply)) {
+            const char* kind = loaded->is_keyboard ? "keyboard" : "mouse";
+            if (loaded->result.is_ok())
+                utils::log::debug("✅ Loaded {} pack: {}", kind, loaded->result.value());
+            else
+                utils::log::warn("❌ Failed to load {} pack: {}", kind, loaded->result.error().message());
+        } else if (auto* device = std::get_if<engine::DeviceSwitched>(&reply)) {
+            if (device->result.is_ok())
+                utils::log::debug("🔊 Switched audio device: {}", device->result.value());
+            else
+                utils::log::warn("❌ Failed to switch audio device: {}", device->result.error().message());
+        } else if (auto* pressed = std::get_if<engine::KeyPressed>(&reply)) {
+            pending_key = { pressed->key, true };
+        } else if (auto* released = std::get_if<engine::KeyReleased>(&reply)) {
+            pending_key = { released->key, false };
+        }
+    }
+    if (!pending_key)
+        return;
+    auto& [name, pressed] = *pending_key;
+    bool unchanged = pressed == m_keys.pressed && (!pressed || name == m_keys.last_key);
+    if (unchanged)
+        return;
+    if (trace::enabled())
+        trace::send_stamp(trace::TraceStage::UiWrite, name, 0.0);
+    m_keys.apply(name, pressed);
+    m_keys_moved = true;
+}
+
+void StatePump::pass()
+{
+    drain_replies();
+    if (!m_started)
+        return;
+
+    if (auto revision = m_sources.config_revision(); revision != m_config_revision) {
+        m_config_revision = revision;
+        auto config = m_sources.config();
+        if (!m_config_sent || !m_config_sent->eq(config)) {
+            m_push("config", config_snapshot(revision, config));
+            m_config_sent = std::move(config);
+        }
+    }
+    if (auto revision = m_sources.saved_themes_revision(); revision != m_saved_themes_revision) {
+        m_saved_themes_revision = revision;
+        m_push("savedThemes", revisioned("saved_themes", revision, m_sources.saved_themes()));
+    }
+    if (auto revision = m_sources.themes_config_revision(); revision != m_themes_config_revision) {
+        m_themes_config_revision = revision;
+        m_push("themesConfig", revisioned("themes_config", revision, m_sources.themes_config()));
+    }
+    if (auto notices = m_sources.take_notices(); !notices.empty()) {
+        auto list = Value::array();
+        for (auto& notice : notices)
+            list.push(std::move(notice));
+        m_push("notices", list);
+    }
+    if (m_keys_moved) {
+        m_keys_moved = false;
+        m_push("keyState", key_state_value(m_keys));
+    }
+    if (auto refresh = m_sources.refresh_counter(); refresh != m_refresh) {
+        m_refresh = refresh;
+        auto data = Value::object();
+        data.set("counter", Value::from_u64(refresh));
+        m_push("refresh", data);
+    }
+    if (auto revision = m_sources.update_revision(); revision != m_update_revision) {
+        m_update_revision = revision;
+        m_push("update", m_sources.update_state());
+    }
+    // Last: the lines this pass wrote are part of the generation it sends.
+    if (auto generation = m_sources.log_generation(); generation != m_log_generation) {
+        m_log_generation = generation;
+        auto data = Value::object();
+        data.set("generation", Value::from_u64(generation));
+        m_push("logGeneration", data);
+    }
+}
+
+ReplyReader::ReplyReader(engine::ReplyReceiver replies) : m_shared(std::make_shared<Shared>())
+{
+    std::thread([shared = m_shared, replies = std::move(replies)] {
+        while (auto reply = replies.recv()) {
+            {
+                std::lock_guard lock(shared->lock);
+                shared->queue.push_back(std::move(*reply));
+            }
+            utils::change_signal::notify();
+        }
+    }).detach();
+}
+
+std::vector<engine::EngineReply> ReplyReader::drain()
+{
+    std::lock_guard lock(m_shared->lock);
+    std::vector<engine::EngineReply> out(std::make_move_iterator(m_shared->queue.begin()),
+        std::make_move_iterator(m_shared->queue.end()));
+    m_shared->queue.clear();
+    return out;
+}
+
+} // namespace libs::shell::state_pump

@@ -1,0 +1,121 @@
+#pragma once
+// The interface's feed of state that other threads change: the settings with
+// their revision, the saved themes, the colours list, notices, the key the
+// engine last handled, the refresh counter, the update state and the log
+// generation. It replaces a ticking watcher: every change raises the change
+// signal, the windowed app runs one pass() on the interface thread, and a
+// pass pushes only what moved, in this order: config, savedThemes,
+// themesConfig, notices, keyState, refresh, update, logGeneration.
+//
+// Engine replies are read by one thread (ReplyReader) that blocks on the
+// reply channel and hands them over; a pass drains them, writes pack and
+// device results to the log and applies only the last key event.
+//
+// Everything but ReplyReader's thread runs on the interface thread.
+
+#include "libs/audio/engine/engine.h"
+#include "state/keyboard.h"
+#include "utils/config.h"
+#include "utils/json/json.h"
+#include "utils/notice.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace libs::shell::state_pump {
+
+using utils::json::Value;
+
+// A snapshot with the change counter it was read at.
+struct Revisioned {
+    std::uint64_t revision = 0;
+    Value value;
+};
+
+// Where the pump reads; the program's sources by default, fakes in tests.
+struct Sources {
+    std::function<std::uint64_t()> config_revision;
+    std::function<utils::config::AppConfig()> config;
+    // Read only when their revision moved.
+    std::function<std::uint64_t()> saved_themes_revision;
+    std::function<Value()> saved_themes;
+    std::function<std::uint64_t()> themes_config_revision;
+    std::function<Value()> themes_config;
+    std::function<std::vector<Value>()> take_notices;
+    std::function<std::uint64_t()> refresh_counter;
+    std::function<std::uint64_t()> update_revision;
+    std::function<Value()> update_state;
+    std::function<std::uint64_t()> log_generation;
+    // Engine replies waiting since the last drain, oldest first.
+    std::function<std::vector<audio::engine::EngineReply>()> drain_replies;
+};
+
+Sources program_sources(std::function<std::vector<audio::engine::EngineReply>()> drain_replies);
+
+// The push's JSON forms.
+Value config_snapshot(std::uint64_t revision, const utils::config::AppConfig& config);
+Value key_state_value(const state::keyboard::KeyboardState& state);
+Value notice_value(const utils::notice::Notice& notice);
+
+using PushSink = std::function<void(std::string_view event, const Value& data)>;
+
+class StatePump {
+public:
+    StatePump(Sources sources, PushSink push);
+
+    // Everything the page mirrors ("ui.snapshot"); pushes start after it.
+    Value snapshot(std::string_view app_version);
+    // The settings a command replied with; a later push of the same
+    // settings is then skipped.
+    void note_config_sent(std::uint64_t revision, const utils::config::AppConfig& config);
+    // One pass over every source.
+    void pass();
+
+    const state::keyboard::KeyboardState& key_state() const { return m_keys; }
+
+private:
+    void drain_replies();
+
+    Sources m_sources;
+    PushSink m_push;
+    bool m_started = false;
+    std::uint64_t m_config_revision = 0;
+    std::optional<utils::config::AppConfig> m_config_sent;
+    std::uint64_t m_saved_themes_revision = 0;
+    std::uint64_t m_themes_config_revision = 0;
+    std::uint64_t m_refresh = 0;
+    std::uint64_t m_update_revision = 0;
+    std::uint64_t m_log_generation = 0;
+    state::keyboard::KeyboardState m_keys;
+    bool m_keys_moved = false;
+};
+
+// The one reader of the engine's reply channel: a thread that sleeps in the
+// channel until a reply comes, queues it and raises the change signal.
+class ReplyReader {
+public:
+    explicit ReplyReader(audio::engine::ReplyReceiver replies);
+    ReplyReader(const ReplyReader&) = delete;
+    ReplyReader& operator=(const ReplyReader&) = delete;
+    // The thread is left to end with the process (the engine never closes
+    // its side), so nothing here joins it.
+    ~ReplyReader() = default;
+
+    std::vector<audio::engine::EngineReply> drain();
+
+private:
+    struct Shared {
+        std::mutex lock;
+        std::deque<audio::engine::EngineReply> queue;
+    };
+    std::shared_ptr<Shared> m_shared;
+};
+
+} // namespace libs::shell::state_pump

@@ -1,0 +1,160 @@
+#include "libs/shell/tray.h"
+
+#include "libs/shell/icon.h"
+#include "state/config.h"
+#include "utils/log.h"
+
+#include <cmath>
+
+namespace libs::shell::tray {
+
+std::vector<MenuItem> menu_items(bool sound_on, bool mood_muted)
+{
+    using Kind = MenuItem::Kind;
+    return {
+        { Kind::Plain, "show", "Show Clackwave", false },
+        { Kind::Separator, "", "", false },
+        { Kind::Check, "toggle_mute", "Mute sounds", !sound_on },
+        { Kind::Check, "toggle_mood_mute", "Mute Mood", mood_muted },
+        { Kind::Separator, "", "", false },
+        { Kind::Plain, "github", "GitHub Repository", false },
+        { Kind::Plain, "discord", "Discord Community", false },
+        { Kind::Plain, "website", "Official Website", false },
+        { Kind::Separator, "", "", false },
+        { Kind::Plain, "exit", "Exit", false },
+    };
+}
+
+Image muted_image(const Image& image)
+{
+    Image muted = image;
+    for (std::size_t i = 3; i < muted.rgba.size(); i += 4) {
+        double alpha = std::round(muted.rgba[i] * 0.4);
+        muted.rgba[i] = static_cast<std::uint8_t>(std::clamp(alpha, 0.0, 255.0));
+    }
+    return muted;
+}
+
+std::optional<TrayCommand> command_for_menu_id(std::string_view id)
+{
+    struct Entry {
+        std::string_view id;
+        std::string_view line;
+        TrayCommand command;
+    };
+    static constexpr Entry ENTRIES[] = {
+        { "show", "🔼 Tray menu: Show Clackwave clicked", TrayCommand::Show },
+        { "exit", "❌ Tray menu: Exit clicked", TrayCommand::Exit },
+        { "toggle_mute", "🔇 Tray menu: Toggle Mute clicked", TrayCommand::ToggleMute },
+        { "toggle_mood_mute", "🔇 Tray menu: Mute Mood clicked", TrayCommand::ToggleMoodMute },
+        { "github", "🐙 Tray menu: GitHub Repository clicked", TrayCommand::OpenRepository },
+        { "discord", "💬 Tray menu: Discord Community clicked", TrayCommand::OpenCommunity },
+        { "website", "🌐 Tray menu: Official Website clicked", TrayCommand::OpenWebsite },
+    };
+    utils::log::info("🖱️ Tray menu event received: MenuEvent {{ id: MenuId(\"{}\") }}", id);
+    for (auto& entry : ENTRIES) {
+        if (entry.id == id) {
+            utils::log::info("{}", entry.line);
+            return entry.command;
+        }
+    }
+    utils::log::info("❓ Tray menu: Unknown menu item: {}", id);
+    return std::nullopt;
+}
+
+bool ClickClock::click(Clock::time_point now)
+{
+    std::lock_guard lock(m_lock);
+    auto last = m_last;
+    m_last = now;
+    if (!last)
+        return false;
+    auto elapsed = now > *last ? now - *last : Clock::duration::zero();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() < 500;
+}
+
+ClickClock& last_tray_click()
+{
+    static ClickClock clock;
+    return clock;
+}
+
+std::unique_ptr<Tray> Tray::build(platform::window_host::Host& host, std::string& error)
+{
+    auto config = state::config::current_config();
+    bool sound_on = config.enable_sound;
+    std::unique_ptr<Tray> tray(new Tray());
+    std::string failure;
+    auto image = icon::decode_icon(host, failure);
+    if (!image) {
+        utils::log::warn("❌ Failed to load embedded tray icon data: {}", failure);
+        error = "Failed to load embedded icon: " + failure;
+        return nullptr;
+    }
+    tray->m_normal = *image;
+    tray->m_muted = muted_image(*image);
+    utils::log::info("✅ Loaded embedded tray icon ({}x{}, normal + muted)", image->width, image->height);
+    platform::window_host::TraySpec spec;
+    spec.id = "clackwave";
+    spec.tooltip = "Clackwave";
+    spec.icon = sound_on ? tray->m_normal : tray->m_muted;
+    spec.menu = menu_items(sound_on, config.ambiance_is_muted);
+    tray->m_icon = host.create_tray(spec, *tray, error);
+    if (!tray->m_icon)
+        return nullptr;
+    return tray;
+}
+
+std::optional<TrayCommand> Tray::poll_command()
+{
+    if (!m_clicks.empty()) {
+        auto at = m_clicks.front();
+        m_clicks.pop_front();
+        if (last_tray_click().click(at)) {
+            utils::log::info("🔼 Tray icon double-clicked - showing window");
+            return TrayCommand::Show;
+        }
+    }
+    if (m_menu_events.empty())
+        return std::nullopt;
+    auto id = std::move(m_menu_events.front());
+    m_menu_events.pop_front();
+    return command_for_menu_id(id);
+}
+
+void Tray::update_mute_state()
+{
+    auto config = state::config::current_config();
+    m_icon->set_checked("toggle_mute", !config.enable_sound);
+    m_icon->set_checked("toggle_mood_mute", config.ambiance_is_muted);
+    m_icon->set_icon(config.enable_sound ? m_normal : m_muted);
+    utils::log::info("🔄 Tray updated: sounds {}", config.enable_sound ? "on" : "muted");
+}
+
+bool Tray::is_shown() const
+{
+    return m_icon && m_icon->is_shown();
+}
+
+void Tray::activated()
+{
+    // The item's Activate is the host's left click on the icon.
+    m_clicks.push_back(ClickClock::Clock::now());
+    if (on_event)
+        on_event();
+}
+
+void Tray::menu_clicked(std::string_view id)
+{
+    m_menu_events.emplace_back(id);
+    if (on_event)
+        on_event();
+}
+
+void Tray::status_changed(bool shown)
+{
+    if (on_shown_changed)
+        on_shown_changed(shown);
+}
+
+} // namespace libs::shell::tray

@@ -1,0 +1,230 @@
+#include "libs/shell/windowed_app.h"
+
+#include "libs/audio/engine/engine.h"
+#include "libs/input_manager.h"
+#include "libs/shell/icon.h"
+#include "libs/shell/links.h"
+#include "libs/shell/navigation.h"
+#include "libs/shell/opener.h"
+#include "libs/shell/window_requests.h"
+#include "libs/audio/soundpack_reload.h"
+#include "utils/change_signal.h"
+#include "utils/log.h"
+
+#include <thread>
+
+namespace libs::shell::windowed_app {
+
+namespace wh = platform::window_host;
+
+namespace {
+
+// The one app of the process, for the change signal's plain listener.
+std::atomic<WindowedApp*> g_app { nullptr };
+
+constexpr unsigned WIDTH = 470;
+constexpr unsigned HEIGHT = 820;
+constexpr unsigned MIN_WIDTH = 470;
+constexpr unsigned MIN_HEIGHT = 600;
+
+// Opening a link may wait on D-Bus: never on the interface thread.
+void open_link_elsewhere(std::string_view uri, const char* done_line, const char* failed_line)
+{
+    std::thread([link = std::string(uri), done_line, failed_line] {
+        auto opened = opener::open_uri(link);
+        if (opened.is_error())
+            utils::log::warn(fmt::runtime(failed_line), opened.error().message());
+        else if (done_line)
+            utils::log::info(fmt::runtime(done_line));
+    }).detach();
+}
+
+} // namespace
+
+WindowedApp::WindowedApp(wh::LoadedHost host, const Options& options)
+    : m_host(std::move(host))
+    , m_options(options)
+    , m_roots(resources::program_roots())
+{
+}
+
+void WindowedApp::start(const BridgeFactory& bridge)
+{
+    auto& host = *m_host.host;
+    auto icon = icon::prepare_window_icon(host);
+
+    wh::WindowSpec spec;
+    spec.title = "Clackwave";
+    spec.width = WIDTH;
+    spec.height = HEIGHT;
+    spec.min_width = MIN_WIDTH;
+    spec.min_height = MIN_HEIGHT;
+    spec.visible = m_options.visible;
+    spec.icon = std::move(icon);
+    spec.start_uri = std::string(resources::ORIGIN) + "/";
+    spec.scheme = "app";
+    spec.automation = m_options.automation;
+    m_hidden_at_start = !m_options.visible;
+
+    utils::log::info("🌍 Initializing global config context");
+    m_replies = std::make_unique<state_pump::ReplyReader>(audio::engine::audio_engine_replies());
+    m_pump = std::make_unique<state_pump::StatePump>(
+        state_pump::program_sources([this] { return m_replies->drain(); }),
+        [this](std::string_view event, const utils::json::Value& data) { push(event, data); });
+    m_bridge = bridge(*this);
+
+    m_window = host.create_window(spec, *this);
+
+    window_controller::Actions actions;
+    actions.close = [this] { close(); };
+    actions.open_link = [](std::string_view uri) {
+        if (uri == links::REPOSITORY)
+            open_link_elsewhere(uri, "🐙 Opened GitHub repository in browser", "❌ Failed to open GitHub URL: {}");
+        else if (uri == links::COMMUNITY)
+            open_link_elsewhere(uri, "💬 Opened Discord community in browser", "❌ Failed to open Discord URL: {}");
+        else
+            open_link_elsewhere(uri, "🌐 Opened official website in browser", "❌ Failed to open website URL: {}");
+    };
+    window_controller::fit_window_to_work_area(*m_window, WIDTH, HEIGHT, MIN_WIDTH, MIN_HEIGHT);
+    m_controller = std::make_unique<window_controller::WindowController>(*m_window, std::move(actions));
+
+    std::string error;
+    auto tray = tray::Tray::build(host, error);
+    if (!tray) {
+        utils::log::warn("❌ Failed to initialize system tray: {}", error);
+        hidden_start_fallback();
+    } else {
+        utils::log::debug("✅ System tray initialized successfully");
+        tray->on_event = [] { wake(); };
+        tray->on_shown_changed = [this](bool shown) {
+            if (!shown)
+                hidden_start_fallback();
+        };
+        m_controller->set_tray(std::move(tray));
+    }
+
+    g_app.store(this);
+    utils::change_signal::set_listener(&WindowedApp::wake);
+    // Whatever changed before the listener was there.
+    wake();
+}
+
+void WindowedApp::hidden_start_fallback()
+{
+    // A window hidden at start, or to the tray, could not be found again
+    // without a tray host: it waits minimised instead.
+    if (!m_window || m_window->is_visible())
+        return;
+    if (m_hidden_at_start)
+        utils::log::info("🔽 No tray host: starting minimised instead of hidden");
+    m_hidden_at_start = false;
+    m_window->show();
+    m_window->minimize();
+}
+
+void WindowedApp::wake()
+{
+    auto* app = g_app.load();
+    if (!app || app->m_wake_pending.exchange(true))
+        return;
+    app->m_host.host->post([app] { app->on_wake(); });
+}
+
+void WindowedApp::on_wake()
+{
+    m_wake_pending.store(false);
+    m_pump->pass();
+    tick();
+}
+
+void WindowedApp::tick()
+{
+    if (!m_controller)
+        return;
+    if (m_controller->tick() && !m_tick_scheduled) {
+        m_tick_scheduled = true;
+        m_host.host->after(50, [this] {
+            m_tick_scheduled = false;
+            tick();
+        });
+    }
+}
+
+void WindowedApp::push(std::string_view event, const utils::json::Value& data)
+{
+    if (m_window)
+        m_window->push(event, utils::json::to_pretty_string(data));
+}
+
+void WindowedApp::close()
+{
+    m_host.host->quit();
+}
+
+void WindowedApp::mounted()
+{
+    if (m_mounted)
+        return;
+    m_mounted = true;
+    utils::log::debug("🎵 Loading current soundpacks on startup...");
+    state::soundpack_library::reload_current_soundpacks(audio::engine::audio_engine_sender());
+}
+
+wh::Response WindowedApp::serve(std::string_view uri)
+{
+    return resources::serve(uri, m_roots);
+}
+
+wh::NavigationVerdict WindowedApp::decide_navigation(std::string_view uri, bool user_gesture, bool new_window)
+{
+    auto verdict = navigation::decide(uri, user_gesture, new_window, [](std::string_view link) {
+        open_link_elsewhere(link, nullptr, "❌ Failed to open link: {}");
+    });
+    if (verdict == wh::NavigationVerdict::Block)
+        utils::log::debug("🚫 Navigation refused: {}", uri);
+    return verdict;
+}
+
+void WindowedApp::bridge_message(std::string_view view_uri, std::string json, Reply reply)
+{
+    m_bridge(view_uri, std::move(json), std::move(reply));
+}
+
+void WindowedApp::focus_changed(bool focused)
+{
+    input_manager::set_window_focused(focused);
+}
+
+void WindowedApp::close_requested()
+{
+    close();
+}
+
+int run(const Options& options, const BridgeFactory& bridge)
+{
+    auto loaded = wh::open_window_host();
+    if (loaded.is_error()) {
+        utils::log::warn("❌ Could not load the window module: {}", loaded.error().message());
+        return 1;
+    }
+    if (auto failed = loaded->host->init()) {
+        utils::log::warn("❌ Could not open the window: {}", *failed);
+        return 1;
+    }
+    // Lives until the process ends: threads may still wake it while the
+    // program winds down.
+    auto* app = new WindowedApp(loaded.release_value(), options);
+    // From here the main loop watches the ending signals.
+    app->m_host.host->on_quit_signals([app] { app->close(); });
+    app->start(bridge);
+    app->m_host.host->run();
+
+    utils::change_signal::set_listener(nullptr);
+    if (app->m_controller)
+        app->m_controller->set_tray(nullptr);
+    if (app->m_window)
+        app->m_window->destroy();
+    return 0;
+}
+
+} // namespace libs::shell::windowed_app

@@ -1,0 +1,85 @@
+#pragma once
+// The windowed application once start-up has prepared everything: opens the
+// window module, prepares the icon, builds the window over the page at
+// "app://main/", serves the page's resources, guards its navigation, hands
+// bridge requests to the command table, runs the state pump and the window
+// controller with the tray, and blocks in the main loop until the window
+// closes or SIGINT, SIGTERM or SIGHUP ends it.
+//
+// Interface thread (the main thread), except where a method says otherwise.
+
+#include "libs/shell/resources.h"
+#include "libs/shell/state_pump.h"
+#include "libs/shell/window_controller.h"
+#include "platform/window_host.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace libs::shell::windowed_app {
+
+class WindowedApp;
+
+using Reply = std::function<void(std::string json)>;
+using BridgeHandler = std::function<void(std::string_view view_uri, std::string json, Reply reply)>;
+// Made once the app exists; the bridge's commands act on it.
+using BridgeFactory = std::function<BridgeHandler(WindowedApp&)>;
+
+struct Options {
+    bool visible = true;
+    bool automation = false;
+};
+
+// The exit code: 0 after a normal end, 1 when no window could be opened.
+int run(const Options& options, const BridgeFactory& bridge);
+
+class WindowedApp final : public platform::window_host::WindowEvents {
+public:
+    WindowedApp(platform::window_host::LoadedHost host, const Options& options);
+
+    state_pump::StatePump& pump() { return *m_pump; }
+    platform::window_host::Window& window() { return *m_window; }
+    window_controller::WindowController& controller() { return *m_controller; }
+
+    // Ends the main loop (the window closes and the program ends).
+    void close();
+    // The page's first render is on screen: load the configured packs,
+    // once per process.
+    void mounted();
+
+    // WindowEvents
+    platform::window_host::Response serve(std::string_view uri) override;
+    platform::window_host::NavigationVerdict decide_navigation(std::string_view uri, bool user_gesture,
+        bool new_window) override;
+    void bridge_message(std::string_view view_uri, std::string json, Reply reply) override;
+    void focus_changed(bool focused) override;
+    void close_requested() override;
+
+private:
+    friend int run(const Options&, const BridgeFactory&);
+    void start(const BridgeFactory& bridge);
+    // Any thread: schedules one pump pass and controller tick.
+    static void wake();
+    void on_wake();
+    void tick();
+    void push(std::string_view event, const utils::json::Value& data);
+    void hidden_start_fallback();
+
+    platform::window_host::LoadedHost m_host;
+    Options m_options;
+    resources::Roots m_roots;
+    std::unique_ptr<platform::window_host::Window> m_window;
+    std::unique_ptr<state_pump::ReplyReader> m_replies;
+    std::unique_ptr<state_pump::StatePump> m_pump;
+    std::unique_ptr<window_controller::WindowController> m_controller;
+    BridgeHandler m_bridge;
+    std::atomic<bool> m_wake_pending { false };
+    bool m_tick_scheduled = false;
+    bool m_mounted = false;
+    bool m_hidden_at_start = false;
+};
+
+} // namespace libs::shell::windowed_app

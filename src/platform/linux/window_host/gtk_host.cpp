@@ -1,0 +1,452 @@
+// The window module's host: GTK's main loop, the main window with its
+// WebKitGTK view, the page's scheme and the bridge transport. Built into
+// lib/clackwave/libclackwave-window.so; nothing else of the program links
+// GTK or WebKit.
+#include "platform/linux/window_host/tray_sni.h"
+#include "platform/ending.h"
+#include "platform/window_host.h"
+
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <cstring>
+
+namespace platform::window_host {
+
+namespace {
+
+// A std::function carried through a GLib callback.
+struct Task {
+    std::function<void()> run;
+};
+
+gboolean run_task_once(gpointer data)
+{
+    static_cast<Task*>(data)->run();
+    return G_SOURCE_REMOVE;
+}
+
+void delete_task(gpointer data)
+{
+    delete static_cast<Task*>(data);
+}
+
+GdkPixbuf* pixbuf_from_image(const Image& image)
+{
+    auto* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+    auto* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height,
+        image.width * 4);
+    g_bytes_unref(bytes);
+    return pixbuf;
+}
+
+class GtkWindowImpl final : public Window {
+public:
+    GtkWindowImpl(const WindowSpec& spec, WindowEvents& events) : m_events(events), m_scheme(spec.scheme)
+    {
+        m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+        g_object_ref_sink(m_window);
+        gtk_window_set_title(m_window, spec.title.c_str());
+        gtk_window_set_default_size(m_window, spec.width, spec.height);
+        GdkGeometry hints {};
+        hints.min_width = spec.min_width;
+        hints.min_height = spec.min_height;
+        gtk_window_set_geometry_hints(m_window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+        gtk_window_set_decorated(m_window, FALSE);
+        gtk_window_set_resizable(m_window, TRUE);
+        // Transparent where the page paints nothing, when the screen can.
+        if (auto* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(m_window)))) {
+            gtk_widget_set_visual(GTK_WIDGET(m_window), visual);
+            gtk_widget_set_app_paintable(GTK_WIDGET(m_window), TRUE);
+        }
+        if (spec.icon) {
+            auto* pixbuf = pixbuf_from_image(*spec.icon);
+            gtk_window_set_icon(m_window, pixbuf);
+            g_object_unref(pixbuf);
+        }
+
+        // Nothing of the page is kept on disk: every store is the back end's.
+        m_context = webkit_web_context_new_ephemeral();
+        auto* security = webkit_web_context_get_security_manager(m_context);
+        webkit_security_manager_register_uri_scheme_as_secure(security, spec.scheme.c_str());
+        webkit_web_context_register_uri_scheme(m_context, spec.scheme.c_str(), on_scheme_request, this, nullptr);
+        if (spec.automation) {
+            webkit_web_context_set_automation_allowed(m_context, TRUE);
+            g_signal_connect(m_context, "automation-started", G_CALLBACK(on_automation_started), this);
+        }
+
+        m_content = webkit_user_content_manager_new();
+        webkit_user_content_manager_register_script_message_handler_with_reply(m_content, "bridge", nullptr);
+        g_signal_connect(m_content, "script-message-with-reply-received::bridge", G_CALLBACK(on_bridge_message), this);
+
+        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "user-content-manager",
+            m_content, "is-controlled-by-automation", spec.automation ? TRUE : FALSE, nullptr));
+        auto* settings = webkit_web_view_get_settings(m_view);
+        webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+        webkit_settings_set_enable_developer_extras(settings, FALSE);
+        webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+        GdkRGBA clear { 0, 0, 0, 0 };
+        webkit_web_view_set_background_color(m_view, &clear);
+        g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+        g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_button_press), this);
+        g_signal_connect(m_view, "context-menu", G_CALLBACK(on_context_menu), this);
+        gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+
+        g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
+        g_signal_connect(m_window, "notify::is-active", G_CALLBACK(on_active_changed), this);
+
+        webkit_web_view_load_uri(m_view, spec.start_uri.c_str());
+        gtk_widget_show(GTK_WIDGET(m_view));
+        gtk_widget_realize(GTK_WIDGET(m_window));
+        if (spec.visible)
+            gtk_widget_show(GTK_WIDGET(m_window));
+    }
+
+    ~GtkWindowImpl() override
+    {
+        destroy();
+        if (m_content)
+            g_object_unref(m_content);
+        if (m_context)
+            g_object_unref(m_context);
+    }
+
+    void show() override
+    {
+        if (m_window)
+            gtk_widget_show(GTK_WIDGET(m_window));
+    }
+    void hide() override
+    {
+        if (m_window)
+            gtk_widget_hide(GTK_WIDGET(m_window));
+    }
+    bool is_visible() const override { return m_window && gtk_widget_get_visible(GTK_WIDGET(m_window)); }
+    bool is_minimized() const override
+    {
+        auto* gdk = m_window ? gtk_widget_get_window(GTK_WIDGET(m_window)) : nullptr;
+        return gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED);
+    }
+    void minimize() override
+    {
+        if (m_window)
+            gtk_window_iconify(m_window);
+    }
+    void unminimize() override
+    {
+        if (m_window)
+            gtk_window_deiconify(m_window);
+    }
+    bool is_active() const override { return m_window && gtk_window_is_active(m_window); }
+    void present() override
+    {
+        if (!m_window)
+            return;
+        guint32 time = gtk_get_current_event_time();
+        auto* gdk = gtk_widget_get_window(GTK_WIDGET(m_window));
+        // A request from outside (tray, second launch) carries no event of
+        // ours; the X server's time lets the window manager accept it.
+        if (time == GDK_CURRENT_TIME && gdk && GDK_IS_X11_WINDOW(gdk))
+            time = gdk_x11_get_server_time(gdk);
+        gtk_window_present_with_time(m_window, time);
+    }
+    void begin_move_drag() override
+    {
+        if (!m_window || m_press_button == 0)
+            return;
+        gtk_window_begin_move_drag(m_window, static_cast<int>(m_press_button), m_press_x, m_press_y, m_press_time);
+    }
+    std::optional<WorkArea> work_area() const override
+    {
+        if (!m_window)
+            return std::nullopt;
+        auto* gdk = gtk_widget_get_window(GTK_WIDGET(m_window));
+        auto* display = gtk_widget_get_display(GTK_WIDGET(m_window));
+        GdkMonitor* monitor = gdk ? gdk_display_get_monitor_at_window(display, gdk) : nullptr;
+        if (!monitor)
+            monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor)
+            return std::nullopt;
+        GdkRectangle area {};
+        gdk_monitor_get_workarea(monitor, &area);
+        int factor = gdk_monitor_get_scale_factor(monitor);
+        if (factor < 1)
+            factor = 1;
+        m_factor = factor;
+        return WorkArea { area.x * factor, area.y * factor, area.width * factor, area.height * factor,
+            static_cast<double>(factor) };
+    }
+    void apply_geometry(const Geometry& g) override
+    {
+        if (!m_window)
+            return;
+        // GTK counts in logical pixels; the figures come in physical ones.
+        int f = m_factor;
+        GdkGeometry hints {};
+        hints.min_width = g.min_width / f;
+        hints.min_height = g.min_height / f;
+        hints.max_width = g.max_width / f;
+        hints.max_height = g.max_height / f;
+        gtk_window_unmaximize(m_window);
+        gtk_window_set_geometry_hints(m_window, nullptr, &hints,
+            static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+        gtk_window_resize(m_window, g.width / f, g.height / f);
+        gtk_window_move(m_window, g.x / f, g.y / f);
+    }
+    void push(std::string_view event, std::string json) override
+    {
+        if (!m_view)
+            return;
+        GVariantBuilder args;
+        g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&args, "{sv}", "event", g_variant_new_take_string(g_strndup(event.data(), event.size())));
+        g_variant_builder_add(&args, "{sv}", "data", g_variant_new_take_string(g_strndup(json.data(), json.size())));
+        webkit_web_view_call_async_javascript_function(m_view,
+            "if (typeof window.__clackwave_push === 'function') window.__clackwave_push(event, JSON.parse(data));", -1,
+            g_variant_builder_end(&args), nullptr, "app://main/push", nullptr, nullptr, nullptr);
+    }
+    void destroy() override
+    {
+        if (!m_window)
+            return;
+        auto* window = m_window;
+        m_window = nullptr;
+        m_view = nullptr;
+        gtk_widget_destroy(GTK_WIDGET(window));
+        g_object_unref(window);
+    }
+
+private:
+    static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self_ptr)
+    {
+        auto* self = static_cast<GtkWindowImpl*>(self_ptr);
+        const char* uri = webkit_uri_scheme_request_get_uri(request);
+        Response response = self->m_events.serve(uri ? uri : "");
+        auto size = static_cast<gint64>(response.body.size());
+        auto* bytes = g_bytes_new(response.body.data(), response.body.size());
+        auto* stream = g_memory_input_stream_new_from_bytes(bytes);
+        g_bytes_unref(bytes);
+        auto* reply = webkit_uri_scheme_response_new(stream, size);
+        g_object_unref(stream);
+        webkit_uri_scheme_response_set_status(reply, static_cast<guint>(response.status), nullptr);
+        if (!response.content_type.empty())
+            webkit_uri_scheme_response_set_content_type(reply, response.content_type.c_str());
+        auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        if (!response.content_type.empty())
+            soup_message_headers_replace(headers, "Content-Type", response.content_type.c_str());
+        for (auto& header : response.headers)
+            soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
+        webkit_uri_scheme_response_set_http_headers(reply, headers);
+        webkit_uri_scheme_request_finish_with_response(request, reply);
+        g_object_unref(reply);
+    }
+
+    static gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+        gpointer self_ptr)
+    {
+        auto* self = static_cast<GtkWindowImpl*>(self_ptr);
+        char* text = jsc_value_to_json(value, 0);
+        std::string json = text ? text : "";
+        g_free(text);
+        const char* view_uri = self->m_view ? webkit_web_view_get_uri(self->m_view) : nullptr;
+        JSCContext* context = jsc_value_get_context(value);
+        g_object_ref(context);
+        webkit_script_message_reply_ref(reply);
+        self->m_events.bridge_message(view_uri ? view_uri : "", std::move(json), [context, reply](std::string answer) {
+            JSCValue* result = jsc_value_new_from_json(context, answer.c_str());
+            if (!result)
+                result = jsc_value_new_null(context);
+            webkit_script_message_reply_return_value(reply, result);
+            g_object_unref(result);
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+        });
+        return TRUE;
+    }
+
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+        gpointer self_ptr)
+    {
+        auto* self = static_cast<GtkWindowImpl*>(self_ptr);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            // Nothing is ever downloaded or shown that the engine cannot render.
+            auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        auto* navigation = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        auto* request = webkit_navigation_action_get_request(navigation);
+        const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+        bool gesture = webkit_navigation_action_is_user_gesture(navigation);
+        bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+        auto verdict = self->m_events.decide_navigation(uri ? uri : "", gesture, new_window);
+        if (verdict == NavigationVerdict::Allow && !new_window)
+            webkit_policy_decision_use(decision);
+        else
+            webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
+    static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self_ptr)
+    {
+        auto* self = static_cast<GtkWindowImpl*>(self_ptr);
+        if (event->type == GDK_BUTTON_PRESS) {
+            self->m_press_button = event->button;
+            self->m_press_x = static_cast<int>(event->x_root);
+            self->m_press_y = static_cast<int>(event->y_root);
+            self->m_press_time = event->time;
+        }
+        return FALSE;
+    }
+
+    // The engine's own menu (reload, inspect, back) has no place here.
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
+    {
+        return TRUE;
+    }
+
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self_ptr)
+    {
+        static_cast<GtkWindowImpl*>(self_ptr)->m_events.close_requested();
+        return TRUE;
+    }
+
+    static void on_active_changed(GObject*, GParamSpec*, gpointer self_ptr)
+    {
+        auto* self = static_cast<GtkWindowImpl*>(self_ptr);
+        self->m_events.focus_changed(self->is_active());
+    }
+
+    static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self_ptr)
+    {
+        return static_cast<GtkWindowImpl*>(self_ptr)->m_view;
+    }
+
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self_ptr)
+    {
+        auto* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, "Clackwave");
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self_ptr);
+    }
+
+    WindowEvents& m_events;
+    std::string m_scheme;
+    GtkWindow* m_window = nullptr;
+    WebKitWebContext* m_context = nullptr;
+    WebKitUserContentManager* m_content = nullptr;
+    WebKitWebView* m_view = nullptr;
+    guint m_press_button = 0;
+    int m_press_x = 0;
+    int m_press_y = 0;
+    guint32 m_press_time = GDK_CURRENT_TIME;
+    mutable int m_factor = 1;
+};
+
+class GtkHost final : public Host {
+public:
+    std::optional<std::string> init() override
+    {
+        if (!gtk_init_check(nullptr, nullptr))
+            return std::string("cannot open the display");
+        m_loop = g_main_loop_new(nullptr, FALSE);
+        return std::nullopt;
+    }
+
+    void run() override { g_main_loop_run(m_loop); }
+    void quit() override { g_main_loop_quit(m_loop); }
+
+    void post(std::function<void()> task) override
+    {
+        g_idle_add_full(G_PRIORITY_DEFAULT, run_task_once, new Task { std::move(task) }, delete_task);
+    }
+
+    void after(unsigned milliseconds, std::function<void()> task) override
+    {
+        g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds, run_task_once, new Task { std::move(task) }, delete_task);
+    }
+
+    void on_quit_signals(std::function<void()> handler) override
+    {
+        m_quit_handler = std::move(handler);
+        for (int signal : platform::ending::ENDING_SIGNALS)
+            g_unix_signal_add(signal, on_signal, this);
+    }
+
+    std::optional<Image> decode_image(std::string_view bytes, std::string& error) override
+    {
+        GError* failure = nullptr;
+        auto* loader = gdk_pixbuf_loader_new();
+        bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
+                           &failure)
+            && gdk_pixbuf_loader_close(loader, &failure);
+        if (!written) {
+            error = failure ? failure->message : "the image could not be decoded";
+            if (failure)
+                g_error_free(failure);
+            gdk_pixbuf_loader_close(loader, nullptr);
+            g_object_unref(loader);
+            return std::nullopt;
+        }
+        GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+        if (!pixbuf) {
+            error = "the image could not be decoded";
+            g_object_unref(loader);
+            return std::nullopt;
+        }
+        GdkPixbuf* rgba = gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
+        Image image;
+        image.width = gdk_pixbuf_get_width(rgba);
+        image.height = gdk_pixbuf_get_height(rgba);
+        int stride = gdk_pixbuf_get_rowstride(rgba);
+        const guchar* pixels = gdk_pixbuf_read_pixels(rgba);
+        image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+        for (int y = 0; y < image.height; ++y)
+            std::memcpy(&image.rgba[static_cast<std::size_t>(y) * image.width * 4],
+                pixels + static_cast<std::ptrdiff_t>(y) * stride, static_cast<std::size_t>(image.width) * 4);
+        g_object_unref(rgba);
+        g_object_unref(loader);
+        return image;
+    }
+
+    std::unique_ptr<Window> create_window(const WindowSpec& spec, WindowEvents& events) override
+    {
+        return std::make_unique<GtkWindowImpl>(spec, events);
+    }
+
+    std::unique_ptr<Tray> create_tray(const TraySpec& spec, TrayEvents& events, std::string& error) override
+    {
+        return create_sni_tray(spec, events, error);
+    }
+
+private:
+    static gboolean on_signal(gpointer self_ptr)
+    {
+        auto* self = static_cast<GtkHost*>(self_ptr);
+        if (self->m_quit_handler)
+            self->m_quit_handler();
+        return G_SOURCE_CONTINUE;
+    }
+
+    GMainLoop* m_loop = nullptr;
+    std::function<void()> m_quit_handler;
+};
+
+} // namespace
+
+} // namespace platform::window_host
+
+extern "C" __attribute__((visibility("default"))) platform::window_host::Host* clackwave_create_window_host()
+{
+    return new platform::window_host::GtkHost();
+}

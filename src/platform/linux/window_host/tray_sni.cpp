@@ -1,0 +1,259 @@
+#include "platform/linux/window_host/tray_sni.h"
+
+#include <gio/gio.h>
+#include <libdbusmenu-glib/dbusmenu-glib.h>
+#include <unistd.h>
+
+#include <map>
+
+namespace platform::window_host {
+
+namespace {
+
+constexpr const char* ITEM_PATH = "/StatusNotifierItem";
+constexpr const char* MENU_PATH = "/MenuBar";
+constexpr const char* WATCHER_NAME = "org.kde.StatusNotifierWatcher";
+constexpr const char* WATCHER_PATH = "/StatusNotifierWatcher";
+
+constexpr const char* ITEM_XML = R"xml(<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <signal name="NewIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewTitle"/>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+  </interface>
+</node>)xml";
+
+// The icon as the item's pixmap list: ARGB32 in network byte order.
+GVariant* pixmap_variant(const Image& image)
+{
+    GVariantBuilder list;
+    g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));
+    if (image.width > 0 && image.height > 0) {
+        std::size_t count = static_cast<std::size_t>(image.width) * image.height;
+        auto* argb = static_cast<guchar*>(g_malloc(count * 4));
+        for (std::size_t i = 0; i < count; ++i) {
+            argb[i * 4 + 0] = image.rgba[i * 4 + 3];
+            argb[i * 4 + 1] = image.rgba[i * 4 + 0];
+            argb[i * 4 + 2] = image.rgba[i * 4 + 1];
+            argb[i * 4 + 3] = image.rgba[i * 4 + 2];
+        }
+        GVariant* bytes = g_variant_new_from_data(G_VARIANT_TYPE("ay"), argb, count * 4, TRUE, g_free, argb);
+        g_variant_builder_add(&list, "(ii@ay)", image.width, image.height, bytes);
+    }
+    return g_variant_builder_end(&list);
+}
+
+class SniTray final : public Tray {
+public:
+    SniTray(const TraySpec& spec, TrayEvents& events, GDBusConnection* bus)
+        : m_events(events), m_bus(bus), m_id(spec.id), m_tooltip(spec.tooltip), m_icon(spec.icon)
+    {
+        m_bus_name = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-1";
+
+        m_root = dbusmenu_menuitem_new();
+        for (auto& entry : spec.menu) {
+            auto* item = dbusmenu_menuitem_new();
+            if (entry.kind == MenuItem::Kind::Separator) {
+                dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_TYPE, DBUSMENU_CLIENT_TYPES_SEPARATOR);
+            } else {
+                dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, entry.label.c_str());
+                if (entry.kind == MenuItem::Kind::Check) {
+                    dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE,
+                        DBUSMENU_MENUITEM_TOGGLE_CHECK);
+                    dbusmenu_menuitem_property_set_int(item, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+                        entry.checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
+                                      : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+                }
+                m_ids[item] = entry.id;
+                m_items[entry.id] = item;
+                g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_item_activated), this);
+            }
+            dbusmenu_menuitem_child_append(m_root, item);
+            g_object_unref(item);
+        }
+        m_menu = dbusmenu_server_new(MENU_PATH);
+        dbusmenu_server_set_root(m_menu, m_root);
+
+        GError* error = nullptr;
+        m_info = g_dbus_node_info_new_for_xml(ITEM_XML, &error);
+        static const GDBusInterfaceVTable vtable { on_method, on_get_property, nullptr, {} };
+        m_registration = g_dbus_connection_register_object(m_bus, ITEM_PATH, m_info->interfaces[0], &vtable, this,
+            nullptr, &error);
+        if (error)
+            g_error_free(error);
+        m_owner = g_bus_own_name_on_connection(m_bus, m_bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
+            nullptr, this, nullptr);
+        m_watch = g_bus_watch_name_on_connection(m_bus, WATCHER_NAME, G_BUS_NAME_WATCHER_FLAGS_NONE,
+            on_watcher_appeared, on_watcher_vanished, this, nullptr);
+    }
+
+    ~SniTray() override
+    {
+        if (m_cancel) {
+            g_cancellable_cancel(m_cancel);
+            g_object_unref(m_cancel);
+        }
+        g_bus_unwatch_name(m_watch);
+        g_bus_unown_name(m_owner);
+        if (m_registration)
+            g_dbus_connection_unregister_object(m_bus, m_registration);
+        g_dbus_node_info_unref(m_info);
+        g_object_unref(m_menu);
+        g_object_unref(m_root);
+        // The name's release must reach the bus before the process ends.
+        g_dbus_connection_flush_sync(m_bus, nullptr, nullptr);
+        g_object_unref(m_bus);
+    }
+
+    void set_checked(std::string_view id, bool checked) override
+    {
+        auto found = m_items.find(std::string(id));
+        if (found == m_items.end())
+            return;
+        dbusmenu_menuitem_property_set_int(found->second, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+            checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+    }
+
+    void set_icon(const Image& icon) override
+    {
+        m_icon = icon;
+        g_dbus_connection_emit_signal(m_bus, nullptr, ITEM_PATH, "org.kde.StatusNotifierItem", "NewIcon", nullptr,
+            nullptr);
+    }
+
+    bool is_shown() const override { return m_registered; }
+
+private:
+    static void on_item_activated(DbusmenuMenuitem* item, guint, gpointer self_ptr)
+    {
+        auto* self = static_cast<SniTray*>(self_ptr);
+        auto found = self->m_ids.find(item);
+        if (found != self->m_ids.end())
+            self->m_events.menu_clicked(found->second);
+    }
+
+    static void on_method(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant*,
+        GDBusMethodInvocation* invocation, gpointer self_ptr)
+    {
+        auto* self = static_cast<SniTray*>(self_ptr);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        if (g_strcmp0(method, "Activate") == 0)
+            self->m_events.activated();
+    }
+
+    static GVariant* on_get_property(GDBusConnection*, const char*, const char*, const char*, const char* name,
+        GError**, gpointer self_ptr)
+    {
+        auto* self = static_cast<SniTray*>(self_ptr);
+        std::string_view property = name;
+        if (property == "Category")
+            return g_variant_new_string("ApplicationStatus");
+        if (property == "Id")
+            return g_variant_new_string(self->m_id.c_str());
+        if (property == "Title")
+            return g_variant_new_string(self->m_tooltip.c_str());
+        if (property == "Status")
+            return g_variant_new_string("Active");
+        if (property == "WindowId")
+            return g_variant_new_int32(0);
+        if (property == "IconName")
+            return g_variant_new_string("");
+        if (property == "IconPixmap")
+            return pixmap_variant(self->m_icon);
+        if (property == "ToolTip")
+            return g_variant_new("(s@a(iiay)ss)", "", pixmap_variant(Image {}), self->m_tooltip.c_str(), "");
+        if (property == "ItemIsMenu")
+            return g_variant_new_boolean(FALSE);
+        if (property == "Menu")
+            return g_variant_new_object_path(MENU_PATH);
+        return nullptr;
+    }
+
+    static void on_registered(GObject* source, GAsyncResult* result, gpointer self_ptr)
+    {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            g_error_free(error);
+            return;
+        }
+        auto* self = static_cast<SniTray*>(self_ptr);
+        self->m_registered = reply != nullptr;
+        self->m_events.status_changed(self->m_registered);
+        if (reply)
+            g_variant_unref(reply);
+        if (error)
+            g_error_free(error);
+    }
+
+    static void on_watcher_appeared(GDBusConnection*, const char*, const char*, gpointer self_ptr)
+    {
+        auto* self = static_cast<SniTray*>(self_ptr);
+        if (self->m_cancel) {
+            g_cancellable_cancel(self->m_cancel);
+            g_object_unref(self->m_cancel);
+        }
+        self->m_cancel = g_cancellable_new();
+        g_dbus_connection_call(self->m_bus, WATCHER_NAME, WATCHER_PATH, WATCHER_NAME, "RegisterStatusNotifierItem",
+            g_variant_new("(s)", self->m_bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, self->m_cancel,
+            on_registered, self);
+    }
+
+    static void on_watcher_vanished(GDBusConnection*, const char*, gpointer self_ptr)
+    {
+        auto* self = static_cast<SniTray*>(self_ptr);
+        self->m_registered = false;
+        self->m_events.status_changed(false);
+    }
+
+    TrayEvents& m_events;
+    GDBusConnection* m_bus;
+    std::string m_id;
+    std::string m_tooltip;
+    Image m_icon;
+    std::string m_bus_name;
+    DbusmenuMenuitem* m_root = nullptr;
+    DbusmenuServer* m_menu = nullptr;
+    std::map<DbusmenuMenuitem*, std::string> m_ids;
+    std::map<std::string, DbusmenuMenuitem*> m_items;
+    GDBusNodeInfo* m_info = nullptr;
+    guint m_registration = 0;
+    guint m_owner = 0;
+    guint m_watch = 0;
+    GCancellable* m_cancel = nullptr;
+    bool m_registered = false;
+};
+
+} // namespace
+
+std::unique_ptr<Tray> create_sni_tray(const TraySpec& spec, TrayEvents& events, std::string& error)
+{
+    GError* failure = nullptr;
+    // The shared session connection: libdbusmenu exports the menu on it too,
+    // so the menu lives under the item's bus name.
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
+    if (!bus) {
+        error = failure ? failure->message : "no session bus";
+        if (failure)
+            g_error_free(failure);
+        return nullptr;
+    }
+    return std::make_unique<SniTray>(spec, events, bus);
+}
+
+} // namespace platform::window_host

@@ -1,0 +1,11 @@
+#pragma once
+// The tray icon as a StatusNotifierItem on the session bus, with its menu
+// exported through libdbusmenu. Part of the window module; main-loop thread.
+
+#include "platform/window_host.h"
+
+namespace platform::window_host {
+
+std::unique_ptr<Tray> create_sni_tray(const TraySpec& spec, TrayEvents& events, std::string& error);
+
+} // namespace platform::window_host

@@ -1,0 +1,316 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the real window: the staged program (built with the
+test hooks) driven by Debian's WebKitWebDriver, with the real back end and
+the real page. Each test runs the program from its own copy of the stage.
+
+Environment (set by ctest): CW_STAGE_DIR, CW_SNI_WATCHER (the test tray
+host), CW_ARTIFACTS (where screenshots go). DISPLAY and a sound server come
+from scripts/test.sh.
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+from webdriver import Driver, WebDriverError  # noqa: E402
+
+STAGE = Path(os.environ.get("CW_STAGE_DIR", "build-test/stage"))
+WATCHER = os.environ.get("CW_SNI_WATCHER", "")
+ARTIFACTS = Path(os.environ.get("CW_ARTIFACTS", "build-test/e2e-artifacts"))
+WAIT = 30
+
+
+def wait_until(predicate, timeout=WAIT, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+class PrivateBus:
+    """A dbus-daemon of the test's own, optionally with a tray host on it."""
+
+    def __init__(self, with_watcher):
+        self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                       stdout=subprocess.PIPE, text=True)
+        self.address = self.daemon.stdout.readline().strip()
+        self.watcher = None
+        self.items = []
+        if with_watcher:
+            env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
+            self.watcher = subprocess.Popen([WATCHER], stdout=subprocess.PIPE, text=True, env=env)
+            assert self.watcher.stdout.readline().strip() == "ready"
+
+    def next_item(self):
+        return self.watcher.stdout.readline().strip()
+
+    def close(self):
+        for process in (self.watcher, self.daemon):
+            if process:
+                process.terminate()
+                process.wait(timeout=10)
+
+
+class Layout:
+    """A copy of the stage without its data, with private per-user folders."""
+
+    def __init__(self):
+        self.root = Path(tempfile.mkdtemp(prefix="cw-e2e-"))
+        self.app = self.root / "app"
+        shutil.copytree(STAGE, self.app, symlinks=True, ignore=shutil.ignore_patterns("data"))
+        for name in ("home", "config", "share", "cache", "runtime"):
+            (self.root / name).mkdir()
+        os.chmod(self.root / "runtime", 0o700)
+        self.opened = self.root / "opened.txt"
+
+    @property
+    def executable(self):
+        return str(self.app / "clackwave")
+
+    @property
+    def config_file(self):
+        return self.app / "data" / "config.json"
+
+    def environment(self, bus):
+        env = dict(os.environ)
+        runtime = os.environ.get("XDG_RUNTIME_DIR")
+        if runtime and "PULSE_SERVER" not in env and Path(runtime, "pulse", "native").exists():
+            env["PULSE_SERVER"] = f"unix:{runtime}/pulse/native"
+        env.update(HOME=str(self.root / "home"), XDG_CONFIG_HOME=str(self.root / "config"),
+                   XDG_DATA_HOME=str(self.root / "share"), XDG_CACHE_HOME=str(self.root / "cache"),
+                   XDG_RUNTIME_DIR=str(self.root / "runtime"), DBUS_SESSION_BUS_ADDRESS=bus.address,
+                   NO_AT_BRIDGE="1", CLACKWAVE_TEST_OPENED=str(self.opened))
+        return env
+
+    def pid(self):
+        """The running program's process id (the one started from this copy)."""
+        for entry in Path("/proc").iterdir():
+            if entry.name.isdigit():
+                try:
+                    cmdline = (entry / "cmdline").read_bytes().split(b"\0")
+                except OSError:
+                    continue
+                if cmdline and cmdline[0] == self.executable.encode() and b"--input-worker" not in cmdline:
+                    return int(entry.name)
+        return None
+
+    def output(self):
+        return (self.root / "driver.log").read_text(errors="replace")
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class WindowTest(unittest.TestCase):
+    """Starts the program under WebDriver for each test."""
+
+    tray = False
+
+    def setUp(self):
+        self.layout = Layout()
+        self.bus = PrivateBus(self.tray)
+        self.driver = Driver(self.layout.root / "driver.log", env=self.layout.environment(self.bus))
+        self.driver.start(self.layout.executable, ["--automation"])
+        self.wait_for_page()
+
+    def tearDown(self):
+        self.driver.quit()
+        pid = self.layout.pid()
+        if pid:
+            os.kill(pid, signal.SIGTERM)
+        self.bus.close()
+        self.layout.remove()
+
+    def wait_for_page(self):
+        # The page has mounted once its title bar shows the version.
+        self.driver.wait_for("return document.body && document.body.innerText.includes('v3.5.11');")
+
+    def call(self, method, params=None, raw=None):
+        """Calls the bridge the way the page does; returns the reply."""
+        message = raw if raw is not None else {"id": 990001, "method": method, "params": params or {}}
+        return self.driver.execute_async(
+            "const done = arguments[arguments.length - 1];"
+            "window.webkit.messageHandlers.bridge.postMessage(arguments[0])"
+            ".then(r => done(typeof r === 'string' ? JSON.parse(r) : r), e => done({thrown: String(e)}));",
+            message)
+
+    def log_has(self, text):
+        return text in self.layout.output()
+
+
+class PageTest(WindowTest):
+    def test_dock_walks_the_five_routes(self):
+        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+        routes = [("Sound packs", "/soundpacks", "Soundpacks"), ("Customize", "/customize", "Customize"),
+                  ("Mood", "/mood", "Mood"), ("Settings", "/settings", "Settings"), ("Home", "/", "Home")]
+        for label, path, tab in routes:
+            with self.subTest(route=path):
+                self.open_tab(label)
+                active = "return document.querySelector('.dock .dock-active').textContent.trim();"
+                wait_until(lambda: self.driver.execute(active) == label, what=path)
+                self.assertEqual(self.driver.execute("return document.querySelectorAll('.dock .dock-active').length;"), 1)
+                wait_until(lambda: self.log_has(f"📍 Tab: {tab}"), what=f"the tab line of {tab}")
+                name = "home" if path == "/" else path.strip("/")
+                # The dock's marker slides over: shoot once it has settled.
+                wait_until(lambda: self.driver.execute("return document.getAnimations().length === 0;"),
+                           what="the end of the animations")
+                self.driver.screenshot(str(ARTIFACTS / f"route-{name}.png"))
+
+    def open_tab(self, label):
+        self.driver.execute(
+            "for (const b of document.querySelectorAll('.dock button'))"
+            "  if (b.textContent.trim() === arguments[0]) { b.click(); return; }", label)
+
+    def test_app_information_shows_the_running_copy(self):
+        self.open_tab("Settings")
+        text = wait_until(lambda: self.driver.execute(
+            "const t = document.body.innerText; return t.includes('Executable:') && t;"), what="the app info")
+        self.assertIn(f"Executable: {self.layout.executable}", text)
+        self.assertIn("OS: linux", text)
+        info = self.call("app.info")["result"]
+        self.assertEqual(info["executable_path"], self.layout.executable)
+        self.assertEqual(info["data_dir"], str(self.layout.app / "data"))
+        self.assertTrue(info["data_dir_exists"])
+        self.assertEqual(info["arch"], os.uname().machine)
+        self.assertIn(info["working_dir"], text)
+        # "Open app directory" hands the working folder to the file manager.
+        self.driver.execute("for (const b of document.querySelectorAll('button'))"
+                            "  if (b.textContent.trim() === 'Open app directory') b.click();")
+        wait_until(lambda: self.layout.opened.exists()
+                   and info["working_dir"] in self.layout.opened.read_text().splitlines(), what="the opened folder")
+
+    def test_the_logo_shows_a_key_press(self):
+        reply = self.call("settings.setSwitch", {"key": "play_on_screen_keyboard", "value": True})
+        self.assertTrue(reply["ok"], reply)
+        self.assertTrue(reply["result"]["config"]["play_on_screen_keyboard"])
+        wait_until(lambda: self.log_has("Raw Input registered"), what="the input worker")
+        logo = "return !!document.querySelector('.logo-pressed');"
+        self.assertFalse(self.driver.execute(logo))
+        subprocess.run(["xdotool", "keydown", "a"], check=True)
+        try:
+            wait_until(lambda: self.driver.execute(logo), what="the pressed logo")
+        finally:
+            subprocess.run(["xdotool", "keyup", "a"], check=True)
+        wait_until(lambda: not self.driver.execute(logo), what="the released logo")
+
+    def test_bad_bridge_calls_get_errors_and_change_nothing(self):
+        before = self.layout.config_file.read_bytes()
+        cases = [
+            ({"id": 1, "method": "files.delete", "params": {}}, 'Clackwave has no command "files.delete".'),
+            ({"id": 2, "method": "settings.setSwitch", "params": {"key": "auto_start"}},
+             'The command settings.setSwitch needs the field "value".'),
+            ({"id": 3, "method": "settings.setSwitch", "params": {"key": "auto_start", "value": True, "x": 1}},
+             'The command settings.setSwitch does not take the field "x".'),
+            ({"id": 4, "method": "settings.setSwitch", "params": {"key": "auto_start", "value": "yes"}},
+             'The field "value" of settings.setSwitch must be a boolean.'),
+            ({"id": 5, "method": "settings.setSwitch", "params": {"key": "volume", "value": True}},
+             'There is no setting "volume" to switch.'),
+            ({"id": 6, "method": "log.write", "params": {"level": "info", "text": "x" * (10 << 20)}},
+             "The request is too large."),
+        ]
+        for request, error in cases:
+            with self.subTest(error=error):
+                reply = self.call(None, raw=request)
+                self.assertFalse(reply["ok"], reply)
+                self.assertEqual(reply["error"], error)
+        self.assertEqual(self.layout.config_file.read_bytes(), before)
+        self.assertFalse((self.layout.root / "config" / "autostart").exists())
+        # Still answering.
+        self.assertTrue(self.call("config.get")["ok"])
+
+    def test_the_page_cannot_leave_its_origin(self):
+        # A script navigation, a new window and a frame of another site.
+        self.driver.execute("location.href = 'https://example.org/';")
+        self.driver.execute("window.open('https://example.org/');")
+        self.driver.execute(
+            "const f = document.createElement('iframe'); f.id = 'foreign'; f.src = 'https://example.org/';"
+            "document.body.appendChild(f);")
+        wait_until(lambda: self.log_has("Navigation refused: https://example.org/"), what="the refusal")
+        self.assertEqual(self.driver.url(), "app://main/")
+        self.assertEqual(self.driver.execute("return document.getElementById('foreign').contentWindow.location.href;"),
+                         "about:blank")
+        # A link the user follows to an allowed host goes to the browser.
+        self.driver.execute(
+            "const a = document.createElement('a'); a.id = 'out'; a.textContent = 'repository';"
+            "a.href = 'https://github.com/quillbright/clackwave'; a.style = 'position:fixed;top:200px;left:20px;z-index:99999';"
+            "document.body.appendChild(a);")
+        self.driver.click(self.driver.find("#out"))
+        wait_until(lambda: self.layout.opened.exists()
+                   and "https://github.com/quillbright/clackwave" in self.layout.opened.read_text(), what="the link")
+        self.assertEqual(self.driver.url(), "app://main/")
+
+    def test_resources_stay_inside_and_carry_the_policy(self):
+        load = ("const done = arguments[arguments.length - 1]; const i = new Image();"
+                "i.onload = () => done('loaded'); i.onerror = () => done('refused'); i.src = arguments[0];")
+        self.assertEqual(self.driver.execute_async(load, "/soundpack-images/keyboard/eg-oreo/icon.png"), "loaded")
+        self.assertEqual(self.driver.execute_async(load, "/icon.ico"), "loaded")
+        for path in ["/soundpack-images/keyboard/eg-oreo/..%2f..%2f..%2fdata%2fconfig.json",
+                     "/%2e%2e/data/config.json", "/custom-images/..%5c..%5cconfig.json",
+                     "/soundpack-images/keyboard/eg-oreo/config.json"]:
+            with self.subTest(path=path):
+                self.assertEqual(self.driver.execute_async(load, path), "refused")
+        # The policy holds: no inline script, no eval, no fetch.
+        self.driver.execute("const s = document.createElement('script'); s.textContent = 'window.ran = 1;';"
+                            "document.body.appendChild(s);")
+        self.assertIsNone(self.driver.execute("return window.ran === undefined ? null : window.ran;"))
+        self.assertEqual(self.driver.execute("try { eval('1'); return 'ran'; } catch (e) { return e.name; }"),
+                         "EvalError")
+        fetched = self.driver.execute_async("const done = arguments[arguments.length - 1];"
+                                            "fetch('/index.html').then(() => done('fetched'), () => done('blocked'));")
+        self.assertEqual(fetched, "blocked")
+
+    def test_sigterm_ends_the_program(self):
+        pid = self.layout.pid()
+        self.assertIsNotNone(pid)
+        os.kill(pid, signal.SIGTERM)
+        wait_until(lambda: self.layout.pid() is None, what="the end of the program")
+
+
+class TitleBarTest(WindowTest):
+    tray = True
+
+    def setUp(self):
+        super().setUp()
+        self.assertTrue(self.bus.next_item().startswith("org.kde.StatusNotifierItem-"))
+
+    def click_title_button(self, tip):
+        self.driver.execute("document.querySelector(`[data-tip='${arguments[0]}'] button`).click();", tip)
+
+    def visibility(self):
+        return self.driver.execute("return document.visibilityState;")
+
+    def test_hide_to_tray_then_a_second_launch_brings_it_back(self):
+        self.assertEqual(self.visibility(), "visible")
+        self.click_title_button("Hide to tray")
+        wait_until(lambda: self.visibility() == "hidden", what="the hidden window")
+        self.assertTrue(self.log_has("🔽 Window minimized to system tray"))
+        wait_until(lambda: self.log_has("🔽 Window hidden from internal action"), what="the controller")
+        second = subprocess.run([self.layout.executable], env=self.layout.environment(self.bus),
+                                capture_output=True, text=True, timeout=WAIT)
+        self.assertEqual(second.returncode, 0)
+        self.assertIn("already running - raising its window instead", second.stderr)
+        wait_until(lambda: self.visibility() == "visible", what="the raised window")
+
+    def test_close_ends_the_program(self):
+        pid = self.layout.pid()
+        try:
+            self.click_title_button("Quit")
+        except WebDriverError:
+            pass  # the window may be gone before the click's answer
+        wait_until(lambda: self.layout.pid() is None, what="the end of the program")
+        self.assertFalse(Path(f"/proc/{pid}").exists())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
