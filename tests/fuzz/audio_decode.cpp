@@ -4,8 +4,15 @@
 
 #include "fuzz_support.h"
 #include "media/decoder.h"
+#include "media/ffmpeg/ffmpeg_module.h"
 
 using namespace libs::audio::engine;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::require_module(libs::audio::engine::ffmpeg::MODULE_FILE);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -3,6 +3,7 @@
 // text (files: test::write_file and test::read_file), and the stop for an input that breaks a rule the target
 // checks (libFuzzer keeps the input as a crash).
 
+#include "platform/module.h"
 #include "support/temp_dir.h"
 
 #include <sanitizer/common_interface_defs.h>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fuzz {
 
@@ -61,6 +63,18 @@ inline void check(bool holds, const std::string& rule)
 {
     if (!holds)
         broken_rule(rule);
+}
+
+// A target whose reader needs one of the program's private modules stops at
+// once without it, instead of fuzzing only the reader's first refusal.
+// The module stays open: libFuzzer counts coverage in it from now on.
+inline void require_module(const char* file)
+{
+    auto module = platform::Module::open(file);
+    if (module.is_error())
+        broken_rule(std::string("the module ") + file + " opens: " + module.error().message());
+    static auto* kept = new std::vector<platform::Module>();
+    kept->push_back(module.release_value());
 }
 
 } // namespace fuzz

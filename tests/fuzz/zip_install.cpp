@@ -3,6 +3,7 @@
 // written outside the new pack folder, and a failed install leaves no file.
 
 #include "fuzz_support.h"
+#include "state/soundpack_library/archive/zip_module.h"
 #include "state/soundpack_library/zip_install.h"
 #include "state/soundpack_validator.h"
 
@@ -13,6 +14,7 @@ using namespace state::soundpack_library;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::setlocale(LC_CTYPE, "C.UTF-8"); // as the program does, for UTF-8 entry names
+    fuzz::require_module(zip_module::MODULE_FILE);
     return 0;
 }
 
