@@ -6,9 +6,23 @@
 
 namespace libs::audio::engine {
 
-PackAudio make_pack_audio(std::vector<float> samples, std::uint16_t channels, std::uint32_t sample_rate)
+std::vector<PackSample> to_pack_samples(std::span<const float> samples)
 {
-    return { std::make_shared<const std::vector<float>>(std::move(samples)), channels, sample_rate };
+    std::vector<PackSample> converted(samples.size());
+    std::transform(samples.begin(), samples.end(), converted.begin(), to_pack_sample);
+    return converted;
+}
+
+std::vector<float> from_pack_samples(std::span<const PackSample> samples)
+{
+    std::vector<float> converted(samples.size());
+    std::transform(samples.begin(), samples.end(), converted.begin(), from_pack_sample);
+    return converted;
+}
+
+PackAudio make_pack_audio(std::span<const float> samples, std::uint16_t channels, std::uint32_t sample_rate)
+{
+    return { std::make_shared<const std::vector<PackSample>>(to_pack_samples(samples)), channels, sample_rate };
 }
 
 std::vector<float> convert_audio_format(std::span<const float> samples, std::uint16_t source_channels,

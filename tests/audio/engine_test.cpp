@@ -1,6 +1,7 @@
 #include "libs/audio/engine/engine_state.h"
 
 #include "audio/wav_fixture.h"
+#include "media/decoder.h"
 #include "platform/pull_audio_host.h"
 #include "state/paths.h"
 #include "support/process.h"
@@ -536,6 +537,64 @@ TEST_F(EngineTest, AReplacedPackOutlivesTheRendersOfItsVoices)
     running = false;
     audio.join();
     EXPECT_NEAR(loudest, 15.0f, 0.01f); // 30 voices at 0.5, never a stray sample
+}
+
+// The engine holds pack audio as 16-bit samples; what the mixer plays from
+// them is what it would play from the decoded floats: exactly for a 16-bit
+// file, within half a step for a float file (clipped at full scale). The
+// envelope of a segment (fades, volume) is taken from a full-scale part of
+// the same pack, played as a segment of the same length.
+TEST_F(EngineTest, PlaysThePackAsDecodedWithinSixteenBitSteps)
+{
+    constexpr std::size_t FRAMES = 4800; // 100 ms
+    struct Case {
+        char const* name;
+        WavFormat format;
+        double loudest; // past 1.0 the float file clips
+        float step;
+    };
+    for (auto const& c : { Case { "16-bit file: exactly", WavFormat::S16, 1.0, 0.0f },
+             Case { "float file: within half a step", WavFormat::F32, 1.2, 0.5f / 32767.0f } }) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> signal;
+        for (std::size_t i = 0; i < FRAMES; ++i)
+            signal.insert(signal.end(), { 1.0, 1.0 });
+        for (std::size_t i = 0; i < FRAMES; ++i) {
+            double const t = static_cast<double>(i) / 48000.0;
+            signal.push_back(c.loudest * std::sin(2 * M_PI * 440 * t));
+            signal.push_back(0.3 * std::sin(2 * M_PI * 1000 * t) + 0.01 * std::sin(i * i * 0.37));
+        }
+        if (c.format == WavFormat::S16)
+            for (double& s : signal)
+                s = std::lround(std::clamp(s, -1.0, 1.0) * 32767.0);
+        fs::path const folder = dir / "keyboard/tones";
+        fs::create_directories(folder);
+        write_wav(folder / "tones.wav", c.format, 2, 48000, signal);
+        std::ofstream(folder / "config.json") << R"({"id": "tones", "name": "Tones", "definition_method": "single",
+            "audio_file": "tones.wav", "definitions": {"KeyA": {"timing": [[0, 100]]}, "KeyB": {"timing": [[100, 200]]}}})";
+        settings.keyboard_soundpack = "keyboard/tones";
+        settings.volume = 0.8f;
+        start();
+        ASSERT_EQ(loaded_name(drain().at(0)), "keyboard:Tones");
+        auto decoded = decode_audio_file((folder / "tones.wav").string());
+        ASSERT_TRUE(decoded.is_ok());
+
+        key("KeyA");
+        auto const envelope = pull(FRAMES);
+        EXPECT_EQ(envelope[0], 0.0f);
+        EXPECT_FLOAT_EQ(envelope[FRAMES / 2], 0.8f);
+        key("KeyB");
+        auto const out = host.pull(FRAMES);
+        ASSERT_EQ(out.size(), 2 * FRAMES);
+        std::size_t clipped = 0;
+        for (std::size_t i = 0; i < 2 * FRAMES; ++i) {
+            float const as_decoded = decoded->samples[2 * FRAMES + i];
+            clipped += std::fabs(as_decoded) > 1.0f;
+            float const expected = std::clamp(as_decoded, -32768.0f / 32767.0f, 1.0f) * envelope[i / 2];
+            ASSERT_LE(std::fabs(out[i] - expected), c.step * envelope[i / 2] + (c.step > 0 ? 1e-7f : 0.0f)) << i;
+        }
+        EXPECT_EQ(clipped > 0, c.loudest > 1.0);
+    }
 }
 
 TEST_F(EngineTest, DeviceSwitchMovesEverythingOrNothing)

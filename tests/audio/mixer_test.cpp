@@ -15,7 +15,21 @@ std::vector<float> pull(Mixer& mixer, std::size_t frames)
     return out;
 }
 
-VoiceStart voice(std::vector<float> const& samples, std::uint16_t channels, float gain = 1.0f,
+// The mixer plays the packs' 16-bit samples.
+std::vector<PackSample> pcm(std::vector<float> const& levels)
+{
+    return to_pack_samples(levels);
+}
+
+std::vector<PackSample> level(std::size_t count, float value)
+{
+    return std::vector<PackSample>(count, to_pack_sample(value));
+}
+
+// Half a 16-bit step at full gain.
+constexpr float STEP = 0.5f / 32767.0f;
+
+VoiceStart voice(std::vector<PackSample> const& samples, std::uint16_t channels, float gain = 1.0f,
     VoiceGroup group = VoiceGroup::Keyboard)
 {
     VoiceStart start;
@@ -35,7 +49,7 @@ TEST(Mixer, SilenceIsZeros)
     EXPECT_TRUE(mixer.is_silent());
     for (float s : pull(mixer, 128))
         EXPECT_EQ(s, 0.0f);
-    std::vector<float> const ones(200, 1.0f);
+    auto const ones = level(200, 1.0f);
     VoiceStart start;
     start.samples = ones.data();
     start.frames = 200;
@@ -50,8 +64,8 @@ TEST(Mixer, SilenceIsZeros)
 TEST(Mixer, PlaysMonoOnBothSidesAndStereoAsIs)
 {
     Mixer mixer;
-    std::vector<float> const mono = { 0.1f, 0.2f, 0.3f };
-    std::vector<float> const stereo = { 0.5f, -0.5f, 0.25f, -0.25f };
+    auto const mono = pcm({ 0.1f, 0.2f, 0.3f });
+    auto const stereo = pcm({ 0.5f, -0.5f, 0.25f, -0.25f });
     auto a = mixer.start(voice(mono, 1, 2.0f));
     auto b = mixer.start(voice(stereo, 2, 1.0f, VoiceGroup::Mouse));
     ASSERT_TRUE(a && b);
@@ -59,7 +73,7 @@ TEST(Mixer, PlaysMonoOnBothSidesAndStereoAsIs)
     auto out = pull(mixer, 4);
     std::vector<float> const expected = { 0.2f + 0.5f, 0.2f - 0.5f, 0.4f + 0.25f, 0.4f - 0.25f, 0.6f, 0.6f, 0.0f, 0.0f };
     for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_FLOAT_EQ(out[i], expected[i]) << i;
+        EXPECT_NEAR(out[i], expected[i], 3 * STEP) << i;
     EXPECT_TRUE(mixer.finished(*a));
     EXPECT_TRUE(mixer.finished(*b));
 }
@@ -67,7 +81,7 @@ TEST(Mixer, PlaysMonoOnBothSidesAndStereoAsIs)
 TEST(Mixer, SegmentFadesReachSilenceAtBothEnds)
 {
     Mixer mixer;
-    std::vector<float> const ones(1000, 1.0f);
+    auto const ones = level(1000, 1.0f);
     auto start = voice(ones, 1);
     start.fade_in = 96;
     start.fade_out = 240;
@@ -90,9 +104,9 @@ TEST(Mixer, SegmentFadesReachSilenceAtBothEnds)
 TEST(Mixer, GroupGainRampsOnlyThatGroup)
 {
     Mixer mixer;
-    std::vector<float> const ones(1000, 1.0f);
+    auto const ones = level(1000, 1.0f);
     ASSERT_TRUE(mixer.start(voice(ones, 1, 1.0f, VoiceGroup::Keyboard)));
-    auto const mouse_samples = std::vector<float>(2000, 0.0f);
+    auto const mouse_samples = level(2000, 0.0f);
     ASSERT_TRUE(mixer.start(voice(mouse_samples, 2, 1.0f, VoiceGroup::Mouse)));
     pull(mixer, 10);
     ASSERT_TRUE(mixer.set_group_gain(VoiceGroup::Keyboard, 3.0f, 100));
@@ -108,7 +122,7 @@ TEST(Mixer, GroupGainRampsOnlyThatGroup)
 TEST(Mixer, FadeOutAndStopFreeTheirVoices)
 {
     Mixer mixer;
-    std::vector<float> const ones(48000, 1.0f);
+    auto const ones = level(48000, 1.0f);
     auto faded = mixer.start(voice(ones, 1));
     auto stopped = mixer.start(voice(ones, 1, 1.0f, VoiceGroup::Mouse));
     auto kept = mixer.start(voice(ones, 1, 0.5f, VoiceGroup::Mouse));
@@ -129,7 +143,7 @@ TEST(Mixer, FadeOutAndStopFreeTheirVoices)
 TEST(Mixer, PoolHasAFixedNumberOfSlots)
 {
     Mixer mixer;
-    std::vector<float> const ones(100, 1.0f);
+    auto const ones = level(100, 1.0f);
     std::vector<VoiceId> ids;
     for (std::size_t i = 0; i < Mixer::SLOTS; ++i) {
         auto id = mixer.start(voice(ones, 1, 0.01f));

@@ -70,7 +70,8 @@ TEST_F(DiskDriver, GetsTheMixedFrames)
     auto& host = platform::system_audio_host();
     ASSERT_TRUE(host.output_devices().is_ok());
     Mixer mixer;
-    std::vector<float> const level(24000, 0.5f);
+    std::vector<PackSample> const level(24000, 16384);
+    float const half = from_pack_sample(16384);
     VoiceStart voice;
     voice.samples = level.data();
     voice.frames = static_cast<std::uint32_t>(level.size());
@@ -81,12 +82,12 @@ TEST_F(DiskDriver, GetsTheMixedFrames)
         EXPECT_EQ(stream.value()->sample_rate(), 48000u);
         stream.value()->start();
         // Both channels of at least 100 ms have come out.
-        EXPECT_TRUE(test::eventually([&] { return count(0.5f) >= 2u * 4800; }, 10s));
+        EXPECT_TRUE(test::eventually([&] { return count(half) >= 2u * 4800; }, 10s));
     } // closing waits for the callback
 
     auto const all = samples();
     for (std::size_t i = 0; i < all.size(); ++i)
-        ASSERT_TRUE(all[i] == 0.5f || all[i] == 0.0f) << i;
+        ASSERT_TRUE(all[i] == half || all[i] == 0.0f) << i;
 }
 
 TEST_F(DiskDriver, SilentStreamLetsTheDeviceGoAndWakesForTheNextSound)
@@ -99,13 +100,14 @@ TEST_F(DiskDriver, SilentStreamLetsTheDeviceGoAndWakesForTheNextSound)
     // Silent past the idle limit: the device (and with it the file) is let go.
     ASSERT_TRUE(test::eventually([&] { return !file_open(); }, 15s)) << "the device kept running while silent";
 
-    std::vector<float> const level(4800, 0.25f);
+    std::vector<PackSample> const level(4800, 8192);
+    float const quarter = from_pack_sample(8192);
     VoiceStart voice;
     voice.samples = level.data();
     voice.frames = static_cast<std::uint32_t>(level.size());
     stream.value()->wake(); // reopening starts the disk file anew
     ASSERT_TRUE(mixer.start(voice));
-    EXPECT_TRUE(test::eventually([&] { return count(0.25f) >= 2u * 4800; }, 10s));
+    EXPECT_TRUE(test::eventually([&] { return count(quarter) >= 2u * 4800; }, 10s));
     // The voice played once, whole.
-    EXPECT_EQ(count(0.25f), 2u * 4800);
+    EXPECT_EQ(count(quarter), 2u * 4800);
 }

@@ -35,6 +35,12 @@ double milliseconds_since(std::chrono::steady_clock::time_point started)
 
 float finite_or_default(float volume) { return std::isfinite(volume) ? volume : 1.0f; }
 
+// Decoding and resampling leave several megabytes of freed buffers in the
+// heap; hand them back once the work is over (declared first, runs last).
+struct TrimHeapOnExit {
+    ~TrimHeapOnExit() { malloc_trim(0); }
+};
+
 } // namespace
 
 std::optional<KeyEvent> parse_key_event(std::string_view text)
@@ -138,11 +144,7 @@ Result<std::string> Engine::load_soundpack(PackKind kind, std::string const& id,
     bool const keyboard = kind == PackKind::Keyboard;
     if (id.empty())
         return Error("empty soundpack ID");
-    // Decoding and resampling leave several megabytes of freed buffers in the
-    // heap; hand them back once the load is over (declared first, runs last).
-    struct TrimHeapOnExit {
-        ~TrimHeapOnExit() { malloc_trim(0); }
-    } trim_heap;
+    TrimHeapOnExit const trim_heap;
     std::string const folder = m_environment.pack_dir(id);
     auto loaded = load_pack(kind, id, folder, m_environment.pack_config_path(id), m_device_rate);
     if (loaded.is_error()) {
@@ -164,6 +166,7 @@ Result<std::string> Engine::load_soundpack(PackKind kind, std::string const& id,
 Result<std::string> Engine::switch_output_device(std::optional<std::string> const& device)
 {
     auto opened = TRY(open_output_stream(device));
+    TrimHeapOnExit const trim_heap;
     std::uint32_t const rate = opened.stream->sample_rate();
     for (auto kind : { PackKind::Keyboard, PackKind::Mouse }) {
         auto& state = kind_state(kind);
@@ -171,7 +174,8 @@ Result<std::string> Engine::switch_output_device(std::optional<std::string> cons
             continue;
         auto const& source = *state.source;
         if (source.sample_rate != rate)
-            state.playing = make_pack_audio(resampler::resample(*source.samples, source.channels, source.sample_rate, rate),
+            state.playing = make_pack_audio(
+                resampler::resample(from_pack_samples(*source.samples), source.channels, source.sample_rate, rate),
                 source.channels, rate);
         else
             state.playing = source;

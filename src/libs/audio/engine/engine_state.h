@@ -60,7 +60,7 @@ struct OpenedStream {
 // mixer reports it finished.
 struct PlayingVoice {
     VoiceId id;
-    std::shared_ptr<const std::vector<float>> buffer;
+    std::shared_ptr<const std::vector<PackSample>> buffer;
 };
 
 inline constexpr std::size_t VOICE_LIMIT = 32;

@@ -2,7 +2,8 @@
 // The mixer behind the output stream: a fixed pool of voices, each playing a
 // span of an immutable sample buffer with the segment fades (a linear fade-in
 // over its first frames and a fade-out onto its last complete frame) and its
-// own gain, summed into the stereo output.
+// own gain, summed into the stereo output. Samples are the packs' 16-bit
+// integers, turned into floats as they are mixed.
 //
 // One control thread (the engine) calls start(), finished(), set_group_gain(),
 // fade_out() and stop_group(); they post commands into a fixed ring and never
@@ -14,6 +15,7 @@
 // every voice started on it reports finished().
 
 #include "libs/audio/engine/command_ring.h"
+#include "media/pack_audio.h"
 #include "platform/audio_output.h"
 
 #include <array>
@@ -36,7 +38,7 @@ struct VoiceId {
 };
 
 struct VoiceStart {
-    float const* samples = nullptr; // interleaved, `channels` per frame
+    PackSample const* samples = nullptr; // interleaved, `channels` per frame
     std::uint32_t frames = 0;
     std::uint16_t channels = 1;     // 1 plays on both sides; 2 as left, right
     std::uint32_t fade_in = 0;      // frames; frame i < fade_in is scaled by i / fade_in
@@ -79,11 +81,11 @@ private:
         std::uint32_t fade_in = 0;
         std::uint32_t fade_out = 0;
         float gain = 1.0f;
-        float const* samples = nullptr;
+        PackSample const* samples = nullptr;
     };
 
     struct Voice {
-        float const* samples = nullptr;
+        PackSample const* samples = nullptr;
         std::uint32_t frames = 0;
         std::uint32_t position = 0;
         std::uint32_t fade_in = 0;

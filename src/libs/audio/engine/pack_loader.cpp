@@ -167,14 +167,15 @@ Result<std::pair<PackAudio, PackAudio>> build_sound_map(std::string const& folde
         audio = decoded.release_value();
     }
 
-    PackAudio source = make_pack_audio(std::move(audio.samples), audio.channels, audio.sample_rate);
+    PackAudio const source = make_pack_audio(audio.samples, audio.channels, audio.sample_rate);
     if (!device_rate || *device_rate == source.sample_rate)
         return std::pair { source, source };
+    // From the decoded floats, so the rate change adds no second rounding.
     auto const started = std::chrono::steady_clock::now();
-    auto converted = resampler::resample(*source.samples, source.channels, source.sample_rate, *device_rate);
+    auto converted = resampler::resample(audio.samples, source.channels, source.sample_rate, *device_rate);
     double const elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     utils::log::info("🔁 Resampled soundpack audio {}Hz -> {}Hz in {:.1f}ms", source.sample_rate, *device_rate, elapsed);
-    return std::pair { source, make_pack_audio(std::move(converted), source.channels, *device_rate) };
+    return std::pair { source, make_pack_audio(converted, source.channels, *device_rate) };
 }
 
 Result<LoadedPack> load_pack(PackKind kind, std::string_view id, std::string const& folder,
