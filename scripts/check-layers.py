@@ -22,8 +22,9 @@ SUBSYSTEMS = [
     ("audio", ("libs/audio/",), ()),
     ("mood", ("libs/mood/",), ("audio",)),
     ("themes", ("libs/themes/",), ()),
+    ("online", ("libs/online/",), ()),
 ]
-SHELL = ("shell", (), ("input", "audio", "mood", "themes"))
+SHELL = ("shell", (), ("input", "audio", "mood", "themes", "online"))
 
 OS_HEADERS = re.compile(
     r"^(unistd|fcntl|dirent|poll|signal|spawn|dlfcn|pthread|termios|syslog)\.h$"

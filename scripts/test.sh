@@ -9,6 +9,9 @@ bash scripts/build.sh --tests
 export XDG_RUNTIME_DIR=$(mktemp -d)
 chmod 700 "$XDG_RUNTIME_DIR"
 export NO_AT_BRIDGE=1
+# The program's release checks go to a closed port on this machine, never out.
+export CLACKWAVE_TEST_RELEASES_API_BASE=http://127.0.0.1:9
+export CLACKWAVE_TEST_RELEASES_SITE_BASE=http://127.0.0.1:9
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$XDG_RUNTIME_DIR"; }
 trap cleanup EXIT

@@ -96,5 +96,8 @@ namespace app {
 utils::Result<Value> info(WindowedApp& app, const Value& params);
 utils::Result<Value> open_app_directory(WindowedApp& app, const Value& params);
 } // namespace app
+namespace updates {
+utils::Result<Value> install(WindowedApp& app, const Value& params);
+} // namespace updates
 
 } // namespace bridge

@@ -12,7 +12,7 @@ constexpr std::array<Field, 0> NONE {};
 constexpr std::array<Field, 2> SWITCH { { { "key", T::String }, { "value", T::Bool } } };
 constexpr std::array<Field, 2> LOG_LINE { { { "level", T::String }, { "text", T::String } } };
 
-const std::array<Command, 11> COMMANDS { {
+const std::array<Command, 12> COMMANDS { {
     { "ui.snapshot", NONE, ui::snapshot },
     { "ui.mounted", NONE, ui::mounted },
     { "config.get", NONE, config::get },
@@ -24,6 +24,7 @@ const std::array<Command, 11> COMMANDS { {
     { "window.close", NONE, window::close },
     { "app.info", NONE, app::info },
     { "app.openAppDirectory", NONE, app::open_app_directory },
+    { "updates.install", NONE, updates::install },
 } };
 
 constexpr std::array<std::string_view, 8> EVENTS {

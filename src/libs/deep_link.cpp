@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace libs::deep_link {
 
@@ -142,6 +144,44 @@ std::string error_text(int code)
     return std::strerror(code);
 }
 
+// One queue to a dialog: its sending end, and its receiving end until taken.
+template<typename T>
+struct LinkQueue {
+    LinkQueue()
+    {
+        auto [sender, receiver] = utils::make_channel<T>();
+        tx = std::move(sender);
+        rx = std::move(receiver);
+    }
+    utils::Sender<T> tx;
+    std::mutex lock;
+    std::optional<utils::Receiver<T>> rx;
+
+    std::optional<utils::Receiver<T>> take()
+    {
+        std::lock_guard guard(lock);
+        return std::exchange(rx, std::nullopt);
+    }
+};
+
+LinkQueue<std::string>& pack_install_queue()
+{
+    static LinkQueue<std::string> queue;
+    return queue;
+}
+
+LinkQueue<std::string>& theme_link_queue()
+{
+    static LinkQueue<std::string> queue;
+    return queue;
+}
+
+LinkQueue<std::filesystem::path>& theme_file_queue()
+{
+    static LinkQueue<std::filesystem::path> queue;
+    return queue;
+}
+
 } // namespace
 
 bool is_valid_library_id(std::string_view text, std::string_view prefix)
@@ -212,44 +252,6 @@ std::string ignored_link_placeholder(std::string_view text)
     return utils::text::strip_control_chars_capped(text, 120);
 }
 
-namespace {
-
-struct ThemeFileQueue {
-    std::mutex lock;
-    std::optional<utils::Sender<std::filesystem::path>> sender;
-    std::optional<utils::Receiver<std::filesystem::path>> receiver;
-};
-
-ThemeFileQueue& theme_file_queue()
-{
-    static ThemeFileQueue queue;
-    static std::once_flag made;
-    std::call_once(made, [] {
-        auto [sender, receiver] = utils::make_channel<std::filesystem::path>();
-        queue.sender.emplace(std::move(sender));
-        queue.receiver.emplace(std::move(receiver));
-    });
-    return queue;
-}
-
-} // namespace
-
-void queue_theme_file(std::filesystem::path path)
-{
-    auto& queue = theme_file_queue();
-    std::lock_guard guard(queue.lock);
-    (void)queue.sender->send(std::move(path));
-}
-
-std::optional<utils::Receiver<std::filesystem::path>> take_theme_file_receiver()
-{
-    auto& queue = theme_file_queue();
-    std::lock_guard guard(queue.lock);
-    auto receiver = std::move(queue.receiver);
-    queue.receiver.reset();
-    return receiver;
-}
-
 void dispatch_deep_link(std::string_view text)
 {
     DeepLink link = parse_launch_link(text);
@@ -259,14 +261,33 @@ void dispatch_deep_link(std::string_view text)
     }
     if (auto* plain = std::get_if<Link>(&link)) {
         if (auto request = parse_link_request(plain->text)) {
-            // The install and theme dialogs that take these are not built yet.
-            utils::log::debug("🔗 Link for {} has no taker in this build",
-                request->identifier);
+            auto& queue = request->target == LinkTarget::PackInstall ? pack_install_queue() : theme_link_queue();
+            queue.tx.send(std::move(request->identifier));
             return;
         }
     }
     utils::log::warn("⚠️  Ignoring a link that is not a sound pack or theme link, or a theme file: {}",
         ignored_link_placeholder(text));
+}
+
+void queue_theme_file(std::filesystem::path path)
+{
+    theme_file_queue().tx.send(std::move(path));
+}
+
+std::optional<utils::Receiver<std::string>> take_pack_install_receiver()
+{
+    return pack_install_queue().take();
+}
+
+std::optional<utils::Receiver<std::string>> take_theme_link_receiver()
+{
+    return theme_link_queue().take();
+}
+
+std::optional<utils::Receiver<std::filesystem::path>> take_theme_file_receiver()
+{
+    return theme_file_queue().take();
 }
 
 utils::Result<void> hand_over_deep_link_in(const std::filesystem::path& data_dir, std::string_view link)

@@ -4,10 +4,10 @@
 // second launch to the running instance through the `pending-deep-link` file
 // in the data folder. Any thread may call these.
 //
-// Theme files go on the theme-file queue, whose receiving end the theme
-// import dialog takes once; files queued before that wait. The dialogs that
-// take pack and theme links up are not part of this build yet: dispatch
-// checks such a link and reports what it would hand on.
+// Dispatch hands each request to one of three queues, which wait for the
+// dialog that takes them: pack identifiers, theme identifiers and theme-file
+// paths. Items sent before the receiver is taken wait in the queue; in
+// console mode nothing takes them.
 
 #include "utils/channel.h"
 #include "utils/result.h"
@@ -48,9 +48,14 @@ struct LinkRequest {
 std::optional<LinkRequest> parse_link_request(std::string_view link);
 
 void dispatch_deep_link(std::string_view text);
-// Puts a theme file on the theme-file queue.
+
+// Sends a theme file's path to its queue (dispatch, a file dropped on the
+// window, the "Import theme" dialog).
 void queue_theme_file(std::filesystem::path path);
-// The queue's receiving end, the first time; none after that.
+
+// Each gives its queue's receiving end the first time, nothing afterwards.
+std::optional<utils::Receiver<std::string>> take_pack_install_receiver();
+std::optional<utils::Receiver<std::string>> take_theme_link_receiver();
 std::optional<utils::Receiver<std::filesystem::path>> take_theme_file_receiver();
 // The text of the "ignored" warning: control characters removed, first 120
 // characters kept.

@@ -7,6 +7,9 @@
 #include "libs/console_attach.h"
 #include "libs/console_mode.h"
 #include "libs/deep_link.h"
+#include "libs/online/telemetry.h"
+#include "libs/online/update_installer.h"
+#include "libs/online/update_state.h"
 #include "libs/input_manager.h"
 #include "libs/input_worker.h"
 #include "libs/input_worker_host.h"
@@ -144,8 +147,10 @@ int run(std::vector<std::string> args, const libs::shell::windowed_app::BridgeFa
     state::soundpack_library::import_legacy_soundpacks();
     state::soundpack_library::reconvert_custom_keyboard_packs();
     state::app::init_app_state();
-    // The update state (with stale staged updates discarded) and then the
-    // launch ping belong here (online services).
+    libs::online::init_update_state();
+    (void)libs::online::clear_stale_update_record();
+    libs::online::restore_staged_update();
+    libs::online::telemetry::send_launch_ping(state::config::current_config().enable_telemetry);
 
     state::ambiance::start_mood_player();
     // start_mood_player announces the global player itself.
@@ -172,6 +177,10 @@ int run(std::vector<std::string> args, const libs::shell::windowed_app::BridgeFa
 
     int code = libs::shell::windowed_app::run({ visible, automation }, bridge);
     (void)placeholder_rx;
+    // After an installed update the new copy starts once this one has let go
+    // of the single-instance lock, or it would only wake this one.
+    guard.lock.reset();
+    libs::online::run_pending_restart();
     std::fflush(nullptr);
     if (code != 0)
         std::_Exit(code);

@@ -33,14 +33,7 @@ constexpr size_t CHUNK = 65536;
 
 std::string hex_lower(const unsigned char* bytes, size_t count)
 {
-    static constexpr char DIGITS[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(count * 2);
-    for (size_t i = 0; i < count; ++i) {
-        text += DIGITS[bytes[i] >> 4];
-        text += DIGITS[bytes[i] & 15];
-    }
-    return text;
+    return utils::hex_lower(std::string_view(reinterpret_cast<const char*>(bytes), count));
 }
 
 // A version-4 UUID as 32 hex digits without hyphens.

@@ -90,4 +90,28 @@ std::array<std::uint8_t, 32> Sha256::finish()
     return hash;
 }
 
+std::string hex_lower(std::string_view bytes)
+{
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        out.push_back(DIGITS[byte >> 4]);
+        out.push_back(DIGITS[byte & 0x0f]);
+    }
+    return out;
+}
+
+std::string hex_lower(const std::array<std::uint8_t, 32>& digest)
+{
+    return hex_lower(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
+}
+
+std::string sha256_hex(std::string_view bytes)
+{
+    Sha256 digest;
+    digest.update(bytes);
+    return hex_lower(digest.finish());
+}
+
 } // namespace utils

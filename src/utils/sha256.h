@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace utils {
@@ -27,5 +28,11 @@ private:
     std::size_t m_filled = 0;
     std::uint64_t m_length = 0; // bytes
 };
+
+// Two lower-case hex digits per byte, high half first.
+std::string hex_lower(std::string_view bytes);
+std::string hex_lower(const std::array<std::uint8_t, 32>& digest);
+// The SHA-256 of the bytes as 64 lower-case hex digits.
+std::string sha256_hex(std::string_view bytes);
 
 } // namespace utils

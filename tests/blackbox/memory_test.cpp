@@ -1,5 +1,6 @@
 // Each mode maps only what it uses: with both packs loaded and sound open,
-// console mode has the sound module but neither FFmpeg nor the window stack,
+// console mode has the sound module but neither FFmpeg, the window stack nor
+// the HTTP client,
 // and the input worker has none of them. Read from /proc/PID/maps of the
 // running staged program.
 
@@ -49,6 +50,8 @@ std::vector<std::string> matching(const std::set<std::string>& files, const std:
 const std::vector<std::string> COMPRESSED_AUDIO = { "libclackwave-ffmpeg.so", "libavcodec.so", "libavformat.so" };
 const std::vector<std::string> WINDOW_STACK = { "libclackwave-window.so", "libgtk-3.so", "libwebkit2gtk-4.1.so",
     "libdbusmenu-glib.so" };
+// The HTTP transport module and libcurl: the windowed mode's, on its first request.
+const std::vector<std::string> ONLINE_STACK = { "libclackwave-http.so", "libcurl" };
 // What the worker has no use for on top: sound, archives, the desktop, Unicode tables.
 const std::vector<std::string> NOT_FOR_THE_WORKER = { "libclackwave-", "libSDL2", "libpulse", "libarchive.so",
     "libgio-2.0.so", "libcrypto.so", "libcurl" };
@@ -76,6 +79,7 @@ TEST(Memory, ConsoleModeAndTheWorkerMapOnlyWhatTheyUse)
 
     EXPECT_EQ(matching(console, COMPRESSED_AUDIO), std::vector<std::string>());
     EXPECT_EQ(matching(console, WINDOW_STACK), std::vector<std::string>());
+    EXPECT_EQ(matching(console, ONLINE_STACK), std::vector<std::string>());
     EXPECT_EQ(matching(worker_files, COMPRESSED_AUDIO), std::vector<std::string>());
     EXPECT_EQ(matching(worker_files, WINDOW_STACK), std::vector<std::string>());
     EXPECT_EQ(matching(worker_files, NOT_FOR_THE_WORKER), std::vector<std::string>());

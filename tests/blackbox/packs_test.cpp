@@ -1,5 +1,5 @@
 // Sound packs from outside: the staged program started (windowed start-up,
-// which ends by itself in this build) over a layout holding first-format
+// ended once its pack steps are done) over a layout holding first-format
 // packs, a damaged pack and the previous generation's pack archives; the
 // pack folders, the pack cache and the output inspected afterwards.
 
@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
@@ -29,23 +28,6 @@ std::vector<std::string> keys_of(const ordered_json& object)
     return keys;
 }
 
-struct Run {
-    std::string out;
-    std::string err;
-};
-
-// A windowed start through its pack steps (the window opens after them),
-// then the end.
-Run start_and_end(const Layout& layout)
-{
-    blackbox::Process process(layout.executable(), {}, layout.environment(), layout.app_dir());
-    EXPECT_TRUE(process.wait_for_line("🌍 Initializing global config context")) << process.all_output();
-    process.signal(SIGTERM);
-    auto status = process.wait_exit();
-    EXPECT_TRUE(status.has_value()) << process.all_output();
-    return { process.out(), process.err() };
-}
-
 fs::path custom_keyboard(const Layout& layout)
 {
     return layout.user_data_root() / "soundpacks" / "keyboard";
@@ -64,7 +46,7 @@ TEST(PacksBlackbox, FirstFormatPacksAreConvertedAndCached)
     write_file(custom_keyboard(layout) / "multi/b.wav", wav_file(48000, 2, 24000));
     write_file(custom_keyboard(layout) / "broken/config.json", "{ not json");
 
-    auto run = start_and_end(layout);
+    auto run = blackbox::run_windowed_start(layout);
 
     auto old = ordered_json::parse(read_file(custom_keyboard(layout) / "old/config.json"));
     EXPECT_EQ(read_file(custom_keyboard(layout) / "old/config.json.v1.backup"), single);
@@ -121,7 +103,7 @@ TEST(PacksBlackbox, PreviousGenerationArchivesInstallOnce)
     make_zip(source / "traversal.zip", "deflate",
         nlohmann::json::array({ { { "name", "config.json" }, { "text", R"({"id": "sneaky"})" } }, { { "name", "../../evil.wav" }, { "text", "x" } } }));
 
-    auto run = start_and_end(layout);
+    auto run = blackbox::run_windowed_start(layout);
 
     for (const char* method : { "store", "deflate", "bzip2", "lzma", "zstd", "xz" }) {
         SCOPED_TRACE(method);
@@ -144,6 +126,6 @@ TEST(PacksBlackbox, PreviousGenerationArchivesInstallOnce)
     EXPECT_TRUE(settings["soundpack_added_at"].contains("keyboard/pack-xz"));
 
     // The marker keeps a second start from importing again.
-    auto again = start_and_end(layout);
+    auto again = blackbox::run_windowed_start(layout);
     EXPECT_EQ(again.out.find("Brought over"), std::string::npos);
 }

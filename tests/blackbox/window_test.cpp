@@ -395,3 +395,30 @@ TEST_F(Windowed, WithoutATrayHostAHiddenStartWaitsMinimised)
 }
 
 } // namespace
+
+TEST_F(Windowed, TheStartupCheckRunsOnceThePageIsUpAndOnlyThenMapsTheHttpClient)
+{
+    // A release host on this machine: a file where the release list is asked for.
+    auto host = layout.root() / "release-host";
+    write_file(host / "repos/quillbright/clackwave/releases",
+        R"([{"tag_name":"v3.6.0","name":"v3.6.0","body":"","published_at":"2026-11-02T08:00:00Z","prerelease":false,)"
+        R"("assets":[{"name":"Clackwave-3.6.0-x64.AppImage","browser_download_url":"https://dl.example/a.AppImage",)"
+        R"("content_type":"application/octet-stream","size":1}]}])");
+    test::Process server({ "python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", host.string() });
+    ASSERT_TRUE(server.wait_for_line("Serving HTTP on 127.0.0.1 port ")) << server.all_output();
+    auto out = server.out();
+    auto at = out.find(" port ") + 6;
+    std::string base = "http://127.0.0.1:" + out.substr(at, out.find(' ', at) - at);
+    env["CLACKWAVE_TEST_RELEASES_API_BASE"] = base;
+    env["CLACKWAVE_TEST_RELEASES_SITE_BASE"] = base;
+
+    auto app = start();
+    ASSERT_TRUE(app->wait_for_line("🌍 Initializing global config context"));
+    ASSERT_TRUE(app->wait_for_line("🆕 Startup check: Update available 3.5.11 -> 3.6.0")) << app->all_output();
+    EXPECT_NE(maps_of(app->pid()).find("libclackwave-http.so"), std::string::npos);
+    ASSERT_TRUE(eventually([&] {
+        return read_file(layout.data_dir() / "config.json").find("\"available_version\": \"3.6.0\"") != std::string::npos;
+    }));
+    ::kill(app->pid(), SIGTERM);
+    EXPECT_EQ(app->wait_exit(), 0);
+}

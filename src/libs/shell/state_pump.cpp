@@ -1,5 +1,6 @@
 #include "libs/shell/state_pump.h"
 
+#include "libs/online/update_state.h"
 #include "state/trace.h"
 #include "state/app.h"
 #include "state/config.h"
@@ -51,17 +52,6 @@ Value saved_themes_value()
     return object;
 }
 
-// No update offer and no download until the update checker lands.
-Value idle_update_state()
-{
-    auto download = Value::object();
-    download.set("state", "idle");
-    auto object = Value::object();
-    object.set("info", nullptr);
-    object.set("download", std::move(download));
-    return object;
-}
-
 } // namespace
 
 Value config_snapshot(std::uint64_t revision, const utils::config::AppConfig& config)
@@ -108,8 +98,8 @@ Sources program_sources(std::function<std::vector<engine::EngineReply>()> drain_
         return out;
     };
     sources.refresh_counter = [] { return std::uint64_t { state::app::REFRESH_COUNTER.load() }; };
-    sources.update_revision = [] { return std::uint64_t { 0 }; };
-    sources.update_state = idle_update_state;
+    sources.update_revision = [] { return libs::online::UPDATE_STATE_GENERATION.load(); };
+    sources.update_state = [] { return libs::online::update_state_value(); };
     sources.log_generation = [] { return utils::log_buffer::LOG_GENERATION.load(); };
     sources.drain_replies = std::move(drain_replies);
     return sources;

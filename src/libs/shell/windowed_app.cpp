@@ -2,6 +2,7 @@
 
 #include "libs/audio/engine/engine.h"
 #include "libs/input_manager.h"
+#include "libs/online/update_checks.h"
 #include "libs/shell/icon.h"
 #include "libs/shell/links.h"
 #include "libs/shell/navigation.h"
@@ -168,6 +169,9 @@ void WindowedApp::mounted()
     m_mounted = true;
     utils::log::debug("🎵 Loading current soundpacks on startup...");
     state::soundpack_library::reload_current_soundpacks(audio::engine::audio_engine_sender());
+    // The release checks run on threads of their own, never on this one.
+    online::spawn_startup_update_check();
+    online::spawn_periodic_update_task();
 }
 
 wh::Response WindowedApp::serve(std::string_view uri)

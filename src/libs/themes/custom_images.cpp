@@ -30,16 +30,7 @@ std::mutex CUSTOM_IMAGES_LOCK;
 
 std::string sha256_hex(std::string_view bytes)
 {
-    utils::Sha256 hash;
-    hash.update(bytes);
-    auto const digest = hash.finish();
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < digest.size(); ++i) {
-        out += HEX[digest[i] >> 4];
-        out += HEX[digest[i] & 15];
-    }
-    return out;
+    return utils::sha256_hex(bytes);
 }
 
 Result<std::string> custom_image_file_name(std::string_view bytes)

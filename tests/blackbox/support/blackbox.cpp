@@ -2,6 +2,8 @@
 
 #include "support/stage.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,6 +47,9 @@ std::map<std::string, std::string> Layout::environment() const
     }
     env["XDG_RUNTIME_DIR"] = runtime_dir().string();
     env.erase("CLACKWAVE_TRACE");
+    // Release checks of a windowed start go to a closed local port, never out.
+    env.emplace("CLACKWAVE_TEST_RELEASES_API_BASE", "http://127.0.0.1:9");
+    env.emplace("CLACKWAVE_TEST_RELEASES_SITE_BASE", "http://127.0.0.1:9");
     return env;
 }
 
@@ -77,6 +82,16 @@ bool Process::wait_for_file(const fs::path& path, std::chrono::milliseconds limi
 {
     std::error_code error;
     return test::eventually([&] { return fs::exists(fs::symlink_status(path, error)); }, limit);
+}
+
+StartupRun run_windowed_start(const Layout& layout, std::string_view ready_line)
+{
+    Process process(layout.executable(), {}, layout.environment(), layout.app_dir());
+    EXPECT_TRUE(process.wait_for_line(std::string(ready_line))) << process.all_output();
+    process.signal(SIGTERM);
+    auto status = process.wait_exit();
+    EXPECT_TRUE(status.has_value()) << process.all_output();
+    return { process.out(), process.err() };
 }
 
 HeadlessRun run_headless(const Layout& layout, std::map<std::string, std::string> environment,

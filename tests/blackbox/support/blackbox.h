@@ -73,6 +73,15 @@ struct HeadlessRun {
 HeadlessRun run_headless(const Layout& layout, std::map<std::string, std::string> environment = {},
     std::vector<std::string> extra_args = {}, std::string_view ready_line = "🔊 Clackwave headless mode");
 
+// Runs the windowed start-up without arguments through its steps before the
+// window (until `ready_line`, which the root component writes), then ends it
+// with SIGTERM and waits for the end.
+struct StartupRun {
+    std::string out;
+    std::string err;
+};
+StartupRun run_windowed_start(const Layout& layout, std::string_view ready_line = "🌍 Initializing global config context");
+
 using test::run_command;
 
 // The program's live input worker among its children.

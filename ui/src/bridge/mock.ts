@@ -84,6 +84,7 @@ export function create_mock_bridge(initial: Partial<UiSnapshot> = {}): MockBridg
     "window.close": () => null,
     "app.info": () => structuredClone(app_info),
     "app.openAppDirectory": () => null,
+    "updates.install": () => null,
   };
 
   return {

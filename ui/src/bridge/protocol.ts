@@ -315,6 +315,10 @@ export interface Methods {
   /** Opens the working directory in the file manager; failures are logged
    * by the back end and returned as the error. */
   "app.openAppDirectory": { params: Empty; result: null };
+  /** Downloads, verifies and installs the offered update (or starts one made
+   * ready before) off the interface thread; progress arrives as `update`
+   * pushes, and the program ends once the new copy is in place. */
+  "updates.install": { params: Empty; result: null };
 }
 
 export type MethodName = keyof Methods;
@@ -333,6 +337,7 @@ export const METHODS = [
   "window.close",
   "app.info",
   "app.openAppDirectory",
+  "updates.install",
 ] as const satisfies readonly MethodName[];
 
 // ---------------------------------------------------------------- pushes

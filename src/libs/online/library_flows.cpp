@@ -1,0 +1,55 @@
+#include "libs/online/library_flows.h"
+
+#include "state/soundpack_library/soundpack_library.h"
+#include "state/soundpack_validator.h"
+
+#include <unistd.h>
+
+namespace libs::online::library_flows {
+
+Context Context::process(std::function<void()> after_install)
+{
+    Context context;
+    context.library = library_client::Context::process();
+    context.install_state = state::soundpack_library::library_pack_install_state;
+    context.install = state::soundpack_library::replace_soundpack_from_zip;
+    context.after_install = std::move(after_install);
+    return context;
+}
+
+utils::Result<PackOffer> look_up_pack(const Context& context, std::string_view pack_id)
+{
+    auto fetched = TRY(library_client::fetch_pack(context.library, pack_id));
+    auto pack = TRY(library_client::check_pack_response(pack_id, std::move(fetched)));
+    bool mouse = pack.kind() == "mouse";
+    InstalledVersion installed = context.install_state(pack.id, mouse, pack.revision);
+    return PackOffer { std::move(pack), installed };
+}
+
+utils::Result<InstalledPack> install_library_pack(const Context& context, const LibraryPack& pack)
+{
+    auto archive = TRY(library_client::download_pack(context.library, pack));
+    struct RemoveArchive {
+        std::filesystem::path path;
+        ~RemoveArchive() { ::unlink(path.c_str()); }
+    } remove { archive };
+    TRY(utils::soundpack_validator::validate_soundpack_zip(archive.string()));
+    PackKindHint kind = pack.kind() == "mouse" ? PackKindHint::Mouse : PackKindHint::Keyboard;
+    auto installed = TRY(context.install(archive, pack.id, kind));
+    if (context.after_install)
+        context.after_install();
+    return installed;
+}
+
+utils::Result<LibraryTheme> look_up_theme(const Context& context, std::string_view theme_id)
+{
+    auto fetched = TRY(library_client::fetch_theme(context.library, theme_id));
+    return library_client::check_theme_response(theme_id, std::move(fetched));
+}
+
+utils::Result<std::string> download_library_theme(const Context& context, const LibraryTheme& theme)
+{
+    return library_client::download_theme(context.library, theme);
+}
+
+} // namespace libs::online::library_flows

@@ -1,0 +1,65 @@
+#pragma once
+// At the user's request: the offered release's installer downloaded into the
+// private staging folder, checked against the release's checksum list,
+// recorded as the staged update, and installed. Only a copy running as an
+// AppImage ($APPIMAGE) can replace itself: the verified file is copied over
+// it through one descriptor (the bytes written are the bytes hashed) and
+// renamed into place; every other kind of copy is told to use the release
+// page. Blocking, on the caller's thread.
+
+#include "libs/online/outcome.h"
+#include "libs/online/services.h"
+#include "libs/online/update_errors.h"
+#include "libs/online/update_state.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace libs::online {
+
+inline constexpr std::string_view STAGING_FOLDER = "clackwave-updates";
+
+// Where verified installers wait: "clackwave-updates" in the private temp folder.
+struct InstallContext {
+    Settings settings;
+    Services services;
+    // Errors read "<path>: <cause>".
+    std::function<utils::Result<std::filesystem::path>()> staging_dir;
+    // The running AppImage to replace, when this copy is one.
+    std::function<std::optional<std::filesystem::path>()> appimage;
+    // Starts the new copy once this one has let go of its single-instance
+    // lock (see run_pending_restart).
+    std::function<void(const std::filesystem::path&)> request_restart;
+    // Closes the main window, which ends the program.
+    std::function<void()> close_window;
+    std::uint64_t max_installer_bytes = INSTALLER_MAX_BYTES;
+
+    static InstallContext process(std::function<void()> close_window);
+};
+
+// The text after the last "/", cut before its first "?"; none when empty,
+// "." or "..", or holding a control character.
+std::optional<std::string> file_name_from_url(std::string_view url);
+
+Outcome<StagedUpdate, InstallError> download_update(
+    const InstallContext& context, std::string_view version, std::string_view url);
+
+// Nothing on success: the copy is replaced and the restart requested.
+std::optional<InstallError> install_staged_update(const InstallContext& context);
+
+// The whole request of the update button, for the offered update.
+void download_and_install_update(const InstallContext& context, const UpdateInfo& offer);
+
+// The failure sentences the button shows.
+inline constexpr std::string_view NO_INSTALLER_ASSET = "No installer asset in this release";
+inline constexpr std::string_view NO_CHECKSUMS = "This release has no published checksums; use the download page.";
+inline constexpr std::string_view FAILED_VERIFICATION = "The downloaded installer failed verification and was discarded.";
+
+// The program's end: starts the replaced AppImage when an install asked
+// for it. Call after the single-instance lock is released.
+void run_pending_restart();
+
+} // namespace libs::online

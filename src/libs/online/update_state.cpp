@@ -1,0 +1,286 @@
+#include "libs/online/update_state.h"
+
+#include "libs/online/checksum.h"
+#include "utils/change_signal.h"
+#include "utils/log.h"
+#include "utils/semver.h"
+#include "utils/text.h"
+#include "utils/version.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <type_traits>
+#include <mutex>
+
+namespace libs::online {
+
+std::atomic<std::uint64_t> UPDATE_STATE_GENERATION { 0 };
+
+namespace {
+
+// Counted, then the window's state pump is told.
+void changed()
+{
+    UPDATE_STATE_GENERATION.fetch_add(1);
+    utils::change_signal::notify();
+}
+
+struct OfferCell {
+    std::mutex lock;
+    bool created = false;
+    std::optional<UpdateInfo> info;
+};
+
+OfferCell& offer_cell()
+{
+    static OfferCell cell;
+    return cell;
+}
+
+struct DownloadCell {
+    std::mutex lock;
+    UpdateDownloadState state = Idle {};
+};
+
+DownloadCell& download_cell()
+{
+    static DownloadCell cell;
+    return cell;
+}
+
+bool path_exists(const std::filesystem::path& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+} // namespace
+
+Settings Settings::process()
+{
+    return { [] { return state::config::current_config(); },
+        [](const state::config::Change& change) { return state::config::update_config(change); } };
+}
+
+bool is_newer_version(std::string_view version)
+{
+    auto running = utils::semver::parse(utils::APP_VERSION);
+    auto offered = utils::semver::parse(version);
+    if (running.is_error() || offered.is_error())
+        return false;
+    return utils::semver::compare(*offered, *running) > 0;
+}
+
+std::optional<UpdateInfo> update_info_from_config(const Settings& settings, const Services& services)
+{
+    AutoUpdateConfig record = settings.current().auto_update;
+    if (!record.available_version || !is_newer_version(*record.available_version))
+        return std::nullopt;
+    UpdateInfo info;
+    info.current_version = std::string(utils::APP_VERSION);
+    info.latest_version = *record.available_version;
+    info.download_url = record.available_download_url;
+    info.release_url = release_page_url(services, *record.available_version);
+    info.update_available = true;
+    return info;
+}
+
+UpdateDownloadState get_update_state()
+{
+    auto& cell = download_cell();
+    std::lock_guard lock(cell.lock);
+    return cell.state;
+}
+
+void set_update_state(UpdateDownloadState state)
+{
+    auto& cell = download_cell();
+    {
+        std::lock_guard lock(cell.lock);
+        cell.state = std::move(state);
+    }
+    changed();
+}
+
+void clear_update_state()
+{
+    auto& cell = download_cell();
+    {
+        std::lock_guard lock(cell.lock);
+        if (!std::holds_alternative<Failed>(cell.state))
+            return;
+        cell.state = Idle {};
+    }
+    changed();
+}
+
+void set_update_info(std::optional<UpdateInfo> info)
+{
+    auto& cell = offer_cell();
+    {
+        std::lock_guard lock(cell.lock);
+        if (!cell.created)
+            return;
+        cell.info = std::move(info);
+    }
+    changed();
+}
+
+std::optional<UpdateInfo> get_update_info()
+{
+    auto& cell = offer_cell();
+    std::lock_guard lock(cell.lock);
+    return cell.info;
+}
+
+void init_update_state(const Settings& settings, const Services& services)
+{
+    {
+        auto& cell = offer_cell();
+        std::lock_guard lock(cell.lock);
+        if (cell.created)
+            return;
+        utils::log::info("📝 Initializing global update state...");
+        cell.created = true;
+        cell.info.reset();
+    }
+    if (auto info = update_info_from_config(settings, services)) {
+        utils::log::info("📦 Found saved update info: {} -> {}", info->current_version, info->latest_version);
+        set_update_info(std::move(info));
+    }
+}
+
+bool clear_stale_update_record(const Settings& settings)
+{
+    AutoUpdateConfig record = settings.current().auto_update;
+    if (!record.available_version || is_newer_version(*record.available_version))
+        return false;
+    utils::log::info("🧹 Clearing stale update record: v{} is not newer than the running v{}",
+        *record.available_version, utils::APP_VERSION);
+    settings.update(state::config::changes::forget_available_version());
+    return true;
+}
+
+void restore_staged_update(const Settings& settings)
+{
+    auto staged = settings.current().auto_update.staged_update;
+    if (!staged)
+        return;
+    if (!is_newer_version(staged->version)) {
+        utils::log::info("🧹 Discarding staged update {} (no longer newer than {})", staged->version, utils::APP_VERSION);
+        delete_staged_installer(*staged);
+        settings.update(state::config::changes::forget_staged_update());
+        return;
+    }
+    auto verified = verify_staged_update(*staged, staged->version);
+    if (verified.is_ok()) {
+        utils::log::info("📦 Staged update {} is ready from a previous session", staged->version);
+        set_update_state(Ready { staged->version, utils::text::lossy_utf8(verified.value().string()) });
+        return;
+    }
+    utils::log::warn("⚠️  Discarding unusable staged update: {}", verified.error().display());
+    delete_staged_installer(*staged);
+    settings.update(state::config::changes::forget_staged_update());
+}
+
+void init_update_state()
+{
+    init_update_state(Settings::process(), Services::from_build());
+}
+
+bool clear_stale_update_record()
+{
+    return clear_stale_update_record(Settings::process());
+}
+
+void restore_staged_update()
+{
+    restore_staged_update(Settings::process());
+}
+
+Outcome<std::filesystem::path, InstallError> verify_staged_update(
+    const StagedUpdate& staged, std::string_view expected_version)
+{
+    if (staged.version != expected_version)
+        return InstallError::checksum_unavailable(
+            "Staged version " + staged.version + " is not the expected " + std::string(expected_version));
+    std::filesystem::path path(staged.installer_path);
+    if (!path_exists(path))
+        return InstallError::io("Staged installer is gone: " + staged.installer_path);
+    if (auto failed = sha256_file(path, staged.sha256))
+        return *failed;
+    return path;
+}
+
+void delete_staged_installer(const StagedUpdate& staged)
+{
+    for (std::string path : { staged.installer_path, staged.installer_path + ".partial" }) {
+        if (path_exists(path))
+            ::unlink(path.c_str());
+    }
+}
+
+utils::json::Value update_info_value(const UpdateInfo& info)
+{
+    using utils::json::Value;
+    Value v = Value::object();
+    v.set("current_version", info.current_version);
+    v.set("latest_version", info.latest_version);
+    v.set("download_url", Value::from_optional(info.download_url));
+    v.set("release_url", Value::from_optional(info.release_url));
+    v.set("published_at", info.published_at ? Value(utils::format_rfc3339(*info.published_at)) : Value());
+    v.set("update_available", info.update_available);
+    v.set("is_prerelease", info.is_prerelease);
+    return v;
+}
+
+utils::json::Value download_state_value(const UpdateDownloadState& state)
+{
+    using utils::json::Value;
+    Value v = Value::object();
+    std::visit(
+        [&](const auto& s) {
+            using T = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<T, Idle>) {
+                v.set("state", "idle");
+            } else if constexpr (std::is_same_v<T, Downloading>) {
+                v.set("state", "downloading");
+                v.set("version", s.version);
+            } else if constexpr (std::is_same_v<T, Ready>) {
+                v.set("state", "ready");
+                v.set("version", s.version);
+            } else {
+                v.set("state", "failed");
+                v.set("version", s.version);
+                v.set("message", s.message);
+            }
+        },
+        state);
+    return v;
+}
+
+utils::json::Value update_state_value()
+{
+    utils::json::Value v = utils::json::Value::object();
+    auto info = get_update_info();
+    v.set("info", info ? update_info_value(*info) : utils::json::Value());
+    v.set("download", download_state_value(get_update_state()));
+    return v;
+}
+
+void reset_update_state_for_tests()
+{
+    {
+        auto& cell = offer_cell();
+        std::lock_guard lock(cell.lock);
+        cell.created = false;
+        cell.info.reset();
+    }
+    auto& cell = download_cell();
+    std::lock_guard lock(cell.lock);
+    cell.state = Idle {};
+}
+
+} // namespace libs::online

@@ -1,0 +1,257 @@
+// Download, verification and installation against a local release host:
+// only a verified installer is staged, and only a verified file replaces
+// the running AppImage.
+#include "libs/online/update_installer.h"
+#include "utils/sha256.h"
+
+#include "support/temp_dir.h"
+#include "online/local_server.h"
+#include "online/online_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+
+namespace online = libs::online;
+using utils::auto_updater::AutoUpdateConfig;
+
+namespace {
+
+const std::string INSTALLER = "Clackwave-3.6.0-x64.AppImage";
+const std::string NEW_BUILD = "#!new build of the program\n" + std::string(200'000, 'n');
+
+class Installer : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        online::reset_update_state_for_tests();
+        server.routes().Get("/dl/SHA256SUMS.txt", [this](const httplib::Request&, httplib::Response& response) {
+            response.status = sums_status;
+            response.set_content(sums, "text/plain");
+        });
+        server.routes().Get("/dl/" + INSTALLER, [this](const httplib::Request&, httplib::Response& response) {
+            ++installer_requests;
+            response.status = installer_status;
+            response.set_content(served, "application/octet-stream");
+        });
+        server.routes().Get("/dl/cut/" + INSTALLER, [this](const httplib::Request&, httplib::Response& response) {
+            // Promises more than it sends, then closes.
+            response.set_content_provider(served.size() * 2, "application/octet-stream",
+                [this](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset > 0)
+                        return false;
+                    sink.write(served.data(), served.size());
+                    return true;
+                });
+        });
+        server.routes().Get("/dl/cut/SHA256SUMS.txt", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(sums, "text/plain");
+        });
+        server.routes().Get("/dl/moved/SHA256SUMS.txt", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(sums, "text/plain");
+        });
+        server.routes().Get("/dl/moved/" + INSTALLER, [this](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("http://127.0.0.1:" + std::to_string(server.port()) + "/dl/" + INSTALLER);
+        });
+        server.start();
+
+        std::filesystem::create_directories(dir / "staging");
+        test::write_file(appimage, "#!old build\n");
+        ::chmod(appimage.c_str(), 0755);
+        sums = "# release sums\n" + utils::sha256_hex(NEW_BUILD) + " *" + INSTALLER + "\n";
+
+        context.settings = settings.settings();
+        context.services = test::local_services(server.base());
+        context.staging_dir = [this]() -> utils::Result<std::filesystem::path> { return dir / "staging"; };
+        context.appimage = [this]() -> std::optional<std::filesystem::path> {
+            if (!is_appimage)
+                return std::nullopt;
+            return appimage;
+        };
+        context.request_restart = [this](const std::filesystem::path& program) { restarted = program; };
+        context.close_window = [this] { ++closed; };
+    }
+    void TearDown() override { online::reset_update_state_for_tests(); }
+
+    online::UpdateInfo offer(const std::string& url)
+    {
+        online::UpdateInfo info;
+        info.current_version = "3.5.11";
+        info.latest_version = "3.6.0";
+        info.download_url = url;
+        info.update_available = true;
+        return info;
+    }
+    std::string url(const std::string& folder = "/dl/") { return server.base() + folder + INSTALLER; }
+    std::filesystem::path staged_file() { return dir / "staging" / INSTALLER; }
+    std::filesystem::path partial_file() { return dir / "staging" / (INSTALLER + ".partial"); }
+    std::string failure()
+    {
+        auto state = online::get_update_state();
+        auto* failed = std::get_if<online::Failed>(&state);
+        return failed ? failed->message : "(not failed)";
+    }
+
+    test::TempDir dir;
+    test::TestSettings settings { dir / "data" };
+    test::LocalServer server;
+    std::filesystem::path appimage = dir / "Clackwave.AppImage";
+    online::InstallContext context;
+    std::string sums;
+    int sums_status = 200;
+    std::string served = NEW_BUILD;
+    int installer_status = 200;
+    std::atomic<int> installer_requests { 0 };
+    bool is_appimage = true;
+    std::optional<std::filesystem::path> restarted;
+    int closed = 0;
+};
+
+} // namespace
+
+TEST_F(Installer, VerifiedDownloadReplacesTheAppImage)
+{
+    test::LogWatch log;
+    online::download_and_install_update(context, offer(url()));
+
+    EXPECT_TRUE(log.has("📥 Downloading update 3.6.0 (user requested)..."));
+    EXPECT_TRUE(log.has("✅ Update 3.6.0 verified and ready to install"));
+    EXPECT_TRUE(log.has("🚀 Installer for 3.6.0 launched; shutting down for upgrade"));
+    EXPECT_TRUE(test::read_file(appimage) == NEW_BUILD);
+    struct stat info {};
+    ASSERT_EQ(::stat(appimage.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    EXPECT_EQ(restarted, appimage);
+    EXPECT_EQ(closed, 1);
+    // The record is gone before the new copy runs; the staged file stays.
+    EXPECT_FALSE(settings.record().staged_update.has_value());
+    EXPECT_TRUE(std::filesystem::exists(staged_file()));
+    EXPECT_FALSE(std::filesystem::exists(partial_file()));
+    EXPECT_EQ(online::get_update_state(),
+        online::UpdateDownloadState(online::Ready { "3.6.0", staged_file().string() }));
+}
+
+TEST_F(Installer, FailuresLeaveTheAppImageAlone)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Installer&)> arrange;
+        std::string address;
+        std::string message;
+        std::string logged;
+        bool partial_left;
+    };
+    std::string base = server.base();
+    std::string other_digest = std::string(64, 'a');
+    const std::vector<Case> cases = {
+        { "no checksum list", [](Installer& t) { t.sums_status = 404; }, url(),
+            std::string(online::NO_CHECKSUMS), "Checksum unavailable: SHA256SUMS.txt: HTTP 404 Not Found", false },
+        { "no line for the installer", [&](Installer& t) { t.sums = other_digest + "  other.AppImage\n"; }, url(),
+            std::string(online::NO_CHECKSUMS), "Checksum unavailable: No entry for " + INSTALLER + " in SHA256SUMS.txt", false },
+        { "malformed list", [&](Installer& t) { t.sums = "garbage\n" + utils::sha256_hex(NEW_BUILD) + " " + INSTALLER; }, url(),
+            std::string(online::NO_CHECKSUMS), "No entry for " + INSTALLER, false },
+        { "installer missing", [](Installer& t) { t.installer_status = 404; }, url(),
+            "Download failed: HTTP 404 Not Found", "Download failed: HTTP 404 Not Found", false },
+        { "wrong content", [](Installer& t) { t.served = "something else"; }, url(),
+            std::string(online::FAILED_VERIFICATION), "Checksum mismatch: expected ", false },
+        { "cut short", [](Installer&) {}, url("/dl/cut/"), "Download failed: ", "Download failed: ", true },
+        { "redirect to plain http", [](Installer&) {}, url("/dl/moved/"), "Download failed: ", "Download failed: ", false },
+        { "over the size cap", [](Installer& t) { t.context.max_installer_bytes = NEW_BUILD.size() - 1; }, url(),
+            "Download failed: the installer is larger than this app accepts", "larger than this app accepts", false },
+        { "address ends in a slash", [](Installer&) {}, base + "/dl/",
+            "Download failed: Cannot derive a filename from " + base + "/dl/", "Cannot derive a filename", false },
+        { "not an AppImage copy", [](Installer& t) { t.is_appimage = false; }, url(),
+            "Unsupported: only a copy running as an AppImage can update itself; use the download page", "Unsupported: ", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        online::reset_update_state_for_tests();
+        sums = "# release sums\n" + utils::sha256_hex(NEW_BUILD) + " *" + INSTALLER + "\n";
+        sums_status = 200;
+        served = NEW_BUILD;
+        installer_status = 200;
+        is_appimage = true;
+        context.max_installer_bytes = online::INSTALLER_MAX_BYTES;
+        std::filesystem::remove(staged_file());
+        std::filesystem::remove(partial_file());
+        c.arrange(*this);
+
+        test::LogWatch log;
+        online::download_and_install_update(context, offer(c.address));
+        EXPECT_TRUE(failure().starts_with(c.message)) << failure();
+        EXPECT_TRUE(log.has_containing("⚠️  Update download failed (")) << c.logged;
+        EXPECT_TRUE(log.has_containing(c.logged));
+        EXPECT_EQ(test::read_file(appimage), "#!old build\n");
+        EXPECT_FALSE(std::filesystem::exists(staged_file()));
+        EXPECT_EQ(std::filesystem::exists(partial_file()), c.partial_left);
+        EXPECT_FALSE(settings.record().staged_update.has_value());
+        EXPECT_FALSE(restarted.has_value());
+        EXPECT_EQ(closed, 0);
+    }
+}
+
+TEST_F(Installer, NoAddressNoDownload)
+{
+    auto info = offer(url());
+    info.download_url.reset();
+    online::download_and_install_update(context, info);
+    EXPECT_EQ(failure(), online::NO_INSTALLER_ASSET);
+    EXPECT_EQ(installer_requests.load(), 0);
+}
+
+TEST_F(Installer, AQueryIsNotPartOfTheFileName)
+{
+    auto staged = online::download_update(context, "3.6.0", url() + "?token=abc");
+    ASSERT_TRUE(staged.is_ok()) << staged.error().display();
+    EXPECT_EQ(staged.value().installer_path, staged_file().string());
+    EXPECT_EQ(staged.value().sha256, utils::sha256_hex(NEW_BUILD));
+    EXPECT_TRUE(test::read_file(staged_file()) == NEW_BUILD);
+}
+
+TEST_F(Installer, AVerifiedFileInPlaceIsUsedWithoutADownload)
+{
+    test::write_file(staged_file(), NEW_BUILD);
+    auto staged = online::download_update(context, "3.6.0", url());
+    ASSERT_TRUE(staged.is_ok());
+    EXPECT_EQ(installer_requests.load(), 0);
+
+    // A staged record that still verifies: ready at once, installed.
+    AutoUpdateConfig record;
+    record.staged_update = staged.value();
+    settings.set(record);
+    online::download_and_install_update(context, offer(url()));
+    EXPECT_EQ(installer_requests.load(), 0);
+    EXPECT_TRUE(test::read_file(appimage) == NEW_BUILD);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(Installer, ARequestWhileDownloadingStartsNothing)
+{
+    online::set_update_state(online::Downloading { "3.6.0" });
+    test::LogWatch log;
+    online::download_and_install_update(context, offer(url()));
+    EXPECT_EQ(installer_requests.load(), 0);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(online::get_update_state(), online::UpdateDownloadState(online::Downloading { "3.6.0" }));
+}
+
+TEST_F(Installer, TheFileThatIsCopiedIsTheFileThatIsChecked)
+{
+    // Staged and recorded, then changed behind the record's back: nothing
+    // replaces the AppImage, and the window stays.
+    test::write_file(staged_file(), NEW_BUILD);
+    AutoUpdateConfig record;
+    record.staged_update = online::StagedUpdate { "3.6.0", staged_file().string(), utils::sha256_hex(NEW_BUILD) };
+    settings.set(record);
+    online::set_update_state(online::Ready { "3.6.0", staged_file().string() });
+    test::write_file(staged_file(), "#!tampered\n");
+
+    test::LogWatch log;
+    online::download_and_install_update(context, offer(url()));
+    EXPECT_TRUE(log.has_containing("❌ Could not start the update installer: Checksum mismatch"));
+    EXPECT_EQ(test::read_file(appimage), "#!old build\n");
+    EXPECT_EQ(closed, 0);
+    EXPECT_FALSE(restarted.has_value());
+}
