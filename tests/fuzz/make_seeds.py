@@ -274,6 +274,23 @@ def bmp_bytes(width=2, height=2):
     return header + info + pixels
 
 
+def online():
+    """Release lists, library descriptions, checksum lists, release addresses."""
+    release = {"tag_name": "v1.2.3", "name": "1.2.3", "body": "Notes", "published_at": "2025-01-02T03:04:05Z",
+               "prerelease": False, "assets": [{"name": "Clackwave-1.2.3-x86_64.AppImage",
+                                                "browser_download_url": "https://example.com/a.AppImage",
+                                                "content_type": "application/octet-stream", "size": 1000}]}
+    put("online_records", "releases", b"\0" + json.dumps([release]).encode())
+    put("online_records", "pack", b"\1" + json.dumps({"pack": {
+        "id": "kx-0123456789abcdef0123456789abcdef", "name": "P", "author": "me", "type": "keyboard",
+        "category": "keyboard", "revision": 3, "checksum": "ab" * 32, "zipSize": 1234}}).encode())
+    put("online_records", "theme", b"\2" + json.dumps({"theme": {
+        "id": "th-0123456789abcdef0123456789abcdef", "name": "T", "author": "me", "description": "d",
+        "colorsLabel": "Dark", "hasLogo": True, "hasBackground": False, "size": 99, "checksum": "cd" * 32}}).encode())
+    put("online_records", "sums", b"\3" + b"Clackwave.AppImage\n" + ("ab" * 32).encode() + b"  Clackwave.AppImage\n")
+    put("online_records", "tag-url", b"\3" + b"https://github.com/o/r/releases/tag/v1.2.3")
+
+
 def main():
     faults = sys.argv[1] if len(sys.argv) > 1 else None
     settings()
@@ -286,6 +303,7 @@ def main():
     hand_over()
     pack_cache()
     themes()
+    online()
 
 
 if __name__ == "__main__":
