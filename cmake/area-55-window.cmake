@@ -34,6 +34,8 @@ add_custom_command(
 # The windowed half of the shell.
 cw_layer_sources(CW_WINDOWED_SHELL_SOURCES libs/shell/*.cpp)
 target_sources(cw_shell PRIVATE ${CW_WINDOWED_SHELL_SOURCES} ${CLACKWAVE_ICON_SOURCE})
+# The saved themes, the colours list and the starter images the page shows.
+target_link_libraries(cw_shell PUBLIC cw_themes)
 
 # bridge: the commands the page may call, above the subsystems.
 cw_layer_sources(CW_BRIDGE_SOURCES bridge/*.cpp)
@@ -44,11 +46,13 @@ add_dependencies(clackwave clackwave_window)
 
 cw_add_tests(NAME test_window SOURCES
   tests/window/bridge_decode_test.cpp
+  tests/window/bridge_commands_test.cpp
   tests/window/resources_test.cpp
   tests/window/auto_start_exec_test.cpp
   tests/window/window_test.cpp
   tests/window/state_pump_test.cpp
   tests/window/tray_test.cpp
+  tests/window/file_tokens_test.cpp
   LIBS cw_bridge
 )
 # The hooks' source compiled as a release build has it.

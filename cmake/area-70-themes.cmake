@@ -45,8 +45,12 @@ add_custom_command(
 
 cw_layer_sources(CW_THEMES_SOURCES libs/themes/*.cpp)
 add_library(cw_themes STATIC ${CW_THEMES_SOURCES} ${CW_STARTER_SOURCE})
-target_link_libraries(cw_themes PUBLIC cw_state
-  PRIVATE PkgConfig::LIBARCHIVE CURL::libcurl)
+# ZIP reading and writing go through the archive module, image downloads
+# through the download module (libcurl), so linking the themes maps neither.
+target_link_libraries(cw_themes PUBLIC cw_state)
+add_dependencies(cw_themes clackwave_archive)
+cw_add_module(NAME clackwave_download FILE clackwave-download
+  SOURCES src/libs/themes/download/curl_download.cpp LIBS CURL::libcurl)
 
 cw_add_tests(NAME test_theme_values LIBS cw_utils SOURCES
   tests/themes/theme_share_test.cpp
@@ -72,4 +76,11 @@ cw_add_bench(NAME theme_import SOURCES bench/theme_import.cpp tests/themes/theme
   LIBS cw_themes cw_images_direct PkgConfig::LIBARCHIVE)
 if(TARGET theme_import)
   target_include_directories(theme_import PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+endif()
+
+# End-to-end: theme files put on in the real window (see tests/e2e/).
+if(CLACKWAVE_TESTS)
+  add_test(NAME e2e_themes COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/themes_e2e_test.py)
+  set_tests_properties(e2e_themes PROPERTIES TIMEOUT 600 LABELS e2e
+    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
 endif()

@@ -1,6 +1,7 @@
 // app.*: the app information panel.
 #include "bridge/bridge.h"
 
+#include "libs/shell/links.h"
 #include "libs/shell/opener.h"
 #include "platform/process.h"
 #include "utils/log.h"
@@ -42,6 +43,24 @@ utils::Result<Value> open_app_directory(WindowedApp&, const Value&)
     }
     utils::log::debug("✅ Successfully opened app directory");
     return Value();
+}
+
+utils::Result<Value> web_addresses(WindowedApp&, const Value&)
+{
+    namespace links = libs::shell::links;
+    auto result = Value::object();
+    // The page adds the path and the query to the site's address.
+    result.set("website", std::string(links::WEBSITE.substr(0, links::WEBSITE.size() - 1)));
+    // This build has no pack editor address: the page shows that link disabled.
+    result.set("pack_editor", Value());
+    return result;
+}
+
+utils::Result<Value> code_site(WindowedApp&, const Value&)
+{
+    auto result = Value::object();
+    result.set("base", std::string(libs::shell::links::RELEASES_SITE_BASE));
+    return result;
 }
 
 } // namespace bridge::app

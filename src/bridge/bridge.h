@@ -24,7 +24,7 @@ namespace bridge {
 using utils::json::Value;
 using libs::shell::windowed_app::WindowedApp;
 
-enum class FieldType { Bool, String, Number, Object, Array };
+enum class FieldType { Bool, String, OptionalString, Number, Object, Array };
 
 struct Field {
     std::string_view name;
@@ -72,6 +72,14 @@ std::string handle(WindowedApp& app, std::string_view view_uri, std::string_view
 
 libs::shell::windowed_app::BridgeHandler make_handler(WindowedApp& app);
 
+// The settings as config.get replies them, noted as sent so the pump does not
+// push the same change again.
+Value config_reply(WindowedApp& app);
+// The volume of a request: a finite number within 0..max.
+utils::Result<float> checked_volume(const Value& value, double max);
+// The body of the commands this build does not carry yet.
+utils::Result<Value> not_available(WindowedApp& app, const Value& params);
+
 // The bodies, one area a file.
 namespace ui {
 utils::Result<Value> snapshot(WindowedApp& app, const Value& params);
@@ -82,6 +90,7 @@ utils::Result<Value> get(WindowedApp& app, const Value& params);
 } // namespace config
 namespace settings {
 utils::Result<Value> set_switch(WindowedApp& app, const Value& params);
+utils::Result<Value> reset_defaults(WindowedApp& app, const Value& params);
 } // namespace settings
 namespace log {
 utils::Result<Value> write(WindowedApp& app, const Value& params);
@@ -95,7 +104,55 @@ utils::Result<Value> close(WindowedApp& app, const Value& params);
 namespace app {
 utils::Result<Value> info(WindowedApp& app, const Value& params);
 utils::Result<Value> open_app_directory(WindowedApp& app, const Value& params);
+utils::Result<Value> web_addresses(WindowedApp& app, const Value& params);
+utils::Result<Value> code_site(WindowedApp& app, const Value& params);
 } // namespace app
+namespace packs {
+utils::Result<Value> list(WindowedApp& app, const Value& params);
+utils::Result<Value> refresh(WindowedApp& app, const Value& params);
+utils::Result<Value> reload_current(WindowedApp& app, const Value& params);
+utils::Result<Value> select(WindowedApp& app, const Value& params);
+utils::Result<Value> toggle_pin(WindowedApp& app, const Value& params);
+utils::Result<Value> open_folder(WindowedApp& app, const Value& params);
+utils::Result<Value> open_kind_folder(WindowedApp& app, const Value& params);
+utils::Result<Value> remove(WindowedApp& app, const Value& params);
+} // namespace packs
+namespace sound {
+utils::Result<Value> preview_volume(WindowedApp& app, const Value& params);
+utils::Result<Value> save_volume(WindowedApp& app, const Value& params);
+utils::Result<Value> set_enabled(WindowedApp& app, const Value& params);
+utils::Result<Value> set_kind_enabled(WindowedApp& app, const Value& params);
+} // namespace sound
+namespace devices {
+utils::Result<Value> outputs(WindowedApp& app, const Value& params);
+utils::Result<Value> refresh(WindowedApp& app, const Value& params);
+utils::Result<Value> test(WindowedApp& app, const Value& params);
+utils::Result<Value> select(WindowedApp& app, const Value& params);
+} // namespace devices
+namespace mood {
+utils::Result<Value> state(WindowedApp& app, const Value& params);
+utils::Result<Value> toggle_playing(WindowedApp& app, const Value& params);
+utils::Result<Value> toggle_mute(WindowedApp& app, const Value& params);
+utils::Result<Value> set_global_volume(WindowedApp& app, const Value& params);
+utils::Result<Value> toggle_sound(WindowedApp& app, const Value& params);
+utils::Result<Value> set_sound_volume(WindowedApp& app, const Value& params);
+utils::Result<Value> remove_sound(WindowedApp& app, const Value& params);
+utils::Result<Value> save(WindowedApp& app, const Value& params);
+} // namespace mood
+namespace log {
+utils::Result<Value> lines(WindowedApp& app, const Value& params);
+utils::Result<Value> verbose(WindowedApp& app, const Value& params);
+utils::Result<Value> set_verbose(WindowedApp& app, const Value& params);
+utils::Result<Value> export_file(WindowedApp& app, const Value& params);
+} // namespace log
+namespace themes {
+utils::Result<Value> open_file(WindowedApp& app, const Value& params);
+utils::Result<Value> put_on(WindowedApp& app, const Value& params);
+utils::Result<Value> undo_look(WindowedApp& app, const Value& params);
+} // namespace themes
+namespace images {
+utils::Result<Value> store(WindowedApp& app, const Value& params);
+} // namespace images
 namespace updates {
 utils::Result<Value> install(WindowedApp& app, const Value& params);
 } // namespace updates

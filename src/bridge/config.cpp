@@ -3,14 +3,43 @@
 
 #include "state/config.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
+
 namespace bridge::config {
 
 utils::Result<Value> get(WindowedApp& app, const Value&)
 {
+    return config_reply(app);
+}
+
+} // namespace bridge::config
+
+namespace bridge {
+
+Value config_reply(WindowedApp& app)
+{
+    // The revision is read before the copy, so the content is never older.
     auto revision = state::config::CONFIG_GENERATION.load();
     auto settings = state::config::current_config();
     app.pump().note_config_sent(revision, settings);
     return libs::shell::state_pump::config_snapshot(revision, settings);
 }
 
-} // namespace bridge::config
+utils::Result<float> checked_volume(const Value& value, double max)
+{
+    double volume = value.as_double();
+    if (!std::isfinite(volume))
+        return utils::Error("The volume must be a finite number.");
+    if (volume < 0.0 || volume > max)
+        return utils::Error(fmt::format("The volume must be between 0 and {}.", max));
+    return static_cast<float>(volume);
+}
+
+utils::Result<Value> not_available(WindowedApp&, const Value&)
+{
+    return utils::Error("This is not available in this build yet.");
+}
+
+} // namespace bridge

@@ -1,7 +1,10 @@
 // log.*: lines the page writes to the program's log.
 #include "bridge/bridge.h"
 
+#include "state/log_export.h"
+#include "state/trace.h"
 #include "utils/log.h"
+#include "utils/log_buffer.h"
 #include "utils/text.h"
 
 namespace bridge::log {
@@ -36,6 +39,37 @@ utils::Result<Value> write(WindowedApp&, const Value& params)
     else
         utils::log::warn("{}", line);
     return Value();
+}
+
+utils::Result<Value> lines(WindowedApp&, const Value& params)
+{
+    double count = params.find("count")->as_double();
+    if (!(count >= 1 && count <= 2000) || count != static_cast<double>(static_cast<std::size_t>(count)))
+        return utils::Error("The number of log lines must be a whole number from 1 to 2000.");
+    auto result = Value::object();
+    result.set("lines", Value::string_list(utils::log_buffer::lines_from(static_cast<std::size_t>(count))));
+    result.set("kept", Value::from_u64(utils::log_buffer::line_count()));
+    return result;
+}
+
+utils::Result<Value> verbose(WindowedApp&, const Value&)
+{
+    return Value(utils::log_buffer::VERBOSE_LOGGING.load());
+}
+
+utils::Result<Value> set_verbose(WindowedApp&, const Value& params)
+{
+    libs::trace::set_verbose_logging(params.find("value")->as_bool());
+    return Value();
+}
+
+utils::Result<Value> export_file(WindowedApp&, const Value&)
+{
+    auto path = TRY(utils::log_buffer::export_logs());
+    utils::log_buffer::reveal_log_file(path);
+    auto result = Value::object();
+    result.set("path", path);
+    return result;
 }
 
 } // namespace bridge::log

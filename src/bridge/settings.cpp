@@ -3,6 +3,7 @@
 
 #include "libs/audio/engine/engine.h"
 #include "state/auto_start.h"
+#include "libs/input_manager.h"
 #include "libs/input_worker_host.h"
 #include "state/ambiance.h"
 #include "state/config.h"
@@ -94,10 +95,28 @@ utils::Result<Value> set_switch(WindowedApp& app, const Value& params)
         libs::input_worker_host::refresh_settings();
     }
 
-    auto revision = state::config::CONFIG_GENERATION.load();
-    auto config = state::config::current_config();
-    app.pump().note_config_sent(revision, config);
-    return libs::shell::state_pump::config_snapshot(revision, config);
+    return config_reply(app);
+}
+
+// Back to the default sound and start-up; the packs, the mouse volume, the
+// devices, the mood and the other switches stay.
+utils::Result<Value> reset_defaults(WindowedApp& app, const Value&)
+{
+    if (auto sender = libs::audio::engine::try_audio_engine_sender()) {
+        sender->send(libs::audio::engine::SetSoundEnabled { true });
+        sender->send(libs::audio::engine::SetKeyboardVolume { 1.0f });
+    }
+    if (state::config::update_config([](AppConfig& config) {
+            config.volume = 1.0f;
+            config.enable_volume_boost = false;
+            config.enable_sound = true;
+            config.auto_start = false;
+        }))
+        utils::log::debug("✅ [config_utils] Config saved successfully");
+    state::config::flush_config_file();
+    apply_auto_start(false);
+    libs::input_manager::request_tray_update();
+    return config_reply(app);
 }
 
 } // namespace bridge::settings

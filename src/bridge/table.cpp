@@ -10,9 +10,30 @@ namespace {
 using T = FieldType;
 constexpr std::array<Field, 0> NONE {};
 constexpr std::array<Field, 2> SWITCH { { { "key", T::String }, { "value", T::Bool } } };
+constexpr std::array<Field, 1> VALUE { { { "value", T::Bool } } };
 constexpr std::array<Field, 2> LOG_LINE { { { "level", T::String }, { "text", T::String } } };
+constexpr std::array<Field, 1> COUNT { { { "count", T::Number } } };
+constexpr std::array<Field, 1> ID { { { "id", T::String } } };
+constexpr std::array<Field, 1> TOKEN { { { "token", T::String } } };
+constexpr std::array<Field, 1> PURPOSE { { { "purpose", T::String } } };
+constexpr std::array<Field, 1> PACK_ID { { { "pack_id", T::String } } };
+constexpr std::array<Field, 1> THEME_ID { { { "theme_id", T::String } } };
+constexpr std::array<Field, 1> LATEST_VERSION { { { "latest_version", T::String } } };
+constexpr std::array<Field, 1> PERCENT { { { "percent", T::Number } } };
+constexpr std::array<Field, 2> KIND_ID { { { "kind", T::String }, { "id", T::String } } };
+constexpr std::array<Field, 2> KIND_VOLUME { { { "kind", T::String }, { "volume", T::Number } } };
+constexpr std::array<Field, 2> KIND_VALUE { { { "kind", T::String }, { "value", T::Bool } } };
+constexpr std::array<Field, 2> ID_VOLUME { { { "id", T::String }, { "volume", T::Number } } };
+constexpr std::array<Field, 2> PLACE_KIND { { { "place", T::String }, { "kind", T::String } } };
+constexpr std::array<Field, 2> TOKEN_HINT { { { "token", T::String }, { "kind_hint", T::Number } } };
+constexpr std::array<Field, 3> TOKEN_HINT_MODE { { { "token", T::String }, { "kind_hint", T::Number },
+    { "mode", T::String } } };
+constexpr std::array<Field, 1> NOTICE_ID { { { "id", T::Number } } };
+constexpr std::array<Field, 1> DEVICE { { { "id", T::OptionalString } } };
+constexpr std::array<Field, 4> PUT_ON { { { "offer_id", T::Number }, { "colors", T::Bool }, { "logo", T::Bool },
+    { "background", T::Bool } } };
 
-const std::array<Command, 12> COMMANDS { {
+const std::array<Command, 60> COMMANDS { {
     { "ui.snapshot", NONE, ui::snapshot },
     { "ui.mounted", NONE, ui::mounted },
     { "config.get", NONE, config::get },
@@ -24,11 +45,60 @@ const std::array<Command, 12> COMMANDS { {
     { "window.close", NONE, window::close },
     { "app.info", NONE, app::info },
     { "app.openAppDirectory", NONE, app::open_app_directory },
-    { "updates.install", NONE, updates::install },
+    { "app.webAddresses", NONE, app::web_addresses },
+    { "notices.showFile", NOTICE_ID, not_available },
+    { "packs.list", NONE, packs::list },
+    { "packs.refresh", NONE, packs::refresh },
+    { "packs.reloadCurrent", NONE, packs::reload_current },
+    { "packs.select", KIND_ID, packs::select },
+    { "packs.togglePin", ID, packs::toggle_pin },
+    { "packs.openFolder", ID, packs::open_folder },
+    { "packs.openKindFolder", PLACE_KIND, packs::open_kind_folder },
+    { "packs.delete", ID, packs::remove },
+    { "files.choose", PURPOSE, not_available },
+    { "packs.checkZip", TOKEN, not_available },
+    { "packs.zipInstallPlan", TOKEN_HINT, not_available },
+    { "packs.installZip", TOKEN_HINT_MODE, not_available },
+    { "library.lookupPack", PACK_ID, not_available },
+    { "library.installPack", PACK_ID, not_available },
+    { "themes.openFile", TOKEN, themes::open_file },
+    { "themes.lookupLibrary", THEME_ID, not_available },
+    { "themes.downloadLibrary", THEME_ID, not_available },
+    { "themes.putOn", PUT_ON, themes::put_on },
+    { "themes.undoLook", NONE, themes::undo_look },
+    { "images.store", TOKEN, images::store },
+    { "sound.previewVolume", KIND_VOLUME, sound::preview_volume },
+    { "sound.saveVolume", KIND_VOLUME, sound::save_volume },
+    { "sound.setEnabled", VALUE, sound::set_enabled },
+    { "sound.setKindEnabled", KIND_VALUE, sound::set_kind_enabled },
+    { "devices.outputs", NONE, devices::outputs },
+    { "devices.refresh", NONE, devices::refresh },
+    { "devices.test", ID, devices::test },
+    { "devices.select", DEVICE, devices::select },
+    { "updates.check", NONE, not_available },
+    { "updates.savedOffer", NONE, not_available },
+    { "updates.install", LATEST_VERSION, updates::install },
+    { "updates.clearStaleFailure", LATEST_VERSION, not_available },
+    { "settings.resetDefaults", NONE, settings::reset_defaults },
+    { "app.codeSite", NONE, app::code_site },
+    { "log.lines", COUNT, log::lines },
+    { "log.export", NONE, log::export_file },
+    { "log.verbose", NONE, log::verbose },
+    { "log.setVerbose", VALUE, log::set_verbose },
+    { "mood.state", NONE, mood::state },
+    { "mood.togglePlaying", NONE, mood::toggle_playing },
+    { "mood.toggleMute", NONE, mood::toggle_mute },
+    { "mood.setGlobalVolume", PERCENT, mood::set_global_volume },
+    { "mood.toggleSound", ID, mood::toggle_sound },
+    { "mood.setSoundVolume", ID_VOLUME, mood::set_sound_volume },
+    { "mood.removeSound", ID, mood::remove_sound },
+    { "mood.save", NONE, mood::save },
+    { "mood.importSound", TOKEN, not_available },
 } };
 
-constexpr std::array<std::string_view, 8> EVENTS {
+constexpr std::array<std::string_view, 13> EVENTS {
     "config", "savedThemes", "themesConfig", "notices", "keyState", "refresh", "update", "logGeneration",
+    "packLink", "themeFile", "themeLink", "outputDevices", "mood",
 };
 
 } // namespace

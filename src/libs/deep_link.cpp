@@ -4,6 +4,7 @@
 
 #include "platform/file.h"
 #include "state/paths.h"
+#include "utils/change_signal.h"
 #include "utils/log.h"
 #include "utils/text.h"
 
@@ -273,6 +274,8 @@ void dispatch_deep_link(std::string_view text)
 void queue_theme_file(std::filesystem::path path)
 {
     theme_file_queue().tx.send(std::move(path));
+    // The window hands it to its page on its next pass.
+    utils::change_signal::notify();
 }
 
 std::optional<utils::Receiver<std::string>> take_pack_install_receiver()

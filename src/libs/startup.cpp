@@ -4,6 +4,7 @@
 #include "state/auto_start.h"
 #include "libs/shell/test_hooks.h"
 #include "libs/shell/window_requests.h"
+#include "libs/themes/theme_operations.h"
 #include "libs/console_attach.h"
 #include "libs/console_mode.h"
 #include "libs/deep_link.h"
@@ -141,8 +142,8 @@ int run(std::vector<std::string> args, const libs::shell::windowed_app::BridgeFa
         config.start_minimized });
 
     // The look on screen recorded among the saved themes, then the unused
-    // image clean-up when the saved themes can be changed, belong here
-    // (themes).
+    // image clean-up when the saved themes can be changed.
+    utils::theme::record_look_at_startup(utils::theme::process_theme_stores());
 
     state::soundpack_library::import_legacy_soundpacks();
     state::soundpack_library::reconvert_custom_keyboard_packs();

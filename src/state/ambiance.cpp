@@ -1,5 +1,6 @@
 #include "state/ambiance.h"
 
+#include "utils/change_signal.h"
 #include "utils/log.h"
 #include "state/paths.h"
 
@@ -281,11 +282,16 @@ void Ambiance::save_to_config()
 void Ambiance::sync_mood_with_sound_mute()
 {
     bool const muted = m_environment.sound_muted() && m_mute_with_sounds.load();
+    bool moved = false;
     with_state([&](AmbianceState& state) {
         bool const was = state.audible();
+        moved = state.muted_by_sound != muted;
         state.muted_by_sound = muted;
         send_all(state.playback_commands(was, m_environment));
     });
+    // The Mood page follows the mute without asking.
+    if (moved)
+        utils::change_signal::notify();
 }
 
 bool Ambiance::add_custom_sound(const CustomMoodSound& sound)

@@ -130,15 +130,7 @@ Value saved_theme_to_value(const SavedTheme& theme)
     out.set("library_id", optional_text(theme.library_id));
     out.set("library_checksum", optional_text(theme.library_checksum));
     out.set("fingerprint", optional_text(theme.fingerprint));
-    Value colors = Value::object();
-    if (const auto* built_in = std::get_if<SharedColors::BuiltIn>(&theme.colors.value)) {
-        colors.set("built_in", utils::theme::built_in_theme_name(built_in->theme));
-    } else {
-        Value custom = Value::object();
-        custom.set("css", std::get<SharedColors::Custom>(theme.colors.value).css);
-        colors.set("custom", std::move(custom));
-    }
-    out.set("colors", std::move(colors));
+    out.set("colors", theme.colors.serialize());
     out.set("logo", theme.logo ? theme.logo->to_value() : Value());
     out.set("background", theme.background ? theme.background->to_value() : Value());
     out.set("created_at", utils::format_rfc3339(theme.created_at));

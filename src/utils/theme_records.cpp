@@ -101,6 +101,19 @@ Result<Theme> deserialize_theme(const Value& value)
 
 // --- Looks -----------------------------------------------------------------------
 
+Value SharedColors::serialize() const
+{
+    Value colors = Value::object();
+    if (const auto* built_in = std::get_if<BuiltIn>(&value)) {
+        colors.set("built_in", built_in_theme_name(built_in->theme));
+    } else {
+        Value custom = Value::object();
+        custom.set("css", std::get<Custom>(value).css);
+        colors.set("custom", std::move(custom));
+    }
+    return colors;
+}
+
 Value LogoCustomization::serialize() const
 {
     Value v = Value::object();

@@ -109,6 +109,8 @@ struct SharedColors {
         bool operator==(const Custom&) const = default;
     };
     std::variant<BuiltIn, Custom> value = BuiltIn {};
+    // {"built_in": name} or {"custom": {"css": text}}
+    Value serialize() const;
     static Result<SharedColors> deserialize(const Value& value);
     bool operator==(const SharedColors&) const = default;
 };

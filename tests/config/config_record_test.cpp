@@ -1,6 +1,8 @@
 #include "utils/config.h"
 #include "utils/rfc3339.h"
 
+#include "support/parsed_json.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,14 +10,9 @@
 using namespace utils::config;
 using utils::json::Value;
 
-namespace {
+using test::parsed;
 
-Value parsed(std::string_view text)
-{
-    auto v = utils::json::parse(text);
-    EXPECT_TRUE(v.is_ok()) << text;
-    return v.is_ok() ? v.release_value() : Value();
-}
+namespace {
 
 // Decodes an object holding one entry.
 utils::Result<AppConfig> decode_one(std::string_view key, std::string_view value_text)

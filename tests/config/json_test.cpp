@@ -1,6 +1,8 @@
 #include "utils/json/json.h"
 #include "utils/json/record_reader.h"
 
+#include "support/parsed_json.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,14 +10,9 @@
 
 using namespace utils::json;
 
-namespace {
+using test::parsed;
 
-Value parsed(std::string_view text)
-{
-    auto v = parse(text);
-    EXPECT_TRUE(v.is_ok()) << text << ": " << (v.is_ok() ? "" : v.error().message());
-    return v.is_ok() ? v.release_value() : Value();
-}
+namespace {
 
 std::string parse_error(std::string_view text)
 {

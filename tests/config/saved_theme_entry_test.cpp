@@ -1,18 +1,15 @@
 #include "utils/theme_records.h"
 
+#include "support/parsed_json.h"
+
 #include <gtest/gtest.h>
 
 using namespace utils::theme;
 using utils::json::Value;
 
-namespace {
+using test::parsed;
 
-Value parsed(std::string_view text)
-{
-    auto v = utils::json::parse(text);
-    EXPECT_TRUE(v.is_ok()) << text;
-    return v.is_ok() ? v.release_value() : Value();
-}
+namespace {
 
 const char* VALID = R"({"id": "t1", "name": "Night", "kind": "mine", "colors": {"built_in": "Dark"}})";
 

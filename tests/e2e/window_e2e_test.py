@@ -163,7 +163,7 @@ class PageTest(WindowTest):
                 wait_until(lambda: self.log_has(f"📍 Tab: {tab}"), what=f"the tab line of {tab}")
                 name = "home" if path == "/" else path.strip("/")
                 # The dock's marker slides over: shoot once it has settled.
-                wait_until(lambda: self.driver.execute("return document.getAnimations().length === 0;"),
+                wait_until(lambda: self.driver.execute("return document.getAnimations().every(a => a.playState !== 'running');"),
                            what="the end of the animations")
                 self.driver.screenshot(str(ARTIFACTS / f"route-{name}.png"))
 
@@ -174,6 +174,8 @@ class PageTest(WindowTest):
 
     def test_app_information_shows_the_running_copy(self):
         self.open_tab("Settings")
+        wait_until(lambda: self.driver.execute("const c = document.querySelector('input[aria-label=\"App info\"]');"
+                                               "if (c && !c.checked) c.click(); return !!c;"), what="the App info section")
         text = wait_until(lambda: self.driver.execute(
             "const t = document.body.innerText; return t.includes('Executable:') && t;"), what="the app info")
         self.assertIn(f"Executable: {self.layout.executable}", text)
@@ -275,6 +277,122 @@ class PageTest(WindowTest):
         self.assertIsNotNone(pid)
         os.kill(pid, signal.SIGTERM)
         wait_until(lambda: self.layout.pid() is None, what="the end of the program")
+
+
+class CommandsTest(WindowTest):
+    """The pages' commands on the real back end, seen in config.json."""
+
+    def config(self):
+        try:
+            return json.loads(self.layout.config_file.read_text())
+        except (OSError, ValueError):
+            return {}  # between the write and the rename
+
+    def open_tab(self, label):
+        PageTest.open_tab(self, label)
+
+    def shoot(self, name):
+        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+        wait_until(lambda: self.driver.execute("return document.getAnimations().every(a => a.playState !== 'running');"),
+                   what="the end of the animations")
+        # Two frames later what changed is painted.
+        self.driver.execute_async("const done = arguments[arguments.length - 1];"
+                                  "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+        self.driver.screenshot(str(ARTIFACTS / f"page-{name}.png"))
+
+    def test_a_pack_picked_on_home_becomes_the_sound_pack(self):
+        before = self.config()["keyboard_soundpack"]
+        self.driver.execute("document.querySelector('button[aria-expanded]').click();")
+        options = "return [...document.querySelectorAll('button.btn-lg.btn-ghost')].map(b => b.textContent);"
+        wait_until(lambda: self.driver.execute(options), what="the pack list")
+        self.shoot("home-pack-list")
+        picked = self.driver.execute("const b = document.querySelector('button.btn-lg.btn-ghost');"
+                                     "b.click(); return b.querySelector('.font-medium').textContent;")
+        wait_until(lambda: self.config().get("keyboard_soundpack") not in (None, before), what="the new pack")
+        chosen = self.config()["keyboard_soundpack"]
+        packs = self.call("packs.list")["result"]["soundpacks"]
+        self.assertEqual([p["name"] for p in packs if p["id"] == chosen], [picked])
+        self.assertIn(chosen, self.config()["soundpacks_seen"])
+        wait_until(lambda: self.log_has(picked), what="the engine loading the pack")
+
+    def test_a_slider_move_is_heard_at_once_and_saved_when_it_settles(self):
+        self.assertEqual(self.config()["volume"], 1.0)
+        held = []
+        for value in ("0.9", "0.8", "0.7", "0.6"):
+            self.driver.execute("const s = document.getElementById('keyboard-volume-slider');"
+                                "s.value = arguments[0]; s.dispatchEvent(new Event('input', {bubbles: true}));", value)
+            held.append(self.config().get("volume"))
+        wait_until(lambda: abs(self.config().get("volume", 1) - 0.6) < 1e-6, what="the saved volume")
+        # While the slider moved, nothing was written.
+        self.assertEqual(set(held), {1.0})
+        # A preview alone writes nothing; refusals change nothing either.
+        before = self.layout.config_file.read_bytes()
+        self.assertTrue(self.call("sound.previewVolume", {"kind": "mouse", "volume": 0.3})["ok"])
+        for volume, error in [(2.5, "The volume must be between 0 and 2."),
+                              (-1, "The volume must be between 0 and 2.")]:
+            reply = self.call("sound.saveVolume", {"kind": "mouse", "volume": volume})
+            self.assertEqual(reply.get("error"), error)
+        self.assertEqual(self.layout.config_file.read_bytes(), before)
+        self.shoot("home")
+
+    def test_a_settings_switch_writes_its_setting(self):
+        self.open_tab("Settings")
+
+        self.assertFalse(self.config()["floating_dock"])
+        self.driver.execute("for (const l of document.querySelectorAll('label'))"
+                            "  if (l.textContent.startsWith('Floating dock')) l.querySelector('input').click();")
+        wait_until(lambda: self.config().get("floating_dock") is True, what="the saved switch")
+        self.shoot("settings")
+
+    def test_reset_to_defaults_sets_back_only_the_sound_and_start_up(self):
+        for method, params in [("settings.setSwitch", {"key": "enable_volume_boost", "value": True}),
+                               ("sound.saveVolume", {"kind": "keyboard", "volume": 1.8}),
+                               ("sound.saveVolume", {"kind": "mouse", "volume": 1.5}),
+                               ("sound.setEnabled", {"value": False}),
+                               ("settings.setSwitch", {"key": "auto_start", "value": True}),
+                               ("settings.setSwitch", {"key": "start_hidden", "value": True})]:
+            self.assertTrue(self.call(method, params)["ok"], method)
+        self.assertTrue((self.layout.root / "config" / "autostart" / "clackwave.desktop").exists())
+        reply = self.call("settings.resetDefaults")
+        self.assertTrue(reply["ok"], reply)
+        config = self.config()
+        self.assertEqual(reply["result"]["config"]["volume"], 1.0)
+        self.assertEqual((config["volume"], config["mouse_volume"], config["enable_volume_boost"], config["enable_sound"],
+                          config["auto_start"], config["start_hidden"]), (1.0, 1.5, False, True, False, True))
+        self.assertFalse((self.layout.root / "config" / "autostart" / "clackwave.desktop").exists())
+
+    def test_the_manager_links_to_the_website(self):
+        self.open_tab("Sound packs")
+        self.driver.execute("for (const l of document.querySelectorAll('label.tab'))"
+                            "  if (l.textContent.trim() === 'Manage') l.querySelector('input').click();")
+        href = wait_until(lambda: self.driver.execute(
+            "const a = [...document.querySelectorAll('a')].find(a => a.textContent.includes('Browse sound packs'));"
+            "return a && a.getAttribute('href');"), what="the website link")
+        self.assertEqual(href, "https://clackwave.app/sound-packs"
+                               "?utm_source=clackwave&utm_medium=app&utm_campaign=soundpack_manager")
+
+    def test_the_sound_packs_page_lists_the_built_in_packs(self):
+        listed = self.call("packs.list")["result"]
+        builtin = sorted(p.parent.name + "/" + p.name for p in (self.layout.app / "soundpacks").glob("*/*")
+                         if p.is_dir())
+        self.assertTrue(builtin)
+        self.assertEqual(sorted(listed["default_pins"]), builtin)
+        keyboard = [p["name"] for p in listed["soundpacks"] if p["id"].startswith("keyboard/")]
+        self.open_tab("Sound packs")
+        wait_until(lambda: all(name in self.driver.execute("return document.body.innerText;") for name in keyboard),
+                   what="every built-in keyboard pack listed")
+        self.shoot("soundpacks")
+
+    def test_the_mood_page_switches_a_sound_on(self):
+        self.open_tab("Mood")
+        first = "return document.querySelector('input.toggle.toggle-xs');"
+        wait_until(lambda: self.driver.execute(first), what="the mood sounds")
+        name = self.driver.execute("const t = document.querySelector('input.toggle.toggle-xs');"
+                                   "t.click(); return t.getAttribute('aria-label');")
+        sounds = {s["name"]: s["id"] for s in self.call("mood.state")["result"]["sounds"]}
+        wait_until(lambda: sounds[name] in self.config().get("ambiance_active_sounds", {}), what="the saved sound")
+        self.assertTrue(self.call("mood.state")["result"]["active"][sounds[name]] > 0)
+        self.shoot("mood")
 
 
 class TitleBarTest(WindowTest):

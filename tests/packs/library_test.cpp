@@ -281,3 +281,50 @@ TEST(PackLibrary, LibraryPackInstallState)
     else
         ::unsetenv("XDG_DATA_HOME");
 }
+
+namespace {
+
+// Only a folder the user added goes; every other identifier leaves the disk as it was.
+TEST(DeletePack, RemovesOnlyTheUsersPackFolder)
+{
+    TempDir dir;
+    auto root = dir / "custom";
+    auto outside = dir / "outside";
+    write_file(root / "keyboard" / "mine" / "config.json", "{}");
+    write_file(root / "keyboard" / "mine" / "sounds" / "a.wav", "x");
+    write_file(outside / "keep.txt", "keep");
+    write_file(root / "keyboard" / "eg-oreo" / "config.json", "{}");
+    fs::create_directories(root / "mouse");
+    fs::create_directory_symlink(outside, root / "mouse" / "link");
+    struct Case {
+        std::string id;
+        std::string error; // prefix; empty: deleted
+    } cases[] = {
+        { "keyboard/eg-oreo", "Built-in sound packs cannot be deleted." },
+        { "keyboard/..", "Soundpack directory not found: " },
+        { "keyboard/../../outside", "Soundpack directory not found: " },
+        { "../outside", "Soundpack directory not found: " },
+        { "keyboard", "Soundpack directory not found: " },
+        { "themes/mine", "Soundpack directory not found: " },
+        { "keyboard/missing", "Soundpack directory not found: " },
+        { "mouse/link", "" },
+        { "keyboard/mine", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto removed = delete_custom_soundpack_in(c.id, root);
+        if (c.error.empty()) {
+            EXPECT_TRUE(removed.is_ok()) << removed.error().message();
+            EXPECT_FALSE(fs::exists(fs::symlink_status(root / c.id)));
+        } else {
+            ASSERT_TRUE(removed.is_error());
+            EXPECT_EQ(removed.error().message().substr(0, c.error.size()), c.error);
+        }
+    }
+    // What the link pointed at and the built-in look-alike are untouched.
+    EXPECT_EQ(read_file(outside / "keep.txt"), "keep");
+    EXPECT_TRUE(fs::exists(root / "keyboard" / "eg-oreo" / "config.json"));
+    EXPECT_TRUE(fs::exists(root / "keyboard"));
+}
+
+} // namespace

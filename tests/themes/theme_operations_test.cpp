@@ -1,6 +1,7 @@
 #include "libs/themes/theme_operations.h"
 
 #include "support/temp_dir.h"
+#include "themes/theme_fixtures.h"
 #include "utils/notice.h"
 
 #include <gtest/gtest.h>
@@ -310,4 +311,124 @@ TEST(LookSave, PreferencesAmongThemesHoldingTheLook)
     ASSERT_FALSE(flush_pending_look_save(s.stores));
     EXPECT_FALSE(s.config.active_theme_id);
     EXPECT_EQ(s.themes().size(), 2u);
+}
+
+namespace {
+
+utils::theme_share::ThemeFile gift_theme()
+{
+    utils::theme_share::ThemeFile file;
+    file.name = "Gift";
+    file.look.colors = SharedColors { SharedColors::Custom { "--color-primary: #123456;" } };
+    file.look.background = BackgroundCustomization { "red", "bg.png", true };
+    file.images["bg.png"] = test::picture("png", 6, 4);
+    return file;
+}
+
+} // namespace
+
+TEST(ImportFlow, PutsTheChosenPartsOnAndUndoPutsTheLookBack)
+{
+    Stores s;
+    AppConfig before = s.config;
+    utils::theme_share::LookParts all { true, true, true };
+    state::saved_themes::ImportedSource source { "print-1" };
+    ASSERT_TRUE(import_theme_flow(s.stores, gift_theme(), source, all).is_ok());
+
+    auto themes = s.themes();
+    ASSERT_EQ(themes.size(), 1u);
+    EXPECT_EQ(themes[0].kind, ThemeKind::Imported);
+    EXPECT_EQ(themes[0].fingerprint, "print-1");
+    auto saved_file = test::read_file(s.dir / "saved_themes.json");
+    EXPECT_NE(saved_file.find("\"print-1\""), std::string::npos) << "written to saved_themes.json";
+    auto colors = s.colors.snapshot();
+    ASSERT_EQ(colors.custom_themes.size(), 1u);
+    EXPECT_NE(test::read_file(s.dir / "themes.json").find("#123456"), std::string::npos);
+
+    EXPECT_EQ(s.config.active_theme_id, themes[0].id);
+    EXPECT_EQ(s.config.theme, Theme::custom(colors.custom_themes.begin()->first));
+    EXPECT_TRUE(s.config.enable_background_customization);
+    ASSERT_TRUE(s.config.background_customization.background_image);
+    const std::string& image = *s.config.background_customization.background_image;
+    ASSERT_TRUE(image.starts_with("/custom-images/")) << image;
+    EXPECT_TRUE(std::filesystem::exists(s.dir / "custom_images" / image.substr(15))) << "the carried image is kept";
+
+    // The same file again reuses its entry.
+    ASSERT_TRUE(import_theme_flow(s.stores, gift_theme(), source, all).is_ok());
+    EXPECT_EQ(s.themes().size(), 1u);
+
+    utils::notice::take_notices();
+    undo_theme_import(s.stores);
+    EXPECT_EQ(s.config.look_settings(), before.look_settings()) << "the look from before the import";
+    EXPECT_TRUE(utils::notice::take_notices().empty());
+    EXPECT_EQ(s.themes().size(), 1u) << "undo keeps the imported theme";
+
+    undo_theme_import(s.stores);
+    auto notices = utils::notice::take_notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].message, "Nothing to undo. The look changed since.");
+    EXPECT_EQ(s.config.look_settings(), before.look_settings());
+}
+
+TEST(ImportFlow, UndoAfterAnotherChangeDoesNothing)
+{
+    Stores s;
+    ASSERT_TRUE(import_theme_flow(s.stores, gift_theme(), state::saved_themes::ImportedSource { "p" },
+        { true, false, false }).is_ok());
+    EXPECT_FALSE(s.config.enable_background_customization) << "only the colours were chosen";
+    s.config.theme = Theme::built_in(BuiltInTheme::Nord);
+    utils::notice::take_notices();
+    undo_theme_import(s.stores);
+    EXPECT_EQ(s.config.theme, Theme::built_in(BuiltInTheme::Nord));
+    EXPECT_EQ(utils::notice::take_notices().size(), 1u);
+}
+
+TEST(ImportFlow, LogoOnlyLeavesTheColoursListAlone)
+{
+    Stores s;
+    auto file = gift_theme();
+    file.look.logo = LogoCustomization {};
+    file.look.logo->border_color = "#ff0000";
+    ASSERT_TRUE(import_theme_flow(s.stores, file, state::saved_themes::ImportedSource { "p" }, { false, true, false }).is_ok());
+    EXPECT_TRUE(s.colors.snapshot().custom_themes.empty());
+    EXPECT_TRUE(s.config.enable_logo_customization);
+    EXPECT_EQ(s.config.logo_customization.border_color, "#ff0000");
+    EXPECT_EQ(s.config.theme, Theme {});
+}
+
+TEST(ImportFlow, ANewerStoreIsRefusedAndLeftWhole)
+{
+    std::string content = R"({"format": 3, "themes": []})";
+    Stores s(content);
+    AppConfig before = s.config;
+    auto refused = import_theme_flow(s.stores, gift_theme(), state::saved_themes::ImportedSource { "p" }, { true, true, true });
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_EQ(refused.error().message(), "Your saved themes come from a newer Clackwave. Update Clackwave to change them.");
+    EXPECT_EQ(test::read_file(s.dir / "saved_themes.json"), content);
+    EXPECT_TRUE(s.config.eq(before));
+    EXPECT_FALSE(std::filesystem::exists(s.dir / "custom_images")) << "no image stored before the refusal";
+}
+
+TEST(ImportFlow, AnImageThatIsNoImageIsRefusedBeforeAnythingIsStored)
+{
+    Stores s;
+    auto file = gift_theme();
+    file.images["bg.png"] = "<svg xmlns='http://www.w3.org/2000/svg'/>";
+    auto refused = import_theme_flow(s.stores, file, state::saved_themes::ImportedSource { "p" }, { true, true, true });
+    ASSERT_TRUE(refused.is_error());
+    EXPECT_TRUE(refused.error().message().starts_with("Could not save the theme's images. ")) << refused.error().message();
+    EXPECT_TRUE(s.themes().empty());
+    EXPECT_TRUE(s.colors.snapshot().custom_themes.empty());
+}
+
+TEST(LookSave, DueTimeFollowsTheLastEdit)
+{
+    Stores s;
+    EXPECT_FALSE(look_save_due());
+    s.edit(dark, T0);
+    s.edit(dark, T0 + 200ms);
+    ASSERT_TRUE(look_save_due());
+    EXPECT_EQ(*look_save_due(), T0 + 500ms);
+    EXPECT_TRUE(look_save_tick(s.stores, *look_save_due()));
+    EXPECT_FALSE(look_save_due());
 }

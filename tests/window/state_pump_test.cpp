@@ -19,6 +19,7 @@ struct World {
     std::uint64_t update_revision = 0;
     std::uint64_t log_generation = 0;
     std::vector<engine::EngineReply> replies;
+    std::optional<std::pair<bool, bool>> mood_mute;
     std::vector<std::pair<std::string, Value>> pushed;
 
     sp::StatePump pump()
@@ -35,6 +36,12 @@ struct World {
         s.update_revision = [this] { return update_revision; };
         s.update_state = [] { return Value::object(); };
         s.log_generation = [this] { return log_generation; };
+        s.mood_mute = [this] { return mood_mute; };
+        s.mood_state = [this] {
+            auto state = Value::object();
+            state.set("is_muted", mood_mute->first);
+            return state;
+        };
         s.drain_replies = [this] { return std::exchange(replies, {}); };
         return sp::StatePump(std::move(s), [this](std::string_view event, const Value& data) {
             pushed.emplace_back(std::string(event), data);
@@ -90,6 +97,33 @@ TEST(StatePump, EveryStateMovedAtOnceIsPushedInOrder)
     EXPECT_EQ(world.events(),
         (Events { "config", "savedThemes", "themesConfig", "notices", "keyState", "refresh", "update",
             "logGeneration" }));
+}
+
+TEST(StatePump, TheMoodIsPushedWhenItsMuteMoves)
+{
+    World world;
+    auto pump = world.pump();
+    // The player comes up after the page asked: its first state is news.
+    pump.snapshot("v");
+    pump.pass();
+    EXPECT_EQ(world.events(), Events {});
+    world.mood_mute = std::pair { false, false };
+    pump.pass();
+    EXPECT_EQ(world.events(), Events { "mood" });
+    world.mood_mute = std::pair { true, false };
+    pump.pass();
+    ASSERT_EQ(world.pushed.size(), 1u);
+    EXPECT_TRUE(world.pushed[0].second.find("is_muted")->as_bool());
+    world.pushed.clear();
+    world.mood_mute = std::pair { true, true };
+    pump.pass();
+    EXPECT_EQ(world.events(), Events { "mood" });
+    pump.pass();
+    EXPECT_EQ(world.events(), Events {});
+    // A page loaded again takes the present mute as its base.
+    pump.snapshot("v");
+    pump.pass();
+    EXPECT_EQ(world.events(), Events {});
 }
 
 TEST(StatePump, SettingsArePushedOnlyWhenTheyDifferFromWhatThePageHas)

@@ -5,7 +5,10 @@ import { App } from "./libs/ui";
 async function bridge(): Promise<Bridge> {
   if (import.meta.env.MODE === "mock") {
     const { create_mock_bridge } = await import("./bridge/mock");
-    return create_mock_bridge();
+    const { run_demo } = await import("./bridge/mock_demo");
+    const mock = create_mock_bridge();
+    run_demo(mock, window.location.search);
+    return mock;
   }
   return create_webkit_bridge();
 }

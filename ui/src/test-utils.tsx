@@ -2,7 +2,7 @@
 import { render } from "@solidjs/testing-library";
 import type { JSX } from "solid-js";
 import { create_mock_bridge, type MockBridge } from "./bridge/mock";
-import type { UiSnapshot } from "./bridge/protocol";
+import type { MethodName, ParamsOf, UiSnapshot } from "./bridge/protocol";
 import { create_router, RouterProvider, type Router } from "./libs/router";
 import { apply_push, create_interface_state, InterfaceProvider, type InterfaceState } from "./state/interface";
 import { PUSH_EVENTS } from "./bridge/protocol";
@@ -38,4 +38,9 @@ export function render_in_interface(
 /** Lets pending bridge replies and their follow-ups run. */
 export async function settle(): Promise<void> {
   for (let i = 0; i < 5; i++) await Promise.resolve();
+}
+
+/** The params of every call of one method, in order. */
+export function calls_of<M extends MethodName>(bridge: MockBridge, method: M): ParamsOf<M>[] {
+  return bridge.calls.filter((call) => call.method === method).map((call) => call.params as ParamsOf<M>);
 }

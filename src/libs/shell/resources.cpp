@@ -1,6 +1,7 @@
 #include "libs/shell/resources.h"
 
 #include "libs/shell/icon.h"
+#include "libs/themes/starter_themes.h"
 
 #include "platform/process.h"
 #include "state/paths.h"
@@ -344,6 +345,12 @@ Roots program_roots()
     roots.soundpack_dir = [](std::string_view id) { return fs::path(state::paths::soundpack_dir(id)); };
     roots.custom_images_dir = utils::path::custom_images_dir();
     roots.icon = std::string(icon::icon_ico());
+    roots.starter_image = [](std::string_view theme, std::string_view image) -> std::optional<StarterImage> {
+        auto found = utils::theme::starter_theme_image(theme, image);
+        if (!found)
+            return std::nullopt;
+        return StarterImage { std::string(found->bytes), std::string(found->content_type) };
+    };
     return roots;
 }
 

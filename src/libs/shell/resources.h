@@ -34,8 +34,7 @@ struct Roots {
     // The folder of a pack identifier ("keyboard/name").
     std::function<std::filesystem::path(std::string_view pack_id)> soundpack_dir;
     std::filesystem::path custom_images_dir;
-    // An image of an embedded starter theme; none when unknown (the
-    // program's roots have none until the themes hand theirs over).
+    // An image of an embedded starter theme; none when unknown.
     std::function<std::optional<StarterImage>(std::string_view theme, std::string_view image)> starter_image;
     // The program's icon, served as "/icon.ico".
     std::string icon;

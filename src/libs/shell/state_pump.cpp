@@ -82,6 +82,32 @@ Value notice_value(const utils::notice::Notice& notice)
     return object;
 }
 
+Value ambiance_value(const state::ambiance::AmbianceState& state)
+{
+    auto sounds = Value::array();
+    for (const auto& sound : state.sounds) {
+        // The file stays here: the page names sounds by id.
+        auto item = Value::object();
+        item.set("id", sound.id);
+        item.set("name", sound.name);
+        item.set("description", sound.description);
+        item.set("icon", sound.icon);
+        item.set("is_custom", sound.is_custom);
+        sounds.push(std::move(item));
+    }
+    auto active = Value::object();
+    for (const auto& [id, volume] : state.active)
+        active.set(id, Value::from_f32(volume));
+    auto object = Value::object();
+    object.set("sounds", std::move(sounds));
+    object.set("active", std::move(active));
+    object.set("global_volume", Value::from_f32(state.global_volume));
+    object.set("is_muted", state.is_muted);
+    object.set("is_playing", state.is_playing);
+    object.set("muted_by_sound", state.muted_by_sound);
+    return object;
+}
+
 Sources program_sources(std::function<std::vector<engine::EngineReply>()> drain_replies)
 {
     Sources sources;
@@ -101,6 +127,16 @@ Sources program_sources(std::function<std::vector<engine::EngineReply>()> drain_
     sources.update_revision = [] { return libs::online::UPDATE_STATE_GENERATION.load(); };
     sources.update_state = [] { return libs::online::update_state_value(); };
     sources.log_generation = [] { return utils::log_buffer::LOG_GENERATION.load(); };
+    sources.mood_mute = []() -> std::optional<std::pair<bool, bool>> {
+        auto mute = state::ambiance::mood_mute_state();
+        if (!mute)
+            return std::nullopt;
+        return std::pair { mute->is_muted, mute->muted_by_sound };
+    };
+    sources.mood_state = [] {
+        auto state = state::ambiance::snapshot();
+        return state ? ambiance_value(*state) : Value();
+    };
     sources.drain_replies = std::move(drain_replies);
     return sources;
 }
@@ -120,6 +156,8 @@ Value StatePump::snapshot(std::string_view app_version)
     m_refresh = m_sources.refresh_counter();
     m_update_revision = m_sources.update_revision();
     m_log_generation = m_sources.log_generation();
+    if (m_sources.mood_mute)
+        m_mood_mute = m_sources.mood_mute();
 
     auto snapshot = Value::object();
     snapshot.set("config", config_snapshot(m_config_revision, config));
@@ -182,6 +220,12 @@ void StatePump::drain_replies()
     m_keys_moved = true;
 }
 
+void StatePump::push(std::string_view event, const Value& data)
+{
+    if (m_started)
+        m_push(event, data);
+}
+
 void StatePump::pass()
 {
     drain_replies();
@@ -230,6 +274,13 @@ void StatePump::pass()
         auto data = Value::object();
         data.set("generation", Value::from_u64(generation));
         m_push("logGeneration", data);
+    }
+    // The mood mute moved outside the page (tray, key-sound mute, microphone).
+    if (m_sources.mood_mute) {
+        if (auto mute = m_sources.mood_mute(); mute && mute != m_mood_mute) {
+            m_mood_mute = mute;
+            m_push("mood", m_sources.mood_state());
+        }
     }
 }
 

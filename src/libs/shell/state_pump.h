@@ -14,6 +14,7 @@
 // Everything but ReplyReader's thread runs on the interface thread.
 
 #include "libs/audio/engine/engine.h"
+#include "state/ambiance.h"
 #include "state/keyboard.h"
 #include "utils/config.h"
 #include "utils/json/json.h"
@@ -53,6 +54,10 @@ struct Sources {
     std::function<std::uint64_t()> update_revision;
     std::function<Value()> update_state;
     std::function<std::uint64_t()> log_generation;
+    // The mood player's (is_muted, muted_by_sound), none before it is set up;
+    // its whole record is read only when that moved.
+    std::function<std::optional<std::pair<bool, bool>>()> mood_mute;
+    std::function<Value()> mood_state;
     // Engine replies waiting since the last drain, oldest first.
     std::function<std::vector<audio::engine::EngineReply>()> drain_replies;
 };
@@ -63,6 +68,7 @@ Sources program_sources(std::function<std::vector<audio::engine::EngineReply>()>
 Value config_snapshot(std::uint64_t revision, const utils::config::AppConfig& config);
 Value key_state_value(const state::keyboard::KeyboardState& state);
 Value notice_value(const utils::notice::Notice& notice);
+Value ambiance_value(const state::ambiance::AmbianceState& state);
 
 using PushSink = std::function<void(std::string_view event, const Value& data)>;
 
@@ -77,6 +83,8 @@ public:
     void note_config_sent(std::uint64_t revision, const utils::config::AppConfig& config);
     // One pass over every source.
     void pass();
+    // A push a command makes itself (a refreshed list); none before the snapshot.
+    void push(std::string_view event, const Value& data);
 
     const state::keyboard::KeyboardState& key_state() const { return m_keys; }
 
@@ -93,6 +101,7 @@ private:
     std::uint64_t m_refresh = 0;
     std::uint64_t m_update_revision = 0;
     std::uint64_t m_log_generation = 0;
+    std::optional<std::pair<bool, bool>> m_mood_mute;
     state::keyboard::KeyboardState m_keys;
     bool m_keys_moved = false;
 };

@@ -2,6 +2,8 @@
 
 #include "libs/audio/engine/engine.h"
 #include "libs/input_manager.h"
+#include "libs/deep_link.h"
+#include "libs/shell/file_tokens.h"
 #include "libs/online/update_checks.h"
 #include "libs/shell/icon.h"
 #include "libs/shell/links.h"
@@ -9,6 +11,7 @@
 #include "libs/shell/opener.h"
 #include "libs/shell/window_requests.h"
 #include "libs/audio/soundpack_reload.h"
+#include "libs/themes/theme_operations.h"
 #include "utils/change_signal.h"
 #include "utils/log.h"
 
@@ -104,6 +107,7 @@ void WindowedApp::start(const BridgeFactory& bridge)
         m_controller->set_tray(std::move(tray));
     }
 
+    m_theme_files = libs::deep_link::take_theme_file_receiver();
     g_app.store(this);
     utils::change_signal::set_listener(&WindowedApp::wake);
     // Whatever changed before the listener was there.
@@ -135,7 +139,37 @@ void WindowedApp::on_wake()
 {
     m_wake_pending.store(false);
     m_pump->pass();
+    hand_theme_files_to_page();
+    schedule_look_save();
     tick();
+}
+
+void WindowedApp::hand_theme_files_to_page()
+{
+    if (!m_mounted || !m_theme_files)
+        return;
+    while (auto path = m_theme_files->try_recv()) {
+        auto data = utils::json::Value::object();
+        data.set("token", file_tokens::issue(file_tokens::Purpose::ThemeFile, std::move(*path)));
+        push("themeFile", data);
+    }
+}
+
+void WindowedApp::schedule_look_save()
+{
+    if (m_look_save_scheduled)
+        return;
+    auto due = utils::theme::look_save_due();
+    if (!due)
+        return;
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - utils::theme::Clock::now());
+    m_look_save_scheduled = true;
+    m_host.host->after(unsigned(std::max<std::int64_t>(wait.count(), 0)), [this] {
+        m_look_save_scheduled = false;
+        // A later edit moved the due time: the next timer waits for it.
+        (void)utils::theme::look_save_tick(utils::theme::process_theme_stores());
+        schedule_look_save();
+    });
 }
 
 void WindowedApp::tick()
@@ -167,6 +201,8 @@ void WindowedApp::mounted()
     if (m_mounted)
         return;
     m_mounted = true;
+    // Theme files that waited for the page.
+    wake();
     utils::log::debug("🎵 Loading current soundpacks on startup...");
     state::soundpack_library::reload_current_soundpacks(audio::engine::audio_engine_sender());
     // The release checks run on threads of their own, never on this one.

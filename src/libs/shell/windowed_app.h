@@ -12,8 +12,11 @@
 #include "libs/shell/state_pump.h"
 #include "libs/shell/window_controller.h"
 #include "platform/window_host.h"
+#include "utils/channel.h"
 
 #include <atomic>
+#include <filesystem>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +70,11 @@ private:
     void tick();
     void push(std::string_view event, const utils::json::Value& data);
     void hidden_start_fallback();
+    // Theme files from the launch or a second launch, as tokens, once the
+    // page is mounted.
+    void hand_theme_files_to_page();
+    // One timer for the look's automatic save, set for when it falls due.
+    void schedule_look_save();
 
     platform::window_host::LoadedHost m_host;
     Options m_options;
@@ -80,6 +88,8 @@ private:
     bool m_tick_scheduled = false;
     bool m_mounted = false;
     bool m_hidden_at_start = false;
+    std::optional<utils::Receiver<std::filesystem::path>> m_theme_files;
+    bool m_look_save_scheduled = false;
 };
 
 } // namespace libs::shell::windowed_app

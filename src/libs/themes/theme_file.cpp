@@ -1,18 +1,19 @@
 #include "libs/themes/theme_file.h"
 
 #include "libs/themes/custom_images.h"
+#include "libs/themes/download/download_module.h"
 #include "libs/themes/image_codec.h"
 #include "platform/file.h"
+#include "platform/module.h"
+#include "state/soundpack_library/archive/zip_module.h"
+#include "state/soundpack_library/zip_reader.h"
 #include "utils/file_names.h"
 #include "utils/text.h"
 #include "utils/theme_manifest.h"
 #include "utils/theme_share.h"
 #include "utils/version.h"
 
-#include <archive.h>
 #include <fmt/format.h>
-#include <archive_entry.h>
-#include <curl/curl.h>
 
 #include <cmath>
 #include <cstring>
@@ -28,28 +29,55 @@ namespace utils::theme_share {
 
 namespace {
 
-struct ArchiveDeleter {
-    void operator()(struct archive* a) const { archive_read_free(a); }
+namespace zip = state::soundpack_library::zip_module;
+using ZipEntry = state::soundpack_library::ZipReader::Entry;
+using ZipType = state::soundpack_library::ZipReader::Type;
+
+// libarchive lives in the archive module, opened by the first theme file.
+Result<const zip::Functions*> zip_functions()
+{
+    auto table = platform::module_table<zip::Functions>(zip::MODULE_FILE, zip::ENTRY);
+    if (table.is_error())
+        return Error(fmt::format("The archive module is missing: {}", table.error().message()));
+    return table.value();
+}
+
+// One reader over the theme file's bytes, freed with it.
+class MemoryReader {
+public:
+    static Result<MemoryReader> open(std::string_view bytes, std::string_view refusal)
+    {
+        const zip::Functions* zip = TRY(zip_functions());
+        std::string why;
+        struct archive* a = zip->open_memory(bytes.data(), bytes.size(), why);
+        if (!a)
+            return Error(std::string(refusal));
+        return MemoryReader(zip, a);
+    }
+    MemoryReader(MemoryReader&& other) noexcept : m_zip(other.m_zip), m_archive(std::exchange(other.m_archive, nullptr)) {}
+    MemoryReader(const MemoryReader&) = delete;
+    ~MemoryReader()
+    {
+        if (m_archive)
+            m_zip->close(m_archive);
+    }
+    // 1 with the entry, 0 at the end, -1 when the archive is damaged.
+    int next(ZipEntry& entry)
+    {
+        std::string why;
+        return m_zip->next(m_archive, entry, why);
+    }
+    long read(char* buffer, std::size_t size)
+    {
+        std::string why;
+        return m_zip->read(m_archive, buffer, size, why);
+    }
+
+private:
+    MemoryReader(const zip::Functions* zip, struct archive* a) : m_zip(zip), m_archive(a) {}
+    const zip::Functions* m_zip;
+    struct archive* m_archive;
 };
-using ReadHandle = std::unique_ptr<struct archive, ArchiveDeleter>;
-
-ReadHandle open_reader(std::string_view bytes)
-{
-    ReadHandle a(archive_read_new());
-    archive_read_support_format_zip_seekable(a.get());
-    if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
-        return nullptr;
-    return a;
-}
-
-std::string entry_name(struct archive_entry* entry)
-{
-    if (const char* utf8 = archive_entry_pathname_utf8(entry))
-        return utf8;
-    if (const char* raw = archive_entry_pathname(entry))
-        return raw;
-    return {};
-}
 
 // At most cap + 1 bytes, so a caller can tell a file over its cap.
 Result<std::string> read_up_to(int fd, std::uint64_t cap, std::uint64_t size_hint = 0)
@@ -80,28 +108,24 @@ Error error(std::string_view message)
 
 Result<ThemeArchive> ThemeArchive::open(std::string_view bytes)
 {
-    ReadHandle a = open_reader(bytes);
-    if (!a)
-        return error(NOT_A_THEME);
+    MemoryReader reader = TRY(MemoryReader::open(bytes, NOT_A_THEME));
     ThemeArchive archive(bytes);
     std::set<std::string> seen;
     bool first = true;
+    ZipEntry entry;
     while (true) {
-        struct archive_entry* entry = nullptr;
-        int status = archive_read_next_header(a.get(), &entry);
-        if (status == ARCHIVE_EOF)
+        int status = reader.next(entry);
+        if (status == 0)
             break;
-        if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
+        if (status < 0)
             return error(first ? NOT_A_THEME : DAMAGED);
         first = false;
-        std::string name = entry_name(entry);
-        auto type = archive_entry_filetype(entry);
-        if ((type != AE_IFREG && type != AE_IFDIR) || state::soundpack_library::is_unsafe_entry_path(name) || archive_entry_is_encrypted(entry))
+        if (entry.type == ZipType::Other || state::soundpack_library::is_unsafe_entry_path(entry.name) || entry.encrypted)
             return error(DAMAGED);
-        if (!seen.insert(name).second)
+        if (!seen.insert(entry.name).second)
             return error(DAMAGED);
-        if (type == AE_IFREG)
-            archive.m_files.push_back(std::move(name));
+        if (entry.type == ZipType::File)
+            archive.m_files.push_back(entry.name);
     }
     return archive;
 }
@@ -110,25 +134,23 @@ Result<std::optional<std::string>> ThemeArchive::read_capped(std::string_view na
 {
     if (std::find(m_files.begin(), m_files.end(), name) == m_files.end())
         return std::optional<std::string>();
-    ReadHandle a = open_reader(m_bytes);
-    if (!a)
-        return error(DAMAGED);
+    MemoryReader reader = TRY(MemoryReader::open(m_bytes, DAMAGED));
+    ZipEntry entry;
     while (true) {
-        struct archive_entry* entry = nullptr;
-        int status = archive_read_next_header(a.get(), &entry);
-        if (status == ARCHIVE_EOF)
+        int status = reader.next(entry);
+        if (status == 0)
             return std::optional<std::string>();
-        if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
+        if (status < 0)
             return error(DAMAGED);
-        if (entry_name(entry) != name || archive_entry_filetype(entry) != AE_IFREG)
+        if (entry.name != name || entry.type != ZipType::File)
             continue;
         std::string out;
         // The declared size only sizes the buffer; the cap counts what is inflated.
-        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
-            out.reserve(std::size_t(std::min<std::uint64_t>(std::uint64_t(archive_entry_size(entry)), cap)));
+        if (entry.size > 0)
+            out.reserve(std::size_t(std::min<std::uint64_t>(std::uint64_t(entry.size), cap)));
         char buffer[65536];
         while (true) {
-            la_ssize_t got = archive_read_data(a.get(), buffer, sizeof buffer);
+            long got = reader.read(buffer, sizeof buffer);
             if (got < 0)
                 return error(DAMAGED);
             if (got == 0)
@@ -325,54 +347,26 @@ Result<std::string> read_local_image(const fs::path& path)
     return bytes;
 }
 
-namespace {
-
-struct Download {
-    std::string body;
-    bool too_large = false;
-};
-
-size_t collect(char* data, size_t size, size_t count, void* user)
-{
-    auto* download = static_cast<Download*>(user);
-    if (download->body.size() + size * count > MAX_IMAGE) {
-        download->too_large = true;
-        return 0;
-    }
-    download->body.append(data, size * count);
-    return size * count;
-}
-
-} // namespace
-
 Result<std::string> download_theme_image(const std::string& url)
 {
-    std::string failed = fmt::format(
-        "Could not download the image {}. Check your connection, or pick the image from your computer.", url);
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl)
-        return Error("Could not start the download: the HTTP client could not be made");
-    Download download;
+    namespace dl = download_module;
+    auto table = platform::module_table<dl::Functions>(dl::MODULE_FILE, dl::ENTRY);
+    if (table.is_error())
+        return Error(fmt::format("Could not start the download: {}", table.error().message()));
+    std::string body;
     std::string agent = fmt::format("Clackwave/{}", utils::APP_VERSION);
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 15L);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
-    curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &download);
-    CURLcode code = curl_easy_perform(curl.get());
-    if (download.too_large)
+    switch (table.value()->get(url.c_str(), agent.c_str(), MAX_IMAGE, body)) {
+    case dl::Outcome::Done:
+        return body;
+    case dl::Outcome::TooLarge:
         return Error(fmt::format("The image {} is larger than 10 MB. Use a smaller one.", url));
-    long status = 0;
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (code != CURLE_OK || status < 200 || status > 299)
-        return Error(failed);
-    return std::move(download.body);
+    case dl::Outcome::NoClient:
+        return Error("Could not start the download: the HTTP client could not be made");
+    case dl::Outcome::Failed:
+        break;
+    }
+    return Error(fmt::format(
+        "Could not download the image {}. Check your connection, or pick the image from your computer.", url));
 }
 
 Result<std::optional<std::string>> fetch_theme_image(std::string_view reference, std::string_view base_name,
@@ -449,22 +443,6 @@ std::string shrink_theme_image(std::string_view bytes, bool is_background)
 
 namespace {
 
-struct WriteDeleter {
-    void operator()(struct archive* a) const { archive_write_free(a); }
-};
-
-la_ssize_t append_to_string(struct archive*, void* user, const void* buffer, size_t length)
-{
-    static_cast<std::string*>(user)->append(static_cast<const char*>(buffer), length);
-    return la_ssize_t(length);
-}
-
-std::string archive_message(struct archive* a)
-{
-    const char* text = archive_error_string(a);
-    return text ? text : "unknown error";
-}
-
 std::string stem_of(std::string_view name)
 {
     std::size_t dot = name.rfind('.');
@@ -505,40 +483,15 @@ Result<std::string> build_theme_archive(const ThemeFile& theme, std::int64_t mti
         rename_image_ref(renamed, manifest.background->background_image);
     std::string manifest_text = manifest.serialize();
 
-    std::string out;
-    std::unique_ptr<struct archive, WriteDeleter> a(archive_write_new());
-    // No padding to a tape block: the reader finds the directory at the very end.
-    archive_write_set_bytes_in_last_block(a.get(), 1);
-    if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK)
-        return Error(write_error_text(archive_message(a.get())));
-    // Deflate at level 6 (older libarchive has no such option and uses 6 anyway).
-    (void)archive_write_set_format_option(a.get(), "zip", "compression-level", "6");
-    if (archive_write_open2(a.get(), &out, nullptr, append_to_string, nullptr, nullptr) != ARCHIVE_OK)
-        return Error(write_error_text(archive_message(a.get())));
-    // Before 1980 a ZIP time cannot be written; the writer's floor stands.
-    std::time_t stamp = std::max<std::int64_t>(mtime, 315532800);
-    auto add = [&](const std::string& name, std::string_view data, bool deflate) -> Result<void> {
-        int method = deflate ? archive_write_zip_set_compression_deflate(a.get())
-                             : archive_write_zip_set_compression_store(a.get());
-        if (method != ARCHIVE_OK)
-            return Error(write_error_text(archive_message(a.get())));
-        std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)> entry(archive_entry_new(), archive_entry_free);
-        archive_entry_set_pathname_utf8(entry.get(), name.c_str());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_size(entry.get(), la_int64_t(data.size()));
-        archive_entry_set_mtime(entry.get(), stamp, 0);
-        if (archive_write_header(a.get(), entry.get()) != ARCHIVE_OK)
-            return Error(write_error_text(archive_message(a.get())));
-        if (!data.empty() && archive_write_data(a.get(), data.data(), data.size()) != la_ssize_t(data.size()))
-            return Error(write_error_text(archive_message(a.get())));
-        return {};
-    };
-    TRY(add("theme.json", manifest_text, true));
+    const zip::Functions* zip = TRY(zip_functions());
+    std::vector<zip::WriteEntry> items;
+    items.push_back({ "theme.json", manifest_text.data(), manifest_text.size(), true });
     for (const auto& [name, bytes] : entries)
-        TRY(add(name, bytes, false));
-    if (archive_write_close(a.get()) != ARCHIVE_OK)
-        return Error(write_error_text(archive_message(a.get())));
+        items.push_back({ name.c_str(), bytes.data(), bytes.size(), false });
+    std::string out;
+    std::string why;
+    if (!zip->write_zip(items.data(), items.size(), mtime, out, why))
+        return Error(write_error_text(why));
     return out;
 }
 

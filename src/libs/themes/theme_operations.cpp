@@ -105,6 +105,14 @@ void update_look(ThemeStores& stores, const LookEdit& edit, Clock::time_point no
         PENDING_LOOK_SAVE = PendingLookSave { std::move(previous), now };
 }
 
+std::optional<Clock::time_point> look_save_due()
+{
+    std::lock_guard lock(PENDING_LOOK_SAVE_LOCK);
+    if (!PENDING_LOOK_SAVE)
+        return std::nullopt;
+    return PENDING_LOOK_SAVE->edited_at + std::chrono::milliseconds(300);
+}
+
 bool look_save_tick(ThemeStores& stores, Clock::time_point now)
 {
     auto request = take_pending(now);
@@ -548,6 +556,40 @@ Result<ImportedTheme> save_imported_theme(ThemeStores& stores, utils::theme_shar
         return Error("Could not save the theme.");
     utils::theme_share::keep_chosen_parts(theme, parts);
     return ImportedTheme { std::move(theme), std::move(*id), std::move(colors) };
+}
+
+Result<void> import_theme_flow(ThemeStores& stores, utils::theme_share::ThemeFile theme,
+    const state::saved_themes::ThemeSource& source, LookParts parts)
+{
+    if (auto message = flush_pending_look_save(stores))
+        return message_error(*message);
+    if (auto message = saved_themes_guard(stores))
+        return message_error(*message);
+    auto created = utils::theme_share::keep_theme_file_images(theme, stores.image_folder, stores.owned_list);
+    if (created.is_error())
+        return Error(fmt::format("Could not save the theme's images. {}", created.error().message()));
+    ImportedTheme imported = TRY(save_imported_theme(stores, std::move(theme), created.value(), parts, source));
+    stores.update_config([&](AppConfig& config) {
+        LookSettings before = config.look_settings();
+        utils::theme_share::apply_look_parts(imported.theme, imported.colors, parts, config);
+        config.active_theme_id = imported.id;
+        remember_look_undo(before, config.look_settings());
+    });
+    return {};
+}
+
+void undo_theme_import(ThemeStores& stores)
+{
+    bool undone = false;
+    stores.update_config([&](AppConfig& config) {
+        auto before = take_look_undo(config.look_settings());
+        if (!before)
+            return;
+        config.apply_look_settings(*before);
+        undone = true;
+    });
+    if (!undone)
+        utils::notice::push_notice(NoticeKind::Success, "Nothing to undo. The look changed since.");
 }
 
 } // namespace utils::theme

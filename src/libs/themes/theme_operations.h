@@ -79,6 +79,9 @@ std::optional<std::string> save_look_on_screen(ThemeStores& stores, bool notify,
 std::optional<std::string> run_look_save(ThemeStores& stores, bool notify, const std::optional<LookSaveRequest>& request);
 std::optional<std::string> flush_pending_look_save(ThemeStores& stores);
 bool look_save_pending();
+// When the pending save falls due (its quiet time after the last edit);
+// none when nothing waits.
+std::optional<Clock::time_point> look_save_due();
 
 // Windowed start-up: records the look on screen, then starts the unused
 // image clean-up when the saved themes can be changed.
@@ -112,6 +115,17 @@ struct ImportedTheme {
 // files in `created_images`, deleted when the colours cannot be added).
 Result<ImportedTheme> save_imported_theme(ThemeStores& stores, utils::theme_share::ThemeFile theme,
     const std::vector<fs::path>& created_images, LookParts parts, const state::saved_themes::ThemeSource& source);
+
+// The import of an offered theme: the pending look save first, the store
+// checks, the carried images kept as custom images, the saved theme (and
+// its colours), then the chosen parts written into the settings with the
+// saved theme's id, recorded for undo. The first failure's sentence.
+Result<void> import_theme_flow(ThemeStores& stores, utils::theme_share::ThemeFile theme,
+    const state::saved_themes::ThemeSource& source, LookParts parts);
+// Puts the look from before the last undoable change back while the look
+// on screen is still the one that change made; else queues "Nothing to
+// undo. The look changed since." and changes nothing.
+void undo_theme_import(ThemeStores& stores);
 
 // The selectable themes (saved, then starter), starter images saved.
 std::vector<ListedTheme> listed_themes(ThemeStores& stores, const state::saved_themes::SavedThemes& store);

@@ -63,6 +63,14 @@ void import_legacy_soundpacks();
 void reconvert_custom_keyboard_packs();
 void reconvert_keyboard_packs_in(const std::filesystem::path& keyboard_folder);
 
+// --- Deleting -------------------------------------------------------------
+
+// Removes a pack the user added ("keyboard/<name>" or "mouse/<name>") from the
+// custom pack folder; built-in packs and identifiers that lead anywhere else
+// are refused.
+utils::Result<void> delete_custom_soundpack(std::string_view id);
+utils::Result<void> delete_custom_soundpack_in(std::string_view id, const std::filesystem::path& custom_root);
+
 // --- Pins (first-seen stamps: first_seen.h) --------------------------------
 
 bool is_pack_pinned(const std::vector<std::string>& pins, const std::vector<std::string>& default_pins, std::string_view id);

@@ -43,20 +43,22 @@ utils::Result<std::optional<std::string>> check_entry(const ZipReader::Entry& en
     return check_zip_entry_name(entry.name);
 }
 
-struct EntryStep {
-    bool at_end = false;
-    std::optional<std::string> file_name; // none: skipped
-};
-
-// The next entry with its name checked ("Failed to read archive entry: {}").
-utils::Result<EntryStep> next_checked_entry(ZipReader& reader, ZipReader::Entry& entry)
+// Every entry in turn with its name checked ("Failed to read archive entry: {}");
+// `visit` gets the files' names, folders are passed over. The first error ends it.
+template<typename Visit>
+utils::Result<void> for_each_checked_file(ZipReader& reader, Visit&& visit)
 {
-    auto more = reader.next(entry);
-    if (more.is_error())
-        return utils::Error(fmt::format("Failed to read archive entry: {}", more.error().message()));
-    if (!more.value())
-        return EntryStep { true, {} };
-    return EntryStep { false, TRY(check_entry(entry)) };
+    ZipReader::Entry entry;
+    for (;;) {
+        auto more = reader.next(entry);
+        if (more.is_error())
+            return utils::Error(fmt::format("Failed to read archive entry: {}", more.error().message()));
+        if (!more.value())
+            return utils::ok();
+        auto file_name = TRY(check_entry(entry));
+        if (file_name)
+            TRY(visit(*file_name));
+    }
 }
 
 struct FoundConfig {
@@ -70,20 +72,13 @@ utils::Result<FoundConfig> find_and_read_config(ZipReader& reader)
     bool found = false;
     std::string config_bytes;
     std::optional<std::string> config_error;
-    ZipReader::Entry entry;
-    for (;;) {
-        auto step = TRY(next_checked_entry(reader, entry));
-        if (step.at_end)
-            break;
-        if (!step.file_name)
-            continue;
-        const auto& name = step.file_name;
-        auto lower = utils::text::to_lower(*name);
+    TRY(for_each_checked_file(reader, [&](const std::string& name) -> utils::Result<void> {
+        auto lower = utils::text::to_lower(name);
         if (!seen.insert(lower).second)
             return utils::Error(fmt::format(
-                "The ZIP has more than one file named '{}'. Every file in a sound pack needs a name of its own.", *name));
+                "The ZIP has more than one file named '{}'. Every file in a sound pack needs a name of its own.", name));
         if (lower != "config.json")
-            continue;
+            return utils::ok();
         found = true;
         char buffer[65536];
         for (;;) {
@@ -98,7 +93,8 @@ utils::Result<FoundConfig> find_and_read_config(ZipReader& reader)
             if (config_bytes.size() > MAX_CONFIG_BYTES)
                 break; // enough to know it is too large
         }
-    }
+        return utils::ok();
+    }));
     if (!found)
         return utils::Error("No config.json found in ZIP file");
     if (config_error)
@@ -115,15 +111,8 @@ utils::Result<void> unpack_entries(ZipReader& reader, const fs::path& target)
 {
     uint64_t total = 0;
     std::vector<char> buffer(65536);
-    ZipReader::Entry entry;
-    for (;;) {
-        auto step = TRY(next_checked_entry(reader, entry));
-        if (step.at_end)
-            break;
-        if (!step.file_name)
-            continue;
-        const auto& name = step.file_name;
-        auto out_path = target / *name;
+    return for_each_checked_file(reader, [&](const std::string& name) -> utils::Result<void> {
+        auto out_path = target / name;
         auto out = platform::open_file(out_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
         if (out.is_error())
             return utils::Error(fmt::format("Failed to create output file: {}", std::strerror(out.error().code())));
@@ -145,8 +134,8 @@ utils::Result<void> unpack_entries(ZipReader& reader, const fs::path& target)
         total += copied;
         if (total > MAX_UNPACKED_BYTES)
             return utils::Error("The sound pack is too large once unpacked.");
-    }
-    return utils::ok();
+        return utils::ok();
+    });
 }
 
 } // namespace

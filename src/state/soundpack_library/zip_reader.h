@@ -34,6 +34,8 @@ public:
         std::string name; // UTF-8; names that are not UTF-8 keep their raw bytes
         bool name_is_utf8 = true;
         Type type = Type::File;
+        bool encrypted = false;
+        std::int64_t size = -1; // as the directory declares it; -1 when unknown
     };
 
     // False at the end; the error is the reader's text.

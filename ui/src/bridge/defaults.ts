@@ -4,6 +4,9 @@ import type {
   AppConfig,
   BackgroundCustomization,
   LogoCustomization,
+  MoodSound,
+  PackList,
+  SoundpackMetadata,
   SavedThemes,
   ThemesConfig,
   UiSnapshot,
@@ -98,4 +101,59 @@ export function default_snapshot(): UiSnapshot {
     log_generation: 0,
     app_version: APP_VERSION,
   };
+}
+
+/** One pack-cache entry with the given identifier; the rest defaulted. */
+export function pack_entry(id: string, name: string, overrides: Partial<SoundpackMetadata> = {}): SoundpackMetadata {
+  return {
+    id,
+    name,
+    author: null,
+    description: null,
+    version: "1.0.0",
+    tags: [],
+    icon: null,
+    soundpack_type: id.startsWith("mouse/") ? "Mouse" : "Keyboard",
+    folder_path: id,
+    last_modified: 0,
+    last_accessed: 0,
+    config_version: 2,
+    is_valid_v2: true,
+    validation_status: "valid",
+    can_be_converted: false,
+    last_error: null,
+    ...overrides,
+  };
+}
+
+/** The packs the mock starts with: the two defaults that ship with the program and a custom one. */
+export function sample_packs(): PackList {
+  const soundpacks = [
+    pack_entry("keyboard/eg-oreo", "EG Oreo", { author: "Clackwave", tags: ["linear"] }),
+    pack_entry("keyboard/cherry-blue", "Cherry MX Blue", { author: "Kim", tags: ["clicky"] }),
+    pack_entry("mouse/ping", "Ping", { author: "Clackwave" }),
+  ];
+  return {
+    soundpacks,
+    count: { keyboard: 2, mouse: 1 },
+    last_scan: 0,
+    default_pins: ["keyboard/eg-oreo", "mouse/ping"],
+  };
+}
+
+/** The ten built-in mood sounds, in the mood player's order. */
+export function builtin_mood_sounds(): MoodSound[] {
+  const sound = (id: string, name: string, description: string, icon: string): MoodSound => ({ id, name, description, icon, is_custom: false });
+  return [
+    sound("rain", "Rain", "Gentle rainfall", "cloud-rain"),
+    sound("forest", "Forest", "Birds chirping in the forest", "tree-pine"),
+    sound("ocean", "Ocean Waves", "Calming ocean waves", "waves"),
+    sound("thunderstorm", "Thunderstorm", "Thunder and heavy rain", "zap"),
+    sound("fire", "Campfire", "Crackling campfire", "flame"),
+    sound("wind", "Wind", "Gentle wind through trees", "wind"),
+    sound("stream", "Stream", "Babbling brook", "waves"),
+    sound("river", "River", "Flowing river water", "waves"),
+    sound("cricket", "Night Crickets", "Crickets and night sounds", "moon"),
+    sound("chatter", "Coffee Shop", "Ambient coffee shop chatter", "coffee"),
+  ];
 }

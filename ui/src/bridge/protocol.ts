@@ -278,6 +278,123 @@ export interface UiSnapshot {
   app_version: string;
 }
 
+export type SoundpackType = "Keyboard" | "Mouse";
+
+/** One pack's entry of the pack cache (soundpack_cache.json). `id` and
+ * `folder_path` both hold the pack identifier, "keyboard/…" or "mouse/…". */
+export interface SoundpackMetadata {
+  id: string;
+  name: string;
+  author: string | null;
+  description: string | null;
+  version: string;
+  tags: string[];
+  /** The web-view address of the cover image ("/soundpack-images/…"); empty or null when none. */
+  icon: string | null;
+  soundpack_type: SoundpackType;
+  folder_path: string;
+  last_modified: number;
+  last_accessed: number;
+  config_version: number | null;
+  is_valid_v2: boolean;
+  validation_status: string;
+  can_be_converted: boolean;
+  last_error: string | null;
+}
+
+/** The pack cache as the pages read it. */
+export interface PackList {
+  /** Every entry, in the cache's order. */
+  soundpacks: SoundpackMetadata[];
+  count: { keyboard: number; mouse: number };
+  /** UNIX seconds of the last folder scan, 0 when never scanned. */
+  last_scan: number;
+  /** The identifiers of the packs that ship with the program (the default pins). */
+  default_pins: string[];
+}
+
+export type PackKind = "keyboard" | "mouse";
+/** The kind folder a ZIP import uses: 0 keyboard, 1 mouse, 2 from the pack's config.json. */
+export type PackKindHint = 0 | 1 | 2;
+
+/** What a native open-file dialog is for; the back end owns the title and the filters. */
+export type FilePurpose = "pack_zip" | "image" | "mood_sound";
+
+/** A file the user chose: an opaque token (never a path) and its last path component. */
+export interface ChosenFile {
+  token: string;
+  /** Empty when the name is not valid text. */
+  file_name: string;
+}
+
+/** A pack of the online library, as its record gives it (keys as the library writes them). */
+export interface LibraryPack {
+  id: string;
+  name: string;
+  author: string | null;
+  type: string | null;
+  category: string;
+  revision: number;
+  checksum: string;
+  zipSize: number;
+}
+
+export type PackInstallState =
+  | { state: "not_installed" }
+  | { state: "installed"; version: number | null }
+  | { state: "up_to_date"; version: number };
+
+/** An offered theme, held by the back end under `offer_id` until it is put on
+ * or replaced. Its logo and background are the display copy: every image is an
+ * inline data: URL of the image scaled to fit 320 by 320. */
+export interface ThemeOffer {
+  offer_id: number;
+  name: string;
+  author: string | null;
+  description: string | null;
+  colors: SharedColors;
+  logo: LogoCustomization | null;
+  background: BackgroundCustomization | null;
+  /** Bytes announced by the theme library; null for a theme file. */
+  size: number | null;
+  source: { kind: "file" } | { kind: "library"; library_id: string };
+}
+
+/** One output device of the sound engine. `id` is opaque and compared exactly. */
+export interface AudioDeviceInfo {
+  id: string;
+  name: string;
+  is_default: boolean;
+}
+
+/** One ambient sound of the mood player (its file stays with the back end). */
+export interface MoodSound {
+  id: string;
+  name: string;
+  description: string;
+  /** "cloud-rain", "tree-pine", "waves", "zap", "flame", "wind", "moon", "coffee", "music"… */
+  icon: string;
+  is_custom: boolean;
+}
+
+/** The mood player's state as the Mood page shows it. */
+export interface AmbianceState {
+  sounds: MoodSound[];
+  /** Sound id to that sound's own volume, 0.0 to 1.0; a sound is on exactly when listed. */
+  active: Record<string, number>;
+  global_volume: number;
+  is_muted: boolean;
+  is_playing: boolean;
+  muted_by_sound: boolean;
+}
+
+/** The newest lines of the log ring and how many it keeps. */
+export interface LogLines {
+  /** Oldest first, each stamped by the ring. */
+  lines: string[];
+  kept: number;
+}
+
 export type LogLevel = "info" | "debug" | "error";
 
 // ---------------------------------------------------------------- methods
@@ -315,10 +432,132 @@ export interface Methods {
   /** Opens the working directory in the file manager; failures are logged
    * by the back end and returned as the error. */
   "app.openAppDirectory": { params: Empty; result: null };
-  /** Downloads, verifies and installs the offered update (or starts one made
-   * ready before) off the interface thread; progress arrives as `update`
-   * pushes, and the program ends once the new copy is in place. */
-  "updates.install": { params: Empty; result: null };
+  /** The product's website and its online sound-pack editor (scheme and
+   * host); null where this build has no address. */
+  "app.webAddresses": { params: Empty; result: { website: string | null; pack_editor: string | null } };
+  /** Reveals the file of a notice with a "show_file" action in the file
+   * manager; a failure is only logged. */
+  "notices.showFile": { params: { id: number }; result: null };
+  /** The pack cache as it is now. */
+  "packs.list": { params: Empty; result: PackList };
+  /** Rescans the pack folders into the pack cache and raises the refresh
+   * counter (also pushed); replies with the new counter. */
+  "packs.refresh": { params: Empty; result: { counter: number } };
+  /** Asks the engine to load the keyboard and mouse packs of the settings again. */
+  "packs.reloadCurrent": { params: Empty; result: null };
+  /** Puts a pack in use: adds it to soundpacks_seen, sets keyboard_soundpack
+   * or mouse_soundpack, then asks the engine to load it with error recording. */
+  "packs.select": { params: { kind: PackKind; id: string }; result: ConfigSnapshot };
+  /** Stars or unstars a pack for the Home list (the default pins of its kind
+   * are copied in first when the user has none of that kind). */
+  "packs.togglePin": { params: { id: string }; result: ConfigSnapshot };
+  /** Shows the pack's folder in the file manager; the error is the failure text. */
+  "packs.openFolder": { params: { id: string }; result: null };
+  /** Shows the built-in or the custom pack folder of a kind (the custom one is
+   * created first); nothing is reported. */
+  "packs.openKindFolder": { params: { place: "built_in" | "custom"; kind: PackKind }; result: null };
+  /** Removes a custom pack's folder; built-in packs are refused. */
+  "packs.delete": { params: { id: string }; result: null };
+  /** Shows the native open-file dialog for a purpose; null when cancelled. */
+  "files.choose": { params: { purpose: FilePurpose }; result: ChosenFile | null };
+  /** The import's validation step for a chosen ZIP: basic file check, pack
+   * check and the pack's identifier. */
+  "packs.checkZip": { params: { token: string }; result: { pack_id: string } };
+  /** The import's conflict step: whether the pack is a new install or an update. */
+  "packs.zipInstallPlan": { params: { token: string; kind_hint: PackKindHint }; result: { mode: "install" | "update" } };
+  /** The import's install step; replies with the installed pack's name. */
+  "packs.installZip": { params: { token: string; kind_hint: PackKindHint; mode: "install" | "update" }; result: { name: string } };
+  /** Looks a pack up in the online library and checks the record. */
+  "library.lookupPack": { params: { pack_id: string }; result: { pack: LibraryPack; install_state: PackInstallState } };
+  /** Downloads, verifies and installs the pack of the latest lookup of this
+   * id, then reloads the packs in use and refreshes the pack cache. */
+  "library.installPack": { params: { pack_id: string }; result: { name: string } };
+  /** Reads a theme file the program was opened with. */
+  "themes.openFile": { params: { token: string }; result: ThemeOffer };
+  /** Looks a theme up in the online library and checks the record. */
+  "themes.lookupLibrary": { params: { theme_id: string }; result: null };
+  /** Downloads and reads the theme of the latest lookup of this id. */
+  "themes.downloadLibrary": { params: { theme_id: string }; result: ThemeOffer };
+  /** Puts the chosen parts of an offer on (saved theme, colours, images,
+   * settings, undo record); replies with the settings after the change. */
+  "themes.putOn": { params: { offer_id: number; colors: boolean; logo: boolean; background: boolean }; result: ConfigSnapshot };
+  /** Puts back the look from before the last undoable change when the look
+   * on screen is still the one it made; otherwise queues the notice "Nothing
+   * to undo. The look changed since.". */
+  "themes.undoLook": { params: Empty; result: ConfigSnapshot };
+  /** Stores a chosen image among the custom images; replies with its
+   * "/custom-images/…" address. The error is the store's message. */
+  "images.store": { params: { token: string }; result: { url: string } };
+  /** Sends a volume to the engine at once, without saving it (a slider
+   * move); refuses values that are not finite or outside 0 to 2. */
+  "sound.previewVolume": { params: { kind: PackKind; volume: number }; result: null };
+  /** Stores `volume` or `mouse_volume` (saved when it changed) and sends it
+   * to the engine; the slider's settled value. Same refusals. */
+  "sound.saveVolume": { params: { kind: PackKind; volume: number }; result: ConfigSnapshot };
+  /** The master switch: stores `enable_sound`, tells the engine and has the
+   * tray redraw its "Mute sounds" mark. */
+  "sound.setEnabled": { params: { value: boolean }; result: ConfigSnapshot };
+  /** A volume row's mute button: stores `enable_keyboard_sound` or
+   * `enable_mouse_sound` and tells the engine. */
+  "sound.setKindEnabled": { params: { kind: PackKind; value: boolean }; result: ConfigSnapshot };
+  /** The cached output devices; the error is the device cache's failure. */
+  "devices.outputs": { params: Empty; result: AudioDeviceInfo[] };
+  /** Re-enumerates the output and input devices into the cache (the new
+   * output list is also pushed); the error is the first enumeration failure. */
+  "devices.refresh": { params: Empty; result: null };
+  /** Whether an output device is found and offers an output configuration. */
+  "devices.test": { params: { id: string }; result: boolean };
+  /** Stores `selected_audio_device` (null = the system default), then
+   * switches the engine and the mood player to it. */
+  "devices.select": { params: { id: string | null }; result: ConfigSnapshot };
+  /** Asks the release host for the latest release, records the check in the
+   * settings and publishes the offer (none when not newer, and none on
+   * failure); the error is "Failed to check for updates: {}". */
+  "updates.check": { params: Empty; result: UpdateInfo };
+  /** The offer recorded by an earlier check when it is newer than the
+   * running version, with its release page. */
+  "updates.savedOffer": { params: Empty; result: UpdateInfo | null };
+  /** Downloads, verifies and starts the installer of the offer of this
+   * version that the back end holds (current or recorded), closing the
+   * window once it started; progress comes as `update` pushes. */
+  "updates.install": { params: { latest_version: string }; result: null };
+  /** Resets a failed download state that belongs to another version than
+   * the one given (an older offer's failure). */
+  "updates.clearStaleFailure": { params: { latest_version: string }; result: null };
+  /** Reset to Defaults: default look, sound on, keyboard volume 1.0, boost
+   * off, auto-start off with its registration removed, tray redrawn. */
+  "settings.resetDefaults": { params: Empty; result: ConfigSnapshot };
+  /** The code-hosting site (scheme and host) of the release, repository and
+   * contributors links. */
+  "app.codeSite": { params: Empty; result: { base: string } };
+  /** The newest `count` lines of the log ring (1 to 2000) and the ring's size. */
+  "log.lines": { params: { count: number }; result: LogLines };
+  /** Writes the whole ring to a new export file in the private folder (0600)
+   * and shows it in the file manager; replies with its path for display. */
+  "log.export": { params: Empty; result: { path: string } };
+  /** Whether verbose logging is on in this run. */
+  "log.verbose": { params: Empty; result: boolean };
+  /** Turns verbose logging and the per-keystroke trace on or off. */
+  "log.setVerbose": { params: { value: boolean }; result: null };
+  /** Creates the mood state from the settings if needed and returns it. */
+  "mood.state": { params: Empty; result: AmbianceState };
+  "mood.togglePlaying": { params: Empty; result: AmbianceState };
+  /** Flips the mood mute, saves it and has the tray redraw "Mute Mood". */
+  "mood.toggleMute": { params: Empty; result: AmbianceState };
+  /** The master volume in percent (clamped to 0..100); not saved. */
+  "mood.setGlobalVolume": { params: { percent: number }; result: AmbianceState };
+  /** Switches one sound on (at 0.5) or off; saved at once. */
+  "mood.toggleSound": { params: { id: string }; result: AmbianceState };
+  /** One active sound's own volume, 0.0 to 1.0; not saved. */
+  "mood.setSoundVolume": { params: { id: string; volume: number }; result: AmbianceState };
+  /** Removes one of the user's sounds (and its imported file); saved. */
+  "mood.removeSound": { params: { id: string }; result: AmbianceState };
+  /** Saves the mood volumes, mute and sounds into the settings. */
+  "mood.save": { params: Empty; result: null };
+  /** Imports a chosen audio file as the user's sound and switches it on;
+   * `added` is false when that sound was already in the list. The error is
+   * the import's sentence. */
+  "mood.importSound": { params: { token: string }; result: { added: boolean; state: AmbianceState } };
 }
 
 export type MethodName = keyof Methods;
@@ -337,7 +576,55 @@ export const METHODS = [
   "window.close",
   "app.info",
   "app.openAppDirectory",
+  "app.webAddresses",
+  "notices.showFile",
+  "packs.list",
+  "packs.refresh",
+  "packs.reloadCurrent",
+  "packs.select",
+  "packs.togglePin",
+  "packs.openFolder",
+  "packs.openKindFolder",
+  "packs.delete",
+  "files.choose",
+  "packs.checkZip",
+  "packs.zipInstallPlan",
+  "packs.installZip",
+  "library.lookupPack",
+  "library.installPack",
+  "themes.openFile",
+  "themes.lookupLibrary",
+  "themes.downloadLibrary",
+  "themes.putOn",
+  "themes.undoLook",
+  "images.store",
+  "sound.previewVolume",
+  "sound.saveVolume",
+  "sound.setEnabled",
+  "sound.setKindEnabled",
+  "devices.outputs",
+  "devices.refresh",
+  "devices.test",
+  "devices.select",
+  "updates.check",
+  "updates.savedOffer",
   "updates.install",
+  "updates.clearStaleFailure",
+  "settings.resetDefaults",
+  "app.codeSite",
+  "log.lines",
+  "log.export",
+  "log.verbose",
+  "log.setVerbose",
+  "mood.state",
+  "mood.togglePlaying",
+  "mood.toggleMute",
+  "mood.setGlobalVolume",
+  "mood.toggleSound",
+  "mood.setSoundVolume",
+  "mood.removeSound",
+  "mood.save",
+  "mood.importSound",
 ] as const satisfies readonly MethodName[];
 
 // ---------------------------------------------------------------- pushes
@@ -364,6 +651,18 @@ export interface PushEvents {
   update: UpdateState;
   /** The log ring got new lines. */
   logGeneration: { generation: number };
+  /** A pack-install link arrived (a checked "kx-" identifier). Link pushes
+   * start after ui.mounted; links that came earlier wait for it. */
+  packLink: { pack_id: string };
+  /** A theme file arrived (the program was opened with it). */
+  themeFile: { token: string };
+  /** A theme link arrived (a checked "th-" identifier). */
+  themeLink: { theme_id: string };
+  /** The output devices changed (a device appeared or vanished, or a refresh). */
+  outputDevices: AudioDeviceInfo[];
+  /** The mood state changed outside the Mood page (the tray's "Mute Mood",
+   * the key sounds muting or unmuting the mood). */
+  mood: AmbianceState;
 }
 
 export type PushEventName = keyof PushEvents;
@@ -377,6 +676,11 @@ export const PUSH_EVENTS = [
   "refresh",
   "update",
   "logGeneration",
+  "packLink",
+  "themeFile",
+  "themeLink",
+  "outputDevices",
+  "mood",
 ] as const satisfies readonly PushEventName[];
 
 // ---------------------------------------------------------------- wire

@@ -22,7 +22,7 @@ describe("App", () => {
     await vi.advanceTimersByTimeAsync(COVER_MS);
     expect(screen.queryByText("Loading...")).toBeNull();
     expect(screen.getAllByText("Clackwave")).toHaveLength(2);
-    expect(bridge.calls.map((c) => c.method).filter((m) => m !== "log.write")).toEqual(["ui.snapshot", "ui.mounted"]);
+    expect(bridge.calls.map((c) => c.method).filter((m) => m.startsWith("ui."))).toEqual(["ui.snapshot", "ui.mounted"]);
     expect(bridge.log[0]).toEqual({ level: "info", text: "🌍 Initializing global config context" });
   });
 
@@ -74,5 +74,22 @@ describe("App", () => {
     expect(bridge.listener_count("config")).toBe(1);
     unmount();
     expect(bridge.listener_count("config")).toBe(0);
+  });
+
+  it("renders the toasts and the two link dialogs once, outside the routed pages", async () => {
+    const bridge = create_mock_bridge();
+    render(() => <App bridge={bridge} />);
+    await settle();
+    await vi.advanceTimersByTimeAsync(COVER_MS);
+    expect(bridge.listener_count("packLink")).toBe(2);
+    expect(bridge.listener_count("themeFile")).toBe(2);
+    bridge.push("packLink", { pack_id: "kx-0123456789abcdef0123456789abcdef" });
+    bridge.push("notices", [{ id: 1, message: "Saved.", kind: "success", action: null }]);
+    await settle();
+    expect(screen.getByRole("dialog").getAttribute("aria-label")).toBe("Install sound pack");
+    expect(screen.getByText("Saved.")).toBeInTheDocument();
+    const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
+    await user.click(screen.getByText("Settings", { selector: ".dock-label" }));
+    expect(screen.getByRole("dialog").getAttribute("aria-label")).toBe("Install sound pack");
   });
 });

@@ -4,6 +4,9 @@ import { createSignal, onCleanup, onMount, Show } from "solid-js";
 import { BridgeError, type Bridge } from "../bridge/client";
 import { PUSH_EVENTS, type PushEventName, type PushEvents } from "../bridge/protocol";
 import { Header } from "../components/Header";
+import { LibraryInstallModal } from "../components/ui/LibraryInstallModal";
+import { ThemeImportModal } from "../components/ui/ThemeImportModal";
+import { Toasts } from "../components/ui/Toasts";
 import { WindowController } from "../components/WindowController";
 import { apply_push, create_interface_state, InterfaceProvider, type InterfaceState } from "../state/interface";
 import { component_signal, delay, spawn } from "../utils/delay";
@@ -37,6 +40,10 @@ function Interface(props: { router: Router }) {
       <RouterProvider router={props.router}>
         <Layout>
           <RouteView />
+          {/* Outside the routed pages, inside the themed frame; one each for the window's life. */}
+          <Toasts />
+          <LibraryInstallModal />
+          <ThemeImportModal />
         </Layout>
       </RouterProvider>
     </div>

@@ -37,6 +37,8 @@ export interface InterfaceState {
   config_revision(): number;
   /** Shows a refused call's sentence as an error notice. */
   report_error(message: string): void;
+  /** Shows a message of the page's own as a success notice. */
+  report_success(message: string): void;
 }
 
 /** Builds the mirrors from the first snapshot. */
@@ -53,6 +55,11 @@ export function create_interface_state(bridge: Bridge, snapshot: UiSnapshot): In
   let saved_themes_revision = snapshot.saved_themes.revision;
   let themes_config_revision = snapshot.themes_config.revision;
   let local_notice_id = 0;
+  const local_notice = (kind: Notice["kind"], message: string) => {
+    // Local notices count down from -1 so they never meet the back end's ids.
+    local_notice_id -= 1;
+    push_notices(notices, set_notices, [{ id: local_notice_id, message, kind, action: null }]);
+  };
 
   const state: InterfaceState & { apply_push: PushApplier } = {
     bridge,
@@ -73,11 +80,8 @@ export function create_interface_state(bridge: Bridge, snapshot: UiSnapshot): In
       set_config(reconcile(next.config));
     },
     config_revision: () => config_revision,
-    report_error(message) {
-      // Local notices count down from -1 so they never meet the back end's ids.
-      local_notice_id -= 1;
-      push_notices(notices, set_notices, [{ id: local_notice_id, message, kind: "error", action: null }]);
-    },
+    report_error: (message) => local_notice("error", message),
+    report_success: (message) => local_notice("success", message),
     apply_push: {
       config: (data) => state.apply_config(data),
       savedThemes: (data: SavedThemesSnapshot) => {
@@ -95,6 +99,13 @@ export function create_interface_state(bridge: Bridge, snapshot: UiSnapshot): In
       refresh: (data) => set_refresh(data.counter),
       update: (data) => set_update(reconcile(data)),
       logGeneration: (data) => set_log_generation(data.generation),
+      // Links and theme files go to the dialogs, which listen for them themselves.
+      packLink: () => {},
+      themeFile: () => {},
+      themeLink: () => {},
+      // The device selector and the Mood page listen while they are shown.
+      outputDevices: () => {},
+      mood: () => {},
     },
   };
   return state;

@@ -1,0 +1,70 @@
+// devices.*: the output device selector.
+#include "bridge/bridge.h"
+
+#include "libs/audio/device_manager.h"
+#include "libs/audio/engine/engine.h"
+#include "state/ambiance.h"
+#include "state/config.h"
+
+namespace bridge::devices {
+
+namespace {
+
+namespace device_manager = libs::audio::device_manager;
+
+Value device_list(const std::vector<device_manager::AudioDeviceInfo>& devices)
+{
+    auto list = Value::array();
+    for (const auto& device : devices) {
+        auto item = Value::object();
+        item.set("id", device.id);
+        item.set("name", device.name);
+        item.set("is_default", device.is_default);
+        list.push(std::move(item));
+    }
+    return list;
+}
+
+} // namespace
+
+utils::Result<Value> outputs(WindowedApp&, const Value&)
+{
+    auto devices = device_manager::DeviceCache::global().get_output_devices();
+    if (devices.is_error())
+        return utils::Error("Failed to access device cache");
+    return device_list(devices.value());
+}
+
+utils::Result<Value> refresh(WindowedApp& app, const Value&)
+{
+    auto& cache = device_manager::DeviceCache::global();
+    TRY(cache.refresh());
+    if (auto devices = cache.get_output_devices(); devices.is_ok())
+        app.pump().push("outputDevices", device_list(devices.value()));
+    return Value();
+}
+
+utils::Result<Value> test(WindowedApp&, const Value& params)
+{
+    const auto& id = params.find("id")->as_string();
+    auto works = device_manager::DeviceManager::system().test_device(id == "default" ? "output_default" : id);
+    if (works.is_error())
+        return utils::Error(works.error().message());
+    return Value(works.value());
+}
+
+utils::Result<Value> select(WindowedApp& app, const Value& params)
+{
+    const auto* id = params.find("id");
+    // The system default is stored as no device, never as "default".
+    std::optional<std::string> device;
+    if (id->is_string() && id->as_string() != "default")
+        device = id->as_string();
+    state::config::update_config([&](state::config::AppConfig& config) { config.selected_audio_device = device; });
+    if (auto sender = libs::audio::engine::try_audio_engine_sender())
+        sender->send(libs::audio::engine::SwitchDevice { device });
+    state::ambiance::switch_device(device);
+    return config_reply(app);
+}
+
+} // namespace bridge::devices

@@ -1,0 +1,101 @@
+// themes.* and images.*: theme files offered to the page, the parts of an
+// offer put on, the undo of the last look change, and the image picker's
+// store.
+#include "bridge/bridge.h"
+
+#include "libs/shell/file_tokens.h"
+#include "libs/themes/carried_images.h"
+#include "libs/themes/custom_images.h"
+#include "libs/themes/theme_file.h"
+#include "libs/themes/theme_operations.h"
+#include "state/path.h"
+
+namespace bridge::themes {
+
+namespace {
+
+namespace tokens = libs::shell::file_tokens;
+using utils::theme_share::ThemeFile;
+
+// Only the latest offer is kept: the page offers one theme at a time.
+struct Offer {
+    std::uint64_t id = 0;
+    ThemeFile file;
+    std::string fingerprint;
+};
+std::optional<Offer> OFFER;
+std::uint64_t LAST_OFFER_ID = 0;
+
+constexpr std::string_view OFFER_GONE = "This theme is no longer offered. Open it again.";
+
+Value offer_value(const Offer& offer)
+{
+    auto preview = utils::theme_share::theme_file_preview_look(offer.file);
+    auto out = Value::object();
+    out.set("offer_id", Value::from_u64(offer.id));
+    out.set("name", offer.file.name);
+    out.set("author", Value::from_optional(offer.file.author));
+    out.set("description", Value::from_optional(offer.file.description));
+    out.set("colors", utils::theme_share::colors_of(preview).serialize());
+    out.set("logo", preview.logo ? preview.logo->serialize() : Value());
+    out.set("background", preview.background ? preview.background->serialize() : Value());
+    out.set("size", Value());
+    auto source = Value::object();
+    source.set("kind", "file");
+    out.set("source", std::move(source));
+    return out;
+}
+
+} // namespace
+
+utils::Result<Value> open_file(WindowedApp&, const Value& params)
+{
+    auto path = tokens::find(tokens::Purpose::ThemeFile, params.find("token")->as_string());
+    if (!path)
+        return utils::Error(std::string(OFFER_GONE));
+    ThemeFile file = TRY(utils::theme_share::read_theme_file_at(*path));
+    std::string fingerprint = utils::theme_share::theme_fingerprint(file);
+    OFFER = Offer { ++LAST_OFFER_ID, std::move(file), std::move(fingerprint) };
+    return offer_value(*OFFER);
+}
+
+utils::Result<Value> put_on(WindowedApp& app, const Value& params)
+{
+    const Value* id = params.find("offer_id");
+    if (!OFFER || id->number_kind() != utils::json::NumberKind::Unsigned || id->as_u64_bits() != OFFER->id)
+        return utils::Error(std::string(OFFER_GONE));
+    utils::theme_share::LookParts parts { params.find("colors")->as_bool(), params.find("logo")->as_bool(),
+        params.find("background")->as_bool() };
+    if (!parts.colors && !parts.logo && !parts.background)
+        return utils::Error("Choose at least one part of the theme to use.");
+    TRY(utils::theme::import_theme_flow(utils::theme::process_theme_stores(), OFFER->file,
+        state::saved_themes::ImportedSource { OFFER->fingerprint }, parts));
+    // The colours list and the saved themes reach the page before the
+    // settings that name their entries.
+    app.pump().pass();
+    return config::get(app, params);
+}
+
+utils::Result<Value> undo_look(WindowedApp& app, const Value& params)
+{
+    utils::theme::undo_theme_import(utils::theme::process_theme_stores());
+    return config::get(app, params);
+}
+
+} // namespace bridge::themes
+
+namespace bridge::images {
+
+utils::Result<Value> store(WindowedApp&, const Value& params)
+{
+    namespace tokens = libs::shell::file_tokens;
+    auto path = tokens::find(tokens::Purpose::Image, params.find("token")->as_string());
+    if (!path)
+        return utils::Error("This image is no longer chosen. Pick it again.");
+    std::string url = TRY(utils::path::copy_file(path->string(), utils::custom_images::save_picked_image));
+    auto out = Value::object();
+    out.set("url", std::move(url));
+    return out;
+}
+
+} // namespace bridge::images

@@ -1,0 +1,115 @@
+#include "bridge/bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <regex>
+
+namespace {
+
+using bridge::FieldType;
+
+// Each command's fields are the page's params for it, name and type.
+TEST(BridgeTable, FieldsMatchThePageParams)
+{
+    std::ifstream in(std::string(CW_SOURCE_DIR) + "/ui/src/bridge/protocol.ts");
+    if (!in)
+        GTEST_SKIP() << "the interface's protocol.ts is not in this tree";
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::map<std::string, FieldType> types {
+        { "string", FieldType::String }, { "string | null", FieldType::OptionalString },
+        { "number", FieldType::Number }, { "boolean", FieldType::Bool }, { "SwitchKey", FieldType::String },
+        { "PackKind", FieldType::String }, { "LogLevel", FieldType::String }, { "FilePurpose", FieldType::String },
+        { "PackKindHint", FieldType::Number }, { "\"built_in\" | \"custom\"", FieldType::String },
+        { "\"install\" | \"update\"", FieldType::String },
+    };
+    std::regex line("\n  \"([a-z]+\\.[A-Za-z]+)\": \\{ params: (Empty|\\{ ([^}]*) \\});");
+    std::regex field("([a-z_]+): ([^;]+)(; |$)");
+    std::map<std::string, std::vector<std::pair<std::string, FieldType>>> page;
+    for (std::sregex_iterator it(text.begin(), text.end(), line), last; it != last; ++it) {
+        auto& fields = page[(*it)[1]];
+        std::string body = (*it)[3];
+        for (std::sregex_iterator f(body.begin(), body.end(), field), end; f != end; ++f) {
+            auto type = types.find((*f)[2]);
+            ASSERT_NE(type, types.end()) << (*it)[1] << ": no mapping for " << (*f)[2];
+            fields.emplace_back((*f)[1], type->second);
+        }
+    }
+    ASSERT_EQ(page.size(), bridge::command_table().size());
+    for (auto& command : bridge::command_table()) {
+        SCOPED_TRACE(std::string(command.method));
+        std::vector<std::pair<std::string, FieldType>> ours;
+        for (auto& f : command.fields)
+            ours.emplace_back(std::string(f.name), f.type);
+        EXPECT_EQ(page[std::string(command.method)], ours);
+    }
+}
+
+TEST(BridgeCommands, VolumesAreFiniteAndInRange)
+{
+    struct Case {
+        double volume;
+        double max;
+        std::string error; // empty: taken
+    } cases[] = {
+        { 0.0, 2.0, "" },
+        { 2.0, 2.0, "" },
+        { 0.35, 1.0, "" },
+        { 100.0, 100.0, "" },
+        { 2.0001, 2.0, "The volume must be between 0 and 2." },
+        { -0.01, 1.0, "The volume must be between 0 and 1." },
+        { 101.0, 100.0, "The volume must be between 0 and 100." },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.volume);
+        auto checked = bridge::checked_volume(utils::json::Value::from_f64(c.volume), c.max);
+        if (c.error.empty()) {
+            ASSERT_TRUE(checked.is_ok()) << checked.error().message();
+            EXPECT_FLOAT_EQ(checked.value(), static_cast<float>(c.volume));
+        } else {
+            ASSERT_TRUE(checked.is_error());
+            EXPECT_EQ(checked.error().message(), c.error);
+        }
+    }
+}
+
+// JSON has no NaN or infinity; a number too large for a double is the one way to send one.
+TEST(BridgeCommands, AnOverflowingVolumeIsRefused)
+{
+    auto decoded = bridge::decode("app://main/",
+        R"({"id":1,"method":"sound.saveVolume","params":{"kind":"keyboard","volume":1e999}})");
+    if (auto* refused = std::get_if<bridge::Refusal>(&decoded)) {
+        // Refused already at reading: also fine, nothing reaches the engine.
+        EXPECT_FALSE(refused->error.empty());
+        return;
+    }
+    auto& call = std::get<bridge::Decoded>(decoded);
+    auto checked = bridge::checked_volume(*call.params.find("volume"), 2.0);
+    ASSERT_TRUE(checked.is_error());
+    EXPECT_EQ(checked.error().message(), "The volume must be a finite number.");
+}
+
+TEST(BridgeDecode, TakesATextOrNullWhereTheFieldIsOptional)
+{
+    struct Case {
+        const char* params;
+        std::string error;
+    } cases[] = {
+        { R"({"id":null})", "" },
+        { R"({"id":"alsa:hw0"})", "" },
+        { R"({"id":3})", "The field \"id\" of devices.select must be a text or null." },
+        { R"({})", "The command devices.select needs the field \"id\"." },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.params);
+        auto decoded = bridge::decode("app://main/",
+            std::string(R"({"id":1,"method":"devices.select","params":)") + c.params + "}");
+        auto* refused = std::get_if<bridge::Refusal>(&decoded);
+        EXPECT_EQ(refused ? refused->error : "", c.error);
+    }
+}
+
+} // namespace

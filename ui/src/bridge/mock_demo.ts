@@ -1,0 +1,154 @@
+// States the mock build can open with "?demo=<name>", for looking at the
+// dialogs outside the program's window (scripts/screenshots.sh).
+import { pack_entry } from "./defaults";
+import type { MockBridge } from "./mock";
+import { sample_offer } from "./mock";
+import { PAGE_DEMOS } from "./mock_demo_pages";
+
+const never = () => new Promise<never>(() => {});
+
+export const DEMOS: Record<string, (bridge: MockBridge) => void> = {
+  toasts: (b) =>
+    b.push("notices", [
+      { id: 1, message: "Saved. Your friend can double-click the file to use it.", kind: "success", action: "show_file" },
+      { id: 2, message: "Default look is on.", kind: "success", action: "undo" },
+      { id: 3, message: "Could not save your changes. rename: No space left on device", kind: "error", action: null },
+    ]),
+  "library-looking-up": (b) => {
+    b.override("library.lookupPack", never);
+    b.push("packLink", { pack_id: "kx-0123456789abcdef0123456789abcdef" });
+  },
+  "library-offer": (b) => b.push("packLink", { pack_id: "kx-0123456789abcdef0123456789abcdef" }),
+  "library-update": (b) => {
+    b.override("library.lookupPack", ({ pack_id }) => ({
+      pack: { id: pack_id, name: "Cream Switches", author: "Ana", type: "keyboard", category: "keyboard", revision: 4, checksum: "0".repeat(64), zipSize: 700_000 },
+      install_state: { state: "installed", version: 3 },
+    }));
+    b.push("packLink", { pack_id: "kx-0123456789abcdef0123456789abcdef" });
+  },
+  "library-failed": (b) => {
+    b.fail_next("library.lookupPack", "Could not reach the sound pack library. Check your connection and try again.");
+    b.push("packLink", { pack_id: "kx-0123456789abcdef0123456789abcdef" });
+  },
+  "theme-offer": (b) => {
+    b.override("themes.openFile", () => ({
+      ...sample_offer(1),
+      logo: {
+        border_color: "var(--color-primary)",
+        text_color: "var(--color-primary)",
+        shadow_color: "var(--color-secondary)",
+        background_color: "var(--color-base-100)",
+        background_image: null,
+        use_background_image: false,
+        muted_background: "var(--color-base-300)",
+        muted_background_image: null,
+        use_muted_background_image: false,
+        dimmed_when_muted: true,
+      },
+    }));
+    b.push("themeFile", { token: "theme-1" });
+  },
+  "theme-opening": (b) => {
+    b.override("themes.openFile", never);
+    b.push("themeFile", { token: "theme-1" });
+  },
+  "theme-failed": (b) => {
+    b.fail_next("themes.openFile", "This is not a Clackwave theme file.");
+    b.push("themeFile", { token: "theme-1" });
+  },
+  "theme-done": (b) => {
+    b.push("themeLink", { theme_id: "th-0123456789abcdef0123456789abcdef" });
+    setTimeout(() => (document.querySelector(".modal-action .btn-neutral") as HTMLButtonElement | null)?.click(), 50);
+  },
+  "import-steps": (b) => {
+    b.file_choices.push({ token: "zip-1", file_name: "cream-switches.zip" });
+    b.fail_next("packs.zipInstallPlan", "A sound pack with ID 'cream' already exists.\nPlease remove the existing sound pack and try again.");
+    setTimeout(() => {
+      (document.getElementById("soundpack_import_modal") as HTMLDialogElement | null)?.showModal();
+      (document.querySelector("#soundpack_import_modal .btn-neutral") as HTMLButtonElement | null)?.click();
+    }, 50);
+  },
+  "import-instructions": () => {
+    setTimeout(() => (document.getElementById("soundpack_import_modal") as HTMLDialogElement | null)?.showModal(), 50);
+  },
+  manage: (b) => {
+    b.packs.last_scan = Math.floor(Date.now() / 1000) - 3 * 3600;
+    void b.call("packs.refresh", {});
+    setTimeout(() => (document.querySelectorAll<HTMLInputElement>("input[name=soundpack-tab]")[2])?.click(), 50);
+  },
+  "bench-table": (b) => void bench_table(b),
+  "delete-pack": () => {
+    setTimeout(() => (document.getElementById("confirm_delete_modal_keyboard/cherry-blue") as HTMLDialogElement | null)?.showModal(), 50);
+  },
+};
+
+/** Waits until `ready()` holds, checking once per frame. */
+function frames_until(ready: () => boolean): Promise<void> {
+  return new Promise((resolve) => {
+    const check = () => (ready() ? resolve() : requestAnimationFrame(check));
+    check();
+  });
+}
+
+/** The pack-table figures: 500 packs rendered from a refresh, then one
+ * filter step per keystroke, each timed to the end of its layout. The
+ * result lands in window.__bench (read by bench/ui_pack_table.sh). */
+async function bench_table(b: MockBridge): Promise<void> {
+  const count = 500;
+  b.packs.soundpacks = Array.from({ length: count }, (_, i) =>
+    pack_entry(`keyboard/generated-${i}`, `Generated pack ${i}`, { author: `Author ${i % 37}`, tags: ["generated", `set-${i % 10}`] }),
+  );
+  b.packs.count = { keyboard: count, mouse: 0 };
+  const rows = () => document.querySelectorAll("tbody tr").length;
+  // A yardstick of this machine and engine: the same number of plain rows
+  // with three cells and an SVG each, built with the DOM interface.
+  const plain_start = performance.now();
+  const table = document.createElement("table");
+  for (let i = 0; i < count; i++) {
+    const tr = table.insertRow();
+    for (let c = 0; c < 3; c++) {
+      const td = tr.insertCell();
+      td.className = "flex items-center gap-4";
+      td.append(document.createElementNS("http://www.w3.org/2000/svg", "svg"), `cell ${i}`);
+    }
+  }
+  document.body.append(table);
+  void document.body.offsetHeight;
+  const plain_ms = performance.now() - plain_start;
+  table.remove();
+  const start = performance.now();
+  await b.call("packs.refresh", {});
+  for (let i = 0; i < 20 && rows() !== count; i++) await Promise.resolve();
+  const script_ms = performance.now() - start;
+  void document.body.offsetHeight;
+  const layout_ms = performance.now() - start;
+  await frames_until(() => rows() === count);
+  await new Promise((resolve) => requestAnimationFrame(resolve));
+  const render_ms = performance.now() - start;
+  const search = document.querySelector<HTMLInputElement>("input[placeholder^='Search keyboard']")!;
+  const keystrokes: number[] = [];
+  for (const text of ["g", "ge", "gen", "gene", "gener", "generated", "generated pack", "generated pack 4", "generated pack 42", "generated pack 4", "generated pack", ""]) {
+    const t = performance.now();
+    search.value = text;
+    search.dispatchEvent(new Event("input", { bubbles: true }));
+    void document.body.offsetHeight;
+    keystrokes.push(performance.now() - t);
+  }
+  (window as unknown as { __bench: unknown }).__bench = { packs: count, rows: rows(), plain_ms, script_ms, layout_ms, render_ms, keystrokes_ms: keystrokes };
+}
+
+/** Runs the demo the page's address names, once the page is up. */
+export function run_demo(bridge: MockBridge, search: string): void {
+  const name = new URLSearchParams(search).get("demo");
+  const page_demo = name ? PAGE_DEMOS[name] : undefined;
+  page_demo?.before?.(bridge);
+  const demo = name ? (DEMOS[name] ?? page_demo?.after) : undefined;
+  if (!demo) return;
+  // ui.mounted comes once the first render is on screen, like the link pushes.
+  const call = bridge.call.bind(bridge);
+  bridge.call = (async (method: string, params: unknown) => {
+    const result = await call(method as never, params as never);
+    if (method === "ui.mounted") setTimeout(() => demo(bridge), 150);
+    return result;
+  }) as typeof bridge.call;
+}

@@ -1,0 +1,52 @@
+// Keyboard use of an overlay dialog: focus moves into it when it opens,
+// Tab stays inside it, Escape cancels, and focus goes back where it was.
+import { onCleanup, onMount } from "solid-js";
+
+const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), select, textarea, [tabindex]:not([tabindex="-1"])';
+
+export function use_modal_focus(box: () => HTMLElement | undefined, on_escape: () => void): void {
+  const before = document.activeElement as HTMLElement | null;
+  const focusables = () => [...(box()?.querySelectorAll<HTMLElement>(FOCUSABLE) ?? [])];
+  const on_key = (event: KeyboardEvent) => {
+    if (event.key === "Escape") {
+      event.preventDefault();
+      on_escape();
+      return;
+    }
+    if (event.key !== "Tab") return;
+    const items = focusables();
+    if (items.length === 0) {
+      event.preventDefault();
+      return;
+    }
+    const first = items[0];
+    const last = items[items.length - 1];
+    const inside = box()?.contains(document.activeElement) ?? false;
+    if (event.shiftKey && (document.activeElement === first || !inside)) {
+      event.preventDefault();
+      last.focus();
+    } else if (!event.shiftKey && (document.activeElement === last || !inside)) {
+      event.preventDefault();
+      first.focus();
+    }
+  };
+  onMount(() => {
+    document.addEventListener("keydown", on_key);
+    (focusables()[0] ?? box())?.focus();
+  });
+  onCleanup(() => {
+    document.removeEventListener("keydown", on_key);
+    if (before && document.contains(before)) before.focus();
+  });
+}
+
+/** Opens a dialog element that stays in the page, modally. */
+export function show_dialog(id: string): void {
+  const dialog = document.getElementById(id);
+  if (dialog instanceof HTMLDialogElement && !dialog.open) dialog.showModal();
+}
+
+/** Takes the focus off the focused element, which closes a focus dropdown. */
+export function blur_active(): void {
+  (document.activeElement as HTMLElement | null)?.blur?.();
+}
