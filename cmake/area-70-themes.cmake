@@ -78,24 +78,6 @@ if(TARGET theme_import)
   target_include_directories(theme_import PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 endif()
 
-# Fuzz targets (clang only: CC=clang-16 CXX=clang++-16 -DCLACKWAVE_FUZZ=ON, see
-# scripts/fuzz.sh). Each runs briefly over its corpus as a test; longer runs
-# are bench/fuzz_themes.sh.
-option(CLACKWAVE_FUZZ "Build the libFuzzer targets (clang)" OFF)
-if(CLACKWAVE_FUZZ)
-  foreach(target theme_file manifest image_path)
-    add_executable(${target}_fuzz tests/fuzz/${target}_fuzz.cpp)
-    target_link_libraries(${target}_fuzz PRIVATE cw_themes cw_images_direct)
-    target_compile_options(${target}_fuzz PRIVATE -fsanitize=fuzzer)
-    target_link_options(${target}_fuzz PRIVATE -fsanitize=fuzzer)
-    set_target_properties(${target}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-    # Theme files are read through the archive module beside the program.
-    add_dependencies(${target}_fuzz clackwave_archive)
-  endforeach()
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-  file(CREATE_LINK ${CLACKWAVE_STAGE_DIR}/lib ${CMAKE_BINARY_DIR}/fuzz/lib SYMBOLIC)
-endif()
-
 # End-to-end: theme files put on in the real window (see tests/e2e/).
 if(CLACKWAVE_TESTS)
   add_test(NAME e2e_themes COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/themes_e2e_test.py)

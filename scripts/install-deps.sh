@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git python3
-  clang-16 libclang-rt-16-dev
+  clang-16 libclang-rt-16-dev llvm-16   # the sanitizer and fuzzer runtimes, the symbolizer
   googletest libgtest-dev libgmock-dev
   # libraries
   nlohmann-json3-dev libfmt-dev libspdlog-dev libicu-dev

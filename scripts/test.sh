@@ -34,7 +34,3 @@ pids+=("$DBUS_SESSION_BUS_PID")
 
 ctest --test-dir "${CLACKWAVE_BUILD_DIR:-build-test}" --output-on-failure --parallel "$(nproc)" "$@"
 
-# The theme readers under libFuzzer (clang, sanitizers), a short run each.
-if [ -z "${CLACKWAVE_SKIP_FUZZ:-}" ]; then
-  bash scripts/fuzz.sh 20
-fi

@@ -173,15 +173,16 @@ bool LineFilter::handle_line(std::string_view line)
 
     std::string message;
     char letter = keyboard ? 'K' : 'M';
+    auto held = [&](const auto& entry) { return entry.first == letter && entry.second == name; };
     if (press) {
         const auto& enabled = keyboard ? m_settings.enabled_keyboards : m_settings.enabled_mice;
         if (!enabled.empty() && device != "-" && std::find(enabled.begin(), enabled.end(), device) == enabled.end())
             return true;
-        if (keyboard || name.rfind("MouseWheel", 0) != 0)
+        // Held once however often it is pressed, so the worker's end releases it once.
+        if ((keyboard || name.rfind("MouseWheel", 0) != 0) && std::none_of(m_pressed.begin(), m_pressed.end(), held))
             m_pressed.emplace_back(letter, std::string(name));
         message = std::string(name);
     } else {
-        auto held = [&](const auto& entry) { return entry.first == letter && entry.second == name; };
         if (std::none_of(m_pressed.begin(), m_pressed.end(), held))
             return true;
         m_pressed.erase(std::remove_if(m_pressed.begin(), m_pressed.end(), held), m_pressed.end());

@@ -57,6 +57,8 @@ utils::Result<const Table*> module_table(std::string_view file, const char* entr
     static std::once_flag once;
     static const Table* table = nullptr;
     static std::string error;
+    // Held here (a store the compiler keeps), so leak checkers see it is kept on purpose.
+    [[maybe_unused]] static Module* volatile kept = nullptr;
     std::call_once(once, [&] {
         auto module = Module::open(file);
         if (module.is_error()) {
@@ -69,7 +71,7 @@ utils::Result<const Table*> module_table(std::string_view file, const char* entr
             return;
         }
         table = get.value()();
-        new Module(module.release_value()); // never closed
+        kept = new Module(module.release_value()); // never closed
     });
     if (!table)
         return utils::Error(error);

@@ -95,7 +95,9 @@ Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs:
         return Error(std::string(WRONG_KIND));
     TRY(utils::path::ensure_dir(folder));
 
-    fs::path const partial = folder / ("sound-" + random_uuid_hex() + ".partial");
+    // Under the stored name's extension: the decoder takes it as a hint, so the
+    // proof below decodes the file as the player will.
+    fs::path const partial = folder / ("sound-" + random_uuid_hex() + ".partial." + *extension);
     auto source = platform::open_file(picked, O_RDONLY);
     if (!source)
         return Error(fmt::format("Could not open the file: {}", std::strerror(source.error().code())));

@@ -36,7 +36,8 @@ protected:
     {
         std::string bytes = test::read_file(file());
         std::vector<float> out(bytes.size() / sizeof(float));
-        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+        if (!out.empty()) // an empty vector's data() may be null, which memcpy must not get
+            std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
         return out;
     }
 

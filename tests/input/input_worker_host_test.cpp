@@ -157,6 +157,21 @@ TEST_F(HostFilter, HeldKeysAreReleasedWhenTheWorkerDies)
     EXPECT_EQ(drain(h.mouse), (std::vector<std::string> { "UP:MouseLeft" }));
 }
 
+// A press that comes again before its release (a lost release line) is still
+// one held key: the worker's end releases it once.
+TEST_F(HostFilter, AKeyPressedTwiceIsReleasedOnce)
+{
+    Harness h;
+    LineFilter filter(h.senders);
+    for (const char* line : { "K	a	KeyM	down", "K	a	KeyM	down", "M	b	MouseLeft	down", "M	b	MouseLeft	down" })
+        EXPECT_TRUE(filter.handle_line(line));
+    EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "KeyM", "KeyM" }));
+    drain(h.mouse);
+    filter.release_held();
+    EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "UP:KeyM" }));
+    EXPECT_EQ(drain(h.mouse), (std::vector<std::string> { "UP:MouseLeft" }));
+}
+
 TEST_F(HostFilter, ClosedChannelStopsTheRun)
 {
     Harness h;

@@ -1,5 +1,6 @@
 #include "mood_fixture.h"
 
+#include "media/decoder.h"
 #include "state/mood_sounds.h"
 
 #include <gtest/gtest.h>
@@ -233,3 +234,31 @@ TEST(MoodImport, TwoImportsOfTheSameContentAtOnceBothSucceed)
 }
 
 } // namespace
+
+// The import proves a file decodes under the name it is stored with: FFmpeg
+// takes the extension as a hint when the first bytes say nothing clear. These
+// 109 bytes (found by fuzzing) are a few MP3 frames that decode as
+// "x.partial" but not as "x.flac".
+TEST(MoodImport, ATakenSoundOpensUnderItsStoredName)
+{
+    TempDir temp;
+    std::string const frames(
+        "\x29\xff\xf3\x40\xc4\x20\x36\x42\xc4\x0e\x17\x4c\x20\x53\x54\x41\x52\x20\xf6\x90\x03\x00\x70\x60"
+        "\x00\x00\x52\x49\x2a\x2a\xff\xff\xff\xff\xff\xff\xff\xff\xaa\x00\x00\x00\x00\x00\x00\x00\xff\xf3"
+        "\x42\xc4\x0e\x17\x01\x00\x60\xc6\x30\xaa\xaa\x00\x00\x00\x00\x00\x2a\x2a\x2a\x2a\x2a\x2a\x2a\x2a"
+        "\x20\x53\x54\x41\x52\x54\x20\x53\x43\x52\x49\x50\x54\x20\x2a\x2a\x2a\x2a\x2a\x2a\x2a\x2a\xc6\x30"
+        "\xaa\xaa\x00\x00\x00\x00\x00\x00\x00\xff\xf3\x42\xc4",
+        109);
+    for (const char* extension : { "flac", "ogg", "m4a", "wav", "mp3" }) {
+        SCOPED_TRACE(extension);
+        auto picked = temp.path() / (std::string("stray.") + extension);
+        test::write_file(picked, frames);
+        auto result = import_mood_sound_into(picked, temp.path() / "mood_sounds");
+        if (result.is_ok()) {
+            auto reader = libs::audio::engine::AudioFileReader::open(temp.path() / "mood_sounds" / result->file_name);
+            EXPECT_TRUE(reader.is_ok()) << reader.error().message();
+        } else {
+            EXPECT_TRUE(names_in(temp.path() / "mood_sounds").empty());
+        }
+    }
+}

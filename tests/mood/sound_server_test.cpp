@@ -20,6 +20,18 @@ using namespace mood_test;
 
 namespace {
 
+// Under ASan the feeder converts the other-rate sound slower than it plays,
+// so the output has gaps that the optimised build does not.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 constexpr uint32_t RATE = 48000;
 
 bool sound_server_running() { return test::run_command({ "pactl", "info" }) == 0; }
@@ -88,6 +100,8 @@ TEST(MoodSoundServer, SoundsPlayMixedAndTheKeySoundMuteSilencesThem)
 {
     if (!sound_server_running())
         GTEST_SKIP() << "no sound server (scripts/test.sh starts one)";
+    if (SANITIZED)
+        GTEST_SKIP() << "real-time output needs the optimised build";
     TempDir temp;
     FakeEnvironment environment(temp.path());
     // A built-in's name with WAV content (the decoder goes by content), and

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace utils::theme_share;
 using namespace std::string_literals;
 
@@ -63,6 +65,25 @@ TEST(ImageHeader, DimensionsFromTheHeaderAlone)
     std::string huge = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x1f\x40\0\0\x17\x70\x08\x06\0\0\0"s;
     EXPECT_FALSE(image_dimensions_ok(huge));
     EXPECT_FALSE(image_dimensions_ok("GIF89a\0\0\0\0"s)) << "zero width";
+    // A BMP whose info header claims to be 4 GB long, or whose pixels start
+    // 4 GB in (found by fuzzing: the picture loader reserved that much). Only
+    // the header sizes of the BMP versions and pixels inside the file are taken.
+    std::string bmp = test::picture("bmp", 3, 2);
+    ASSERT_GE(bmp.size(), 18u);
+    auto with = [&](std::size_t at, std::uint32_t value) {
+        std::string odd = bmp;
+        std::memcpy(odd.data() + at, &value, 4);
+        return odd;
+    };
+    // The oldest header form (12 bytes) has the same offset field.
+    std::string core = with(14, 12u);
+    std::memcpy(core.data() + 10, "\x36\x00\x00\x84", 4);
+    std::memcpy(core.data() + 18, "\x02\x00\x02\x00", 4); // 2 x 2 in 16-bit fields
+    for (const std::string& odd : { with(14, 0xffff0028u), with(14, 41u), with(14, 0u), with(10, 0xfffd0036u),
+             with(10, std::uint32_t(bmp.size() + 1)), core }) {
+        EXPECT_FALSE(image_dimensions_ok(odd));
+        EXPECT_FALSE(decoded_image_type(odd));
+    }
 
     // WebP chunks: a lossless bitmap inside its canvas, and an animation frame
     // that reaches past it.

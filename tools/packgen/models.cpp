@@ -93,14 +93,19 @@ void strike(Buffer& out, Rng& rng, const Blow& blow, double at, double strength,
         band.gain *= v.plate;
         band_modes(modes, band, board, pitch, v.tilt);
         for (std::size_t k = first; k < modes.size(); ++k) {
-            modes[k].gain *= rng.range(0.4, 1.6) * (rng.uniform() < 0.5 ? -1.0 : 1.0);
+            // One draw a statement: the order of draws within an expression is the
+            // compiler's, and the packs must not depend on it.
+            const double gain = rng.range(0.4, 1.6);
+            modes[k].gain *= gain * (rng.uniform() < 0.5 ? -1.0 : 1.0);
             // The key's own mass pulls each mode a little.
             modes[k].freq *= rng.jitter(0.035);
         }
     }
     add_modes(out, force, modes);
-    add_tick(out, rng, at, blow.tick_decay * rng.jitter(0.3), blow.tick_cutoff * std::sqrt(v.tilt),
-        blow.tick * strength * rng.jitter(0.3) * std::sqrt(v.tilt));
+    const double tick_level = rng.jitter(0.3);
+    const double tick_decay = rng.jitter(0.3);
+    add_tick(out, rng, at, blow.tick_decay * tick_decay, blow.tick_cutoff * std::sqrt(v.tilt),
+        blow.tick * strength * tick_level * std::sqrt(v.tilt));
 }
 
 // A long cap bends as a bar, and the stabiliser wire knocks in its inserts
@@ -120,7 +125,9 @@ void stabiliser(const KeyboardRecipe& r, Buffer& out, Rng& rng, double at, doubl
 // where the room is already some 50 dB down.
 void finish(const KeyboardRecipe& r, Buffer& out, Rng& rng)
 {
-    add_reflection(out, rng.range(0.0005, 0.0011), rng.range(0.1, 0.2));
+    const double reflection_gain = rng.range(0.1, 0.2);
+    const double reflection_delay = rng.range(0.0005, 0.0011);
+    add_reflection(out, reflection_delay, reflection_gain);
     const double level = loudest_rms(out) * std::pow(10.0, -(r.room + rng.range(-1.5, 1.5)) / 20.0);
     add_room(out, rng, ONSET + 0.0005, level, ROOM_DB_PER_MS * rng.jitter(0.1), ROOM_LO, ROOM_HI);
     // What the room answers has the switch's colour too. No two housings

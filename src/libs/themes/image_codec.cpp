@@ -84,9 +84,17 @@ std::optional<Size> header_size(std::string_view b)
     if (*kind == "bmp") {
         if (b.size() < 26)
             return std::nullopt;
+        // Only pixels that start inside the file, and the info-header sizes of
+        // the BMP versions: the picture loader reserves whatever these fields
+        // say, 4 GB for a 74-byte file.
+        if (le32(b, 10) > b.size())
+            return std::nullopt;
         std::uint32_t header = le32(b, 14);
         if (header == 12)
             return Size { le16(b, 18), le16(b, 20) };
+        if (header != 16 && header != 40 && header != 52 && header != 56 && header != 64 && header != 108
+            && header != 124)
+            return std::nullopt;
         std::int32_t width = std::int32_t(le32(b, 18));
         std::int32_t height = std::int32_t(le32(b, 22));
         if (width <= 0 || height == 0 || height == INT32_MIN)
