@@ -65,9 +65,10 @@ TEST(ImageHeader, DimensionsFromTheHeaderAlone)
     std::string huge = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x1f\x40\0\0\x17\x70\x08\x06\0\0\0"s;
     EXPECT_FALSE(image_dimensions_ok(huge));
     EXPECT_FALSE(image_dimensions_ok("GIF89a\0\0\0\0"s)) << "zero width";
-    // A BMP whose info header claims to be 4 GB long, or whose pixels start
-    // 4 GB in (found by fuzzing: the picture loader reserved that much). Only
-    // the header sizes of the BMP versions and pixels inside the file are taken.
+    // A BMP whose info header claims to be 4 GB long, whose pixels start 4 GB
+    // in, or whose colour table does not fit before its pixels (found by
+    // fuzzing: the picture loader reserved that much). Only the header sizes
+    // of the BMP versions, and tables and pixels inside the file, are taken.
     std::string bmp = test::picture("bmp", 3, 2);
     ASSERT_GE(bmp.size(), 18u);
     auto with = [&](std::size_t at, std::uint32_t value) {
@@ -79,8 +80,10 @@ TEST(ImageHeader, DimensionsFromTheHeaderAlone)
     std::string core = with(14, 12u);
     std::memcpy(core.data() + 10, "\x36\x00\x00\x84", 4);
     std::memcpy(core.data() + 18, "\x02\x00\x02\x00", 4); // 2 x 2 in 16-bit fields
+    // A colour table of 0xf0801000 entries in a 55-byte file.
+    std::string palette = with(46, 0xf0801000u);
     for (const std::string& odd : { with(14, 0xffff0028u), with(14, 41u), with(14, 0u), with(10, 0xfffd0036u),
-             with(10, std::uint32_t(bmp.size() + 1)), core }) {
+             with(10, std::uint32_t(bmp.size() + 1)), core, palette, with(46, 1u) }) {
         EXPECT_FALSE(image_dimensions_ok(odd));
         EXPECT_FALSE(decoded_image_type(odd));
     }

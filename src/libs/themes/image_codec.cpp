@@ -99,6 +99,16 @@ std::optional<Size> header_size(std::string_view b)
         std::int32_t height = std::int32_t(le32(b, 22));
         if (width <= 0 || height == 0 || height == INT32_MIN)
             return std::nullopt;
+        // The colour table the header announces lies between the header and
+        // the pixels: the loader reserves it before reading, 3 GB for a
+        // count near 2^32.
+        if (header >= 40) {
+            if (b.size() < 50)
+                return std::nullopt;
+            std::uint64_t colours = le32(b, 46);
+            if (14ull + header + colours * 4 > le32(b, 10))
+                return std::nullopt;
+        }
         return Size { std::uint64_t(width), std::uint64_t(height < 0 ? -std::int64_t(height) : height) };
     }
     if (*kind == "jpg")
