@@ -16,6 +16,7 @@ cw_add_tests(NAME test_base LIBS cw_state SOURCES
   tests/base/manifest_test.cpp
   tests/base/auto_start_test.cpp
   tests/base/file_test.cpp
+  tests/base/job_pool_test.cpp
 )
 
 cw_add_bench(NAME trace_stamp SOURCES bench/trace_stamp.cpp LIBS cw_state)

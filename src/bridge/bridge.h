@@ -12,6 +12,8 @@
 #include "utils/json/json.h"
 #include "utils/result.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <variant>
@@ -35,11 +37,34 @@ struct Field {
 // type; it returns the result or the user's sentence.
 using Body = utils::Result<Value> (*)(WindowedApp& app, const Value& params);
 
+// A command whose work blocks answers later: its body, on the interface
+// thread, hands the work to a job thread (WindowedApp::run_job) and calls
+// `done` once with the result, from any thread; the reply is sent from the
+// interface thread.
+using Done = std::function<void(utils::Result<Value>)>;
+using LaterBody = void (*)(WindowedApp& app, const Value& params, Done done);
+
 struct Command {
     std::string_view method;
     std::span<const Field> fields;
     Body body;
+    // Set instead of `body` for a command that answers later.
+    LaterBody later = nullptr;
 };
+
+// `work` on a job thread, then `finish` with its outcome on the interface
+// thread, whose result is the reply: the blocking part runs off the
+// interface thread, and what it changes in the program's state is changed
+// on it.
+template<typename T>
+void answer_after_job(WindowedApp& app, Done done, std::function<utils::Result<T>()> work,
+    std::function<utils::Result<Value>(utils::Result<T>)> finish)
+{
+    app.run_job([&app, done = std::move(done), work = std::move(work), finish = std::move(finish)] {
+        auto outcome = std::make_shared<utils::Result<T>>(work());
+        app.post([done, finish, outcome] { done(finish(std::move(*outcome))); });
+    });
+}
 
 // Every command, in the order of the page's list.
 std::span<const Command> command_table();
@@ -68,8 +93,10 @@ std::variant<Decoded, Refusal> decode(std::string_view view_uri, std::string_vie
 std::string ok_reply(std::uint64_t id, const Value& result);
 std::string error_reply(std::optional<std::uint64_t> id, std::string_view error);
 
-// The reply's JSON text for one request text.
-std::string handle(WindowedApp& app, std::string_view view_uri, std::string_view request);
+// Answers one request text through `reply`: at once, or for a command that
+// answers later, once its work is done.
+void handle(WindowedApp& app, std::string_view view_uri, std::string_view request,
+    libs::shell::windowed_app::Reply reply);
 
 libs::shell::windowed_app::BridgeHandler make_handler(WindowedApp& app);
 
@@ -147,12 +174,12 @@ utils::Result<Value> set_verbose(WindowedApp& app, const Value& params);
 utils::Result<Value> export_file(WindowedApp& app, const Value& params);
 } // namespace log
 namespace themes {
-utils::Result<Value> open_file(WindowedApp& app, const Value& params);
+void open_file(WindowedApp& app, const Value& params, Done done);
 utils::Result<Value> put_on(WindowedApp& app, const Value& params);
 utils::Result<Value> undo_look(WindowedApp& app, const Value& params);
 } // namespace themes
 namespace images {
-utils::Result<Value> store(WindowedApp& app, const Value& params);
+void store(WindowedApp& app, const Value& params, Done done);
 } // namespace images
 namespace updates {
 utils::Result<Value> install(WindowedApp& app, const Value& params);

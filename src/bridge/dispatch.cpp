@@ -130,24 +130,40 @@ std::string error_reply(std::optional<std::uint64_t> id, std::string_view error)
     return utils::json::to_pretty_string(reply);
 }
 
-std::string handle(WindowedApp& app, std::string_view view_uri, std::string_view request)
+namespace {
+
+std::string reply_text(std::uint64_t id, const utils::Result<Value>& result)
+{
+    return result.is_error() ? error_reply(id, result.error().message()) : ok_reply(id, result.value());
+}
+
+} // namespace
+
+void handle(WindowedApp& app, std::string_view view_uri, std::string_view request,
+    libs::shell::windowed_app::Reply reply)
 {
     auto decoded = decode(view_uri, request);
     if (auto* refusal = std::get_if<Refusal>(&decoded)) {
         utils::log::warn("❌ Bridge request refused: {}", refusal->error);
-        return error_reply(refusal->id, refusal->error);
+        reply(error_reply(refusal->id, refusal->error));
+        return;
     }
     auto& call = std::get<Decoded>(decoded);
-    auto result = call.command->body(app, call.params);
-    if (result.is_error())
-        return error_reply(call.id, result.error().message());
-    return ok_reply(call.id, result.value());
+    if (!call.command->later) {
+        reply(reply_text(call.id, call.command->body(app, call.params)));
+        return;
+    }
+    auto answer = std::make_shared<libs::shell::windowed_app::Reply>(std::move(reply));
+    call.command->later(app, call.params, [&app, id = call.id, answer](utils::Result<Value> result) {
+        auto text = std::make_shared<std::string>(reply_text(id, result));
+        app.post([answer, text] { (*answer)(std::move(*text)); });
+    });
 }
 
 libs::shell::windowed_app::BridgeHandler make_handler(WindowedApp& app)
 {
     return [&app](std::string_view view_uri, std::string json, libs::shell::windowed_app::Reply reply) {
-        reply(handle(app, view_uri, json));
+        handle(app, view_uri, json, std::move(reply));
     };
 }
 

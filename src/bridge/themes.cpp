@@ -28,14 +28,14 @@ std::uint64_t LAST_OFFER_ID = 0;
 
 constexpr std::string_view OFFER_GONE = "This theme is no longer offered. Open it again.";
 
-Value offer_value(const Offer& offer)
+// What the page shows of an offer, but its id.
+Value offer_value(const ThemeFile& file)
 {
-    auto preview = utils::theme_share::theme_file_preview_look(offer.file);
+    auto preview = utils::theme_share::theme_file_preview_look(file);
     auto out = Value::object();
-    out.set("offer_id", Value::from_u64(offer.id));
-    out.set("name", offer.file.name);
-    out.set("author", Value::from_optional(offer.file.author));
-    out.set("description", Value::from_optional(offer.file.description));
+    out.set("name", file.name);
+    out.set("author", Value::from_optional(file.author));
+    out.set("description", Value::from_optional(file.description));
     out.set("colors", utils::theme_share::colors_of(preview).serialize());
     out.set("logo", preview.logo ? preview.logo->serialize() : Value());
     out.set("background", preview.background ? preview.background->serialize() : Value());
@@ -46,17 +46,35 @@ Value offer_value(const Offer& offer)
     return out;
 }
 
+struct Opened {
+    ThemeFile file;
+    std::string fingerprint;
+    Value shown;
+};
+
 } // namespace
 
-utils::Result<Value> open_file(WindowedApp&, const Value& params)
+// Reading the archive and preparing the preview images run on a job thread.
+void open_file(WindowedApp& app, const Value& params, Done done)
 {
     auto path = tokens::find(tokens::Purpose::ThemeFile, params.find("token")->as_string());
     if (!path)
-        return utils::Error(std::string(OFFER_GONE));
-    ThemeFile file = TRY(utils::theme_share::read_theme_file_at(*path));
-    std::string fingerprint = utils::theme_share::theme_fingerprint(file);
-    OFFER = Offer { ++LAST_OFFER_ID, std::move(file), std::move(fingerprint) };
-    return offer_value(*OFFER);
+        return done(utils::Error(std::string(OFFER_GONE)));
+    answer_after_job<Opened>(app, std::move(done),
+        [path = *path]() -> utils::Result<Opened> {
+            ThemeFile file = TRY(utils::theme_share::read_theme_file_at(path));
+            std::string fingerprint = utils::theme_share::theme_fingerprint(file);
+            Value shown = offer_value(file);
+            return Opened { std::move(file), std::move(fingerprint), std::move(shown) };
+        },
+        [](utils::Result<Opened> opened) -> utils::Result<Value> {
+            if (opened.is_error())
+                return opened.release_error();
+            Opened offer = opened.release_value();
+            OFFER = Offer { ++LAST_OFFER_ID, std::move(offer.file), std::move(offer.fingerprint) };
+            offer.shown.set("offer_id", Value::from_u64(OFFER->id));
+            return std::move(offer.shown);
+        });
 }
 
 utils::Result<Value> put_on(WindowedApp& app, const Value& params)
@@ -86,16 +104,22 @@ utils::Result<Value> undo_look(WindowedApp& app, const Value& params)
 
 namespace bridge::images {
 
-utils::Result<Value> store(WindowedApp&, const Value& params)
+// Copying and checking the picture run on a job thread.
+void store(WindowedApp& app, const Value& params, Done done)
 {
     namespace tokens = libs::shell::file_tokens;
     auto path = tokens::find(tokens::Purpose::Image, params.find("token")->as_string());
     if (!path)
-        return utils::Error("This image is no longer chosen. Pick it again.");
-    std::string url = TRY(utils::path::copy_file(path->string(), utils::custom_images::save_picked_image));
-    auto out = Value::object();
-    out.set("url", std::move(url));
-    return out;
+        return done(utils::Error("This image is no longer chosen. Pick it again."));
+    answer_after_job<std::string>(app, std::move(done),
+        [path = *path] { return utils::path::copy_file(path.string(), utils::custom_images::save_picked_image); },
+        [](utils::Result<std::string> url) -> utils::Result<Value> {
+            if (url.is_error())
+                return url.release_error();
+            auto out = Value::object();
+            out.set("url", url.release_value());
+            return out;
+        });
 }
 
 } // namespace bridge::images

@@ -204,6 +204,16 @@ void WindowedApp::close()
     m_host.host->quit();
 }
 
+void WindowedApp::run_job(std::function<void()> job)
+{
+    m_jobs->run(std::move(job));
+}
+
+void WindowedApp::post(std::function<void()> task)
+{
+    m_host.host->post(std::move(task));
+}
+
 void WindowedApp::mounted()
 {
     if (m_mounted)

@@ -14,6 +14,7 @@
 #include "libs/shell/window_controller.h"
 #include "platform/window_host.h"
 #include "utils/channel.h"
+#include "utils/job_pool.h"
 
 #include <atomic>
 #include <filesystem>
@@ -50,6 +51,11 @@ public:
 
     // Ends the main loop (the window closes and the program ends).
     void close();
+    // Runs `job` on one of the job threads: work that blocks (archives,
+    // images, downloads) never runs on the interface thread. Any thread.
+    void run_job(std::function<void()> job);
+    // Runs `task` on the interface thread, soon. Any thread.
+    void post(std::function<void()> task);
     // The page's first render is on screen: load the configured packs,
     // once per process.
     void mounted();
@@ -95,6 +101,8 @@ private:
     bool m_hidden_at_start = false;
     std::optional<utils::Receiver<std::filesystem::path>> m_theme_files;
     bool m_look_save_scheduled = false;
+    // Last member: its end waits for running jobs while the rest still exists.
+    std::unique_ptr<utils::JobPool> m_jobs = std::make_unique<utils::JobPool>(2);
 };
 
 } // namespace libs::shell::windowed_app
