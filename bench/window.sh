@@ -25,7 +25,6 @@ app, bin_dir, bench_dir = sys.argv[1:4]
 runs = int(os.environ.get("RUNS", "5"))
 keys = int(os.environ.get("KEYS", "50"))
 idle = float(os.environ.get("SECONDS_IDLE", "30"))
-hz = os.sysconf("SC_CLK_TCK")
 
 def tree(root):
     children = {}
@@ -60,15 +59,21 @@ def memory(root):
     names = sorted(open(f"/proc/{p}/comm").read().strip() for p in pids if os.path.exists(f"/proc/{p}/comm"))
     return rss / 1024, pss / 1024, names
 
-def ticks(root):
+def run_time(root):
+    """Seconds on a CPU of every thread of the tree: the scheduler's own
+    count, where clock ticks would round a few milliseconds to 0 or 10."""
     total = 0
     for pid in tree(root):
         try:
-            parts = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-            total += int(parts[11]) + int(parts[12])
+            threads = os.listdir(f"/proc/{pid}/task")
         except OSError:
-            pass
-    return total
+            continue
+        for tid in threads:
+            try:
+                total += int(open(f"/proc/{pid}/task/{tid}/schedstat").read().split()[0])
+            except OSError:
+                pass
+    return total / 1e9
 
 class Run:
     """A program whose output lines are read as they come."""
@@ -92,24 +97,37 @@ class Run:
         self.process.send_signal(signal.SIGTERM)
         self.process.wait(timeout=30)
 
-def measure(argv, mounted_line, env=None):
-    launch, rss, pss = [], [], []
-    names = []
-    for _ in range(runs):
-        run = Run(argv, env)
-        launch.append(1000 * run.wait_line(mounted_line))
-        time.sleep(5)  # let the tree settle on Home
-        r, p, names = memory(run.process.pid)
-        rss.append(r); pss.append(p)
-        run.stop()
-    return statistics.median(launch), statistics.median(rss), statistics.median(pss), names
+def launch_once(argv, mounted_line):
+    run = Run(argv)
+    launch = 1000 * run.wait_line(mounted_line)
+    time.sleep(5)  # let the tree settle on Home
+    rss, pss, names = memory(run.process.pid)
+    run.stop()
+    return launch, rss, pss, names
 
-ours = measure([app], "🎵 Loading current soundpacks on startup")
-bare = measure([f"{bin_dir}/bare_webview", f"{os.path.dirname(app)}/ui", f"{bench_dir}/snapshot.json"], "mounted")
+# The two take turns, each first every other time, so a change of the
+# machine's load falls on both.
+programs = {
+    "ours": ([app], "🎵 Loading current soundpacks on startup"),
+    "bare": ([f"{bin_dir}/bare_webview", f"{os.path.dirname(app)}/ui", f"{bench_dir}/snapshot.json"], "mounted"),
+}
+print("load average at the start: " + " ".join(f"{x:.1f}" for x in os.getloadavg()) + f" ({os.cpu_count()} cores)")
+samples = {name: [] for name in programs}
+for i in range(runs):
+    order = list(programs) if i % 2 == 0 else list(reversed(programs))
+    for name in order:
+        samples[name].append(launch_once(*programs[name]))
+
+def medians(name):
+    got = samples[name]
+    return (statistics.median(s[0] for s in got), statistics.median(s[1] for s in got),
+            statistics.median(s[2] for s in got), got[-1][3])
+
+ours, bare = medians("ours"), medians("bare")
 print(f"{'':28}{'Clackwave':>12}{'bare WebKitGTK':>16}")
 print(f"{'launch to first render':28}{ours[0]:>10.0f}ms{bare[0]:>14.0f}ms   (median of {runs})")
-print(f"{'process tree RSS, idle Home':28}{ours[1]:>10.1f}MB{bare[1]:>14.1f}MB")
-print(f"{'process tree PSS, idle Home':28}{ours[2]:>10.1f}MB{bare[2]:>14.1f}MB")
+print(f"{'process tree RSS, idle Home':28}{ours[1]:>10.1f}MB{bare[1]:>14.1f}MB   ({100 * (ours[1] / bare[1] - 1):+.1f} %)")
+print(f"{'process tree PSS, idle Home':28}{ours[2]:>10.1f}MB{bare[2]:>14.1f}MB   ({100 * (ours[2] / bare[2] - 1):+.1f} %)")
 print(f"  Clackwave tree: {', '.join(ours[3])}")
 print(f"  bare tree:      {', '.join(bare[3])}")
 
@@ -144,11 +162,12 @@ run = Run([app, "--minimized"])
 watcher.stdout.readline()  # the item registered
 run.wait_line("🌍 Initializing global config context")
 time.sleep(5)
-t0, c0 = time.monotonic(), ticks(run.process.pid)
+t0, c0 = time.monotonic(), run_time(run.process.pid)
 time.sleep(idle)
-t1, c1 = time.monotonic(), ticks(run.process.pid)
-print(f"idle CPU hidden in the tray  {100 * (c1 - c0) / hz / (t1 - t0):.3f} % of one core over {t1 - t0:.0f} s "
+t1, c1 = time.monotonic(), run_time(run.process.pid)
+print(f"idle CPU hidden in the tray  {100 * (c1 - c0) / (t1 - t0):.3f} % of one core over {t1 - t0:.0f} s "
       f"(whole tree)")
 run.stop()
 watcher.terminate()
+print("load average at the end: " + " ".join(f"{x:.1f}" for x in os.getloadavg()))
 PY

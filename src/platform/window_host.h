@@ -101,16 +101,17 @@ struct WindowSpec {
     int height = 0;
     int min_width = 0;
     int min_height = 0;
-    bool visible = true;
-    std::optional<Image> icon;
     std::string start_uri;    // "app://main/"
     std::string scheme;       // "app"
     bool automation = false;  // test builds only: hand the view to WebDriver
 };
 
+// Made realized but hidden, with its page already loading: what comes
+// before show() runs while the web process starts.
 class Window {
 public:
     virtual ~Window() = default;
+    virtual void set_icon(const Image& icon) = 0;
     virtual void show() = 0;
     virtual void hide() = 0;
     virtual bool is_visible() const = 0;
@@ -180,6 +181,8 @@ public:
     virtual void quit() = 0;
     // Runs `task` once on the main-loop thread, soon. Any thread.
     virtual void post(std::function<void()> task) = 0;
+    // Runs `task` once on the main-loop thread when nothing else waits there.
+    virtual void when_idle(std::function<void()> task) = 0;
     // Runs `task` on the main-loop thread after `milliseconds`; once.
     virtual void after(unsigned milliseconds, std::function<void()> task) = 0;
     // SIGINT, SIGTERM and SIGHUP run `handler` on the main-loop thread.

@@ -10,6 +10,7 @@ namespace test {
 
 class FakeWindow final : public platform::window_host::Window {
 public:
+    void set_icon(const platform::window_host::Image&) override { log.push_back("icon"); }
     void show() override { visible = true, log.push_back("show"); }
     void hide() override { visible = false, log.push_back("hide"); }
     bool is_visible() const override { return visible; }

@@ -63,7 +63,6 @@ WindowedApp::WindowedApp(wh::LoadedHost host, const Options& options)
 void WindowedApp::start(const BridgeFactory& bridge)
 {
     auto& host = *m_host.host;
-    auto icon = icon::prepare_window_icon(host);
 
     wh::WindowSpec spec;
     spec.title = "Clackwave";
@@ -71,12 +70,16 @@ void WindowedApp::start(const BridgeFactory& bridge)
     spec.height = HEIGHT;
     spec.min_width = MIN_WIDTH;
     spec.min_height = MIN_HEIGHT;
-    spec.visible = m_options.visible;
-    spec.icon = std::move(icon);
     spec.start_uri = std::string(resources::ORIGIN) + "/";
     spec.scheme = "app";
     spec.automation = m_options.automation;
     m_hidden_at_start = !m_options.visible;
+
+    // The page starts loading here; WebKit's web process comes up while the
+    // rest is prepared, and asks for the page once the main loop runs.
+    m_window = host.create_window(spec, *this);
+    if (auto icon = icon::prepare_window_icon(host))
+        m_window->set_icon(*icon);
 
     utils::log::info("🌍 Initializing global config context");
     m_replies = std::make_unique<state_pump::ReplyReader>(audio::engine::audio_engine_replies());
@@ -84,8 +87,6 @@ void WindowedApp::start(const BridgeFactory& bridge)
         state_pump::program_sources([this] { return m_replies->drain(); }),
         [this](std::string_view event, const utils::json::Value& data) { push(event, data); });
     m_bridge = bridge(*this);
-
-    m_window = host.create_window(spec, *this);
 
     window_controller::Actions actions;
     actions.close = [this] { close(); };
@@ -99,27 +100,36 @@ void WindowedApp::start(const BridgeFactory& bridge)
     };
     window_controller::fit_window_to_work_area(*m_window, WIDTH, HEIGHT, MIN_WIDTH, MIN_HEIGHT);
     m_controller = std::make_unique<window_controller::WindowController>(*m_window, std::move(actions));
+    if (m_options.visible)
+        m_window->show();
 
-    std::string error;
-    auto tray = tray::Tray::build(host, error);
-    if (!tray) {
-        utils::log::warn("❌ Failed to initialize system tray: {}", error);
-        hidden_start_fallback();
-    } else {
-        utils::log::debug("✅ System tray initialized successfully");
-        tray->on_event = [] { wake(); };
-        tray->on_shown_changed = [this](bool shown) {
-            if (!shown)
-                hidden_start_fallback();
-        };
-        m_controller->set_tray(std::move(tray));
-    }
+    // The first render needs no tray: it is built while the main loop waits
+    // for the web process.
+    host.when_idle([this] { start_tray(); });
 
     m_theme_files = libs::deep_link::take_theme_file_receiver();
     g_app.store(this);
     utils::change_signal::set_listener(&WindowedApp::wake);
     // Whatever changed before the listener was there.
     wake();
+}
+
+void WindowedApp::start_tray()
+{
+    std::string error;
+    auto tray = tray::Tray::build(*m_host.host, error);
+    if (!tray) {
+        utils::log::warn("❌ Failed to initialize system tray: {}", error);
+        hidden_start_fallback();
+        return;
+    }
+    utils::log::debug("✅ System tray initialized successfully");
+    tray->on_event = [] { wake(); };
+    tray->on_shown_changed = [this](bool shown) {
+        if (!shown)
+            hidden_start_fallback();
+    };
+    m_controller->set_tray(std::move(tray));
 }
 
 void WindowedApp::hidden_start_fallback()

@@ -80,6 +80,7 @@ private:
     void tick();
     void push(std::string_view event, const utils::json::Value& data);
     void hidden_start_fallback();
+    void start_tray();
     // Theme files from the launch or a second launch, as tokens, once the
     // page is mounted.
     void hand_theme_files_to_page();

@@ -223,11 +223,19 @@ public:
         if (!m_suspended)
             return;
         // Back on the device it was on; the default one when that is gone.
-        if (open(m_target).is_error() && (!m_target || open(std::nullopt).is_error()))
-            return; // the watcher keeps trying
+        if (open(m_target).is_error() && (!m_target || open(std::nullopt).is_error())) {
+            // The watcher keeps trying while sound waits.
+            m_reopen_pending = true;
+            m_watch_wake.notify_all();
+            return;
+        }
         m_suspended = false;
-        std::lock_guard sdl(host().mutex);
-        SDL_PauseAudioDevice(m_device, 0);
+        m_reopen_pending = false;
+        {
+            std::lock_guard sdl(host().mutex);
+            SDL_PauseAudioDevice(m_device, 0);
+        }
+        m_watch_wake.notify_all();
     }
 
     std::uint32_t sample_rate() const override { return m_rate; }
@@ -257,23 +265,28 @@ private:
 
     // Lets the device go after a silent while; notices a vanished device and
     // moves to the default one, retrying once a second until the sound
-    // server answers again.
+    // server answers again. With the device let go and nothing waiting to
+    // play it sleeps until wake(): an idle program has no timer here.
     void watch()
     {
         using namespace std::chrono_literals;
         bool announced = false;
         std::unique_lock lock(m_watch_mutex);
         while (!m_stopping) {
-            m_watch_wake.wait_for(lock, m_device == 0 ? 1000ms : 500ms, [&] { return m_stopping; });
+            if (m_suspended && !m_reopen_pending)
+                m_watch_wake.wait(lock, [&] { return m_stopping || !m_suspended || m_reopen_pending; });
+            else
+                m_watch_wake.wait_for(lock, m_device == 0 ? 1000ms : 500ms, [&] { return m_stopping; });
             if (m_stopping)
                 continue;
             if (m_suspended) {
-                if (!m_renderer.is_silent()) {
-                    // Sound was queued without a wake(): reconnect anyway.
-                    lock.unlock();
-                    wake();
-                    lock.lock();
+                if (m_renderer.is_silent()) {
+                    m_reopen_pending = false; // what waited was stopped
+                    continue;
                 }
+                lock.unlock();
+                wake();
+                lock.lock();
                 continue;
             }
             if (m_renderer.is_silent()) {
@@ -323,6 +336,7 @@ private:
     unsigned m_generation = 0;
     std::optional<std::string> m_target; // the device asked for; none: the default
     bool m_suspended = false;
+    bool m_reopen_pending = false; // a wake() found no device to go back to
     std::chrono::steady_clock::time_point m_last_wake = std::chrono::steady_clock::now();
     std::mutex m_watch_mutex;
     std::condition_variable m_watch_wake;

@@ -45,6 +45,36 @@ GdkPixbuf* pixbuf_from_image(const Image& image)
     return pixbuf;
 }
 
+// The page plays no media, draws no 3D, keeps no history and is its own
+// only document: what WebKit would set up for those is memory and start-up
+// time spent for nothing.
+void leave_out_unused_features(WebKitSettings* settings)
+{
+    webkit_settings_set_enable_page_cache(settings, FALSE);
+    webkit_settings_set_enable_webgl(settings, FALSE);
+    webkit_settings_set_enable_webaudio(settings, FALSE);
+    webkit_settings_set_enable_media(settings, FALSE);
+    webkit_settings_set_enable_mediasource(settings, FALSE);
+    webkit_settings_set_enable_media_stream(settings, FALSE);
+    webkit_settings_set_enable_media_capabilities(settings, FALSE);
+    webkit_settings_set_enable_encrypted_media(settings, FALSE);
+    webkit_settings_set_enable_webrtc(settings, FALSE);
+    webkit_settings_set_enable_html5_database(settings, FALSE);
+    webkit_settings_set_enable_html5_local_storage(settings, FALSE);
+    webkit_settings_set_enable_site_specific_quirks(settings, FALSE);
+}
+
+// Painted on the CPU: the page is small and mostly still, and a GL
+// compositor (a software one where the desktop has no GPU driver) costs the
+// web process about 100 MB and a thread per core. A WebDriver session keeps
+// WebKit's compositor: its screenshots wait for a composited frame and can
+// hang without one.
+void paint_on_the_cpu(WebKitSettings* settings, bool automation)
+{
+    if (!automation)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
 class GtkWindowImpl final : public Window {
 public:
     GtkWindowImpl(const WindowSpec& spec, WindowEvents& events) : m_events(events), m_scheme(spec.scheme)
@@ -64,14 +94,10 @@ public:
             gtk_widget_set_visual(GTK_WIDGET(m_window), visual);
             gtk_widget_set_app_paintable(GTK_WIDGET(m_window), TRUE);
         }
-        if (spec.icon) {
-            auto* pixbuf = pixbuf_from_image(*spec.icon);
-            gtk_window_set_icon(m_window, pixbuf);
-            g_object_unref(pixbuf);
-        }
-
         // Nothing of the page is kept on disk: every store is the back end's.
         m_context = webkit_web_context_new_ephemeral();
+        // One page from memory, never navigated away from: no cache to keep.
+        webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         auto* security = webkit_web_context_get_security_manager(m_context);
         webkit_security_manager_register_uri_scheme_as_secure(security, spec.scheme.c_str());
         webkit_web_context_register_uri_scheme(m_context, spec.scheme.c_str(), on_scheme_request, this, nullptr);
@@ -90,6 +116,8 @@ public:
         webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
         webkit_settings_set_enable_developer_extras(settings, FALSE);
         webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+        leave_out_unused_features(settings);
+        paint_on_the_cpu(settings, spec.automation);
         GdkRGBA clear { 0, 0, 0, 0 };
         webkit_web_view_set_background_color(m_view, &clear);
         g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
@@ -108,8 +136,6 @@ public:
         webkit_web_view_load_uri(m_view, spec.start_uri.c_str());
         gtk_widget_show(GTK_WIDGET(m_view));
         gtk_widget_realize(GTK_WIDGET(m_window));
-        if (spec.visible)
-            gtk_widget_show(GTK_WIDGET(m_window));
     }
 
     ~GtkWindowImpl() override
@@ -121,6 +147,14 @@ public:
             g_object_unref(m_context);
     }
 
+    void set_icon(const Image& icon) override
+    {
+        if (!m_window)
+            return;
+        auto* pixbuf = pixbuf_from_image(icon);
+        gtk_window_set_icon(m_window, pixbuf);
+        g_object_unref(pixbuf);
+    }
     void show() override
     {
         if (m_window)
@@ -498,6 +532,11 @@ public:
     void post(std::function<void()> task) override
     {
         g_idle_add_full(G_PRIORITY_DEFAULT, run_task_once, new Task { std::move(task) }, delete_task);
+    }
+
+    void when_idle(std::function<void()> task) override
+    {
+        g_idle_add_full(G_PRIORITY_LOW, run_task_once, new Task { std::move(task) }, delete_task);
     }
 
     void after(unsigned milliseconds, std::function<void()> task) override
