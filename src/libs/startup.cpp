@@ -137,6 +137,9 @@ int run(std::vector<std::string> args, const libs::shell::windowed_app::BridgeFa
         end_process();
     }
 
+    // Mapped while the steps below run.
+    libs::shell::windowed_app::WindowModule window_module;
+
     auto config = state::config::current_config();
     bool visible = visible_at_start({ dispatched, cli.minimized, config.start_hidden, config.auto_start,
         config.start_minimized });
@@ -176,7 +179,7 @@ int run(std::vector<std::string> args, const libs::shell::windowed_app::BridgeFa
     auto [placeholder_tx, placeholder_rx] = utils::make_channel<bool>();
     libs::shell::window_requests::set_window_request_sender(std::move(placeholder_tx));
 
-    int code = libs::shell::windowed_app::run({ visible, automation }, bridge);
+    int code = libs::shell::windowed_app::run({ visible, automation }, bridge, window_module);
     (void)placeholder_rx;
     // After an installed update the new copy starts once this one has let go
     // of the single-instance lock, or it would only wake this one.

@@ -283,9 +283,16 @@ void WindowedApp::close_requested()
     close();
 }
 
-int run(const Options& options, const BridgeFactory& bridge)
+WindowModule::WindowModule() : m_opening(std::async(std::launch::async, wh::open_window_host)) { }
+
+utils::Result<wh::LoadedHost> WindowModule::take()
 {
-    auto loaded = wh::open_window_host();
+    return m_opening.get();
+}
+
+int run(const Options& options, const BridgeFactory& bridge, WindowModule& module)
+{
+    auto loaded = module.take();
     if (loaded.is_error()) {
         utils::log::warn("❌ Could not load the window module: {}", loaded.error().message());
         return 1;

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <optional>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,8 +39,21 @@ struct Options {
     bool automation = false;
 };
 
+// The window module (GTK, WebKitGTK), opened on a thread of its own from
+// construction on: mapping it overlaps the start-up steps that come before
+// the window.
+class WindowModule {
+public:
+    WindowModule();
+    // Waits for it; once.
+    utils::Result<platform::window_host::LoadedHost> take();
+
+private:
+    std::future<utils::Result<platform::window_host::LoadedHost>> m_opening;
+};
+
 // The exit code: 0 after a normal end, 1 when no window could be opened.
-int run(const Options& options, const BridgeFactory& bridge);
+int run(const Options& options, const BridgeFactory& bridge, WindowModule& module);
 
 class WindowedApp final : public platform::window_host::WindowEvents {
 public:
@@ -72,7 +86,7 @@ public:
     void close_requested() override;
 
 private:
-    friend int run(const Options&, const BridgeFactory&);
+    friend int run(const Options&, const BridgeFactory&, WindowModule&);
     void start(const BridgeFactory& bridge);
     // Any thread: schedules one pump pass and controller tick.
     static void wake();
