@@ -45,6 +45,7 @@ if(CLACKWAVE_TESTS)
     tests/online/library_test.cpp
     tests/online/links_test.cpp
     tests/online/telemetry_test.cpp
+    tests/online/theme_images_test.cpp
     LIBS cw_online cw_shell PkgConfig::CW_HTTPLIB OpenSSL::SSL
   )
   add_dependencies(test_online clackwave_modules)
