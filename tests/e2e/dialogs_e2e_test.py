@@ -7,13 +7,14 @@ image into the store).
 """
 import os
 import struct
+import subprocess
 import sys
 import unittest
 import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from window_e2e_test import Layout, PrivateBus, WindowTest  # noqa: E402
+from window_e2e_test import Layout, PrivateBus, WindowTest, wait_until  # noqa: E402
 from webdriver import Driver  # noqa: E402
 
 
@@ -87,6 +88,41 @@ class FileDialogTest(WindowTest):
         self.assertEqual(reply, {"id": 990001, "ok": False, "error": 'There is no file purpose "anything".'})
         # Nothing was taken from the answers: the first dialog gets the first line.
         self.assertEqual(self.choose("image")["file_name"], "Sunset Photo.PNG")
+
+
+class NativeDialogTest(WindowTest):
+    """Without answers the desktop's dialog shows over the window."""
+
+    START_CHOICE = ("window.__choice = undefined;"
+                    "window.webkit.messageHandlers.bridge.postMessage({id: 990002, method: 'files.choose',"
+                    " params: {purpose: arguments[0]}}).then(r => { window.__choice = r; });")
+
+    def dialog_window(self, title):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], capture_output=True, text=True)
+        return found.stdout.split()[0] if found.returncode == 0 and found.stdout.split() else None
+
+    def answer_dialog(self, title, *keys, typed=None):
+        window = wait_until(lambda: self.dialog_window(title), what=f"the dialog \"{title}\"")
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        if typed is not None:
+            subprocess.run(["xdotool", "type", "--delay", "20", typed], check=True)
+        subprocess.run(["xdotool", "key", *keys], check=True)
+
+    def reply(self):
+        return wait_until(lambda: self.driver.execute("return window.__choice;"), what="the reply of files.choose")
+
+    def test_the_dialog_is_cancelled_and_answered(self):
+        self.driver.execute(self.START_CHOICE, "pack_zip")
+        self.answer_dialog("Select Sound Pack ZIP File", "Escape")
+        self.assertEqual(self.reply(), {"id": 990002, "ok": True, "result": None})
+
+        chosen = self.layout.root / "Upper.ZIP"
+        chosen.write_bytes(b"PK\x05\x06" + b"\0" * 18)
+        self.driver.execute(self.START_CHOICE, "pack_zip")
+        self.answer_dialog("Select Sound Pack ZIP File", "Return", typed=str(chosen))
+        reply = self.reply()
+        self.assertTrue(reply["ok"], reply)
+        self.assertEqual(reply["result"]["file_name"], "Upper.ZIP")
 
 
 if __name__ == "__main__":
