@@ -147,8 +147,8 @@ public:
     // window.__clackwave_push(event, data) in the page, with the data passed
     // as JSON text that the page side parses: no script is built from data.
     virtual void push(std::string_view event, std::string json) = 0;
-    // Shows the desktop's own file dialog (through the portal where there is
-    // one) over the window and returns at once; `chosen` runs once, later.
+    // Shows the desktop's own file dialog (the portal's, when GTK uses it)
+    // over the window and returns at once; `chosen` runs once, later.
     // A save dialog asks before it names an existing file.
     virtual void choose_file(const FileDialog& dialog, FileChosen chosen) = 0;
     // Destroys the window (the main loop keeps running).
