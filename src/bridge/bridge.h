@@ -10,6 +10,7 @@
 
 #include "libs/shell/windowed_app.h"
 #include "utils/json/json.h"
+#include "utils/log.h"
 #include "utils/result.h"
 
 #include <functional>
@@ -55,13 +56,21 @@ struct Command {
 // `work` on a job thread, then `finish` with its outcome on the interface
 // thread, whose result is the reply: the blocking part runs off the
 // interface thread, and what it changes in the program's state is changed
-// on it.
-template<typename T>
-void answer_after_job(WindowedApp& app, Done done, std::function<utils::Result<T>()> work,
-    std::function<utils::Result<Value>(utils::Result<T>)> finish)
+// on it. Work that throws ends as the failure `stopped`, never as the end
+// of the program.
+template<typename T, typename App = WindowedApp>
+void answer_after_job(App& app, Done done, std::function<utils::Result<T>()> work,
+    std::function<utils::Result<Value>(utils::Result<T>)> finish,
+    std::string stopped = "The task stopped unexpectedly.")
 {
-    app.run_job([&app, done = std::move(done), work = std::move(work), finish = std::move(finish)] {
-        auto outcome = std::make_shared<utils::Result<T>>(work());
+    app.run_job([&app, done = std::move(done), work = std::move(work), finish = std::move(finish),
+                    stopped = std::move(stopped)] {
+        auto outcome = std::make_shared<utils::Result<T>>(utils::Error(stopped));
+        try {
+            *outcome = work();
+        } catch (const std::exception& error) {
+            utils::log::warn("❌ A task stopped: {}", error.what());
+        }
         app.post([done, finish, outcome] { done(finish(std::move(*outcome))); });
     });
 }

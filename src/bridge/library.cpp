@@ -61,7 +61,8 @@ void install_pack(WindowedApp& app, const Value& params, Done done)
             auto out = Value::object();
             out.set("name", installed->name);
             return out;
-        });
+        },
+        "The install stopped unexpectedly.");
 }
 
 } // namespace bridge::library

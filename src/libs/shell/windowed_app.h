@@ -105,7 +105,7 @@ private:
     page_inbox::PageInbox m_inbox;
     bool m_look_save_scheduled = false;
     // Last member: its end waits for running jobs while the rest still exists.
-    std::unique_ptr<utils::JobPool> m_jobs = std::make_unique<utils::JobPool>(2);
+    std::unique_ptr<utils::JobPool> m_jobs = std::make_unique<utils::JobPool>(4);
 };
 
 } // namespace libs::shell::windowed_app
