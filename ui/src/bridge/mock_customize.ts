@@ -301,3 +301,20 @@ export function create_customize_mock(
   };
   return { customize, handlers };
 }
+
+/** A saved theme for fixtures: a look with the given colours, updated at `updated_at`. */
+export function saved_theme(id: string, name: string, kind: SavedTheme["kind"], colors: SharedColors, updated_at = "2026-01-01T10:00:00Z"): SavedTheme {
+  return {
+    id,
+    name,
+    kind,
+    library_id: kind === "library" ? "th-0123456789abcdef0123456789abcdef" : null,
+    library_checksum: null,
+    fingerprint: null,
+    colors,
+    logo: null,
+    background: null,
+    created_at: updated_at,
+    updated_at,
+  };
+}
