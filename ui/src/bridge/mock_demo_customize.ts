@@ -37,7 +37,110 @@ function with_colour_sets(b: MockBridge): void {
   entry("1c7a4d2f-8b62-4d8f-ae3f-5a2b3c4d5e6f", "Sunset", "--color-base-100: oklch(96% 0.03 60);\n--color-primary: oklch(65% 0.2 40);\n--color-secondary: oklch(60% 0.2 350);\n--color-warning: oklch(80% 0.15 80);\n--color-success: oklch(65% 0.15 150);", "2026-01-04T10:00:00Z");
 }
 
+/** Opens the menu of the n-th card and chooses an entry. */
+function menu_entry(card: number, entry: string): void {
+  const trigger = document.querySelectorAll<HTMLElement>('.tab-content [title="More"]')[card];
+  trigger?.focus();
+  setTimeout(() => [...(trigger?.parentElement?.querySelectorAll<HTMLElement>(".dropdown-content a") ?? [])].find((a) => a.textContent?.trim() === entry)?.click(), 10);
+}
+
+const next_frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
+const until = async (ready: () => boolean) => {
+  while (!ready()) await next_frame();
+};
+
+/** 200 saved themes of both kinds, custom colours on every other one. */
+function many_saved_themes(b: MockBridge, count: number): void {
+  const themes = b.state.saved_themes.saved_themes.themes;
+  for (let i = 0; i < count; i++) {
+    const hue = (i * 37) % 360;
+    const colors =
+      i % 2 === 0
+        ? { custom: { css: `--color-base-100: oklch(95% 0.03 ${hue});\n--color-primary: oklch(60% 0.15 ${hue});\n--color-secondary: oklch(70% 0.1 ${(hue + 60) % 360});\n--color-accent: oklch(75% 0.12 ${(hue + 120) % 360});\n--color-neutral: oklch(40% 0.03 ${hue});` } }
+        : { built_in: (["Dark", "Cupcake", "Nord", "Dim", "Sunset"] as const)[i % 5]! };
+    const stamp = new Date(Date.UTC(2026, 0, 1, 0, i)).toISOString();
+    themes.push(saved_theme(`saved-${i}`, `Theme number ${i}`, i % 3 === 0 ? "imported" : "mine", colors, stamp));
+  }
+}
+
+/** The Themes tab's figures for bench/ui_themes_tab.sh: the tab built with
+ * 200 saved themes (from the click on its radio to its cards laid out and
+ * to the next frame), and a colour put on from the Colors tab until the
+ * window's data-theme holds it and the next frame came. */
+async function bench_themes_tab(): Promise<void> {
+  const cards = () => document.querySelectorAll(".tab-content button.card").length;
+  const runs: { script_ms: number; layout_ms: number; frame_ms: number }[] = [];
+  for (let run = 0; run < 5; run++) {
+    tab("Colors");
+    await until(() => cards() === 0);
+    await next_frame();
+    const start = performance.now();
+    tab("Themes");
+    const script_ms = performance.now() - start;
+    void document.body.offsetHeight;
+    const layout_ms = performance.now() - start;
+    const frame = await next_frame();
+    runs.push({ script_ms, layout_ms, frame_ms: frame - start });
+  }
+  const shown = cards();
+  // A yardstick of this machine and engine: as many plain cards of the same
+  // shape (a grid of boxes with a 4:3 picture and a name bar), built with the
+  // DOM interface, to the next frame.
+  const grid = document.createElement("div");
+  grid.className = "grid gap-3";
+  grid.style.cssText = "grid-template-columns: repeat(auto-fill, minmax(10rem, 1fr));";
+  const plain: number[] = [];
+  for (let run = 0; run < 3; run++) {
+    tab("Colors");
+    await next_frame();
+    const start = performance.now();
+    for (let i = 0; i < shown; i++) {
+      const card = document.createElement("div");
+      card.className = "card w-full overflow-hidden border border-base-300";
+      const picture = document.createElement("div");
+      picture.className = "relative flex items-center justify-center bg-base-100";
+      picture.style.cssText = "aspect-ratio: 4 / 3;";
+      const logo = document.createElement("div");
+      logo.className = "border-3 font-black py-2 px-4 text-2xl rounded-box";
+      logo.style.cssText = "zoom: 0.5;";
+      logo.textContent = "Clackwave";
+      picture.append(logo);
+      const bar = document.createElement("div");
+      bar.className = "bg-base-200 flex items-center gap-2 px-2 py-2 text-sm";
+      bar.textContent = `Theme number ${i}`;
+      card.append(picture, bar);
+      grid.append(card);
+    }
+    document.querySelector(".tab-content")?.append(grid);
+    plain.push((await next_frame()) - start);
+    grid.replaceChildren();
+    grid.remove();
+  }
+  tab("Colors");
+  await until(() => document.querySelector(".grid.grid-cols-3 button") !== null);
+  const root = () => document.querySelector("[data-theme].h-screen")?.getAttribute("data-theme");
+  // The yardstick: the same theme switches written straight onto the window.
+  const flips: number[] = [];
+  const window_root = document.querySelector<HTMLElement>("[data-theme].h-screen")!;
+  for (const name of ["dark", "cupcake", "nord", "light", "dracula", "light"]) {
+    await next_frame();
+    const start = performance.now();
+    window_root.setAttribute("data-theme", name);
+    flips.push((await next_frame()) - start);
+  }
+  const edits: number[] = [];
+  for (const name of ["Dark", "Cupcake", "Nord", "Light", "Dracula"]) {
+    await next_frame();
+    const start = performance.now();
+    button(name)?.click();
+    await until(() => root() === name.toLowerCase());
+    edits.push((await next_frame()) - start);
+  }
+  (window as unknown as { __bench: unknown }).__bench = { saved: 200, cards: shown, runs, color_edit_ms: edits, theme_flip_ms: flips, plain_cards_ms: plain };
+}
+
 export const CUSTOMIZE_DEMOS: Record<string, PageDemo> = {
+  "bench-themes": { before: (b) => many_saved_themes(b, 200), after: () => void bench_themes_tab() },
   "customize-themes": { before: with_saved_themes, after: () => scroll_to(".tabs") },
   "customize-menu": {
     before: with_saved_themes,
@@ -46,14 +149,8 @@ export const CUSTOMIZE_DEMOS: Record<string, PageDemo> = {
       (document.querySelectorAll<HTMLElement>('[title="More"]')[5])?.focus();
     },
   },
-  "customize-rename": {
-    before: with_saved_themes,
-    after: () => (document.querySelectorAll<HTMLElement>(".dropdown-content a")[5 * 2 + 1])?.click(),
-  },
-  "customize-delete": {
-    before: with_saved_themes,
-    after: () => [...document.querySelectorAll<HTMLElement>(".dropdown-content a")].filter((a) => a.textContent?.trim() === "Delete")[0]?.click(),
-  },
+  "customize-rename": { before: with_saved_themes, after: () => menu_entry(5, "Rename") },
+  "customize-delete": { before: with_saved_themes, after: () => menu_entry(5, "Delete") },
   "customize-sharing": { before: (b) => b.override("themes.shareCurrent", never), after: () => button("Share")?.click() },
   "customize-colors": {
     before: (b) => {

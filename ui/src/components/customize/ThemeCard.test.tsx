@@ -41,8 +41,10 @@ describe("ThemeCard", () => {
     expect(on_click).toHaveBeenCalledTimes(1);
   });
 
-  it("lists the caller's entries in order; Delete is the red one", () => {
+  it("makes the list when the menu first takes focus, then lists the caller's entries in order; Delete is the red one", () => {
     card({ menu: INSTALLED_MENU });
+    expect(document.querySelector(".dropdown-content")).toBeNull();
+    screen.getByTitle("More").focus();
     const links = [...document.querySelectorAll(".dropdown-content a")];
     expect(links.map((a) => a.textContent)).toEqual(["Share", "Duplicate", "Delete"]);
     expect(links.map((a) => a.getAttribute("class"))).toEqual(["", "", "text-error"]);
@@ -52,6 +54,7 @@ describe("ThemeCard", () => {
     const { on_click, on_menu } = card();
     const trigger = screen.getByTitle("More");
     trigger.focus();
+    expect(document.activeElement).toBe(trigger);
     let focused_when_called: Element | null = trigger;
     on_menu.mockImplementation(() => (focused_when_called = document.activeElement));
     fireEvent.click(screen.getByText("Delete"));

@@ -26,7 +26,10 @@ function sections(): [string, string[]][] {
   ]);
 }
 const card = (name: string) => screen.getByRole("button", { name });
-const menu_of = (name: string) => [...card(name).parentElement!.querySelectorAll(".dropdown-content a")] as HTMLElement[];
+const menu_of = (name: string) => {
+  (card(name).parentElement!.querySelector('[title="More"]') as HTMLElement).focus();
+  return [...card(name).parentElement!.querySelectorAll(".dropdown-content a")] as HTMLElement[];
+};
 const choose = (name: string, entry: string) => fireEvent.click(menu_of(name).find((a) => a.textContent === entry)!);
 const active_cards = () => [...document.querySelectorAll('button[aria-pressed="true"]')].map((b) => b.getAttribute("title"));
 const READY = ["Default", "Retro Beige", "Midnight Blue", "RGB Night", "Rainy Cafe"];
