@@ -1,5 +1,6 @@
 // The mock's look, colours-list and saved-theme commands: what the Customize
 // page calls, over the records of the mock's snapshot.
+import { usable_image_reference } from "../utils/commands";
 import { check_css_color } from "../utils/css";
 import { is_theme_on, logo_preset_primary, type ThemeRef } from "../utils/theme_looks";
 import { BridgeError, type PushListeners } from "./client";
@@ -167,6 +168,7 @@ export function create_customize_mock(
       });
     },
     "look.setText": ({ part, field, value }) => {
+      if (field.endsWith("image") && !usable_image_reference(value)) throw new BridgeError("This value cannot be used.");
       if (part === "logo") {
         const image = LOGO_IMAGES.includes(field);
         if (!image && !LOGO_TEXTS.includes(field)) unknown_field(field);

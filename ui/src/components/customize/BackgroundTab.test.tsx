@@ -49,6 +49,15 @@ describe("BackgroundTab", () => {
     expect(background_preview_style(false, { background_color: "#112233", background_image: "/custom-images/a.png", use_image: true })).toBe("height: 4rem; background: revert-layer;");
   });
 
+  it("a pasted link is sent once it is one the back end takes; a half-typed or plain-http one is not", async () => {
+    const t = render_background((c) => (c.background_customization.use_image = true));
+    const link = screen.getByRole("textbox", { name: "Paste an image link" });
+    for (const value of ["h", "http://example.com/a.png", "/home/me/a.png", "https://example.com/a.png", ""]) fireEvent.input(link, { target: { value } });
+    await settle();
+    expect(calls_of(t.bridge, "look.setText").map((call) => call.value)).toEqual(["https://example.com/a.png", null]);
+    expect(t.state.notices).toHaveLength(0);
+  });
+
   it("the switch keeps the record; Start over drops it and turns the background off", async () => {
     const t = render_background((c) => {
       c.enable_background_customization = true;

@@ -35,7 +35,7 @@ export function BackgroundTab() {
         image={stored().background_image}
         on_use_image={(value) => edit.flag("use_image", value)}
         on_color={(value) => edit.text("background_color", value)}
-        on_image={(value) => edit.text("background_image", value)}
+        on_image={(value) => edit.image("background_image", value)}
       />
     </PartPanel>
   );

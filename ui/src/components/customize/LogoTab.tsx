@@ -67,7 +67,7 @@ export function LogoTab() {
           image={shown().background_image}
           on_use_image={(value) => edit.flag("use_background_image", value)}
           on_color={(value) => edit.text("background_color", value)}
-          on_image={(value) => edit.text("background_image", value)}
+          on_image={(value) => edit.image("background_image", value)}
         />
       </div>
       <div class="space-y-3 p-3 border border-base-300 rounded-box bg-base-100">
@@ -79,7 +79,7 @@ export function LogoTab() {
           image={shown().muted_background_image}
           on_use_image={(value) => edit.flag("use_muted_background_image", value)}
           on_color={(value) => edit.text("muted_background", value)}
-          on_image={(value) => edit.text("muted_background_image", value)}
+          on_image={(value) => edit.image("muted_background_image", value)}
         />
       </div>
       <Toggler label="Fade the logo when sound is off" checked={shown().dimmed_when_muted} on_change={(value) => edit.flag("dimmed_when_muted", value)} />
