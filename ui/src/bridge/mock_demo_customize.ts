@@ -12,6 +12,11 @@ const scroll_to = (selector: string) => {
   const page = document.querySelector(".overflow-auto");
   if (element && page) page.scrollTop += element.getBoundingClientRect().top - 70;
 };
+/** Chooses a tab and scrolls its strip into view. */
+const show_tab = (label: string) => {
+  tab(label);
+  setTimeout(() => scroll_to(".tabs"), 20);
+};
 const never = () => new Promise<never>(() => {});
 const button = (text: string) => [...document.querySelectorAll<HTMLElement>("button, a")].find((b) => b.textContent?.trim() === text);
 
@@ -157,10 +162,7 @@ export const CUSTOMIZE_DEMOS: Record<string, PageDemo> = {
       with_colour_sets(b);
       b.state.config.config.theme = { BuiltIn: "Dark" };
     },
-    after: () => {
-      tab("Colors");
-      setTimeout(() => scroll_to(".tabs"), 20);
-    },
+    after: () => show_tab("Colors"),
   },
   "customize-colors-mine": {
     before: (b) => {
@@ -186,10 +188,7 @@ export const CUSTOMIZE_DEMOS: Record<string, PageDemo> = {
     },
   },
   "customize-logo": {
-    after: () => {
-      tab("Logo");
-      setTimeout(() => scroll_to(".tabs"), 20);
-    },
+    after: () => show_tab("Logo"),
   },
   "customize-logo-on": {
     before: (b) => {
@@ -198,16 +197,10 @@ export const CUSTOMIZE_DEMOS: Record<string, PageDemo> = {
       c.logo_customization = { ...c.logo_customization, border_color: "#e11d48", text_color: "var(--color-primary)", shadow_color: "#e11d48", use_muted_background_image: true, dimmed_when_muted: true };
       c.enable_sound = true;
     },
-    after: () => {
-      tab("Logo");
-      setTimeout(() => scroll_to(".tabs"), 20);
-    },
+    after: () => show_tab("Logo"),
   },
   "customize-background": {
-    after: () => {
-      tab("Background");
-      setTimeout(() => scroll_to(".tabs"), 20);
-    },
+    after: () => show_tab("Background"),
   },
   "customize-background-on": {
     before: (b) => {
@@ -215,9 +208,6 @@ export const CUSTOMIZE_DEMOS: Record<string, PageDemo> = {
       c.enable_background_customization = true;
       c.background_customization = { background_color: "var(--color-base-300)", background_image: null, use_image: false };
     },
-    after: () => {
-      tab("Background");
-      setTimeout(() => scroll_to(".tabs"), 20);
-    },
+    after: () => show_tab("Background"),
   },
 };
