@@ -10,6 +10,7 @@
 
 #include "libs/shell/windowed_app.h"
 #include "utils/json/json.h"
+#include "utils/log.h"
 #include "utils/result.h"
 
 #include <functional>
@@ -55,13 +56,21 @@ struct Command {
 // `work` on a job thread, then `finish` with its outcome on the interface
 // thread, whose result is the reply: the blocking part runs off the
 // interface thread, and what it changes in the program's state is changed
-// on it.
-template<typename T>
-void answer_after_job(WindowedApp& app, Done done, std::function<utils::Result<T>()> work,
-    std::function<utils::Result<Value>(utils::Result<T>)> finish)
+// on it. Work that throws ends as the failure `stopped`, never as the end
+// of the program.
+template<typename T, typename App = WindowedApp>
+void answer_after_job(App& app, Done done, std::function<utils::Result<T>()> work,
+    std::function<utils::Result<Value>(utils::Result<T>)> finish,
+    std::string stopped = "The task stopped unexpectedly.")
 {
-    app.run_job([&app, done = std::move(done), work = std::move(work), finish = std::move(finish)] {
-        auto outcome = std::make_shared<utils::Result<T>>(work());
+    app.run_job([&app, done = std::move(done), work = std::move(work), finish = std::move(finish),
+                    stopped = std::move(stopped)] {
+        auto outcome = std::make_shared<utils::Result<T>>(utils::Error(stopped));
+        try {
+            *outcome = work();
+        } catch (const std::exception& error) {
+            utils::log::warn("❌ A task stopped: {}", error.what());
+        }
         app.post([done, finish, outcome] { done(finish(std::move(*outcome))); });
     });
 }
@@ -173,11 +182,20 @@ utils::Result<Value> verbose(WindowedApp& app, const Value& params);
 utils::Result<Value> set_verbose(WindowedApp& app, const Value& params);
 utils::Result<Value> export_file(WindowedApp& app, const Value& params);
 } // namespace log
+namespace library {
+void lookup_pack(WindowedApp& app, const Value& params, Done done);
+void install_pack(WindowedApp& app, const Value& params, Done done);
+} // namespace library
 namespace themes {
 void open_file(WindowedApp& app, const Value& params, Done done);
+void lookup_library(WindowedApp& app, const Value& params, Done done);
+void download_library(WindowedApp& app, const Value& params, Done done);
 utils::Result<Value> put_on(WindowedApp& app, const Value& params);
 utils::Result<Value> undo_look(WindowedApp& app, const Value& params);
 } // namespace themes
+namespace files {
+void choose(WindowedApp& app, const Value& params, Done done);
+} // namespace files
 namespace images {
 void store(WindowedApp& app, const Value& params, Done done);
 } // namespace images

@@ -24,7 +24,8 @@ TEST(BridgeTable, FieldsMatchThePageParams)
         { "number", FieldType::Number }, { "boolean", FieldType::Bool }, { "SwitchKey", FieldType::String },
         { "PackKind", FieldType::String }, { "LogLevel", FieldType::String }, { "FilePurpose", FieldType::String },
         { "PackKindHint", FieldType::Number }, { "\"built_in\" | \"custom\"", FieldType::String },
-        { "\"install\" | \"update\"", FieldType::String },
+        { "\"install\" | \"update\"", FieldType::String }, { "LookPart", FieldType::String },
+        { "ThemeRefKind", FieldType::String },
     };
     std::regex line("\n  \"([a-z]+\\.[A-Za-z]+)\": \\{ params: (Empty|\\{ ([^}]*) \\});");
     std::regex field("([a-z_]+): ([^;]+)(; |$)");
@@ -110,6 +111,35 @@ TEST(BridgeDecode, TakesATextOrNullWhereTheFieldIsOptional)
         auto* refused = std::get_if<bridge::Refusal>(&decoded);
         EXPECT_EQ(refused ? refused->error : "", c.error);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Runs jobs and posted tasks in place, in order.
+struct InlineApp {
+    void run_job(std::function<void()> job) { job(); }
+    void post(std::function<void()> task) { task(); }
+};
+
+TEST(BridgeCommands, AJobAnswersWithItsResultOrItsStopSentence)
+{
+    InlineApp app;
+    std::vector<std::string> answers;
+    auto done = [&](utils::Result<utils::json::Value> r) {
+        answers.push_back(r.is_error() ? "error: " + r.error().message() : r.value().as_string());
+    };
+    auto finish = [](utils::Result<int> n) -> utils::Result<utils::json::Value> {
+        if (n.is_error())
+            return n.release_error();
+        return utils::json::Value(std::to_string(n.value()));
+    };
+    bridge::answer_after_job<int>(app, done, [] { return utils::Result<int>(7); }, finish);
+    bridge::answer_after_job<int>(app, done, [] { return utils::Result<int>(utils::Error("No.")); }, finish);
+    bridge::answer_after_job<int>(app, done,
+        []() -> utils::Result<int> { throw std::runtime_error("disk gone"); }, finish, "Opening stopped unexpectedly.");
+    EXPECT_EQ(answers, (std::vector<std::string> { "7", "error: No.", "error: Opening stopped unexpectedly." }));
 }
 
 } // namespace
