@@ -59,10 +59,10 @@ def memory(root):
     names = sorted(open(f"/proc/{p}/comm").read().strip() for p in pids if os.path.exists(f"/proc/{p}/comm"))
     return rss / 1024, pss / 1024, names
 
-def run_time(root):
-    """Seconds on a CPU of every thread of the tree: the scheduler's own
+def thread_times(root):
+    """Nanoseconds on a CPU of each thread of the tree: the scheduler's own
     count, where clock ticks would round a few milliseconds to 0 or 10."""
-    total = 0
+    times = {}
     for pid in tree(root):
         try:
             threads = os.listdir(f"/proc/{pid}/task")
@@ -70,10 +70,21 @@ def run_time(root):
             continue
         for tid in threads:
             try:
-                total += int(open(f"/proc/{pid}/task/{tid}/schedstat").read().split()[0])
+                times[int(tid)] = int(open(f"/proc/{pid}/task/{tid}/schedstat").read().split()[0])
             except OSError:
                 pass
-    return total / 1e9
+    return times
+
+def cpu_seconds(root, seconds):
+    """CPU time of the tree over `seconds`, read every second: a thread that
+    ends takes with it only what it ran since the last reading."""
+    start = thread_times(root)
+    last = dict(start)
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        time.sleep(min(1.0, max(0.0, end - time.monotonic())))
+        last.update(thread_times(root))
+    return sum(value - start.get(tid, 0) for tid, value in last.items()) / 1e9
 
 class Run:
     """A program whose output lines are read as they come."""
@@ -162,10 +173,10 @@ run = Run([app, "--minimized"])
 watcher.stdout.readline()  # the item registered
 run.wait_line("🌍 Initializing global config context")
 time.sleep(5)
-t0, c0 = time.monotonic(), run_time(run.process.pid)
-time.sleep(idle)
-t1, c1 = time.monotonic(), run_time(run.process.pid)
-print(f"idle CPU hidden in the tray  {100 * (c1 - c0) / (t1 - t0):.3f} % of one core over {t1 - t0:.0f} s "
+t0 = time.monotonic()
+used = cpu_seconds(run.process.pid, idle)
+t1 = time.monotonic()
+print(f"idle CPU hidden in the tray  {100 * used / (t1 - t0):.3f} % of one core over {t1 - t0:.0f} s "
       f"(whole tree)")
 run.stop()
 watcher.terminate()

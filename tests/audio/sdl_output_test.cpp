@@ -32,9 +32,11 @@ protected:
 
     fs::path file() const { return m_dir / "out.raw"; }
 
-    std::vector<float> samples() const
+    std::vector<float> samples() const { return samples_of(file()); }
+
+    static std::vector<float> samples_of(const fs::path& path)
     {
-        std::string bytes = test::read_file(file());
+        std::string bytes = test::read_file(path);
         std::vector<float> out(bytes.size() / sizeof(float));
         if (!out.empty()) // an empty vector's data() may be null, which memcpy must not get
             std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
@@ -58,6 +60,40 @@ protected:
         }
         return false;
     }
+
+    // A started stream that has let its device go after the idle limit.
+    std::unique_ptr<platform::AudioStream> let_go_stream(Mixer& mixer)
+    {
+        auto stream = platform::system_audio_host().open_output(std::nullopt, 48000, mixer);
+        if (stream.is_error()) {
+            ADD_FAILURE() << stream.error().message();
+            return nullptr;
+        }
+        stream.value()->start();
+        if (!test::eventually([&] { return file_open(); }, 10s)) {
+            ADD_FAILURE() << "the device never opened";
+            return nullptr;
+        }
+        // Silent past the idle limit: the device (and with it the file) is let go.
+        if (!test::eventually([&] { return !file_open(); }, 15s)) {
+            ADD_FAILURE() << "the device kept running while silent";
+            return nullptr;
+        }
+        return stream.release_value();
+    }
+
+    // 100 ms of one level, mono.
+    struct Level {
+        std::vector<PackSample> samples = std::vector<PackSample>(4800, 8192);
+        float value = from_pack_sample(8192);
+        VoiceStart voice() const
+        {
+            VoiceStart start;
+            start.samples = samples.data();
+            start.frames = static_cast<std::uint32_t>(samples.size());
+            return start;
+        }
+    };
 
     test::TempDir m_dir;
     test::ScopedEnv m_env;
@@ -93,21 +129,34 @@ TEST_F(DiskDriver, GetsTheMixedFrames)
 TEST_F(DiskDriver, SilentStreamLetsTheDeviceGoAndWakesForTheNextSound)
 {
     Mixer mixer;
-    auto stream = platform::system_audio_host().open_output(std::nullopt, 48000, mixer);
-    ASSERT_TRUE(stream.is_ok()) << stream.error().message();
-    stream.value()->start();
-    ASSERT_TRUE(test::eventually([&] { return file_open(); }, 10s));
-    // Silent past the idle limit: the device (and with it the file) is let go.
-    ASSERT_TRUE(test::eventually([&] { return !file_open(); }, 15s)) << "the device kept running while silent";
-
-    std::vector<PackSample> const level(4800, 8192);
-    float const quarter = from_pack_sample(8192);
-    VoiceStart voice;
-    voice.samples = level.data();
-    voice.frames = static_cast<std::uint32_t>(level.size());
-    stream.value()->wake(); // reopening starts the disk file anew
-    ASSERT_TRUE(mixer.start(voice));
-    EXPECT_TRUE(test::eventually([&] { return count(quarter) >= 2u * 4800; }, 10s));
+    auto stream = let_go_stream(mixer);
+    ASSERT_TRUE(stream);
+    Level level;
+    stream->wake(); // reopening starts the disk file anew
+    ASSERT_TRUE(mixer.start(level.voice()));
+    EXPECT_TRUE(test::eventually([&] { return count(level.value) >= 2u * 4800; }, 10s));
     // The voice played once, whole.
-    EXPECT_EQ(count(quarter), 2u * 4800);
+    EXPECT_EQ(count(level.value), 2u * 4800);
+}
+
+TEST_F(DiskDriver, AWakeThatFindsNoDeviceIsTriedAgainWhileSoundWaits)
+{
+    Mixer mixer;
+    auto stream = let_go_stream(mixer);
+    ASSERT_TRUE(stream);
+    // The device cannot be opened now: its file would be in a folder that is not there.
+    auto const later = m_dir / "later" / "out.raw";
+    m_env.set("SDL_DISKAUDIOFILE", later.string());
+    Level level;
+    stream->wake();
+    ASSERT_TRUE(mixer.start(level.voice()));
+
+    // Once it can be, the waiting sound comes out, whole.
+    fs::create_directory(later.parent_path());
+    auto heard = [&] {
+        auto all = samples_of(later);
+        return std::size_t(std::count(all.begin(), all.end(), level.value));
+    };
+    EXPECT_TRUE(test::eventually([&] { return heard() >= 2u * 4800; }, 15s));
+    EXPECT_EQ(heard(), 2u * 4800);
 }
