@@ -67,6 +67,7 @@ cw_add_tests(NAME test_themes LIBS cw_themes cw_images_direct PkgConfig::LIBARCH
   tests/themes/theme_file_test.cpp
   tests/themes/carried_images_test.cpp
   tests/themes/theme_operations_test.cpp
+  tests/themes/customizer_test.cpp
 )
 if(TARGET test_themes)
   add_dependencies(test_themes clackwave_images)

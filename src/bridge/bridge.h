@@ -175,9 +175,25 @@ utils::Result<Value> export_file(WindowedApp& app, const Value& params);
 } // namespace log
 namespace themes {
 void open_file(WindowedApp& app, const Value& params, Done done);
-utils::Result<Value> put_on(WindowedApp& app, const Value& params);
+void put_on(WindowedApp& app, const Value& params, Done done);
 utils::Result<Value> undo_look(WindowedApp& app, const Value& params);
+utils::Result<Value> starters(WindowedApp& app, const Value& params);
+void select(WindowedApp& app, const Value& params, Done done);
+utils::Result<Value> duplicate(WindowedApp& app, const Value& params);
+utils::Result<Value> remove(WindowedApp& app, const Value& params);
+utils::Result<Value> rename(WindowedApp& app, const Value& params);
 } // namespace themes
+namespace look {
+utils::Result<Value> set_colors(WindowedApp& app, const Value& params);
+utils::Result<Value> set_text(WindowedApp& app, const Value& params);
+utils::Result<Value> set_flag(WindowedApp& app, const Value& params);
+utils::Result<Value> set_enabled(WindowedApp& app, const Value& params);
+utils::Result<Value> reset(WindowedApp& app, const Value& params);
+} // namespace look
+namespace colors {
+utils::Result<Value> save(WindowedApp& app, const Value& params);
+utils::Result<Value> remove(WindowedApp& app, const Value& params);
+} // namespace colors
 namespace images {
 void store(WindowedApp& app, const Value& params, Done done);
 } // namespace images

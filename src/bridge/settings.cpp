@@ -5,6 +5,7 @@
 #include "state/auto_start.h"
 #include "libs/input_manager.h"
 #include "libs/input_worker_host.h"
+#include "libs/themes/theme_operations.h"
 #include "state/ambiance.h"
 #include "state/config.h"
 #include "utils/log.h"
@@ -98,10 +99,12 @@ utils::Result<Value> set_switch(WindowedApp& app, const Value& params)
     return config_reply(app);
 }
 
-// Back to the default sound and start-up; the packs, the mouse volume, the
-// devices, the mood and the other switches stay.
+// Back to the Default look, the default sound and start-up; the packs, the
+// mouse volume, the devices, the mood and the other switches stay.
 utils::Result<Value> reset_defaults(WindowedApp& app, const Value&)
 {
+    // Silent: what could fail there is told by its own notices.
+    (void)utils::theme::put_on_theme(utils::theme::process_theme_stores(), utils::theme::ThemeRef::default_look());
     if (auto sender = libs::audio::engine::try_audio_engine_sender()) {
         sender->send(libs::audio::engine::SetSoundEnabled { true });
         sender->send(libs::audio::engine::SetKeyboardVolume { 1.0f });
@@ -116,6 +119,8 @@ utils::Result<Value> reset_defaults(WindowedApp& app, const Value&)
     state::config::flush_config_file();
     apply_auto_start(false);
     libs::input_manager::request_tray_update();
+    // The saved themes the look save changed, before the settings.
+    app.pump().pass();
     return config_reply(app);
 }
 

@@ -30,10 +30,18 @@ constexpr std::array<Field, 3> TOKEN_HINT_MODE { { { "token", T::String }, { "ki
     { "mode", T::String } } };
 constexpr std::array<Field, 1> NOTICE_ID { { { "id", T::Number } } };
 constexpr std::array<Field, 1> DEVICE { { { "id", T::OptionalString } } };
+constexpr std::array<Field, 3> LOOK_TEXT { { { "part", T::String }, { "field", T::String },
+    { "value", T::OptionalString } } };
+constexpr std::array<Field, 3> LOOK_FLAG { { { "part", T::String }, { "field", T::String }, { "value", T::Bool } } };
+constexpr std::array<Field, 2> PART_VALUE { { { "part", T::String }, { "value", T::Bool } } };
+constexpr std::array<Field, 1> PART { { { "part", T::String } } };
+constexpr std::array<Field, 3> COLORS_SAVE { { { "id", T::OptionalString }, { "name", T::String },
+    { "css", T::String } } };
+constexpr std::array<Field, 2> ID_NAME { { { "id", T::String }, { "name", T::String } } };
 constexpr std::array<Field, 4> PUT_ON { { { "offer_id", T::Number }, { "colors", T::Bool }, { "logo", T::Bool },
     { "background", T::Bool } } };
 
-const std::array<Command, 60> COMMANDS { {
+const std::array<Command, 75> COMMANDS { {
     { "ui.snapshot", NONE, ui::snapshot },
     { "ui.mounted", NONE, ui::mounted },
     { "config.get", NONE, config::get },
@@ -64,7 +72,7 @@ const std::array<Command, 60> COMMANDS { {
     { "themes.openFile", TOKEN, nullptr, themes::open_file },
     { "themes.lookupLibrary", THEME_ID, not_available },
     { "themes.downloadLibrary", THEME_ID, not_available },
-    { "themes.putOn", PUT_ON, themes::put_on },
+    { "themes.putOn", PUT_ON, nullptr, themes::put_on },
     { "themes.undoLook", NONE, themes::undo_look },
     { "images.store", TOKEN, nullptr, images::store },
     { "sound.previewVolume", KIND_VOLUME, sound::preview_volume },
@@ -94,6 +102,21 @@ const std::array<Command, 60> COMMANDS { {
     { "mood.removeSound", ID, mood::remove_sound },
     { "mood.save", NONE, mood::save },
     { "mood.importSound", TOKEN, not_available },
+    { "look.setColors", KIND_ID, look::set_colors },
+    { "look.setText", LOOK_TEXT, look::set_text },
+    { "look.setFlag", LOOK_FLAG, look::set_flag },
+    { "look.setEnabled", PART_VALUE, look::set_enabled },
+    { "look.reset", PART, look::reset },
+    { "colors.save", COLORS_SAVE, colors::save },
+    { "colors.delete", ID, colors::remove },
+    { "themes.starters", NONE, themes::starters },
+    { "themes.select", KIND_ID, nullptr, themes::select },
+    { "themes.duplicate", KIND_ID, themes::duplicate },
+    { "themes.delete", ID, themes::remove },
+    { "themes.rename", ID_NAME, themes::rename },
+    { "themes.share", KIND_ID, not_available },
+    { "themes.shareCurrent", NONE, not_available },
+    { "themes.pickFile", NONE, not_available },
 } };
 
 // The last is the window's own: what a drag of files onto it does.

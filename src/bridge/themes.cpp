@@ -77,21 +77,51 @@ void open_file(WindowedApp& app, const Value& params, Done done)
         });
 }
 
-utils::Result<Value> put_on(WindowedApp& app, const Value& params)
+namespace {
+
+struct KeptImages {
+    ThemeFile file;
+    std::vector<std::filesystem::path> created;
+};
+
+} // namespace
+
+// The carried pictures are stored on a job thread; the saved theme, the
+// colours list and the settings change on this one.
+void put_on(WindowedApp& app, const Value& params, Done done)
 {
     const Value* id = params.find("offer_id");
     if (!OFFER || id->number_kind() != utils::json::NumberKind::Unsigned || id->as_u64_bits() != OFFER->id)
-        return utils::Error(std::string(OFFER_GONE));
+        return done(utils::Error(std::string(OFFER_GONE)));
     utils::theme_share::LookParts parts { params.find("colors")->as_bool(), params.find("logo")->as_bool(),
         params.find("background")->as_bool() };
     if (!parts.colors && !parts.logo && !parts.background)
-        return utils::Error("Choose at least one part of the theme to use.");
-    TRY(utils::theme::import_theme_flow(utils::theme::process_theme_stores(), OFFER->file,
-        state::saved_themes::ImportedSource { OFFER->fingerprint }, parts));
-    // The colours list and the saved themes reach the page before the
-    // settings that name their entries.
-    app.pump().pass();
-    return config::get(app, params);
+        return done(utils::Error("Choose at least one part of the theme to use."));
+    auto& stores = utils::theme::process_theme_stores();
+    if (auto begun = utils::theme::begin_theme_import(stores); begun.is_error())
+        return done(begun.release_error());
+    answer_after_job<KeptImages>(app, std::move(done),
+        [file = OFFER->file, folder = stores.image_folder, owned = stores.owned_list]() mutable
+            -> utils::Result<KeptImages> {
+            try {
+                auto created = TRY(utils::theme_share::keep_theme_file_images(file, folder, owned));
+                return KeptImages { std::move(file), std::move(created) };
+            } catch (const std::exception&) {
+                return utils::Error("Importing stopped unexpectedly.");
+            }
+        },
+        [&app, source = state::saved_themes::ImportedSource { OFFER->fingerprint }, parts](
+            utils::Result<KeptImages> kept) -> utils::Result<Value> {
+            if (kept.is_error())
+                return kept.release_error();
+            auto images = kept.release_value();
+            TRY(utils::theme::finish_theme_import(utils::theme::process_theme_stores(), std::move(images.file),
+                images.created, source, parts));
+            // The colours list and the saved themes reach the page before
+            // the settings that name their entries.
+            app.pump().pass();
+            return config_reply(app);
+        });
 }
 
 utils::Result<Value> undo_look(WindowedApp& app, const Value& params)
