@@ -24,7 +24,8 @@ TEST(BridgeTable, FieldsMatchThePageParams)
         { "number", FieldType::Number }, { "boolean", FieldType::Bool }, { "SwitchKey", FieldType::String },
         { "PackKind", FieldType::String }, { "LogLevel", FieldType::String }, { "FilePurpose", FieldType::String },
         { "PackKindHint", FieldType::Number }, { "\"built_in\" | \"custom\"", FieldType::String },
-        { "\"install\" | \"update\"", FieldType::String },
+        { "\"install\" | \"update\"", FieldType::String }, { "LookPart", FieldType::String },
+        { "ThemeRefKind", FieldType::String },
     };
     std::regex line("\n  \"([a-z]+\\.[A-Za-z]+)\": \\{ params: (Empty|\\{ ([^}]*) \\});");
     std::regex field("([a-z_]+): ([^;]+)(; |$)");

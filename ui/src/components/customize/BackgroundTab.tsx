@@ -1,0 +1,38 @@
+import { background_css } from "../../libs/Layout";
+import { use_interface } from "../../state/interface";
+import { check_css_color } from "../../utils/css";
+import { FillField } from "../ui/FillField";
+import { look_edits } from "./look_edits";
+import { PartPanel } from "./PartPanel";
+
+/** The window background editor: a colour or an image, with a strip painted as the window is. */
+export function BackgroundTab() {
+  const state = use_interface();
+  const edit = look_edits(state, "background");
+  const enabled = () => state.config.enable_background_customization;
+  const stored = () => state.config.background_customization;
+  // Only a colour that is safe as style text reaches the strip.
+  const preview_style = () =>
+    "height: 4rem; " + background_css(enabled(), { ...stored(), background_color: check_css_color(stored().background_color) ?? "" });
+
+  return (
+    <PartPanel
+      title="Use my own background"
+      enabled={enabled()}
+      on_toggle={edit.enabled}
+      on_reset={edit.reset}
+      preview={<div class="rounded-box border border-base-300 bg-base-100" style={preview_style()} />}
+    >
+      <FillField
+        label="Background"
+        color={stored().background_color}
+        field="background_color"
+        use_image={stored().use_image}
+        image={stored().background_image}
+        on_use_image={(value) => edit.flag("use_image", value)}
+        on_color={(value) => edit.text("background_color", value)}
+        on_image={(value) => edit.text("background_image", value)}
+      />
+    </PartPanel>
+  );
+}

@@ -1,0 +1,88 @@
+import type { LogoCustomization } from "../../bridge/protocol";
+import { use_interface } from "../../state/interface";
+import { check_css_color } from "../../utils/css";
+import { shown_logo } from "../../utils/theme_looks";
+import { logo_style } from "../Logo";
+import { ColorPicker } from "../ui/ColorPicker";
+import { FILL_COLOR_PRESETS, FillField } from "../ui/FillField";
+import { Toggler } from "../ui/Toggler";
+import { look_edits } from "./look_edits";
+import { PartPanel } from "./PartPanel";
+
+const LOGO_CLASS = "select-none border-3 font-black py-2 px-4 text-2xl rounded-box flex justify-center items-center w-full mt-1 ";
+const COLORS = ["border_color", "text_color", "shadow_color", "background_color", "muted_background"] as const;
+
+/** The record with every colour that is not safe as style text put back to the theme's own. */
+export function safe_logo_colors(logo: LogoCustomization): LogoCustomization {
+  const safe = { ...logo };
+  for (const key of COLORS) safe[key] = check_css_color(logo[key]) ?? "revert-layer";
+  return safe;
+}
+
+/** The logo editor: colours and backgrounds of the logo in both sound states. */
+export function LogoTab() {
+  const state = use_interface();
+  const edit = look_edits(state, "logo");
+  const enabled = () => state.config.enable_logo_customization;
+  const shown = () => shown_logo(state.config);
+  const previewed = () => (enabled() ? safe_logo_colors({ ...state.config.logo_customization }) : undefined);
+
+  const cell = (caption: string, sound_on: boolean) => {
+    const look = () => logo_style(previewed(), sound_on, false);
+    return (
+      <div>
+        <div class="text-xs text-base-content/70">{caption}</div>
+        <div class={LOGO_CLASS + look().class} style={look().style}>
+          Clackwave
+        </div>
+      </div>
+    );
+  };
+  const color_row = (label: string, field: "border_color" | "text_color" | "shadow_color") => (
+    <ColorPicker label={label} value={shown()[field]} options={FILL_COLOR_PRESETS} custom_label="Pick a color" field={field} on_change={(value) => edit.text(field, value)} />
+  );
+
+  return (
+    <PartPanel
+      title="Use my own logo"
+      enabled={enabled()}
+      on_toggle={edit.enabled}
+      on_reset={edit.reset}
+      preview={
+        <div class="grid grid-cols-2 gap-2 p-4 bg-base-100 rounded-box border border-base-300">
+          {cell("Sound on", true)}
+          {cell("Sound off", false)}
+        </div>
+      }
+    >
+      {color_row("Border", "border_color")}
+      {color_row("Text", "text_color")}
+      {color_row("Shadow", "shadow_color")}
+      <div class="space-y-3 p-3 border border-base-300 rounded-box bg-base-100">
+        <FillField
+          label="Logo background"
+          color={shown().background_color}
+          field="background_color"
+          use_image={shown().use_background_image}
+          image={shown().background_image}
+          on_use_image={(value) => edit.flag("use_background_image", value)}
+          on_color={(value) => edit.text("background_color", value)}
+          on_image={(value) => edit.text("background_image", value)}
+        />
+      </div>
+      <div class="space-y-3 p-3 border border-base-300 rounded-box bg-base-100">
+        <FillField
+          label="Logo background when sound is off"
+          color={shown().muted_background}
+          field="muted_background"
+          use_image={shown().use_muted_background_image}
+          image={shown().muted_background_image}
+          on_use_image={(value) => edit.flag("use_muted_background_image", value)}
+          on_color={(value) => edit.text("muted_background", value)}
+          on_image={(value) => edit.text("muted_background_image", value)}
+        />
+      </div>
+      <Toggler label="Fade the logo when sound is off" checked={shown().dimmed_when_muted} on_change={(value) => edit.flag("dimmed_when_muted", value)} />
+    </PartPanel>
+  );
+}
