@@ -194,6 +194,9 @@ namespace colors {
 utils::Result<Value> save(WindowedApp& app, const Value& params);
 utils::Result<Value> remove(WindowedApp& app, const Value& params);
 } // namespace colors
+namespace files {
+void choose(WindowedApp& app, const Value& params, Done done);
+} // namespace files
 namespace images {
 void store(WindowedApp& app, const Value& params, Done done);
 } // namespace images

@@ -63,7 +63,7 @@ const std::array<Command, 75> COMMANDS { {
     { "packs.openFolder", ID, packs::open_folder },
     { "packs.openKindFolder", PLACE_KIND, packs::open_kind_folder },
     { "packs.delete", ID, packs::remove },
-    { "files.choose", PURPOSE, not_available },
+    { "files.choose", PURPOSE, nullptr, files::choose },
     { "packs.checkZip", TOKEN, not_available },
     { "packs.zipInstallPlan", TOKEN_HINT, not_available },
     { "packs.installZip", TOKEN_HINT_MODE, not_available },
