@@ -182,6 +182,9 @@ void select(WindowedApp& app, const Value& params, Done done);
 utils::Result<Value> duplicate(WindowedApp& app, const Value& params);
 utils::Result<Value> remove(WindowedApp& app, const Value& params);
 utils::Result<Value> rename(WindowedApp& app, const Value& params);
+void share(WindowedApp& app, const Value& params, Done done);
+void share_current(WindowedApp& app, const Value& params, Done done);
+void pick_file(WindowedApp& app, const Value& params, Done done);
 } // namespace themes
 namespace look {
 utils::Result<Value> set_colors(WindowedApp& app, const Value& params);

@@ -4,6 +4,8 @@
 // reach the page (a pump pass) before the reply that names them.
 #include "bridge/bridge.h"
 
+#include "libs/deep_link.h"
+#include "libs/shell/file_dialogs.h"
 #include "libs/themes/carried_images.h"
 #include "libs/themes/custom_images.h"
 #include "libs/themes/customizer.h"
@@ -187,6 +189,66 @@ utils::Result<Value> rename(WindowedApp& app, const Value& params)
     TRY(theme::rename_saved_theme(stores(), text(params, "id"), std::move(*name)));
     app.pump().pass();
     return Value();
+}
+
+namespace {
+
+namespace dialogs = libs::shell::file_dialogs;
+
+dialogs::FileFilter theme_filter()
+{
+    return { "Clackwave theme", { "kxtheme" } };
+}
+
+// Asks where, then writes the file on a job thread; every outcome is a
+// notice, and the reply comes once the share has ended.
+void share_source(WindowedApp& app, theme::ShareSource source, Done done)
+{
+    std::string suggested = theme::share_file_name(source.name());
+    dialogs::choose_save(app, "Save theme", theme_filter(), std::move(suggested),
+        [&app, source = std::move(source), done = std::move(done)](std::optional<std::filesystem::path> chosen) mutable {
+            if (!chosen)
+                return done(Value());
+            answer_after_job<std::filesystem::path>(app, std::move(done),
+                [source = std::move(source), chosen = *chosen,
+                    folder = stores().image_folder]() -> utils::Result<std::filesystem::path> {
+                    try {
+                        return theme::write_shared_theme(source, chosen, folder);
+                    } catch (const std::exception&) {
+                        return utils::Error(std::string(theme::SHARE_STOPPED));
+                    }
+                },
+                [](utils::Result<std::filesystem::path> written) -> utils::Result<Value> {
+                    theme::report_share(written);
+                    return Value();
+                });
+        });
+}
+
+} // namespace
+
+void share(WindowedApp& app, const Value& params, Done done)
+{
+    auto ref = theme_ref(params);
+    if (ref.is_error())
+        return done(ref.release_error());
+    share_source(app, theme::share_source_of(ref.value()), std::move(done));
+}
+
+void share_current(WindowedApp& app, const Value&, Done done)
+{
+    share_source(app, theme::current_share_source(stores()), std::move(done));
+}
+
+// A picked file goes the way of a theme file named at launch: to the page's
+// import dialog.
+void pick_file(WindowedApp& app, const Value&, Done done)
+{
+    dialogs::choose_open(app, "Import theme", theme_filter(), [done = std::move(done)](std::optional<std::filesystem::path> path) {
+        if (path)
+            libs::deep_link::queue_theme_file(std::move(*path));
+        done(Value());
+    });
 }
 
 } // namespace themes

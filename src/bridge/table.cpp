@@ -114,9 +114,9 @@ const std::array<Command, 75> COMMANDS { {
     { "themes.duplicate", KIND_ID, themes::duplicate },
     { "themes.delete", ID, themes::remove },
     { "themes.rename", ID_NAME, themes::rename },
-    { "themes.share", KIND_ID, not_available },
-    { "themes.shareCurrent", NONE, not_available },
-    { "themes.pickFile", NONE, not_available },
+    { "themes.share", KIND_ID, nullptr, themes::share },
+    { "themes.shareCurrent", NONE, nullptr, themes::share_current },
+    { "themes.pickFile", NONE, nullptr, themes::pick_file },
 } };
 
 // The last is the window's own: what a drag of files onto it does.

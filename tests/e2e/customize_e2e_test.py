@@ -5,14 +5,19 @@ saved themes renamed, copied and deleted (as saved_themes.json then holds
 them), a theme shared to a file and imported into a fresh copy, a picture
 from a file as the background. Screenshots of every tab go to CW_ARTIFACTS.
 """
+import hashlib
 import json
+import os
+import signal
 import sys
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from window_e2e_test import ARTIFACTS, WindowTest, wait_until  # noqa: E402
+from window_e2e_test import ARTIFACTS, Layout, PrivateBus, WindowTest, wait_until  # noqa: E402
 from themes_e2e_test import LAYOUT_COLOURS, lightness  # noqa: E402
+from dialogs_e2e_test import png  # noqa: E402
+from webdriver import Driver  # noqa: E402
 
 MIDNIGHT_BASE = "oklch(24% 0.045 262)"
 
@@ -23,12 +28,30 @@ return [...document.querySelectorAll(selector)].find(e => e.textContent.trim() =
 """
 
 
-class CustomizeTest(WindowTest):
+class CustomizePage(WindowTest):
+    """The program on its Customize page, and the ways of driving it."""
+
+    # Lines the program's open and save dialogs answer with, in order.
+    dialog_answers = []
+
     def setUp(self):
-        super().setUp()
+        self.layout = Layout()
+        self.bus = PrivateBus(False)
+        self.driver = self.start_program(self.layout, self.dialog_answers)
         ARTIFACTS.mkdir(parents=True, exist_ok=True)
+
+    def start_program(self, layout, answers):
+        env = layout.environment(self.bus)
+        answers_file = layout.root / "answers.txt"
+        answers_file.write_text("".join(f"{line}\n" for line in answers))
+        env["CLACKWAVE_TEST_DIALOG_ANSWERS"] = str(answers_file)
+        driver = Driver(layout.root / "driver.log", env=env)
+        driver.start(layout.executable, ["--automation"])
+        self.driver = driver
+        self.wait_for_page()
         self.click_text(".dock button", "Customize")
         self.driver.wait_for("return document.body.innerText.includes('Vibe it your way!');")
+        return driver
 
     # --- driving the page ----------------------------------------------------
 
@@ -68,8 +91,12 @@ class CustomizeTest(WindowTest):
     def colours(self):
         return self.driver.execute(LAYOUT_COLOURS)
 
-    def config(self):
-        return json.loads(self.layout.config_file.read_text())
+    def config(self, layout=None):
+        return json.loads((layout or self.layout).config_file.read_text())
+
+    def colour_sets(self, layout=None):
+        path = (layout or self.layout).app / "data" / "themes.json"
+        return list(json.loads(path.read_text())["custom_themes"].values())
 
     def saved_text(self):
         path = self.layout.app / "data" / "saved_themes.json"
@@ -97,7 +124,9 @@ class CustomizeTest(WindowTest):
                              f".includes({json.dumps(message)});")
         self.click_text(".toast button", "Undo")
 
-    # --- the tests -------------------------------------------------------------
+
+
+class CustomizeTest(CustomizePage):
 
     def test_ready_made_colours_and_a_starter_theme_put_on_and_undone(self):
         self.shot("customize-themes-default.png")
@@ -251,6 +280,107 @@ class CustomizeTest(WindowTest):
         self.shot("customize-background-colour.png")
         self.click_text("button", "Start over")
         wait_until(lambda: not self.config()["enable_background_customization"], what="the background started over")
+
+
+class SharedThemeTest(CustomizePage):
+    """A look made on one copy, shared to a file, imported on a fresh copy."""
+
+    def setUp(self):
+        self.files = Path(os.environ.get("TMPDIR", "/tmp")) / f"cw-share-{os.getpid()}-{id(self)}"
+        self.files.mkdir()
+        self.picture = self.files / "Harbour at dusk.png"
+        self.picture.write_bytes(png(24, 16, (30, 90, 160)))
+        self.dialog_answers = [str(self.picture), str(self.files / "Harbour")]
+        super().setUp()
+
+    def tearDown(self):
+        super().tearDown()
+        for path in sorted(self.files.rglob("*"), reverse=True):
+            path.unlink()
+        self.files.rmdir()
+
+    def look_of(self, layout):
+        config = self.config(layout)
+        [colours] = [c for c in self.colour_sets(layout) if {"Custom": c["id"]} == config["theme"]]
+        image = config["background_customization"]["background_image"]
+        stored = layout.root / "share" / "Clackwave" / "custom_images" / image.removeprefix("/custom-images/")
+        return {"css": colours["css"], "logo": config["logo_customization"], "logo_on": config["enable_logo_customization"],
+                "background_colour": config["background_customization"]["background_color"],
+                "use_image": config["background_customization"]["use_image"],
+                "image": hashlib.sha256(stored.read_bytes()).hexdigest()}
+
+    def make_the_look(self):
+        self.tab("Colors")
+        self.click_text("button", "New colors")
+        self.type_into("textarea[aria-label='Color code (advanced)']",
+                       "color-scheme: dark;\n--color-base-100: #14202c;\n--color-base-200: #1b2a38;\n"
+                       "--color-base-300: #243646;\n--color-base-content: #e8eef4;\n--color-primary: #f4a340;\n")
+        self.type_into(".modal-box input[aria-label='Name']", "Harbour")
+        self.click_text(".modal-box button", "Save")
+        wait_until(lambda: self.colours()["base"] == "#14202c", what="the new colours")
+        self.tab("Logo")
+        self.type_into("input[aria-label='Border']", "#40c0f4")
+        self.driver.execute("document.querySelector(\"input[aria-label='Border']\").blur();")
+        wait_until(lambda: self.config()["logo_customization"]["border_color"] == "#40c0f4", what="the logo edit")
+
+        # The background: a picture chosen in the (answered) file dialog.
+        self.tab("Background")
+        self.click_text("button", "Image")
+        self.driver.execute("document.querySelector(\"button[aria-label='Pick an image']\").click();")
+        image = wait_until(lambda: self.config()["background_customization"]["background_image"], what="the stored picture")
+        self.assertRegex(image, r"^/custom-images/img-[0-9a-f]{32}\.png$")
+        shown = wait_until(lambda: (b := self.driver.execute(
+            "return getComputedStyle(document.querySelector('[data-theme]')).backgroundImage;")) and image in b and b,
+            what="the picture behind the window")
+        self.assertTrue(shown.startswith("url("), shown)
+        self.shot("customize-background-image.png")
+
+    def test_a_look_shared_and_imported_on_a_fresh_copy(self):
+        self.make_the_look()
+        wait_until(lambda: self.saved_names() == ["Default (my copy)"], what="the look saved as a theme")
+        made = self.look_of(self.layout)
+        self.assertEqual(made["image"], hashlib.sha256(self.picture.read_bytes()).hexdigest())
+
+        # The row's Share: the save dialog answers "Harbour", the file gets its extension.
+        self.click_text("button", "Share")
+        self.driver.wait_for("return document.body.innerText.includes('Saved. Your friend can double-click the file to use it.');")
+        shared = self.files / "Harbour.kxtheme"
+        self.assertTrue(shared.exists())
+        self.shot("customize-shared.png")
+
+        # A second share to the same name is refused: the file exists.
+        with open(self.layout.root / "answers.txt", "a") as answers:
+            answers.write(f"{self.files / 'Harbour'}\n")
+        self.tab("Themes")
+        self.card_menu("Default (my copy)", "Share")
+        self.driver.wait_for("return document.body.innerText.includes("
+                             "'There is already a file called \"Harbour.kxtheme\". Share again and pick another name.');")
+
+        # A fresh copy imports the file through the row's Import.
+        self.driver.quit()
+        if pid := self.layout.pid():
+            os.kill(pid, signal.SIGTERM)
+        first = self.layout
+        fresh = self.layout = Layout()
+        try:
+            self.start_program(fresh, [str(shared)])
+            self.click_text("button", "Import")
+            self.element("button", "Use this theme")
+            # The offer's miniature carries the picture (a small copy made by the back end).
+            self.driver.execute_async("const done = arguments[arguments.length - 1];"
+                                      "const img = document.querySelector('.modal-box img');"
+                                      "img.decode().then(() => done(img.src.startsWith('data:image/')), () => done(false));")
+            self.shot("customize-import-offer.png")
+            self.click_text("button", "Use this theme")
+            wait_until(lambda: self.colours()["base"] == "#14202c", what="the imported colours")
+            self.shot("customize-imported.png")
+            imported = self.look_of(fresh)
+            self.assertEqual(imported, made)
+            self.assertEqual(self.saved_names(), ["Default (my copy)"])
+            self.assertEqual(json.loads(self.saved_text())["themes"][0]["kind"], "imported")
+        finally:
+            # tearDown ends the fresh copy; the first one goes here.
+            first.remove()
 
 
 if __name__ == "__main__":
