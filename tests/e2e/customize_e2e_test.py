@@ -252,6 +252,16 @@ class CustomizeTest(CustomizePage):
         wait_until(lambda: self.colours()["theme"] == "light", what="the Default look")
         self.assertNotIn("active_theme_id", {k for k, v in self.config().items() if v is not None})
 
+    def test_reset_to_defaults_puts_the_default_look_on(self):
+        self.driver.execute("arguments[0].click();", self.card("Rainy Cafe"))
+        wait_until(lambda: self.config().get("active_theme_id") == "starter:rainy-cafe", what="the starter on")
+        self.click_text(".dock button", "Settings")
+        self.click_text("button", "Reset to Defaults")
+        wait_until(lambda: self.colours()["theme"] == "light", what="the Default look")
+        config = self.config()
+        self.assertEqual((config["theme"], config["active_theme_id"], config["enable_logo_customization"]),
+                         ({"BuiltIn": "System"}, None, False))
+
     def test_the_bridge_refuses_what_the_page_cannot_mean(self):
         refusals = [
             ("look.setText", {"part": "logo", "field": "background_image", "value": "/etc/passwd"},
