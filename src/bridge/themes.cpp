@@ -18,9 +18,10 @@ namespace tokens = libs::shell::file_tokens;
 using utils::theme_share::ThemeFile;
 
 // Only the latest offer is kept: the page offers one theme at a time.
+// Shared with a put-on's job, which stores the pictures without a copy.
 struct Offer {
     std::uint64_t id = 0;
-    ThemeFile file;
+    std::shared_ptr<const ThemeFile> file;
     std::string fingerprint;
 };
 std::optional<Offer> OFFER;
@@ -71,7 +72,8 @@ void open_file(WindowedApp& app, const Value& params, Done done)
             if (opened.is_error())
                 return opened.release_error();
             Opened offer = opened.release_value();
-            OFFER = Offer { ++LAST_OFFER_ID, std::move(offer.file), std::move(offer.fingerprint) };
+            OFFER = Offer { ++LAST_OFFER_ID, std::make_shared<const ThemeFile>(std::move(offer.file)),
+                std::move(offer.fingerprint) };
             offer.shown.set("offer_id", Value::from_u64(OFFER->id));
             return std::move(offer.shown);
         });
@@ -101,10 +103,10 @@ void put_on(WindowedApp& app, const Value& params, Done done)
     if (auto begun = utils::theme::begin_theme_import(stores); begun.is_error())
         return done(begun.release_error());
     answer_after_job<KeptImages>(app, std::move(done),
-        [file = OFFER->file, folder = stores.image_folder, owned = stores.owned_list]() mutable
-            -> utils::Result<KeptImages> {
+        [offered = OFFER->file, folder = stores.image_folder, owned = stores.owned_list]() -> utils::Result<KeptImages> {
             try {
-                auto created = TRY(utils::theme_share::keep_theme_file_images(file, folder, owned));
+                ThemeFile file { offered->name, offered->author, offered->description, offered->look, {} };
+                auto created = TRY(utils::theme_share::keep_carried_images(file.look, offered->images, folder, owned));
                 return KeptImages { std::move(file), std::move(created) };
             } catch (const std::exception&) {
                 return utils::Error("Importing stopped unexpectedly.");
