@@ -1,5 +1,6 @@
 // The mock's look, colours-list and saved-theme commands: what the Customize
 // page calls, over the records of the mock's snapshot.
+import { usable_image_reference } from "../utils/commands";
 import { check_css_color } from "../utils/css";
 import { is_theme_on, logo_preset_primary, type ThemeRef } from "../utils/theme_looks";
 import { BridgeError, type PushListeners } from "./client";
@@ -167,6 +168,7 @@ export function create_customize_mock(
       });
     },
     "look.setText": ({ part, field, value }) => {
+      if (field.endsWith("image") && !usable_image_reference(value)) throw new BridgeError("This value cannot be used.");
       if (part === "logo") {
         const image = LOGO_IMAGES.includes(field);
         if (!image && !LOGO_TEXTS.includes(field)) unknown_field(field);
@@ -300,4 +302,21 @@ export function create_customize_mock(
     },
   };
   return { customize, handlers };
+}
+
+/** A saved theme for fixtures: a look with the given colours, updated at `updated_at`. */
+export function saved_theme(id: string, name: string, kind: SavedTheme["kind"], colors: SharedColors, updated_at = "2026-01-01T10:00:00Z"): SavedTheme {
+  return {
+    id,
+    name,
+    kind,
+    library_id: kind === "library" ? "th-0123456789abcdef0123456789abcdef" : null,
+    library_checksum: null,
+    fingerprint: null,
+    colors,
+    logo: null,
+    background: null,
+    created_at: updated_at,
+    updated_at,
+  };
 }

@@ -1,5 +1,6 @@
 import Check from "lucide-solid/icons/check";
 import { Show } from "solid-js";
+import { icon_copy } from "../ui/icon_copy";
 import type { CardPreview } from "./card_preview";
 import { ColorDots } from "./ColorDots";
 import { ThemePicture } from "./ThemePicture";
@@ -13,7 +14,7 @@ export function CardFace(props: { name: string; preview: CardPreview; active: bo
         <div class="min-w-0 flex-1 truncate text-sm font-medium text-base-content">{props.name}</div>
         <ColorDots preview={props.preview} />
         <Show when={props.active}>
-          <Check class="w-4 h-4 shrink-0 text-primary" />
+          {icon_copy(Check, "w-4 h-4 shrink-0 text-primary")}
         </Show>
       </div>
     </>

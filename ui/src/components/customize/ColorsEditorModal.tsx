@@ -3,6 +3,7 @@ import { BridgeError } from "../../bridge/client";
 import { use_interface } from "../../state/interface";
 import { count_css_declarations } from "../../utils/theme_looks";
 import { OverlayDialog } from "../ui/OverlayDialog";
+import { SaveActions } from "./SaveActions";
 import { DEFAULT_COLORS_TEXT } from "./default_colors";
 
 /** Lines of a text: its line breaks, plus one when text follows the last. */
@@ -56,14 +57,7 @@ export function ColorsEditorModal(props: { colors_id: string | null; on_close: (
           )}
         </Show>
       </div>
-      <div class="modal-action">
-        <button class="btn btn-sm btn-ghost" onClick={() => props.on_close()}>
-          Cancel
-        </button>
-        <button class="btn btn-sm btn-primary" onClick={() => void save()}>
-          Save
-        </button>
-      </div>
+      <SaveActions on_cancel={() => props.on_close()} on_save={() => void save()} />
     </OverlayDialog>
   );
 }

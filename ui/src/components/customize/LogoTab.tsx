@@ -42,6 +42,27 @@ export function LogoTab() {
     <ColorPicker label={label} value={shown()[field]} options={FILL_COLOR_PRESETS} custom_label="Pick a color" field={field} on_change={(value) => edit.text(field, value)} />
   );
 
+  // One boxed fill of the logo: its colour, its image and the choice between them.
+  const fill_row = (
+    label: string,
+    color: "background_color" | "muted_background",
+    use_image: "use_background_image" | "use_muted_background_image",
+    image: "background_image" | "muted_background_image",
+  ) => (
+    <div class="space-y-3 p-3 border border-base-300 rounded-box bg-base-100">
+      <FillField
+        label={label}
+        color={shown()[color]}
+        field={color}
+        use_image={shown()[use_image]}
+        image={shown()[image]}
+        on_use_image={(value) => edit.flag(use_image, value)}
+        on_color={(value) => edit.text(color, value)}
+        on_image={(value) => edit.image(image, value)}
+      />
+    </div>
+  );
+
   return (
     <PartPanel
       title="Use my own logo"
@@ -58,30 +79,8 @@ export function LogoTab() {
       {color_row("Border", "border_color")}
       {color_row("Text", "text_color")}
       {color_row("Shadow", "shadow_color")}
-      <div class="space-y-3 p-3 border border-base-300 rounded-box bg-base-100">
-        <FillField
-          label="Logo background"
-          color={shown().background_color}
-          field="background_color"
-          use_image={shown().use_background_image}
-          image={shown().background_image}
-          on_use_image={(value) => edit.flag("use_background_image", value)}
-          on_color={(value) => edit.text("background_color", value)}
-          on_image={(value) => edit.text("background_image", value)}
-        />
-      </div>
-      <div class="space-y-3 p-3 border border-base-300 rounded-box bg-base-100">
-        <FillField
-          label="Logo background when sound is off"
-          color={shown().muted_background}
-          field="muted_background"
-          use_image={shown().use_muted_background_image}
-          image={shown().muted_background_image}
-          on_use_image={(value) => edit.flag("use_muted_background_image", value)}
-          on_color={(value) => edit.text("muted_background", value)}
-          on_image={(value) => edit.text("muted_background_image", value)}
-        />
-      </div>
+      {fill_row("Logo background", "background_color", "use_background_image", "background_image")}
+      {fill_row("Logo background when sound is off", "muted_background", "use_muted_background_image", "muted_background_image")}
       <Toggler label="Fade the logo when sound is off" checked={shown().dimmed_when_muted} on_change={(value) => edit.flag("dimmed_when_muted", value)} />
     </PartPanel>
   );

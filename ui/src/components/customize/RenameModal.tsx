@@ -3,6 +3,7 @@ import { BridgeError } from "../../bridge/client";
 import { use_bridge } from "../../state/interface";
 import { clean_name } from "../../utils/names";
 import { OverlayDialog } from "../ui/OverlayDialog";
+import { SaveActions } from "./SaveActions";
 
 /** Gives one saved theme a new name. Only its parent removes it. */
 export function RenameModal(props: { theme_id: string; name: string; on_close: () => void }) {
@@ -52,14 +53,7 @@ export function RenameModal(props: { theme_id: string; name: string; on_close: (
           </div>
         </Show>
       </div>
-      <div class="modal-action">
-        <button class="btn btn-sm btn-ghost" onClick={() => props.on_close()}>
-          Cancel
-        </button>
-        <button class="btn btn-sm btn-primary" onClick={() => void save()}>
-          Save
-        </button>
-      </div>
+      <SaveActions on_cancel={() => props.on_close()} on_save={() => void save()} />
     </OverlayDialog>
   );
 }

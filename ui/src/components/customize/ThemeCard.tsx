@@ -3,13 +3,15 @@ import Ellipsis from "lucide-solid/icons/ellipsis";
 import Pencil from "lucide-solid/icons/pencil";
 import Share2 from "lucide-solid/icons/share-2";
 import Trash2 from "lucide-solid/icons/trash";
-import { For, Show, type Component } from "solid-js";
+import { createSignal, For, Show, type Component } from "solid-js";
+import { icon_copy } from "../ui/icon_copy";
 import { blur_active } from "../ui/modal_focus";
 import { card_preview_from_look, preview_key, type CardPreview } from "./card_preview";
 import { CardFace } from "./CardFace";
 import { CardMenuItem } from "./theme_list";
 
-const MENU_ENTRIES: Record<CardMenuItem, { label: string; icon: Component<{ class: string }>; link_class: string }> = {
+// Icons are copies of one drawing each: a list may hold hundreds of cards.
+const MENU_ENTRIES: Record<CardMenuItem, { label: string; icon: Component<{ class?: string }>; link_class: string }> = {
   [CardMenuItem.Share]: { label: "Share", icon: Share2, link_class: "" },
   [CardMenuItem.Rename]: { label: "Rename", icon: Pencil, link_class: "" },
   [CardMenuItem.Duplicate]: { label: "Duplicate", icon: CopyPlus, link_class: "" },
@@ -26,6 +28,9 @@ export function ThemeCard(props: {
   on_menu: (item: CardMenuItem) => void;
 }) {
   const key = () => preview_key(props.preview);
+  // The list is made when the menu first takes focus (which opens it): a
+  // long list of cards then builds only their faces.
+  const [menu_made, set_menu_made] = createSignal(false);
   return (
     <div class="relative">
       <button
@@ -41,15 +46,15 @@ export function ThemeCard(props: {
       </button>
       <Show when={props.menu.length > 0}>
         <div class="absolute top-2 right-2">
-          <div class="dropdown dropdown-left">
+          <div class="dropdown dropdown-left" onFocusIn={() => set_menu_made(true)}>
             <div class="btn btn-xs btn-circle shadow-sm" tabindex="0" role="button" title="More" aria-label={`More for ${props.name}`}>
-              <Ellipsis class="w-4 h-4" />
+              {icon_copy(Ellipsis, "w-4 h-4")}
             </div>
+            <Show when={menu_made()}>
             <ul class="dropdown-content menu bg-base-100 rounded-box z-1 p-2 shadow-sm" style="min-width: 9rem;" tabindex="0">
               <For each={props.menu}>
                 {(item) => {
                   const entry = MENU_ENTRIES[item];
-                  const Icon = entry.icon;
                   return (
                     <li>
                       <a
@@ -59,7 +64,7 @@ export function ThemeCard(props: {
                           props.on_menu(item);
                         }}
                       >
-                        <Icon class="w-4 h-4 mr-1" />
+                        {icon_copy(entry.icon, "w-4 h-4 mr-1")}
                         {entry.label}
                       </a>
                     </li>
@@ -67,6 +72,7 @@ export function ThemeCard(props: {
                 }}
               </For>
             </ul>
+            </Show>
           </div>
         </div>
       </Show>

@@ -2,7 +2,7 @@ import { createMemo, createSignal, For, Show } from "solid-js";
 import { use_interface } from "../../state/interface";
 import { use_starter_themes } from "../../state/starters";
 import { call_reporting } from "../../utils/commands";
-import { ConfirmModal } from "../ui/ConfirmModal";
+import { DeleteQuestion } from "./DeleteQuestion";
 import { FindMoreCard } from "./FindMoreCard";
 import { RenameModal } from "./RenameModal";
 import { ThemeCard } from "./ThemeCard";
@@ -106,13 +106,7 @@ export function ThemesTab() {
       </Show>
       <Show when={delete_target()}>
         {(target) => (
-          <ConfirmModal
-            title={`Delete ${target().name}?`}
-            message="This cannot be undone."
-            confirm_label="Delete"
-            on_confirm={() => void confirm_delete(target())}
-            on_cancel={() => set_delete_target(null)}
-          />
+          <DeleteQuestion name={target().name} on_confirm={() => void confirm_delete(target())} on_cancel={() => set_delete_target(null)} />
         )}
       </Show>
     </div>

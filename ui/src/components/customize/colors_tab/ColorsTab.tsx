@@ -9,9 +9,9 @@ import { use_interface } from "../../../state/interface";
 import { use_starter_themes } from "../../../state/starters";
 import { call_reporting } from "../../../utils/commands";
 import { colors_belong_to_current_theme, sorted_custom_colors } from "../../../utils/theme_looks";
-import { ConfirmModal } from "../../ui/ConfirmModal";
 import { blur_active } from "../../ui/modal_focus";
 import { ColorsEditorModal } from "../ColorsEditorModal";
+import { DeleteQuestion } from "../DeleteQuestion";
 import { listed_names } from "../theme_list";
 import { ColorDots } from "./ColorDots";
 
@@ -113,13 +113,7 @@ export function ColorsTab() {
       </Show>
       <Show when={pending_delete()}>
         {(target) => (
-          <ConfirmModal
-            title={`Delete ${target().name}?`}
-            message="This cannot be undone."
-            confirm_label="Delete"
-            on_confirm={() => void confirm_delete(target().id)}
-            on_cancel={() => set_pending_delete(null)}
-          />
+          <DeleteQuestion name={target().name} on_confirm={() => void confirm_delete(target().id)} on_cancel={() => set_pending_delete(null)} />
         )}
       </Show>
     </div>
