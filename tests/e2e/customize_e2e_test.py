@@ -214,6 +214,33 @@ class CustomizeTest(CustomizePage):
         self.assertTrue(config["enable_logo_customization"])
         self.assertEqual(config["logo_customization"]["border_color"], "#00ff00")
 
+    def test_the_default_colour_text_saved_and_a_colour_set_deleted(self):
+        self.tab("Colors")
+        self.click_text("button", "New colors")
+        self.type_into(".modal-box input[aria-label='Name']", "Plain")
+        self.click_text(".modal-box button", "Save")
+        entry = wait_until(lambda: (sets := self.colour_sets()) and sets[0], what="the colour set")
+        lines = entry["css"].split("\n")
+        self.assertEqual(len(lines), 26, "every declaration of the starting text, no comments or blank lines")
+        self.assertEqual(lines[0], "--color-base-100: oklch(98% 0.02 240);")
+        self.assertEqual(lines[-1], "--noise: 0;")
+        self.assertEqual(self.config()["theme"], {"Custom": entry["id"]})
+        self.assertNotIn("Some lines were left out", self.driver.execute("return document.body.innerText;"))
+        wait_until(lambda: self.config().get("active_theme_id"), what="the look kept as a theme")
+
+        # The colours of the theme that is on cannot go.
+        self.card_menu("Plain", "Delete")
+        self.driver.wait_for("return document.body.innerText.includes("
+                             "'These colors belong to the theme you are using. Pick other colors first, then delete them.');")
+        self.click_text("button", "Dark")
+        wait_until(lambda: self.config()["theme"] == {"BuiltIn": "Dark"}, what="other colours")
+        self.card_menu("Plain", "Delete")
+        self.driver.wait_for("return document.body.innerText.includes('Delete Plain?');")
+        self.click_text(".modal-box button", "Delete")
+        wait_until(lambda: self.colour_sets() == [], what="the set deleted")
+        self.driver.wait_for("return document.body.innerText.includes('You have not made any colors yet');")
+        self.assertEqual(self.config()["theme"], {"BuiltIn": "Dark"}, "colours not in use: the settings stay")
+
     def test_a_saved_theme_renamed_copied_and_deleted(self):
         self.tab("Colors")
         self.click_text("button", "Nord")
