@@ -277,7 +277,7 @@ class CustomizeTest(CustomizePage):
         self.click_text(".modal-box button", "Delete")
         wait_until(lambda: self.saved_names() == ["Midnight Blue (copy)"], what="the theme on deleted")
         wait_until(lambda: self.colours()["theme"] == "light", what="the Default look")
-        self.assertNotIn("active_theme_id", {k for k, v in self.config().items() if v is not None})
+        self.assertIsNone(self.config()["active_theme_id"])
 
     def test_reset_to_defaults_puts_the_default_look_on(self):
         self.driver.execute("arguments[0].click();", self.card("Rainy Cafe"))
@@ -305,18 +305,32 @@ class CustomizeTest(CustomizePage):
                 self.assertEqual(self.call(method, params), {"id": 990001, "ok": False, "error": error})
         self.assertFalse(self.config().get("enable_logo_customization"), "nothing was changed")
 
-    def test_the_background_and_logo_tabs(self):
+    def test_the_background_colour_from_a_preset_and_typed_then_started_over(self):
         self.tab("Background")
         self.shot("customize-background-off.png")
-        reply = self.call("look.setText", {"part": "background", "field": "background_color", "value": "#334455"})
-        self.assertTrue(reply["ok"], reply)
-        self.assertTrue(reply["result"]["config"]["enable_background_customization"])
-        wait_until(lambda: self.driver.execute(
-            "return getComputedStyle(document.querySelector('[data-theme]')).backgroundColor;") == "rgb(51, 68, 85)",
-            what="the window's background")
+        window_background = "return getComputedStyle(document.querySelector('[data-theme]')).backgroundColor;"
+        # The theme's panel colour as the engine computes it.
+        panel = self.driver.execute(
+            "const root = document.querySelector('[data-theme]'); const probe = document.createElement('div');"
+            "probe.style.backgroundColor = 'var(--color-base-200)'; root.appendChild(probe);"
+            "const colour = getComputedStyle(probe).backgroundColor; probe.remove(); return colour;")
+        self.assertNotEqual(panel, self.driver.execute(window_background))
+        self.click_text("a", "Panel")
+        wait_until(lambda: self.config()["enable_background_customization"], what="the background on")
+        self.assertEqual(self.config()["background_customization"],
+                         {"background_color": "var(--color-base-200)", "background_image": None, "use_image": False})
+        wait_until(lambda: self.driver.execute(window_background) == panel, what="the panel colour behind the window")
+
+        self.type_into("input[aria-label='Pick a color']", "#334455")
+        self.driver.execute("document.querySelector(\"input[aria-label='Pick a color']\").blur();")
+        wait_until(lambda: self.driver.execute(window_background) == "rgb(51, 68, 85)", what="the typed colour behind the window")
+        self.assertEqual(self.config()["background_customization"]["background_color"], "#334455")
         self.shot("customize-background-colour.png")
+
         self.click_text("button", "Start over")
         wait_until(lambda: not self.config()["enable_background_customization"], what="the background started over")
+        self.assertEqual(self.config()["background_customization"]["background_color"], "var(--color-base-100)")
+        wait_until(lambda: self.driver.execute(window_background) != "rgb(51, 68, 85)", what="the theme's background again")
 
 
 class SharedThemeTest(CustomizePage):
