@@ -56,9 +56,9 @@ const std::array<Command, 60> COMMANDS { {
     { "packs.openKindFolder", PLACE_KIND, packs::open_kind_folder },
     { "packs.delete", ID, packs::remove },
     { "files.choose", PURPOSE, not_available },
-    { "packs.checkZip", TOKEN, not_available },
-    { "packs.zipInstallPlan", TOKEN_HINT, not_available },
-    { "packs.installZip", TOKEN_HINT_MODE, not_available },
+    { "packs.checkZip", TOKEN, nullptr, packs::check_zip },
+    { "packs.zipInstallPlan", TOKEN_HINT, nullptr, packs::zip_install_plan },
+    { "packs.installZip", TOKEN_HINT_MODE, nullptr, packs::install_zip },
     { "library.lookupPack", PACK_ID, not_available },
     { "library.installPack", PACK_ID, not_available },
     { "themes.openFile", TOKEN, nullptr, themes::open_file },
@@ -93,7 +93,7 @@ const std::array<Command, 60> COMMANDS { {
     { "mood.setSoundVolume", ID_VOLUME, mood::set_sound_volume },
     { "mood.removeSound", ID, mood::remove_sound },
     { "mood.save", NONE, mood::save },
-    { "mood.importSound", TOKEN, not_available },
+    { "mood.importSound", TOKEN, nullptr, mood::import_sound },
 } };
 
 // The last is the window's own: what a drag of files onto it does.

@@ -74,7 +74,8 @@ void open_file(WindowedApp& app, const Value& params, Done done)
             OFFER = Offer { ++LAST_OFFER_ID, std::move(offer.file), std::move(offer.fingerprint) };
             offer.shown.set("offer_id", Value::from_u64(OFFER->id));
             return std::move(offer.shown);
-        });
+        },
+        "Opening stopped unexpectedly.");
 }
 
 utils::Result<Value> put_on(WindowedApp& app, const Value& params)
