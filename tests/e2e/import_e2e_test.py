@@ -16,7 +16,8 @@ import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from window_e2e_test import ARTIFACTS, CommandsTest, Layout, PageTest, PrivateBus, WindowTest, wait_until  # noqa: E402
+import window_e2e_test as window  # noqa: E402
+from window_e2e_test import ARTIFACTS, Layout, PrivateBus, WindowTest, wait_until  # noqa: E402
 from webdriver import Driver  # noqa: E402
 
 LIBRARY_ID = "kx-" + "0123456789abcdef" * 2
@@ -96,13 +97,22 @@ class ImportTest(WindowTest):
         self.wait_for_page()
 
     def config(self):
-        return CommandsTest.config(self)
+        return window.CommandsTest.config(self)
 
     def open_tab(self, label):
-        PageTest.open_tab(self, label)
+        window.PageTest.open_tab(self, label)
 
     def shoot(self, name):
-        CommandsTest.shoot(self, name)
+        # Spinners turn for as long as they are shown, and an open dialog's
+        # scroll lock follows the scrolling, not the clock: wait for the rest.
+        wait_until(lambda: self.driver.execute(
+            "return document.getAnimations().every(a => a.playState !== 'running'"
+            " || a.effect.getTiming().iterations === Infinity || a.timeline !== document.timeline);"),
+            what="the end of the animations")
+        self.driver.execute_async("const done = arguments[arguments.length - 1];"
+                                  "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+        self.driver.screenshot(str(ARTIFACTS / f"{name}.png"))
 
     def click_button(self, text, inside="document"):
         self.driver.execute(f"const b = [...{inside}.querySelectorAll('button')]"
@@ -227,6 +237,9 @@ class MoodImportTest(ImportTest):
                                    ".map(t => ({name: t.getAttribute('aria-label'), on: t.checked}));")
 
     def add_sound(self):
+        # Where a user finds it: below the tiles.
+        self.driver.execute("[...document.querySelectorAll('button')].find(b => b.textContent.includes('your own sound'))"
+                            ".scrollIntoView({block: 'center'});")
         self.click_button("Add your own sound")
 
     def toast(self, text):
@@ -279,6 +292,46 @@ class MoodImportTest(ImportTest):
         # A cancelled choice changes nothing.
         self.add_sound()
         self.assertEqual(len(self.tiles()), 11)
+
+
+class InstallOrderTest(ImportTest):
+    answers = ("good",)
+
+    def make_files(self, folder):
+        folder.mkdir()
+        return {"good": pack_zip(folder / "good.zip", pack_config("order-pack", "Order Pack"))}
+
+    def test_only_what_the_checks_decided_is_installed(self):
+        chosen = self.call("files.choose", {"purpose": "pack_zip"})["result"]
+        self.assertEqual(chosen["file_name"], "good.zip")
+        token = chosen["token"]
+        not_checked = "This ZIP file has not been checked. Select it again."
+        not_planned = "Check this ZIP file for conflicts before installing it."
+        steps = [
+            ("packs.zipInstallPlan", {"token": token, "kind_hint": 0}, not_checked),
+            ("packs.installZip", {"token": token, "kind_hint": 0, "mode": "install"}, not_planned),
+            ("packs.checkZip", {"token": token}, {"pack_id": "order-pack"}),
+            ("packs.zipInstallPlan", {"token": token, "kind_hint": 3},
+             'The field "kind_hint" of packs.zipInstallPlan must be 0, 1 or 2.'),
+            ("packs.zipInstallPlan", {"token": token, "kind_hint": 0}, {"mode": "install"}),
+            ("packs.installZip", {"token": token, "kind_hint": 0, "mode": "update"}, not_planned),
+            ("packs.installZip", {"token": token, "kind_hint": 1, "mode": "install"}, not_planned),
+            ("packs.installZip", {"token": token, "kind_hint": 0, "mode": "replace"},
+             'The field "mode" of packs.installZip must be "install" or "update".'),
+            ("packs.installZip", {"token": token, "kind_hint": 0, "mode": "install"}, {"name": "Order Pack"}),
+            # One install per check.
+            ("packs.installZip", {"token": token, "kind_hint": 0, "mode": "install"}, not_planned),
+        ]
+        for method, params, expected in steps:
+            with self.subTest(method=method, params=params):
+                reply = self.call(method, params)
+                if isinstance(expected, str):
+                    self.assertEqual(reply, {"id": 990001, "ok": False, "error": expected})
+                else:
+                    self.assertEqual(reply, {"id": 990001, "ok": True, "result": expected})
+        config = self.layout.root / "share" / "Clackwave" / "soundpacks" / "keyboard" / "order-pack" / "config.json"
+        self.assertEqual(json.loads(config.read_text())["name"], "Order Pack")
+        self.assertFalse(config.parents[2].joinpath("mouse", "order-pack").exists())
 
 
 class TokenTest(WindowTest):
