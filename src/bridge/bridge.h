@@ -195,6 +195,9 @@ void open_file(WindowedApp& app, const Value& params, Done done);
 utils::Result<Value> put_on(WindowedApp& app, const Value& params);
 utils::Result<Value> undo_look(WindowedApp& app, const Value& params);
 } // namespace themes
+namespace files {
+void choose(WindowedApp& app, const Value& params, Done done);
+} // namespace files
 namespace images {
 void store(WindowedApp& app, const Value& params, Done done);
 } // namespace images

@@ -55,7 +55,7 @@ const std::array<Command, 60> COMMANDS { {
     { "packs.openFolder", ID, packs::open_folder },
     { "packs.openKindFolder", PLACE_KIND, packs::open_kind_folder },
     { "packs.delete", ID, packs::remove },
-    { "files.choose", PURPOSE, not_available },
+    { "files.choose", PURPOSE, nullptr, files::choose },
     { "packs.checkZip", TOKEN, nullptr, packs::check_zip },
     { "packs.zipInstallPlan", TOKEN_HINT, nullptr, packs::zip_install_plan },
     { "packs.installZip", TOKEN_HINT_MODE, nullptr, packs::install_zip },
