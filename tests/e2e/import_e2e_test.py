@@ -141,9 +141,14 @@ class SoundpackImportTest(ImportTest):
     def dialog(self):
         return self.driver.execute(DIALOG_STATE)
 
-    def run_import(self, until, what):
+    def run_import(self, until, what, running_shot=None):
         """One "Select file" run, until the dialog shows what `until` looks for."""
         self.click_button("Select file", DIALOG)
+        if running_shot:
+            # A step's spinner: the run is under way.
+            wait_until(lambda: self.driver.execute(f"return !!{DIALOG}.querySelector('.space-y-2 .loading-spinner');"),
+                       what="a running step")
+            self.shoot(running_shot)
         try:
             return wait_until(lambda: (s := self.dialog()) and until(s) and s, timeout=60, what=what)
         except AssertionError:
@@ -158,8 +163,8 @@ class SoundpackImportTest(ImportTest):
             self.shoot(shot)
         return state
 
-    def installed(self, name, shot=None):
-        state = self.run_import(lambda s: s["success"] is not None, f"installed {name}")
+    def installed(self, name, shot=None, running_shot=None):
+        state = self.run_import(lambda s: s["success"] is not None, f"installed {name}", running_shot)
         self.assertEqual(state["success"], f"Successfully installed: {name}")
         if shot:
             self.shoot(shot)
@@ -176,7 +181,7 @@ class SoundpackImportTest(ImportTest):
         self.shoot("import-instructions")
 
         # A new pack: installed into the keyboard folder, listed, and it can be chosen.
-        self.installed("E2E Test Pack", "import-success")
+        self.installed("E2E Test Pack", "import-success", "import-running")
         self.assertTrue((self.custom("keyboard", "e2e-pack", "sound.wav")).is_file())
         self.assertTrue(self.log_has("⚒️ Installing soundpack ..."))
         self.assertTrue(self.log_has("🔄 Triggering soundpack cache refresh after import..."))
