@@ -54,6 +54,7 @@ cw_add_tests(NAME test_window SOURCES
   tests/window/tray_test.cpp
   tests/window/file_tokens_test.cpp
   tests/window/theme_drop_test.cpp
+  tests/window/library_commands_test.cpp
   tests/window/file_dialogs_test.cpp
   LIBS cw_bridge
 )

@@ -190,8 +190,14 @@ utils::Result<Value> verbose(WindowedApp& app, const Value& params);
 utils::Result<Value> set_verbose(WindowedApp& app, const Value& params);
 utils::Result<Value> export_file(WindowedApp& app, const Value& params);
 } // namespace log
+namespace library {
+void lookup_pack(WindowedApp& app, const Value& params, Done done);
+void install_pack(WindowedApp& app, const Value& params, Done done);
+} // namespace library
 namespace themes {
 void open_file(WindowedApp& app, const Value& params, Done done);
+void lookup_library(WindowedApp& app, const Value& params, Done done);
+void download_library(WindowedApp& app, const Value& params, Done done);
 utils::Result<Value> put_on(WindowedApp& app, const Value& params);
 utils::Result<Value> undo_look(WindowedApp& app, const Value& params);
 } // namespace themes
