@@ -86,8 +86,7 @@ void open_file(WindowedApp& app, const Value& params, Done done)
             Value shown = offer_value(file);
             return Opened { std::move(file), std::move(source), std::move(shown) };
         },
-        offer_opened,
-        "Opening stopped unexpectedly.");
+        offer_opened, "Opening stopped unexpectedly.");
 }
 
 // The record is checked on a job thread and kept here for the download.
@@ -127,8 +126,7 @@ void download_library(WindowedApp& app, const Value& params, Done done)
             shown.set("source", std::move(from));
             return Opened { std::move(file), std::move(source), std::move(shown) };
         },
-        offer_opened,
-        "Opening stopped unexpectedly.");
+        offer_opened);
 }
 
 utils::Result<Value> put_on(WindowedApp& app, const Value& params)
