@@ -54,6 +54,7 @@ cw_add_tests(NAME test_window SOURCES
   tests/window/tray_test.cpp
   tests/window/file_tokens_test.cpp
   tests/window/theme_drop_test.cpp
+  tests/window/library_commands_test.cpp
   tests/window/file_dialogs_test.cpp
   LIBS cw_bridge
 )
@@ -82,5 +83,12 @@ endif()
 if(CLACKWAVE_TESTS)
   add_test(NAME e2e_dialogs COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/dialogs_e2e_test.py)
   set_tests_properties(e2e_dialogs PROPERTIES TIMEOUT 600 LABELS e2e
+    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
+endif()
+
+# End-to-end: sound-pack ZIPs and own mood sounds imported through the pages.
+if(CLACKWAVE_TESTS)
+  add_test(NAME e2e_import COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/import_e2e_test.py)
+  set_tests_properties(e2e_import PROPERTIES TIMEOUT 600 LABELS e2e
     ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
 endif()

@@ -210,18 +210,14 @@ void share_source(WindowedApp& app, theme::ShareSource source, Done done)
             if (!chosen)
                 return done(Value());
             answer_after_job<std::filesystem::path>(app, std::move(done),
-                [source = std::move(source), chosen = *chosen,
-                    folder = stores().image_folder]() -> utils::Result<std::filesystem::path> {
-                    try {
-                        return theme::write_shared_theme(source, chosen, folder);
-                    } catch (const std::exception&) {
-                        return utils::Error(std::string(theme::SHARE_STOPPED));
-                    }
+                [source = std::move(source), chosen = *chosen, folder = stores().image_folder] {
+                    return theme::write_shared_theme(source, chosen, folder);
                 },
                 [](utils::Result<std::filesystem::path> written) -> utils::Result<Value> {
                     theme::report_share(written);
                     return Value();
-                });
+                },
+                std::string(theme::SHARE_STOPPED));
         });
 }
 

@@ -1,8 +1,12 @@
-// themes.* and images.*: theme files offered to the page, the parts of an
-// offer put on, the undo of the last look change, and the image picker's
-// store.
+// themes.* and images.*: theme files and library themes offered to the
+// page, the parts of an offer put on, the undo of the last look change, and
+// the image picker's store.
 #include "bridge/bridge.h"
+#include "bridge/library_records.h"
 
+#include "libs/deep_link.h"
+#include "libs/online/checksum.h"
+#include "libs/online/library_flows.h"
 #include "libs/shell/file_tokens.h"
 #include "libs/themes/carried_images.h"
 #include "libs/themes/custom_images.h"
@@ -17,15 +21,19 @@ namespace {
 namespace tokens = libs::shell::file_tokens;
 using utils::theme_share::ThemeFile;
 
+namespace flows = libs::online::library_flows;
+using library_records::LibraryTheme;
+
 // Only the latest offer is kept: the page offers one theme at a time.
 // Shared with a put-on's job, which stores the pictures without a copy.
 struct Offer {
     std::uint64_t id = 0;
     std::shared_ptr<const ThemeFile> file;
-    std::string fingerprint;
+    state::saved_themes::ThemeSource source;
 };
 std::optional<Offer> OFFER;
 std::uint64_t LAST_OFFER_ID = 0;
+library_records::Held<LibraryTheme> LOOKED_UP;
 
 constexpr std::string_view OFFER_GONE = "This theme is no longer offered. Open it again.";
 
@@ -49,9 +57,20 @@ Value offer_value(const ThemeFile& file)
 
 struct Opened {
     ThemeFile file;
-    std::string fingerprint;
+    state::saved_themes::ThemeSource source;
     Value shown;
 };
+
+// The offer kept and shown with its id.
+utils::Result<Value> offer_opened(utils::Result<Opened> opened)
+{
+    if (opened.is_error())
+        return opened.release_error();
+    Opened offer = opened.release_value();
+    OFFER = Offer { ++LAST_OFFER_ID, std::make_shared<const ThemeFile>(std::move(offer.file)), std::move(offer.source) };
+    offer.shown.set("offer_id", Value::from_u64(OFFER->id));
+    return std::move(offer.shown);
+}
 
 } // namespace
 
@@ -64,19 +83,51 @@ void open_file(WindowedApp& app, const Value& params, Done done)
     answer_after_job<Opened>(app, std::move(done),
         [path = *path]() -> utils::Result<Opened> {
             ThemeFile file = TRY(utils::theme_share::read_theme_file_at(path));
-            std::string fingerprint = utils::theme_share::theme_fingerprint(file);
+            state::saved_themes::ImportedSource source { utils::theme_share::theme_fingerprint(file) };
             Value shown = offer_value(file);
-            return Opened { std::move(file), std::move(fingerprint), std::move(shown) };
+            return Opened { std::move(file), std::move(source), std::move(shown) };
         },
-        [](utils::Result<Opened> opened) -> utils::Result<Value> {
-            if (opened.is_error())
-                return opened.release_error();
-            Opened offer = opened.release_value();
-            OFFER = Offer { ++LAST_OFFER_ID, std::make_shared<const ThemeFile>(std::move(offer.file)),
-                std::move(offer.fingerprint) };
-            offer.shown.set("offer_id", Value::from_u64(OFFER->id));
-            return std::move(offer.shown);
+        offer_opened, "Opening stopped unexpectedly.");
+}
+
+// The record is checked on a job thread and kept here for the download.
+void lookup_library(WindowedApp& app, const Value& params, Done done)
+{
+    std::string id = params.find("theme_id")->as_string();
+    if (!libs::deep_link::is_valid_library_id(id, "th-"))
+        return done(utils::Error("This is not a theme of the library."));
+    answer_after_job<LibraryTheme>(app, std::move(done),
+        [id] { return flows::look_up_theme(flows::Context::process(nullptr), id); },
+        [id](utils::Result<LibraryTheme> theme) -> utils::Result<Value> {
+            if (theme.is_error())
+                return theme.release_error();
+            LOOKED_UP.keep(id, theme.release_value());
+            return Value();
         });
+}
+
+// The download, its checks and the reading of the theme file run on a job
+// thread; the bytes are dropped once the theme is read.
+void download_library(WindowedApp& app, const Value& params, Done done)
+{
+    auto theme = LOOKED_UP.take(params.find("theme_id")->as_string());
+    if (!theme)
+        return done(utils::Error("This theme is no longer offered. Open its link again."));
+    answer_after_job<Opened>(app, std::move(done),
+        [theme = std::move(*theme)]() -> utils::Result<Opened> {
+            std::string bytes = TRY(flows::download_library_theme(flows::Context::process(nullptr), theme));
+            ThemeFile file = TRY(utils::theme_share::import_theme_file(bytes));
+            file = library_records::with_library_texts(std::move(file), theme);
+            state::saved_themes::LibrarySource source { theme.id, libs::online::normalized_digest(theme.checksum) };
+            Value shown = offer_value(file);
+            shown.set("size", Value::from_u64(theme.size));
+            auto from = Value::object();
+            from.set("kind", "library");
+            from.set("library_id", theme.id);
+            shown.set("source", std::move(from));
+            return Opened { std::move(file), std::move(source), std::move(shown) };
+        },
+        offer_opened);
 }
 
 namespace {
@@ -104,16 +155,11 @@ void put_on(WindowedApp& app, const Value& params, Done done)
         return done(begun.release_error());
     answer_after_job<KeptImages>(app, std::move(done),
         [offered = OFFER->file, folder = stores.image_folder, owned = stores.owned_list]() -> utils::Result<KeptImages> {
-            try {
-                ThemeFile file { offered->name, offered->author, offered->description, offered->look, {} };
-                auto created = TRY(utils::theme_share::keep_carried_images(file.look, offered->images, folder, owned));
-                return KeptImages { std::move(file), std::move(created) };
-            } catch (const std::exception&) {
-                return utils::Error("Importing stopped unexpectedly.");
-            }
+            ThemeFile file { offered->name, offered->author, offered->description, offered->look, {} };
+            auto created = TRY(utils::theme_share::keep_carried_images(file.look, offered->images, folder, owned));
+            return KeptImages { std::move(file), std::move(created) };
         },
-        [&app, source = state::saved_themes::ImportedSource { OFFER->fingerprint }, parts](
-            utils::Result<KeptImages> kept) -> utils::Result<Value> {
+        [&app, source = OFFER->source, parts](utils::Result<KeptImages> kept) -> utils::Result<Value> {
             if (kept.is_error())
                 return kept.release_error();
             auto images = kept.release_value();
@@ -123,7 +169,8 @@ void put_on(WindowedApp& app, const Value& params, Done done)
             // the settings that name their entries.
             app.pump().pass();
             return config_reply(app);
-        });
+        },
+        "Importing stopped unexpectedly.");
 }
 
 utils::Result<Value> undo_look(WindowedApp& app, const Value& params)
