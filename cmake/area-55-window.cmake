@@ -85,3 +85,10 @@ if(CLACKWAVE_TESTS)
   set_tests_properties(e2e_dialogs PROPERTIES TIMEOUT 600 LABELS e2e
     ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
 endif()
+
+# End-to-end: sound-pack ZIPs and own mood sounds imported through the pages.
+if(CLACKWAVE_TESTS)
+  add_test(NAME e2e_import COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/import_e2e_test.py)
+  set_tests_properties(e2e_import PROPERTIES TIMEOUT 600 LABELS e2e
+    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
+endif()

@@ -10,9 +10,9 @@
 
 #include "libs/shell/windowed_app.h"
 #include "utils/json/json.h"
-#include "utils/log.h"
 #include "utils/result.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,23 +53,27 @@ struct Command {
     LaterBody later = nullptr;
 };
 
+// The sentence for a job that ended by throwing: `failed_job` with the
+// exception's text in its "{}", if it has one.
+std::string failed_job_text(std::string_view failed_job, std::exception_ptr thrown);
+
 // `work` on a job thread, then `finish` with its outcome on the interface
 // thread, whose result is the reply: the blocking part runs off the
 // interface thread, and what it changes in the program's state is changed
-// on it. Work that throws ends as the failure `stopped`, never as the end
-// of the program.
+// on it. A job that throws hands `finish` the `failed_job` sentence instead.
 template<typename T, typename App = WindowedApp>
 void answer_after_job(App& app, Done done, std::function<utils::Result<T>()> work,
     std::function<utils::Result<Value>(utils::Result<T>)> finish,
-    std::string stopped = "The task stopped unexpectedly.")
+    std::string failed_job = "The work stopped unexpectedly: {}")
 {
     app.run_job([&app, done = std::move(done), work = std::move(work), finish = std::move(finish),
-                    stopped = std::move(stopped)] {
-        auto outcome = std::make_shared<utils::Result<T>>(utils::Error(stopped));
+                    failed_job = std::move(failed_job)] {
+        std::shared_ptr<utils::Result<T>> outcome;
         try {
-            *outcome = work();
-        } catch (const std::exception& error) {
-            utils::log::warn("❌ A task stopped: {}", error.what());
+            outcome = std::make_shared<utils::Result<T>>(work());
+        } catch (...) {
+            outcome = std::make_shared<utils::Result<T>>(
+                utils::Error(failed_job_text(failed_job, std::current_exception())));
         }
         app.post([done, finish, outcome] { done(finish(std::move(*outcome))); });
     });
@@ -146,6 +150,9 @@ utils::Result<Value> code_site(WindowedApp& app, const Value& params);
 } // namespace app
 namespace packs {
 utils::Result<Value> list(WindowedApp& app, const Value& params);
+void check_zip(WindowedApp& app, const Value& params, Done done);
+void zip_install_plan(WindowedApp& app, const Value& params, Done done);
+void install_zip(WindowedApp& app, const Value& params, Done done);
 utils::Result<Value> refresh(WindowedApp& app, const Value& params);
 utils::Result<Value> reload_current(WindowedApp& app, const Value& params);
 utils::Result<Value> select(WindowedApp& app, const Value& params);
@@ -175,6 +182,7 @@ utils::Result<Value> toggle_sound(WindowedApp& app, const Value& params);
 utils::Result<Value> set_sound_volume(WindowedApp& app, const Value& params);
 utils::Result<Value> remove_sound(WindowedApp& app, const Value& params);
 utils::Result<Value> save(WindowedApp& app, const Value& params);
+void import_sound(WindowedApp& app, const Value& params, Done done);
 } // namespace mood
 namespace log {
 utils::Result<Value> lines(WindowedApp& app, const Value& params);
@@ -190,9 +198,28 @@ namespace themes {
 void open_file(WindowedApp& app, const Value& params, Done done);
 void lookup_library(WindowedApp& app, const Value& params, Done done);
 void download_library(WindowedApp& app, const Value& params, Done done);
-utils::Result<Value> put_on(WindowedApp& app, const Value& params);
+void put_on(WindowedApp& app, const Value& params, Done done);
 utils::Result<Value> undo_look(WindowedApp& app, const Value& params);
+utils::Result<Value> starters(WindowedApp& app, const Value& params);
+void select(WindowedApp& app, const Value& params, Done done);
+utils::Result<Value> duplicate(WindowedApp& app, const Value& params);
+utils::Result<Value> remove(WindowedApp& app, const Value& params);
+utils::Result<Value> rename(WindowedApp& app, const Value& params);
+void share(WindowedApp& app, const Value& params, Done done);
+void share_current(WindowedApp& app, const Value& params, Done done);
+void pick_file(WindowedApp& app, const Value& params, Done done);
 } // namespace themes
+namespace look {
+utils::Result<Value> set_colors(WindowedApp& app, const Value& params);
+utils::Result<Value> set_text(WindowedApp& app, const Value& params);
+utils::Result<Value> set_flag(WindowedApp& app, const Value& params);
+utils::Result<Value> set_enabled(WindowedApp& app, const Value& params);
+utils::Result<Value> reset(WindowedApp& app, const Value& params);
+} // namespace look
+namespace colors {
+utils::Result<Value> save(WindowedApp& app, const Value& params);
+utils::Result<Value> remove(WindowedApp& app, const Value& params);
+} // namespace colors
 namespace files {
 void choose(WindowedApp& app, const Value& params, Done done);
 } // namespace files

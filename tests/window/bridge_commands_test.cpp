@@ -6,7 +6,9 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <new>
 #include <regex>
+#include <stdexcept>
 
 namespace {
 
@@ -143,3 +145,19 @@ TEST(BridgeCommands, AJobAnswersWithItsResultOrItsStopSentence)
 }
 
 } // namespace
+// A job that throws still answers, with its command's own sentence.
+TEST(BridgeCommands, AThrowingJobBecomesItsSentence)
+{
+    auto thrown = [](auto&& what) {
+        try {
+            throw what;
+        } catch (...) {
+            return std::current_exception();
+        }
+    };
+    EXPECT_EQ(bridge::failed_job_text("Could not add the sound: {}", thrown(std::runtime_error("disk on fire"))),
+        "Could not add the sound: disk on fire");
+    EXPECT_EQ(bridge::failed_job_text("Could not add the sound: {}", thrown(42)), "Could not add the sound: unknown error");
+    EXPECT_EQ(bridge::failed_job_text("Opening stopped unexpectedly.", thrown(std::bad_alloc())),
+        "Opening stopped unexpectedly.");
+}

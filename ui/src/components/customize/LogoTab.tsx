@@ -1,8 +1,6 @@
-import type { LogoCustomization } from "../../bridge/protocol";
 import { use_interface } from "../../state/interface";
-import { check_css_color } from "../../utils/css";
 import { shown_logo } from "../../utils/theme_looks";
-import { logo_style } from "../Logo";
+import { logo_style, safe_logo_colors } from "../Logo";
 import { ColorPicker } from "../ui/ColorPicker";
 import { FILL_COLOR_PRESETS, FillField } from "../ui/FillField";
 import { Toggler } from "../ui/Toggler";
@@ -10,14 +8,6 @@ import { look_edits } from "./look_edits";
 import { PartPanel } from "./PartPanel";
 
 const LOGO_CLASS = "select-none border-3 font-black py-2 px-4 text-2xl rounded-box flex justify-center items-center w-full mt-1 ";
-const COLORS = ["border_color", "text_color", "shadow_color", "background_color", "muted_background"] as const;
-
-/** The record with every colour that is not safe as style text put back to the theme's own. */
-export function safe_logo_colors(logo: LogoCustomization): LogoCustomization {
-  const safe = { ...logo };
-  for (const key of COLORS) safe[key] = check_css_color(logo[key]) ?? "revert-layer";
-  return safe;
-}
 
 /** The logo editor: colours and backgrounds of the logo in both sound states. */
 export function LogoTab() {
