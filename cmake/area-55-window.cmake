@@ -54,6 +54,8 @@ cw_add_tests(NAME test_window SOURCES
   tests/window/tray_test.cpp
   tests/window/file_tokens_test.cpp
   tests/window/theme_drop_test.cpp
+  tests/window/library_commands_test.cpp
+  tests/window/file_dialogs_test.cpp
   LIBS cw_bridge
 )
 # The hooks' source compiled as a release build has it.
@@ -74,5 +76,19 @@ cw_add_bench(NAME page_snapshot SOURCES bench/page_snapshot.cpp LIBS cw_shell)
 if(CLACKWAVE_TESTS)
   add_test(NAME e2e_window COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/window_e2e_test.py)
   set_tests_properties(e2e_window PROPERTIES TIMEOUT 900 LABELS e2e
+    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
+endif()
+
+# End-to-end: files.choose answered by the test build's dialog answers.
+if(CLACKWAVE_TESTS)
+  add_test(NAME e2e_dialogs COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/dialogs_e2e_test.py)
+  set_tests_properties(e2e_dialogs PROPERTIES TIMEOUT 600 LABELS e2e
+    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
+endif()
+
+# End-to-end: sound-pack ZIPs and own mood sounds imported through the pages.
+if(CLACKWAVE_TESTS)
+  add_test(NAME e2e_import COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/import_e2e_test.py)
+  set_tests_properties(e2e_import PROPERTIES TIMEOUT 600 LABELS e2e
     ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
 endif()

@@ -45,6 +45,7 @@ if(CLACKWAVE_TESTS)
     tests/online/library_test.cpp
     tests/online/links_test.cpp
     tests/online/telemetry_test.cpp
+    tests/online/theme_images_test.cpp
     LIBS cw_online cw_shell PkgConfig::CW_HTTPLIB OpenSSL::SSL
   )
   add_dependencies(test_online clackwave_modules)
@@ -56,4 +57,11 @@ if(TARGET online_startup)
   pkg_check_modules(CW_HTTPLIB_BENCH REQUIRED IMPORTED_TARGET cpp-httplib)
   target_link_libraries(online_startup PRIVATE PkgConfig::CW_HTTPLIB_BENCH)
   target_include_directories(online_startup PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+endif()
+
+# End-to-end: library links in the real window against a library on 127.0.0.1.
+if(CLACKWAVE_TESTS)
+  add_test(NAME e2e_library COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/library_e2e_test.py)
+  set_tests_properties(e2e_library PROPERTIES TIMEOUT 600 LABELS e2e
+    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
 endif()

@@ -46,11 +46,10 @@ add_custom_command(
 cw_layer_sources(CW_THEMES_SOURCES libs/themes/*.cpp)
 add_library(cw_themes STATIC ${CW_THEMES_SOURCES} ${CW_STARTER_SOURCE})
 # ZIP reading and writing go through the archive module, image downloads
-# through the download module (libcurl), so linking the themes maps neither.
-target_link_libraries(cw_themes PUBLIC cw_state)
+# through the online services' HTTP module (libcurl), so linking the themes
+# maps neither.
+target_link_libraries(cw_themes PUBLIC cw_state cw_online)
 add_dependencies(cw_themes clackwave_archive)
-cw_add_module(NAME clackwave_download FILE clackwave-download
-  SOURCES src/libs/themes/download/curl_download.cpp LIBS CURL::libcurl)
 
 cw_add_tests(NAME test_theme_values LIBS cw_utils SOURCES
   tests/themes/theme_share_test.cpp

@@ -21,7 +21,8 @@ SUBSYSTEMS = [
     ("input", ("libs/input_", "libs/rawinput_", "libs/focused_input_"), ()),
     ("audio", ("libs/audio/",), ()),
     ("mood", ("libs/mood/",), ("audio",)),
-    ("themes", ("libs/themes/",), ()),
+    # A theme export downloads its images through the online services' HTTP client.
+    ("themes", ("libs/themes/",), ("online",)),
     ("online", ("libs/online/",), ()),
 ]
 SHELL = ("shell", (), ("input", "audio", "mood", "themes", "online"))

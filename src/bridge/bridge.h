@@ -12,6 +12,7 @@
 #include "utils/json/json.h"
 #include "utils/result.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,16 +53,28 @@ struct Command {
     LaterBody later = nullptr;
 };
 
+// The sentence for a job that ended by throwing: `failed_job` with the
+// exception's text in its "{}", if it has one.
+std::string failed_job_text(std::string_view failed_job, std::exception_ptr thrown);
+
 // `work` on a job thread, then `finish` with its outcome on the interface
 // thread, whose result is the reply: the blocking part runs off the
 // interface thread, and what it changes in the program's state is changed
-// on it.
-template<typename T>
-void answer_after_job(WindowedApp& app, Done done, std::function<utils::Result<T>()> work,
-    std::function<utils::Result<Value>(utils::Result<T>)> finish)
+// on it. A job that throws hands `finish` the `failed_job` sentence instead.
+template<typename T, typename App = WindowedApp>
+void answer_after_job(App& app, Done done, std::function<utils::Result<T>()> work,
+    std::function<utils::Result<Value>(utils::Result<T>)> finish,
+    std::string failed_job = "The work stopped unexpectedly: {}")
 {
-    app.run_job([&app, done = std::move(done), work = std::move(work), finish = std::move(finish)] {
-        auto outcome = std::make_shared<utils::Result<T>>(work());
+    app.run_job([&app, done = std::move(done), work = std::move(work), finish = std::move(finish),
+                    failed_job = std::move(failed_job)] {
+        std::shared_ptr<utils::Result<T>> outcome;
+        try {
+            outcome = std::make_shared<utils::Result<T>>(work());
+        } catch (...) {
+            outcome = std::make_shared<utils::Result<T>>(
+                utils::Error(failed_job_text(failed_job, std::current_exception())));
+        }
         app.post([done, finish, outcome] { done(finish(std::move(*outcome))); });
     });
 }
@@ -140,6 +153,9 @@ utils::Result<Value> show_file(WindowedApp& app, const Value& params);
 } // namespace notices
 namespace packs {
 utils::Result<Value> list(WindowedApp& app, const Value& params);
+void check_zip(WindowedApp& app, const Value& params, Done done);
+void zip_install_plan(WindowedApp& app, const Value& params, Done done);
+void install_zip(WindowedApp& app, const Value& params, Done done);
 utils::Result<Value> refresh(WindowedApp& app, const Value& params);
 utils::Result<Value> reload_current(WindowedApp& app, const Value& params);
 utils::Result<Value> select(WindowedApp& app, const Value& params);
@@ -169,6 +185,7 @@ utils::Result<Value> toggle_sound(WindowedApp& app, const Value& params);
 utils::Result<Value> set_sound_volume(WindowedApp& app, const Value& params);
 utils::Result<Value> remove_sound(WindowedApp& app, const Value& params);
 utils::Result<Value> save(WindowedApp& app, const Value& params);
+void import_sound(WindowedApp& app, const Value& params, Done done);
 } // namespace mood
 namespace log {
 utils::Result<Value> lines(WindowedApp& app, const Value& params);
@@ -176,11 +193,20 @@ utils::Result<Value> verbose(WindowedApp& app, const Value& params);
 utils::Result<Value> set_verbose(WindowedApp& app, const Value& params);
 utils::Result<Value> export_file(WindowedApp& app, const Value& params);
 } // namespace log
+namespace library {
+void lookup_pack(WindowedApp& app, const Value& params, Done done);
+void install_pack(WindowedApp& app, const Value& params, Done done);
+} // namespace library
 namespace themes {
 void open_file(WindowedApp& app, const Value& params, Done done);
+void lookup_library(WindowedApp& app, const Value& params, Done done);
+void download_library(WindowedApp& app, const Value& params, Done done);
 utils::Result<Value> put_on(WindowedApp& app, const Value& params);
 utils::Result<Value> undo_look(WindowedApp& app, const Value& params);
 } // namespace themes
+namespace files {
+void choose(WindowedApp& app, const Value& params, Done done);
+} // namespace files
 namespace images {
 void store(WindowedApp& app, const Value& params, Done done);
 } // namespace images

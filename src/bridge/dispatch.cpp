@@ -112,6 +112,18 @@ std::variant<Decoded, Refusal> decode(std::string_view view_uri, std::string_vie
     return Decoded { *id, command, *params };
 }
 
+std::string failed_job_text(std::string_view failed_job, std::exception_ptr thrown)
+{
+    std::string what = "unknown error";
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::exception& error) {
+        what = error.what();
+    } catch (...) {
+    }
+    return fmt::format(fmt::runtime(failed_job), what);
+}
+
 std::string ok_reply(std::uint64_t id, const Value& result)
 {
     auto reply = Value::object();

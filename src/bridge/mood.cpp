@@ -2,8 +2,10 @@
 #include "bridge/bridge.h"
 
 #include "libs/input_manager.h"
+#include "libs/shell/file_tokens.h"
 #include "libs/shell/state_pump.h"
 #include "state/ambiance.h"
+#include "state/mood_sounds.h"
 
 namespace bridge::mood {
 
@@ -72,6 +74,29 @@ utils::Result<Value> save(WindowedApp&, const Value&)
 {
     ambiance::save_to_config();
     return Value();
+}
+
+// Copying and test-decoding the file run on a job thread; the sound joins the
+// list on the interface thread.
+void import_sound(WindowedApp& app, const Value& params, Done done)
+{
+    namespace tokens = libs::shell::file_tokens;
+    auto path = tokens::find(tokens::Purpose::MoodSound, params.find("token")->as_string());
+    if (!path)
+        return done(utils::Error("This sound file is no longer chosen. Pick it again."));
+    answer_after_job<ambiance::CustomMoodSound>(app, std::move(done),
+        [path = *path] { return utils::mood_sounds::import_mood_sound(path); },
+        [](utils::Result<ambiance::CustomMoodSound> sound) -> utils::Result<Value> {
+            if (sound.is_error())
+                return sound.release_error();
+            ambiance::init_state();
+            bool added = ambiance::add_custom_sound(sound.value());
+            auto out = Value::object();
+            out.set("added", added);
+            out.set("state", TRY(state_reply()));
+            return out;
+        },
+        "Could not add the sound: {}");
 }
 
 } // namespace bridge::mood

@@ -3,6 +3,8 @@
 
 #include "libs/audio/engine/engine.h"
 #include "libs/audio/soundpack_reload.h"
+#include "libs/shell/file_tokens.h"
+#include "libs/soundpack_import.h"
 #include "state/app.h"
 #include "state/config.h"
 #include "state/path.h"
@@ -10,6 +12,8 @@
 #include "state/soundpack_library/metadata.h"
 #include "state/soundpack_library/soundpack_library.h"
 #include "utils/log.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,6 +38,60 @@ utils::Result<std::string> checked_kind(const Value& params)
     if (kind != "keyboard" && kind != "mouse")
         return utils::Error("There is no sound kind \"" + kind + "\".");
     return kind;
+}
+
+namespace import = libs::soundpack_import;
+namespace tokens = libs::shell::file_tokens;
+
+// The ZIP import the dialog is at: its file's token, the id its check read
+// (the conflict check's texts name it) and the plan that check made. Only
+// what the same file's earlier steps decided is installed. Interface thread.
+struct ZipImport {
+    std::string token;
+    std::string pack_id;
+    struct Plan {
+        import::PackKindHint hint;
+        import::InstallMode mode;
+    };
+    std::optional<Plan> plan;
+};
+std::optional<ZipImport> ZIP_IMPORT;
+
+constexpr std::string_view ZIP_GONE = "This ZIP file is no longer selected. Select it again.";
+constexpr std::string_view ZIP_NOT_CHECKED = "This ZIP file has not been checked. Select it again.";
+
+utils::Result<std::filesystem::path> chosen_zip(const std::string& token)
+{
+    auto path = tokens::find(tokens::Purpose::PackZip, token);
+    if (!path)
+        return utils::Error(std::string(ZIP_GONE));
+    return *path;
+}
+
+// The chosen file and the kind folder of a request after the check.
+struct ZipRequest {
+    std::string token;
+    std::filesystem::path path;
+    import::PackKindHint hint;
+};
+
+utils::Result<ZipRequest> zip_request(const Value& params, std::string_view method)
+{
+    const auto& token = params.find("token")->as_string();
+    auto path = TRY(chosen_zip(token));
+    auto hint = import::kind_hint_from(params.find("kind_hint")->as_double());
+    if (!hint)
+        return utils::Error(fmt::format("The field \"kind_hint\" of {} must be 0, 1 or 2.", method));
+    return ZipRequest { token, std::move(path), *hint };
+}
+
+// The import whose earlier step is done for this token, if it still is the
+// file chosen.
+ZipImport* current_import(const std::string& token)
+{
+    if (!ZIP_IMPORT || ZIP_IMPORT->token != token || !tokens::find(tokens::Purpose::PackZip, token))
+        return nullptr;
+    return &*ZIP_IMPORT;
 }
 
 bool readable(const std::filesystem::path& folder)
@@ -61,6 +119,79 @@ utils::Result<Value> list(WindowedApp&, const Value&)
     result.set("last_scan", Value::from_u64(cache.last_scan));
     result.set("default_pins", Value::string_list(built_in_ids()));
     return result;
+}
+
+// Reading the archive and every install step below run on a job thread.
+void check_zip(WindowedApp& app, const Value& params, Done done)
+{
+    const auto& token = params.find("token")->as_string();
+    auto path = chosen_zip(token);
+    if (path.is_error())
+        return done(path.release_error());
+    ZIP_IMPORT.reset();
+    answer_after_job<std::string>(app, std::move(done),
+        [path = path.release_value()] { return import::check_archive(path); },
+        [token](utils::Result<std::string> pack_id) -> utils::Result<Value> {
+            if (pack_id.is_error())
+                return pack_id.release_error();
+            // A file chosen meanwhile starts an import of its own.
+            if (tokens::find(tokens::Purpose::PackZip, token))
+                ZIP_IMPORT = ZipImport { token, pack_id.value(), std::nullopt };
+            auto out = Value::object();
+            out.set("pack_id", pack_id.release_value());
+            return out;
+        });
+}
+
+void zip_install_plan(WindowedApp& app, const Value& params, Done done)
+{
+    auto request = zip_request(params, "packs.zipInstallPlan");
+    if (request.is_error())
+        return done(request.release_error());
+    auto* started = current_import(request->token);
+    if (!started)
+        return done(utils::Error(std::string(ZIP_NOT_CHECKED)));
+    started->plan.reset();
+    answer_after_job<import::InstallMode>(app, std::move(done),
+        [request = request.value(), pack_id = started->pack_id] {
+            return import::plan_install(request.path, request.hint, pack_id, state::paths::custom_soundpacks_dir());
+        },
+        [request = request.value()](utils::Result<import::InstallMode> mode) -> utils::Result<Value> {
+            if (mode.is_error())
+                return mode.release_error();
+            if (auto* planned = current_import(request.token))
+                planned->plan = ZipImport::Plan { request.hint, mode.value() };
+            auto out = Value::object();
+            out.set("mode", mode.value() == import::InstallMode::Update ? "update" : "install");
+            return out;
+        });
+}
+
+void install_zip(WindowedApp& app, const Value& params, Done done)
+{
+    auto request = zip_request(params, "packs.installZip");
+    if (request.is_error())
+        return done(request.release_error());
+    const auto& mode_text = params.find("mode")->as_string();
+    if (mode_text != "install" && mode_text != "update")
+        return done(utils::Error("The field \"mode\" of packs.installZip must be \"install\" or \"update\"."));
+    auto mode = mode_text == "update" ? import::InstallMode::Update : import::InstallMode::Install;
+    auto* planned = current_import(request->token);
+    if (!planned || !planned->plan || planned->plan->hint != request->hint || planned->plan->mode != mode)
+        return done(utils::Error("Check this ZIP file for conflicts before installing it."));
+    // One install per check.
+    planned->plan.reset();
+    answer_after_job<std::string>(app, std::move(done),
+        [request = request.release_value(), mode, pack_id = planned->pack_id] {
+            return import::install(request.path, request.hint, mode, pack_id);
+        },
+        [](utils::Result<std::string> name) -> utils::Result<Value> {
+            if (name.is_error())
+                return name.release_error();
+            auto out = Value::object();
+            out.set("name", name.release_value());
+            return out;
+        });
 }
 
 utils::Result<Value> refresh(WindowedApp&, const Value&)

@@ -102,17 +102,21 @@ utils::Result<Value> set_switch(WindowedApp& app, const Value& params)
 // devices, the mood and the other switches stay.
 utils::Result<Value> reset_defaults(WindowedApp& app, const Value&)
 {
-    if (auto sender = libs::audio::engine::try_audio_engine_sender()) {
-        sender->send(libs::audio::engine::SetSoundEnabled { true });
-        sender->send(libs::audio::engine::SetKeyboardVolume { 1.0f });
-    }
     if (state::config::update_config([](AppConfig& config) {
             config.volume = 1.0f;
+            // The boost goes off, so the mouse volume cannot stay above 100 %
+            // either: the slider could not show it, and would save it clamped.
+            config.mouse_volume = std::min(config.mouse_volume, 1.0f);
             config.enable_volume_boost = false;
             config.enable_sound = true;
             config.auto_start = false;
         }))
         utils::log::debug("✅ [config_utils] Config saved successfully");
+    if (auto sender = libs::audio::engine::try_audio_engine_sender()) {
+        sender->send(libs::audio::engine::SetSoundEnabled { true });
+        sender->send(libs::audio::engine::SetKeyboardVolume { 1.0f });
+        sender->send(libs::audio::engine::SetMouseVolume { state::config::current_config().mouse_volume });
+    }
     state::config::flush_config_file();
     apply_auto_start(false);
     libs::input_manager::request_tray_update();

@@ -30,10 +30,18 @@ constexpr std::array<Field, 3> TOKEN_HINT_MODE { { { "token", T::String }, { "ki
     { "mode", T::String } } };
 constexpr std::array<Field, 1> NOTICE_ID { { { "id", T::Number } } };
 constexpr std::array<Field, 1> DEVICE { { { "id", T::OptionalString } } };
+constexpr std::array<Field, 3> LOOK_TEXT { { { "part", T::String }, { "field", T::String },
+    { "value", T::OptionalString } } };
+constexpr std::array<Field, 3> LOOK_FLAG { { { "part", T::String }, { "field", T::String }, { "value", T::Bool } } };
+constexpr std::array<Field, 2> PART_VALUE { { { "part", T::String }, { "value", T::Bool } } };
+constexpr std::array<Field, 1> PART { { { "part", T::String } } };
+constexpr std::array<Field, 3> COLORS_SAVE { { { "id", T::OptionalString }, { "name", T::String },
+    { "css", T::String } } };
+constexpr std::array<Field, 2> ID_NAME { { { "id", T::String }, { "name", T::String } } };
 constexpr std::array<Field, 4> PUT_ON { { { "offer_id", T::Number }, { "colors", T::Bool }, { "logo", T::Bool },
     { "background", T::Bool } } };
 
-const std::array<Command, 60> COMMANDS { {
+const std::array<Command, 75> COMMANDS { {
     { "ui.snapshot", NONE, ui::snapshot },
     { "ui.mounted", NONE, ui::mounted },
     { "config.get", NONE, config::get },
@@ -55,15 +63,15 @@ const std::array<Command, 60> COMMANDS { {
     { "packs.openFolder", ID, packs::open_folder },
     { "packs.openKindFolder", PLACE_KIND, packs::open_kind_folder },
     { "packs.delete", ID, packs::remove },
-    { "files.choose", PURPOSE, not_available },
-    { "packs.checkZip", TOKEN, not_available },
-    { "packs.zipInstallPlan", TOKEN_HINT, not_available },
-    { "packs.installZip", TOKEN_HINT_MODE, not_available },
-    { "library.lookupPack", PACK_ID, not_available },
-    { "library.installPack", PACK_ID, not_available },
+    { "files.choose", PURPOSE, nullptr, files::choose },
+    { "packs.checkZip", TOKEN, nullptr, packs::check_zip },
+    { "packs.zipInstallPlan", TOKEN_HINT, nullptr, packs::zip_install_plan },
+    { "packs.installZip", TOKEN_HINT_MODE, nullptr, packs::install_zip },
+    { "library.lookupPack", PACK_ID, nullptr, library::lookup_pack },
+    { "library.installPack", PACK_ID, nullptr, library::install_pack },
     { "themes.openFile", TOKEN, nullptr, themes::open_file },
-    { "themes.lookupLibrary", THEME_ID, not_available },
-    { "themes.downloadLibrary", THEME_ID, not_available },
+    { "themes.lookupLibrary", THEME_ID, nullptr, themes::lookup_library },
+    { "themes.downloadLibrary", THEME_ID, nullptr, themes::download_library },
     { "themes.putOn", PUT_ON, themes::put_on },
     { "themes.undoLook", NONE, themes::undo_look },
     { "images.store", TOKEN, nullptr, images::store },
@@ -93,7 +101,22 @@ const std::array<Command, 60> COMMANDS { {
     { "mood.setSoundVolume", ID_VOLUME, mood::set_sound_volume },
     { "mood.removeSound", ID, mood::remove_sound },
     { "mood.save", NONE, mood::save },
-    { "mood.importSound", TOKEN, not_available },
+    { "mood.importSound", TOKEN, nullptr, mood::import_sound },
+    { "look.setColors", KIND_ID, not_available },
+    { "look.setText", LOOK_TEXT, not_available },
+    { "look.setFlag", LOOK_FLAG, not_available },
+    { "look.setEnabled", PART_VALUE, not_available },
+    { "look.reset", PART, not_available },
+    { "colors.save", COLORS_SAVE, not_available },
+    { "colors.delete", ID, not_available },
+    { "themes.starters", NONE, not_available },
+    { "themes.select", KIND_ID, not_available },
+    { "themes.duplicate", KIND_ID, not_available },
+    { "themes.delete", ID, not_available },
+    { "themes.rename", ID_NAME, not_available },
+    { "themes.share", KIND_ID, not_available },
+    { "themes.shareCurrent", NONE, not_available },
+    { "themes.pickFile", NONE, not_available },
 } };
 
 // The last is the window's own: what a drag of files onto it does.

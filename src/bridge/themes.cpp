@@ -1,8 +1,12 @@
-// themes.* and images.*: theme files offered to the page, the parts of an
-// offer put on, the undo of the last look change, and the image picker's
-// store.
+// themes.* and images.*: theme files and library themes offered to the
+// page, the parts of an offer put on, the undo of the last look change, and
+// the image picker's store.
 #include "bridge/bridge.h"
+#include "bridge/library_records.h"
 
+#include "libs/deep_link.h"
+#include "libs/online/checksum.h"
+#include "libs/online/library_flows.h"
 #include "libs/shell/file_tokens.h"
 #include "libs/themes/carried_images.h"
 #include "libs/themes/custom_images.h"
@@ -17,14 +21,18 @@ namespace {
 namespace tokens = libs::shell::file_tokens;
 using utils::theme_share::ThemeFile;
 
+namespace flows = libs::online::library_flows;
+using library_records::LibraryTheme;
+
 // Only the latest offer is kept: the page offers one theme at a time.
 struct Offer {
     std::uint64_t id = 0;
     ThemeFile file;
-    std::string fingerprint;
+    state::saved_themes::ThemeSource source;
 };
 std::optional<Offer> OFFER;
 std::uint64_t LAST_OFFER_ID = 0;
+library_records::Held<LibraryTheme> LOOKED_UP;
 
 constexpr std::string_view OFFER_GONE = "This theme is no longer offered. Open it again.";
 
@@ -48,9 +56,20 @@ Value offer_value(const ThemeFile& file)
 
 struct Opened {
     ThemeFile file;
-    std::string fingerprint;
+    state::saved_themes::ThemeSource source;
     Value shown;
 };
+
+// The offer kept and shown with its id.
+utils::Result<Value> offer_opened(utils::Result<Opened> opened)
+{
+    if (opened.is_error())
+        return opened.release_error();
+    Opened offer = opened.release_value();
+    OFFER = Offer { ++LAST_OFFER_ID, std::move(offer.file), std::move(offer.source) };
+    offer.shown.set("offer_id", Value::from_u64(OFFER->id));
+    return std::move(offer.shown);
+}
 
 } // namespace
 
@@ -63,18 +82,51 @@ void open_file(WindowedApp& app, const Value& params, Done done)
     answer_after_job<Opened>(app, std::move(done),
         [path = *path]() -> utils::Result<Opened> {
             ThemeFile file = TRY(utils::theme_share::read_theme_file_at(path));
-            std::string fingerprint = utils::theme_share::theme_fingerprint(file);
+            state::saved_themes::ImportedSource source { utils::theme_share::theme_fingerprint(file) };
             Value shown = offer_value(file);
-            return Opened { std::move(file), std::move(fingerprint), std::move(shown) };
+            return Opened { std::move(file), std::move(source), std::move(shown) };
         },
-        [](utils::Result<Opened> opened) -> utils::Result<Value> {
-            if (opened.is_error())
-                return opened.release_error();
-            Opened offer = opened.release_value();
-            OFFER = Offer { ++LAST_OFFER_ID, std::move(offer.file), std::move(offer.fingerprint) };
-            offer.shown.set("offer_id", Value::from_u64(OFFER->id));
-            return std::move(offer.shown);
+        offer_opened, "Opening stopped unexpectedly.");
+}
+
+// The record is checked on a job thread and kept here for the download.
+void lookup_library(WindowedApp& app, const Value& params, Done done)
+{
+    std::string id = params.find("theme_id")->as_string();
+    if (!libs::deep_link::is_valid_library_id(id, "th-"))
+        return done(utils::Error("This is not a theme of the library."));
+    answer_after_job<LibraryTheme>(app, std::move(done),
+        [id] { return flows::look_up_theme(flows::Context::process(nullptr), id); },
+        [id](utils::Result<LibraryTheme> theme) -> utils::Result<Value> {
+            if (theme.is_error())
+                return theme.release_error();
+            LOOKED_UP.keep(id, theme.release_value());
+            return Value();
         });
+}
+
+// The download, its checks and the reading of the theme file run on a job
+// thread; the bytes are dropped once the theme is read.
+void download_library(WindowedApp& app, const Value& params, Done done)
+{
+    auto theme = LOOKED_UP.take(params.find("theme_id")->as_string());
+    if (!theme)
+        return done(utils::Error("This theme is no longer offered. Open its link again."));
+    answer_after_job<Opened>(app, std::move(done),
+        [theme = std::move(*theme)]() -> utils::Result<Opened> {
+            std::string bytes = TRY(flows::download_library_theme(flows::Context::process(nullptr), theme));
+            ThemeFile file = TRY(utils::theme_share::import_theme_file(bytes));
+            file = library_records::with_library_texts(std::move(file), theme);
+            state::saved_themes::LibrarySource source { theme.id, libs::online::normalized_digest(theme.checksum) };
+            Value shown = offer_value(file);
+            shown.set("size", Value::from_u64(theme.size));
+            auto from = Value::object();
+            from.set("kind", "library");
+            from.set("library_id", theme.id);
+            shown.set("source", std::move(from));
+            return Opened { std::move(file), std::move(source), std::move(shown) };
+        },
+        offer_opened);
 }
 
 utils::Result<Value> put_on(WindowedApp& app, const Value& params)
@@ -86,8 +138,7 @@ utils::Result<Value> put_on(WindowedApp& app, const Value& params)
         params.find("background")->as_bool() };
     if (!parts.colors && !parts.logo && !parts.background)
         return utils::Error("Choose at least one part of the theme to use.");
-    TRY(utils::theme::import_theme_flow(utils::theme::process_theme_stores(), OFFER->file,
-        state::saved_themes::ImportedSource { OFFER->fingerprint }, parts));
+    TRY(utils::theme::import_theme_flow(utils::theme::process_theme_stores(), OFFER->file, OFFER->source, parts));
     // The colours list and the saved themes reach the page before the
     // settings that name their entries.
     app.pump().pass();

@@ -7,6 +7,7 @@ namespace bridge::ui {
 
 utils::Result<Value> snapshot(WindowedApp& app, const Value&)
 {
+    app.page_loading();
     return app.pump().snapshot(utils::APP_VERSION);
 }
 

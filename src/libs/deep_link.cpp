@@ -264,6 +264,8 @@ void dispatch_deep_link(std::string_view text)
         if (auto request = parse_link_request(plain->text)) {
             auto& queue = request->target == LinkTarget::PackInstall ? pack_install_queue() : theme_link_queue();
             queue.tx.send(std::move(request->identifier));
+            // The window hands it to its page on its next pass.
+            utils::change_signal::notify();
             return;
         }
     }

@@ -12,6 +12,7 @@
 #include "platform/module.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,6 +96,24 @@ public:
     virtual void close_requested() = 0;
 };
 
+// One named filter of a file dialog: files ending in "." and one of the
+// extensions, in either letter case ("zip" also takes "ZIP" and "Zip").
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+};
+
+struct FileDialog {
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Open;
+    std::string title;
+    std::vector<FileFilter> filters;
+    std::string suggested_name; // Save only: the name filled in
+};
+
+// The chosen file, or nothing when the dialog was cancelled.
+using FileChosen = std::function<void(std::optional<std::filesystem::path>)>;
+
 struct WindowSpec {
     std::string title;
     int width = 0; // logical pixels
@@ -128,6 +147,10 @@ public:
     // window.__clackwave_push(event, data) in the page, with the data passed
     // as JSON text that the page side parses: no script is built from data.
     virtual void push(std::string_view event, std::string json) = 0;
+    // Shows the desktop's own file dialog (the portal's, when GTK uses it)
+    // over the window and returns at once; `chosen` runs once, later.
+    // A save dialog asks before it names an existing file.
+    virtual void choose_file(const FileDialog& dialog, FileChosen chosen) = 0;
     // Destroys the window (the main loop keeps running).
     virtual void destroy() = 0;
 };

@@ -5,6 +5,7 @@
 #include "state/path.h"
 #include "state/soundpack_library/identifiers.h"
 #include "state/soundpack_library/zip_install.h"
+#include "state/soundpack_library/zip_reader.h"
 #include "utils/text.h"
 
 #include <fmt/format.h>
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace utils::soundpack_validator {
@@ -45,6 +47,15 @@ bool ends_with_audio_extension(std::string_view name)
         if (lower.ends_with(extension))
             return true;
     return false;
+}
+
+// A ZIP with no entries: only the end-of-central-directory record (22 bytes
+// and its comment), saying there are none.
+bool is_entryless_zip(std::string_view bytes)
+{
+    auto u16 = [&](size_t at) { return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8; };
+    return bytes.size() >= 22 && bytes.substr(0, 4) == std::string_view("PK\x05\x06", 4) && u16(8) == 0
+        && u16(10) == 0 && u16(20) == bytes.size() - 22;
 }
 
 } // namespace
@@ -228,6 +239,34 @@ SoundpackValidationResult classify_soundpack_config(const Value& config)
         missing.push_back("name");
     auto message = fmt::format("Missing required fields: {}", fmt::join(missing, ", "));
     return missing_outcome(std::move(missing), std::move(message), n, version, has_sound && has_defines);
+}
+
+utils::Result<void> check_zip_file(const std::string& zip_path)
+{
+    struct stat status {};
+    if (::stat(zip_path.c_str(), &status) != 0)
+        return utils::Error("File does not exist");
+    if (!utils::text::to_lower_full(zip_path).ends_with(".zip"))
+        return utils::Error("File must be a ZIP archive");
+    // A pipe or a device would block the reader or never end.
+    if (!S_ISREG(status.st_mode))
+        return utils::Error(fmt::format("Cannot open file: {}",
+            S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file"));
+    auto reader = state::soundpack_library::ZipReader::open(zip_path, "Cannot open file", "Invalid ZIP file");
+    if (reader.is_error()) {
+        // The reader does not take a ZIP that is nothing but its end record.
+        if (status.st_size >= 22 && status.st_size <= 22 + 65535)
+            if (auto bytes = platform::read_file(zip_path); bytes.is_ok() && is_entryless_zip(bytes.value()))
+                return utils::Error("ZIP file is empty");
+        return reader.release_error();
+    }
+    state::soundpack_library::ZipReader::Entry entry;
+    auto first = reader->next(entry);
+    if (first.is_error())
+        return utils::Error(fmt::format("Invalid ZIP file: {}", first.error().message()));
+    if (!first.value())
+        return utils::Error("ZIP file is empty");
+    return utils::ok();
 }
 
 utils::Result<ValidatedZip> validate_soundpack_zip(const std::string& zip_path)

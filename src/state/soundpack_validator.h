@@ -56,6 +56,11 @@ struct ValidatedZip {
 // The pack's name and its config.json bytes, or the error text for the user.
 utils::Result<ValidatedZip> validate_soundpack_zip(const std::string& zip_path);
 
+// The basic checks before a ZIP is looked into: it exists, is named ".zip"
+// (any letter case), opens as a regular file, reads as a ZIP and holds at
+// least one entry. The file is closed again before it returns.
+utils::Result<void> check_zip_file(const std::string& zip_path);
+
 // config_version as a number: a trimmed decimal text ("+" allowed) or a JSON
 // integer, both within 32 bits.
 std::optional<uint32_t> read_config_version(const utils::json::Value& config);

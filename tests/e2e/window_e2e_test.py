@@ -357,6 +357,7 @@ class CommandsTest(WindowTest):
         self.shoot("settings")
 
     def test_reset_to_defaults_sets_back_only_the_sound_and_start_up(self):
+        # The mouse volume is kept but, with the boost going off, no higher than 100 %.
         for method, params in [("settings.setSwitch", {"key": "enable_volume_boost", "value": True}),
                                ("sound.saveVolume", {"kind": "keyboard", "volume": 1.8}),
                                ("sound.saveVolume", {"kind": "mouse", "volume": 1.5}),
@@ -370,7 +371,7 @@ class CommandsTest(WindowTest):
         config = self.config()
         self.assertEqual(reply["result"]["config"]["volume"], 1.0)
         self.assertEqual((config["volume"], config["mouse_volume"], config["enable_volume_boost"], config["enable_sound"],
-                          config["auto_start"], config["start_hidden"]), (1.0, 1.5, False, True, False, True))
+                          config["auto_start"], config["start_hidden"]), (1.0, 1.0, False, True, False, True))
         self.assertFalse((self.layout.root / "config" / "autostart" / "clackwave.desktop").exists())
 
     def test_the_manager_links_to_the_website(self):

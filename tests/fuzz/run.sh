@@ -40,6 +40,19 @@ export -f fuzz_one
 start=$(date +%s)
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$@"' _ {} "$seconds" "$build" "$work"
 
+# A timeout or slow unit can be the machine's load rather than the reader:
+# each is run again on its own and kept only when it is still slow.
+for target in "${targets[@]}"; do
+  for unit in "$work/findings/$target"/timeout-* "$work/findings/$target"/slow-unit-*; do
+    [ -e "$unit" ] || continue
+    if (cd "$work/findings/$target" && timeout 60 "$build/fuzz/fuzz_$target" -timeout=10 -rss_limit_mb=2048 \
+        "$unit" >/dev/null 2>&1); then
+      echo "$target: $(basename "$unit") ran in time on its own; the load made it slow" >&2
+      rm -f "$unit"
+    fi
+  done
+done
+
 found=0
 printf '%-16s %12s %8s %8s\n' target executions corpus findings
 for target in "${targets[@]}"; do

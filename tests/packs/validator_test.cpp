@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace utils::soundpack_validator;
 using namespace packs_test;
 using Kind = SoundpackValidation::Kind;
@@ -150,4 +152,53 @@ TEST(SoundpackValidator, Archives)
     ASSERT_TRUE(temp.is_ok());
     for (const auto& entry : std::filesystem::directory_iterator(temp.value()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("clackwave-validate-")) << entry.path();
+}
+
+TEST(SoundpackValidator, ZipFileBasics)
+{
+    TempDir dir;
+    auto good = make_zip(dir / "good.zip", "store", nlohmann::json::array({ text_entry("config.json", "{}") }));
+    std::filesystem::copy_file(good, dir / "UPPER.ZIP");
+    std::filesystem::copy_file(good, dir / "good.zip.txt");
+    make_zip(dir / "no-entries.zip", "store", nlohmann::json::array());
+    write_file(dir / "zero.zip", "");
+    // Only an end record: with a comment, and one that claims an entry.
+    std::string end_record("PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x03\0", 22);
+    write_file(dir / "commented-no-entries.zip", end_record + "abc");
+    end_record[10] = 1;
+    write_file(dir / "end-record-naming-entries.zip", end_record + "abc");
+    write_file(dir / "junk.zip", "this is not an archive at all");
+    std::filesystem::create_directory(dir / "folder.zip");
+    // A pipe would block a reader that opened it.
+    ASSERT_EQ(::mkfifo((dir / "pipe.zip").c_str(), 0600), 0);
+
+    struct Case {
+        const char* file;
+        std::string error; // empty: passes; a trailing "*": starts with
+    } cases[] = {
+        { "good.zip", "" },
+        { "UPPER.ZIP", "" },
+        { "missing.zip", "File does not exist" },
+        { "good.zip.txt", "File must be a ZIP archive" },
+        { "no-entries.zip", "ZIP file is empty" },
+        { "commented-no-entries.zip", "ZIP file is empty" },
+        { "zero.zip", "Invalid ZIP file: *" },
+        { "end-record-naming-entries.zip", "Invalid ZIP file: *" },
+        { "junk.zip", "Invalid ZIP file: *" },
+        { "folder.zip", "Cannot open file: Is a directory" },
+        { "pipe.zip", "Cannot open file: Not a regular file" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto checked = check_zip_file((dir / c.file).string());
+        if (c.error.empty()) {
+            EXPECT_TRUE(checked.is_ok()) << checked.error().message();
+            continue;
+        }
+        ASSERT_TRUE(checked.is_error());
+        if (c.error.ends_with('*'))
+            EXPECT_TRUE(checked.error().message().starts_with(c.error.substr(0, c.error.size() - 1))) << checked.error().message();
+        else
+            EXPECT_EQ(checked.error().message(), c.error);
+    }
 }

@@ -1,5 +1,6 @@
 #include "support/temp_dir.h"
 #include "libs/deep_link.h"
+#include "utils/change_signal.h"
 #include "utils/log_buffer.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -265,4 +267,35 @@ TEST(DeepLinkDispatch, ThemeFilesWaitOnTheirQueue)
     ASSERT_GE(got.size(), 2u);
     EXPECT_EQ(got[got.size() - 2], "/tmp/first.kxtheme");
     EXPECT_EQ(got.back(), "/tmp/second.kxtheme");
+}
+
+namespace {
+std::atomic<int> WAKES { 0 };
+void count_wake()
+{
+    WAKES.fetch_add(1);
+}
+} // namespace
+
+// The window learns of every request at once: a link from the wake-up
+// waiter reaches the page without anything else happening first.
+TEST(DeepLinkDispatch, EveryRequestWakesTheWindow)
+{
+    auto packs = dl::take_pack_install_receiver();
+    auto themes = dl::take_theme_link_receiver();
+    ASSERT_TRUE(packs && themes);
+    // What earlier cases of this suite queued.
+    while (packs->try_recv() || themes->try_recv()) {
+    }
+    utils::change_signal::set_listener(count_wake);
+    for (const std::string& link : { "clackwave://install/" + PACK_ID, "CLACKWAVE://theme/" + THEME_ID + "/#top" }) {
+        SCOPED_TRACE(link);
+        int before = WAKES.load();
+        dl::dispatch_deep_link(link);
+        EXPECT_EQ(WAKES.load(), before + 1);
+    }
+    utils::change_signal::set_listener(nullptr);
+    EXPECT_EQ(packs->try_recv(), PACK_ID);
+    EXPECT_EQ(themes->try_recv(), THEME_ID);
+    EXPECT_FALSE(packs->try_recv() || themes->try_recv());
 }

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <new>
 #include <regex>
+#include <stdexcept>
 
 namespace {
 
@@ -24,7 +26,8 @@ TEST(BridgeTable, FieldsMatchThePageParams)
         { "number", FieldType::Number }, { "boolean", FieldType::Bool }, { "SwitchKey", FieldType::String },
         { "PackKind", FieldType::String }, { "LogLevel", FieldType::String }, { "FilePurpose", FieldType::String },
         { "PackKindHint", FieldType::Number }, { "\"built_in\" | \"custom\"", FieldType::String },
-        { "\"install\" | \"update\"", FieldType::String },
+        { "\"install\" | \"update\"", FieldType::String }, { "LookPart", FieldType::String },
+        { "ThemeRefKind", FieldType::String },
     };
     std::regex line("\n  \"([a-z]+\\.[A-Za-z]+)\": \\{ params: (Empty|\\{ ([^}]*) \\});");
     std::regex field("([a-z_]+): ([^;]+)(; |$)");
@@ -113,3 +116,48 @@ TEST(BridgeDecode, TakesATextOrNullWhereTheFieldIsOptional)
 }
 
 } // namespace
+
+namespace {
+
+// Runs jobs and posted tasks in place, in order.
+struct InlineApp {
+    void run_job(std::function<void()> job) { job(); }
+    void post(std::function<void()> task) { task(); }
+};
+
+TEST(BridgeCommands, AJobAnswersWithItsResultOrItsStopSentence)
+{
+    InlineApp app;
+    std::vector<std::string> answers;
+    auto done = [&](utils::Result<utils::json::Value> r) {
+        answers.push_back(r.is_error() ? "error: " + r.error().message() : r.value().as_string());
+    };
+    auto finish = [](utils::Result<int> n) -> utils::Result<utils::json::Value> {
+        if (n.is_error())
+            return n.release_error();
+        return utils::json::Value(std::to_string(n.value()));
+    };
+    bridge::answer_after_job<int>(app, done, [] { return utils::Result<int>(7); }, finish);
+    bridge::answer_after_job<int>(app, done, [] { return utils::Result<int>(utils::Error("No.")); }, finish);
+    bridge::answer_after_job<int>(app, done,
+        []() -> utils::Result<int> { throw std::runtime_error("disk gone"); }, finish, "Opening stopped unexpectedly.");
+    EXPECT_EQ(answers, (std::vector<std::string> { "7", "error: No.", "error: Opening stopped unexpectedly." }));
+}
+
+} // namespace
+// A job that throws still answers, with its command's own sentence.
+TEST(BridgeCommands, AThrowingJobBecomesItsSentence)
+{
+    auto thrown = [](auto&& what) {
+        try {
+            throw what;
+        } catch (...) {
+            return std::current_exception();
+        }
+    };
+    EXPECT_EQ(bridge::failed_job_text("Could not add the sound: {}", thrown(std::runtime_error("disk on fire"))),
+        "Could not add the sound: disk on fire");
+    EXPECT_EQ(bridge::failed_job_text("Could not add the sound: {}", thrown(42)), "Could not add the sound: unknown error");
+    EXPECT_EQ(bridge::failed_job_text("Opening stopped unexpectedly.", thrown(std::bad_alloc())),
+        "Opening stopped unexpectedly.");
+}

@@ -22,6 +22,10 @@ public:
     std::optional<platform::window_host::WorkArea> work_area() const override { return area; }
     void apply_geometry(const platform::window_host::Geometry& g) override { geometry = g; }
     void push(std::string_view event, std::string json) override { pushes.emplace_back(event, std::move(json)); }
+    void choose_file(const platform::window_host::FileDialog& dialog, platform::window_host::FileChosen) override
+    {
+        dialogs.push_back(dialog);
+    }
     void destroy() override { log.push_back("destroy"); }
 
     bool visible = false;
@@ -31,6 +35,7 @@ public:
     std::optional<platform::window_host::Geometry> geometry;
     std::vector<std::string> log;
     std::vector<std::pair<std::string, std::string>> pushes;
+    std::vector<platform::window_host::FileDialog> dialogs;
 };
 
 } // namespace test

@@ -16,4 +16,6 @@ TEST(ReleaseBuild, HasNoTestHooks)
     EXPECT_EQ(args.size(), 3u);
     ::setenv("CLACKWAVE_TEST_OPENED", "/tmp/opened", 1);
     EXPECT_FALSE(hooks::opened_file());
+    ::setenv("CLACKWAVE_TEST_DIALOG_ANSWERS", "/tmp/answers", 1);
+    EXPECT_FALSE(hooks::dialog_answers_file());
 }

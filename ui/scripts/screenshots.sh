@@ -31,4 +31,10 @@ for shot_of in home-open: home-boost: wayland-notice: settings-devices:settings 
   demo=${shot_of%%:*}
   shot "$demo" "${shot_of#*:}?demo=$demo"
 done
+# The Customize page's tabs in their main states.
+for demo in customize-themes customize-menu customize-rename customize-delete customize-sharing \
+    customize-colors customize-colors-mine customize-colors-editor customize-colors-error \
+    customize-logo customize-logo-on customize-background customize-background-on; do
+  shot "$demo" "customize?demo=$demo"
+done
 ls screenshots

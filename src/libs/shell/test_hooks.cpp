@@ -21,11 +21,25 @@ bool take_automation_flag(std::vector<std::string>& args)
     return found;
 }
 
-std::optional<std::filesystem::path> opened_file()
+namespace {
+
+std::optional<std::filesystem::path> file_named_by(const char* variable)
 {
-    if (auto file = platform::env("CLACKWAVE_TEST_OPENED"); file && !file->empty())
+    if (auto file = platform::env(variable); file && !file->empty())
         return std::filesystem::path(*file);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> opened_file()
+{
+    return file_named_by("CLACKWAVE_TEST_OPENED");
+}
+
+std::optional<std::filesystem::path> dialog_answers_file()
+{
+    return file_named_by("CLACKWAVE_TEST_DIALOG_ANSWERS");
 }
 
 #else
@@ -41,6 +55,11 @@ bool take_automation_flag(std::vector<std::string>&)
 }
 
 std::optional<std::filesystem::path> opened_file()
+{
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> dialog_answers_file()
 {
     return std::nullopt;
 }

@@ -17,5 +17,7 @@ bool available();
 bool take_automation_flag(std::vector<std::string>& args);
 // CLACKWAVE_TEST_OPENED: the file that collects opened addresses.
 std::optional<std::filesystem::path> opened_file();
+// CLACKWAVE_TEST_DIALOG_ANSWERS: the file whose lines answer file dialogs.
+std::optional<std::filesystem::path> dialog_answers_file();
 
 } // namespace libs::shell::test_hooks

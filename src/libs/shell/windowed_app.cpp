@@ -4,7 +4,6 @@
 #include "libs/audio/engine/engine.h"
 #include "libs/deep_link.h"
 #include "libs/input_manager.h"
-#include "libs/deep_link.h"
 #include "libs/shell/file_tokens.h"
 #include "libs/online/update_checks.h"
 #include "libs/shell/icon.h"
@@ -43,6 +42,18 @@ void open_link_elsewhere(std::string_view uri, const char* done_line, const char
         else if (done_line)
             utils::log::info(fmt::runtime(done_line));
     }).detach();
+}
+
+// One queue as the items of a push.
+template<typename T, typename ToData>
+page_inbox::PageInbox::Next from_queue(utils::Receiver<T> queue, ToData to_data)
+{
+    return [queue = std::move(queue), to_data = std::move(to_data)]() mutable -> std::optional<utils::json::Value> {
+        auto item = queue.try_recv();
+        if (!item)
+            return std::nullopt;
+        return to_data(std::move(*item));
+    };
 }
 
 } // namespace
@@ -118,7 +129,7 @@ void WindowedApp::start(const BridgeFactory& bridge)
         m_controller->set_tray(std::move(tray));
     }
 
-    m_theme_files = libs::deep_link::take_theme_file_receiver();
+    take_page_queues();
     g_app.store(this);
     utils::change_signal::set_listener(&WindowedApp::wake);
     // Whatever changed before the listener was there.
@@ -150,20 +161,29 @@ void WindowedApp::on_wake()
 {
     m_wake_pending.store(false);
     m_pump->pass();
-    hand_theme_files_to_page();
+    m_inbox.deliver([this](std::string_view event, const utils::json::Value& data) { push(event, data); });
     schedule_look_save();
     tick();
 }
 
-void WindowedApp::hand_theme_files_to_page()
+void WindowedApp::take_page_queues()
 {
-    if (!m_mounted || !m_theme_files)
-        return;
-    while (auto path = m_theme_files->try_recv()) {
-        auto data = utils::json::Value::object();
-        data.set("token", file_tokens::issue(file_tokens::Purpose::ThemeFile, std::move(*path)));
-        push("themeFile", data);
-    }
+    using utils::json::Value;
+    auto field = [](std::string_view key, std::string value) {
+        auto data = Value::object();
+        data.set(std::string(key), std::move(value));
+        return data;
+    };
+    if (auto packs = deep_link::take_pack_install_receiver())
+        m_inbox.add("packLink", from_queue(std::move(*packs), [field](std::string id) { return field("pack_id", std::move(id)); }));
+    // A theme file's token is issued as it is pushed: the page's latest one is
+    // the one that counts.
+    if (auto files = deep_link::take_theme_file_receiver())
+        m_inbox.add("themeFile", from_queue(std::move(*files), [field](std::filesystem::path path) {
+            return field("token", file_tokens::issue(file_tokens::Purpose::ThemeFile, std::move(path)));
+        }));
+    if (auto themes = deep_link::take_theme_link_receiver())
+        m_inbox.add("themeLink", from_queue(std::move(*themes), [field](std::string id) { return field("theme_id", std::move(id)); }));
 }
 
 void WindowedApp::schedule_look_save()
@@ -217,13 +237,19 @@ void WindowedApp::post(std::function<void()> task)
     m_host.host->post(std::move(task));
 }
 
+void WindowedApp::page_loading()
+{
+    m_inbox.page_loading();
+}
+
 void WindowedApp::mounted()
 {
+    m_inbox.page_mounted();
+    // What waited for the page.
+    wake();
     if (m_mounted)
         return;
     m_mounted = true;
-    // Theme files that waited for the page.
-    wake();
     utils::log::debug("🎵 Loading current soundpacks on startup...");
     state::soundpack_library::reload_current_soundpacks(audio::engine::audio_engine_sender());
     // The release checks run on threads of their own, never on this one.

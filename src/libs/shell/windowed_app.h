@@ -8,6 +8,7 @@
 //
 // Interface thread (the main thread), except where a method says otherwise.
 
+#include "libs/shell/page_inbox.h"
 #include "libs/shell/resources.h"
 #include "libs/shell/state_pump.h"
 #include "libs/shell/theme_drop.h"
@@ -56,8 +57,10 @@ public:
     void run_job(std::function<void()> job);
     // Runs `task` on the interface thread, soon. Any thread.
     void post(std::function<void()> task);
-    // The page's first render is on screen: load the configured packs,
-    // once per process.
+    // A page is loading (its ui.snapshot): links wait for its ui.mounted.
+    void page_loading();
+    // The page's render is on screen: what waited for it is pushed; the
+    // first time, the configured packs are loaded.
     void mounted();
 
     // WindowEvents
@@ -80,9 +83,9 @@ private:
     void tick();
     void push(std::string_view event, const utils::json::Value& data);
     void hidden_start_fallback();
-    // Theme files from the launch or a second launch, as tokens, once the
-    // page is mounted.
-    void hand_theme_files_to_page();
+    // Pack links, theme files (as tokens) and theme links from the launch,
+    // a second launch or a drop, once a page is mounted.
+    void take_page_queues();
     // One timer for the look's automatic save, set for when it falls due.
     void schedule_look_save();
 
@@ -99,10 +102,10 @@ private:
     bool m_tick_scheduled = false;
     bool m_mounted = false;
     bool m_hidden_at_start = false;
-    std::optional<utils::Receiver<std::filesystem::path>> m_theme_files;
+    page_inbox::PageInbox m_inbox;
     bool m_look_save_scheduled = false;
     // Last member: its end waits for running jobs while the rest still exists.
-    std::unique_ptr<utils::JobPool> m_jobs = std::make_unique<utils::JobPool>(2);
+    std::unique_ptr<utils::JobPool> m_jobs = std::make_unique<utils::JobPool>(4);
 };
 
 } // namespace libs::shell::windowed_app

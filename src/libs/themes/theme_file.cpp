@@ -1,7 +1,8 @@
 #include "libs/themes/theme_file.h"
 
+#include "libs/online/http.h"
+#include "libs/online/services.h"
 #include "libs/themes/custom_images.h"
-#include "libs/themes/download/download_module.h"
 #include "libs/themes/image_codec.h"
 #include "platform/file.h"
 #include "platform/module.h"
@@ -11,7 +12,6 @@
 #include "utils/text.h"
 #include "utils/theme_manifest.h"
 #include "utils/theme_share.h"
-#include "utils/version.h"
 
 #include <fmt/format.h>
 
@@ -349,24 +349,19 @@ Result<std::string> read_local_image(const fs::path& path)
 
 Result<std::string> download_theme_image(const std::string& url)
 {
-    namespace dl = download_module;
-    auto table = platform::module_table<dl::Functions>(dl::MODULE_FILE, dl::ENTRY);
-    if (table.is_error())
-        return Error(fmt::format("Could not start the download: {}", table.error().message()));
+    namespace http = libs::online::http;
     std::string body;
-    std::string agent = fmt::format("Clackwave/{}", utils::APP_VERSION);
-    switch (table.value()->get(url.c_str(), agent.c_str(), MAX_IMAGE, body)) {
-    case dl::Outcome::Done:
-        return body;
-    case dl::Outcome::TooLarge:
+    auto response = http::get(url, http::options_for(libs::online::Services::from_build(), MAX_IMAGE, false),
+        [&](std::string_view piece) {
+            body.append(piece);
+            return true;
+        });
+    if (response.outcome == http::Response::Outcome::TooLarge)
         return Error(fmt::format("The image {} is larger than 10 MB. Use a smaller one.", url));
-    case dl::Outcome::NoClient:
-        return Error("Could not start the download: the HTTP client could not be made");
-    case dl::Outcome::Failed:
-        break;
-    }
-    return Error(fmt::format(
-        "Could not download the image {}. Check your connection, or pick the image from your computer.", url));
+    if (!response.success())
+        return Error(fmt::format(
+            "Could not download the image {}. Check your connection, or pick the image from your computer.", url));
+    return body;
 }
 
 Result<std::optional<std::string>> fetch_theme_image(std::string_view reference, std::string_view base_name,

@@ -3,6 +3,7 @@
 // mode uses it to show the pages outside the program's window.
 import { BridgeError, PushListeners, type Bridge } from "./client";
 import { default_snapshot, sample_packs } from "./defaults";
+import { create_customize_mock, type CustomizeMock } from "./mock_customize";
 import { create_pages_mock, type PagesMock } from "./mock_pages";
 import {
   SWITCH_KEYS,
@@ -46,6 +47,8 @@ export interface MockBridge extends Bridge {
   restore(method: MethodName): void;
   /** The pretend engine, devices, mood player, log ring and updater of the pages. */
   readonly pages: PagesMock;
+  /** The starter themes and the shares of the customizer's commands. */
+  readonly customize: CustomizeMock;
 }
 
 type Handlers = { [M in MethodName]: (params: ParamsOf<M>) => ResultOf<M> | Promise<ResultOf<M>> };
@@ -108,6 +111,7 @@ export function create_mock_bridge(initial: Partial<UiSnapshot> = {}): MockBridg
   };
 
   const page_commands = create_pages_mock(state, change_config, listeners);
+  const customize_commands = create_customize_mock(state, change_config, listeners, file_choices);
   const handlers: Handlers = {
     "ui.snapshot": () => structuredClone(state),
     "ui.mounted": () => null,
@@ -193,6 +197,7 @@ export function create_mock_bridge(initial: Partial<UiSnapshot> = {}): MockBridg
     "themes.undoLook": () => config_snapshot(),
     "images.store": ({ token }) => ({ url: `/custom-images/${token}.png` }),
     ...page_commands.handlers,
+    ...customize_commands.handlers,
   } as Handlers;
 
   return {
@@ -225,6 +230,7 @@ export function create_mock_bridge(initial: Partial<UiSnapshot> = {}): MockBridg
     listener_count: (event) => listeners.count(event),
     packs,
     pages: page_commands.pages,
+    customize: customize_commands.customize,
     file_choices,
     override: (method, handler) => {
       overrides.set(method, handler as (params: never) => unknown);

@@ -3,6 +3,7 @@
 import { pack_entry } from "./defaults";
 import type { MockBridge } from "./mock";
 import { sample_offer } from "./mock";
+import { CUSTOMIZE_DEMOS } from "./mock_demo_customize";
 import { PAGE_DEMOS } from "./mock_demo_pages";
 
 const never = () => new Promise<never>(() => {});
@@ -140,7 +141,7 @@ async function bench_table(b: MockBridge): Promise<void> {
 /** Runs the demo the page's address names, once the page is up. */
 export function run_demo(bridge: MockBridge, search: string): void {
   const name = new URLSearchParams(search).get("demo");
-  const page_demo = name ? PAGE_DEMOS[name] : undefined;
+  const page_demo = name ? (PAGE_DEMOS[name] ?? CUSTOMIZE_DEMOS[name]) : undefined;
   page_demo?.before?.(bridge);
   const demo = name ? (DEMOS[name] ?? page_demo?.after) : undefined;
   if (!demo) return;

@@ -360,6 +360,23 @@ export interface ThemeOffer {
   source: { kind: "file" } | { kind: "library"; library_id: string };
 }
 
+/** Which theme a theme command acts on: the Default look (id ""), a saved
+ * theme by its id, or a starter theme by its own id ("retro-beige"). */
+export type ThemeRefKind = "default" | "saved" | "starter";
+
+/** A starter theme as the Themes tab lists it; its images are addresses
+ * among the starter-theme resources ("/starter-themes/<id>/<file>"). */
+export interface StarterTheme {
+  id: string;
+  name: string;
+  colors: SharedColors;
+  logo: LogoCustomization | null;
+  background: BackgroundCustomization | null;
+}
+
+/** The two parts of the look that have an editor of their own. */
+export type LookPart = "logo" | "background";
+
 /** One output device of the sound engine. `id` is opaque and compared exactly. */
 export interface AudioDeviceInfo {
   id: string;
@@ -558,6 +575,44 @@ export interface Methods {
    * `added` is false when that sound was already in the list. The error is
    * the import's sentence. */
   "mood.importSound": { params: { token: string }; result: { added: boolean; state: AmbianceState } };
+  /** Puts colours on: a built-in theme by its name, or a colours-list entry
+   * by its id. Recorded as a look edit. */
+  "look.setColors": { params: { kind: "built_in" | "custom"; id: string }; result: ConfigSnapshot };
+  /** Sets one text of the logo or background record (a colour, or an image
+   * reference; null only for an image). The first edit while the part is
+   * off turns it on, starting from the values its editor shows. */
+  "look.setText": { params: { part: LookPart; field: string; value: string | null }; result: ConfigSnapshot };
+  /** Sets one on/off field of the logo or background record, as look.setText. */
+  "look.setFlag": { params: { part: LookPart; field: string; value: boolean }; result: ConfigSnapshot };
+  /** The part's own switch; the record stays as it is. */
+  "look.setEnabled": { params: { part: LookPart; value: boolean }; result: ConfigSnapshot };
+  /** "Start over": the part's default record, and its switch off. */
+  "look.reset": { params: { part: LookPart }; result: ConfigSnapshot };
+  /** Saves the colours editor's set (a new one when id is null, which is
+   * then put on); replies with its id and the declarations kept. The error
+   * is shown inside the editor. */
+  "colors.save": { params: { id: string | null; name: string; css: string }; result: { id: string; css: string; config: ConfigSnapshot } };
+  /** Removes a colour set; settings that used it go back to System colours. */
+  "colors.delete": { params: { id: string }; result: ConfigSnapshot };
+  /** The starter themes, in their order. */
+  "themes.starters": { params: Empty; result: StarterTheme[] };
+  /** Puts a theme on; `changed` is false when it was on already (or the
+   * operation failed and said so itself). */
+  "themes.select": { params: { kind: ThemeRefKind; id: string }; result: { changed: boolean; config: ConfigSnapshot } };
+  /** Saves a copy of a theme among the user's themes. */
+  "themes.duplicate": { params: { kind: ThemeRefKind; id: string }; result: null };
+  /** Deletes a saved theme (the Default look goes on when it was on). */
+  "themes.delete": { params: { id: string }; result: ConfigSnapshot };
+  /** Renames a saved theme; the error is shown inside the rename dialog. */
+  "themes.rename": { params: { id: string; name: string }; result: null };
+  /** Saves a theme as a theme file where the user picks (native save
+   * dialog); the outcome comes as a notice. Replies when the flow ended. */
+  "themes.share": { params: { kind: ThemeRefKind; id: string }; result: null };
+  /** Shares the theme on screen, or the look on screen when it matches no theme. */
+  "themes.shareCurrent": { params: Empty; result: null };
+  /** Lets the user pick a theme file (native open dialog); a picked file
+   * reaches the theme import dialog as a themeFile push. */
+  "themes.pickFile": { params: Empty; result: null };
 }
 
 export type MethodName = keyof Methods;
@@ -625,6 +680,21 @@ export const METHODS = [
   "mood.removeSound",
   "mood.save",
   "mood.importSound",
+  "look.setColors",
+  "look.setText",
+  "look.setFlag",
+  "look.setEnabled",
+  "look.reset",
+  "colors.save",
+  "colors.delete",
+  "themes.starters",
+  "themes.select",
+  "themes.duplicate",
+  "themes.delete",
+  "themes.rename",
+  "themes.share",
+  "themes.shareCurrent",
+  "themes.pickFile",
 ] as const satisfies readonly MethodName[];
 
 // ---------------------------------------------------------------- pushes

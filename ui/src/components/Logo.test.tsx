@@ -91,4 +91,20 @@ describe("Logo", () => {
     expect(logo.className.endsWith("items-center ")).toBe(true);
     expect(logo.style.color).toBe("rgb(1, 2, 3)");
   });
+
+  it("puts a colour that is not one back to the theme's own instead of into the style", () => {
+    const { bridge } = render_in_interface(() => <Logo />);
+    const logo = screen.getByText("Clackwave");
+    bridge.push(
+      "config",
+      bridge.change_config((c) => {
+        c.enable_logo_customization = true;
+        c.logo_customization.text_color = "red; background-image: url(https://example.com/x.png)";
+        c.logo_customization.border_color = "blue";
+      }),
+    );
+    expect(logo.getAttribute("style")).not.toContain("example.com");
+    expect(logo.getAttribute("style")).toContain("color: revert-layer");
+    expect(logo.style.borderTopColor).toBe("blue");
+  });
 });

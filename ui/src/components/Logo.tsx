@@ -2,11 +2,20 @@ import { createMemo } from "solid-js";
 import type { LogoCustomization } from "../bridge/protocol";
 import { use_keyboard_state } from "../state/interface";
 import { use_config } from "../utils/config";
-import { css_string_text } from "../utils/css";
+import { check_css_color, css_string_text } from "../utils/css";
 
 export interface LogoLook {
   class: string;
   style: string;
+}
+
+const COLORS = ["border_color", "text_color", "shadow_color", "background_color", "muted_background"] as const;
+
+/** The record with every colour that is not safe as style text put back to the theme's own. */
+export function safe_logo_colors(logo: LogoCustomization): LogoCustomization {
+  const safe = { ...logo };
+  for (const key of COLORS) safe[key] = check_css_color(logo[key]) ?? "revert-layer";
+  return safe;
 }
 
 /** The four border colours, each the same. */
@@ -53,7 +62,7 @@ export function Logo() {
   const customization = createMemo(() => ({ ...config.logo_customization }), undefined, {
     equals: (a, b) => JSON.stringify(a) === JSON.stringify(b),
   });
-  const look = createMemo(() => logo_style(customized() ? customization() : undefined, sound_on(), keyboard.pressed));
+  const look = createMemo(() => logo_style(customized() ? safe_logo_colors(customization()) : undefined, sound_on(), keyboard.pressed));
   return (
     <div class={LOGO_CLASS + look().class} style={"transition-duration: 30ms; " + look().style}>
       Clackwave

@@ -39,6 +39,8 @@ export interface InterfaceState {
   report_error(message: string): void;
   /** Shows a message of the page's own as a success notice. */
   report_success(message: string): void;
+  /** Shows a message of the page's own as a success notice with an "Undo" button. */
+  report_undoable(message: string): void;
 }
 
 /** Builds the mirrors from the first snapshot. */
@@ -55,10 +57,10 @@ export function create_interface_state(bridge: Bridge, snapshot: UiSnapshot): In
   let saved_themes_revision = snapshot.saved_themes.revision;
   let themes_config_revision = snapshot.themes_config.revision;
   let local_notice_id = 0;
-  const local_notice = (kind: Notice["kind"], message: string) => {
+  const local_notice = (kind: Notice["kind"], message: string, action: Notice["action"] = null) => {
     // Local notices count down from -1 so they never meet the back end's ids.
     local_notice_id -= 1;
-    push_notices(notices, set_notices, [{ id: local_notice_id, message, kind, action: null }]);
+    push_notices(notices, set_notices, [{ id: local_notice_id, message, kind, action }]);
   };
 
   const state: InterfaceState & { apply_push: PushApplier } = {
@@ -82,6 +84,7 @@ export function create_interface_state(bridge: Bridge, snapshot: UiSnapshot): In
     config_revision: () => config_revision,
     report_error: (message) => local_notice("error", message),
     report_success: (message) => local_notice("success", message),
+    report_undoable: (message) => local_notice("success", message, "undo"),
     apply_push: {
       config: (data) => state.apply_config(data),
       savedThemes: (data: SavedThemesSnapshot) => {

@@ -45,6 +45,52 @@ GdkPixbuf* pixbuf_from_image(const Image& image)
     return pixbuf;
 }
 
+// "*.[zZ][iI][pP]": GTK's patterns match letters in one case only.
+std::string either_case_pattern(std::string_view extension)
+{
+    std::string pattern = "*.";
+    for (char c : extension) {
+        char lower = g_ascii_tolower(c);
+        char upper = g_ascii_toupper(c);
+        if (lower == upper) {
+            pattern += c;
+        } else {
+            pattern += '[';
+            pattern += lower;
+            pattern += upper;
+            pattern += ']';
+        }
+    }
+    return pattern;
+}
+
+// One native dialog on its way; owns the dialog until its answer.
+struct PendingDialog {
+    GtkFileChooserNative* dialog = nullptr;
+    FileChosen chosen;
+};
+
+void on_dialog_response(GtkNativeDialog* native, gint response, gpointer data)
+{
+    auto* pending = static_cast<PendingDialog*>(data);
+    std::optional<std::filesystem::path> path;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        // A file the portal hands over is still a local path (its document
+        // store's mount); a remote location without one counts as none.
+        if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(native))) {
+            if (char* local = g_file_get_path(file)) {
+                path = std::filesystem::path(local);
+                g_free(local);
+            }
+            g_object_unref(file);
+        }
+    }
+    auto chosen = std::move(pending->chosen);
+    g_object_unref(pending->dialog);
+    delete pending;
+    chosen(std::move(path));
+}
+
 class GtkWindowImpl final : public Window {
 public:
     GtkWindowImpl(const WindowSpec& spec, WindowEvents& events) : m_events(events), m_scheme(spec.scheme)
@@ -214,6 +260,31 @@ public:
         webkit_web_view_call_async_javascript_function(m_view,
             "if (typeof window.__clackwave_push === 'function') window.__clackwave_push(event, JSON.parse(data));", -1,
             g_variant_builder_end(&args), nullptr, "app://main/push", nullptr, nullptr, nullptr);
+    }
+    void choose_file(const FileDialog& spec, FileChosen chosen) override
+    {
+        bool save = spec.kind == FileDialog::Kind::Save;
+        auto* dialog = gtk_file_chooser_native_new(spec.title.c_str(), m_window,
+            save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, save ? "_Save" : "_Open",
+            "_Cancel");
+        auto* chooser = GTK_FILE_CHOOSER(dialog);
+        gtk_file_chooser_set_local_only(chooser, TRUE);
+        for (const auto& filter : spec.filters) {
+            auto* gtk_filter = gtk_file_filter_new();
+            gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
+            for (const auto& extension : filter.extensions)
+                gtk_file_filter_add_pattern(gtk_filter, either_case_pattern(extension).c_str());
+            gtk_file_chooser_add_filter(chooser, gtk_filter); // takes the floating ref
+        }
+        if (save) {
+            gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+            if (!spec.suggested_name.empty())
+                gtk_file_chooser_set_current_name(chooser, spec.suggested_name.c_str());
+        }
+        gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+        auto* pending = new PendingDialog { dialog, std::move(chosen) };
+        g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), pending);
+        gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
     }
     void destroy() override
     {

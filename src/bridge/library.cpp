@@ -1,0 +1,68 @@
+// library.*: a pack of the online library looked up, offered and installed.
+// The requests and the install run on job threads; the checked record of
+// each lookup is kept on the interface thread until its install.
+#include "bridge/bridge.h"
+#include "bridge/library_records.h"
+
+#include "libs/audio/engine/engine.h"
+#include "libs/audio/soundpack_reload.h"
+#include "libs/deep_link.h"
+#include "libs/online/library_flows.h"
+#include "state/app.h"
+
+namespace bridge::library {
+
+namespace {
+
+namespace flows = libs::online::library_flows;
+using library_records::LibraryPack;
+
+library_records::Held<LibraryPack> LOOKED_UP;
+
+// Every pack the engine plays is reloaded, so an updated pack in use is heard
+// at once; then the lists follow the new pack.
+void after_install()
+{
+    if (auto sender = libs::audio::engine::try_audio_engine_sender())
+        state::soundpack_library::reload_current_soundpacks(*sender);
+    state::app::trigger_cache_refresh();
+}
+
+} // namespace
+
+void lookup_pack(WindowedApp& app, const Value& params, Done done)
+{
+    std::string id = params.find("pack_id")->as_string();
+    if (!libs::deep_link::is_valid_library_id(id, "kx-"))
+        return done(utils::Error("This is not a sound pack of the library."));
+    answer_after_job<flows::PackOffer>(app, std::move(done),
+        [id] { return flows::look_up_pack(flows::Context::process(after_install), id); },
+        [id](utils::Result<flows::PackOffer> offer) -> utils::Result<Value> {
+            if (offer.is_error())
+                return offer.release_error();
+            auto out = Value::object();
+            out.set("pack", library_records::pack_value(offer->pack));
+            out.set("install_state", library_records::install_state_value(offer->installed));
+            LOOKED_UP.keep(id, std::move(offer->pack));
+            return out;
+        });
+}
+
+void install_pack(WindowedApp& app, const Value& params, Done done)
+{
+    auto pack = LOOKED_UP.take(params.find("pack_id")->as_string());
+    if (!pack)
+        return done(utils::Error("This sound pack is no longer offered. Open its link again."));
+    answer_after_job<state::soundpack_library::InstalledPack>(app, std::move(done),
+        [pack = std::move(*pack)] { return flows::install_library_pack(flows::Context::process(after_install), pack); },
+        [](utils::Result<state::soundpack_library::InstalledPack> installed) -> utils::Result<Value> {
+            if (installed.is_error())
+                return installed.release_error();
+            auto out = Value::object();
+            out.set("name", installed->name);
+            return out;
+        },
+        "The install stopped unexpectedly.");
+}
+
+} // namespace bridge::library

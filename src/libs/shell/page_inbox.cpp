@@ -1,0 +1,14 @@
+#include "libs/shell/page_inbox.h"
+
+namespace libs::shell::page_inbox {
+
+void PageInbox::deliver(const Push& push)
+{
+    if (!m_ready)
+        return;
+    for (auto& [event, next] : m_sources)
+        while (auto data = next())
+            push(event, *data);
+}
+
+} // namespace libs::shell::page_inbox

@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the online library in the real window: pack and theme
+links, given at start or handed over by a second launch, reach the page's
+library dialogs; a pack is looked up, offered, downloaded, checked and
+installed from a local library on 127.0.0.1; a pack whose archive does not
+match its checksum is refused; a library theme is offered and put on.
+Screenshots of each dialog state go to CW_ARTIFACTS.
+"""
+import hashlib
+import io
+import json
+import subprocess
+import sys
+import threading
+import unittest
+import zipfile
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+from window_e2e_test import ARTIFACTS, STAGE, WAIT, Layout, PrivateBus, WindowTest, wait_until  # noqa: E402
+from webdriver import Driver  # noqa: E402
+
+GOOD_PACK = "kx-" + "0123456789abcdef" * 2
+DAMAGED_PACK = "kx-" + "fedcba9876543210" * 2
+THEME = "th-" + "00112233445566778899aabbccddeeff"
+BUILT_IN = STAGE / "soundpacks" / "keyboard" / "cherrymx-black-abs"
+
+
+def pack_archive(pack_id, name):
+    """A keyboard pack of the built-in sounds under a library id, version 3."""
+    config = json.loads((BUILT_IN / "config.json").read_text())
+    config.update(id=pack_id, name=name, author="Library Tester", version="3")
+    config["tags"] = ["library"]
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("config.json", json.dumps(config))
+        for file in ("sound.wav", "icon.png"):
+            archive.write(BUILT_IN / file, file)
+    return out.getvalue()
+
+
+def theme_archive():
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("theme.json", json.dumps({"format": 1, "name": "File's own name", "author": "File author",
+                                                   "colors": {"built_in": "Dark"}}))
+    return out.getvalue()
+
+
+def pack_record(pack_id, name, archive, checksum=None):
+    return {"pack": {"id": pack_id, "name": name, "author": "Library Tester", "category": "keyboard", "revision": 3,
+                     "checksum": checksum or hashlib.sha256(archive).hexdigest().upper() + "\n",
+                     "zipSize": len(archive), "downloads": 12}}
+
+
+class Library:
+    """A pack and theme library on 127.0.0.1: records and files by path."""
+
+    def __init__(self):
+        self.answers = {}
+        self.requests = []
+        # Paths whose answer waits until the test lets it go.
+        self.gates = {}
+        library = self
+
+        class Handler(BaseHTTPRequestHandler):
+            def do_GET(self):
+                library.requests.append(self.path)
+                gate = library.gates.get(self.path)
+                if gate:
+                    gate.wait(timeout=2 * WAIT)
+                answer = library.answers.get(self.path)
+                if answer is None:
+                    self.send_response(404)
+                    self.end_headers()
+                    return
+                body = answer if isinstance(answer, bytes) else json.dumps(answer).encode()
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.base = f"http://127.0.0.1:{self.server.server_address[1]}"
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def offer_pack(self, pack_id, record, archive):
+        self.answers[f"/api/sound-packs/{pack_id}"] = record
+        self.answers[f"/api/sound-packs/{pack_id}/download"] = archive
+
+    def hold(self, path):
+        """The answer to `path` waits until the returned event is set."""
+        self.gates[path] = threading.Event()
+        return self.gates[path]
+
+    def close(self):
+        for gate in self.gates.values():
+            gate.set()
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class LibraryTest(WindowTest):
+    def setUp(self):
+        self.library = Library()
+        good = pack_archive(GOOD_PACK, "Library Test Pack")
+        self.library.offer_pack(GOOD_PACK, pack_record(GOOD_PACK, "Library Test Pack", good), good)
+        damaged = pack_archive(DAMAGED_PACK, "Damaged Pack")
+        self.library.offer_pack(DAMAGED_PACK, pack_record(DAMAGED_PACK, "Damaged Pack", damaged,
+                                                          checksum=hashlib.sha256(b"something else").hexdigest()),
+                                damaged)
+        theme = theme_archive()
+        self.library.answers[f"/api/themes/{THEME}"] = {"theme": {
+            "id": THEME, "name": "  Library   Night ", "author": None, "description": "From the\nlibrary",
+            "colorsLabel": "Dark", "hasLogo": False, "hasBackground": False, "size": len(theme),
+            "checksum": " " + hashlib.sha256(theme).hexdigest() + " "}}
+        self.library.answers[f"/api/themes/{THEME}/download"] = theme
+
+        self.layout = Layout()
+        self.bus = PrivateBus(False)
+        self.env = self.layout.environment(self.bus)
+        self.env["CLACKWAVE_TEST_WEB_SERVICE_BASE"] = self.library.base
+        self.driver = Driver(self.layout.root / "driver.log", env=self.env)
+        # The pack link comes with the launch, before the page is up.
+        self.driver.start(self.layout.executable, ["--automation", f"clackwave://install/{GOOD_PACK}"])
+        self.wait_for_page()
+        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+
+    def tearDown(self):
+        super().tearDown()
+        self.library.close()
+
+    def second_launch(self, link):
+        second = subprocess.run([self.layout.executable, link], env=self.env, capture_output=True, text=True,
+                                timeout=WAIT)
+        self.assertEqual(second.returncode, 0, second.stderr)
+
+    def dialog_text(self):
+        return self.driver.execute("const box = document.querySelector('.modal-open .modal-box');"
+                                   "return box ? box.innerText : null;")
+
+    def wait_for_dialog(self, *texts, shot=None):
+        try:
+            text = wait_until(lambda: (t := self.dialog_text()) and all(x in t for x in texts) and t,
+                              what=f"a dialog showing {texts}")
+        except AssertionError:
+            self.driver.screenshot(ARTIFACTS / "library-unexpected.png")
+            raise AssertionError(f"the dialog shows {self.dialog_text()!r}; log:\n"
+                                 + "\n".join(self.layout.output().splitlines()[-40:]))
+        if shot:
+            self.shot(shot)
+        return text
+
+    def click(self, label):
+        clicked = self.driver.execute(
+            "const b = [...document.querySelectorAll('.modal-open button')].find(b => b.textContent.trim() === arguments[0]);"
+            "if (!b || b.disabled) return false; b.click(); return true;", label)
+        self.assertTrue(clicked, f"no enabled button {label!r} in {self.dialog_text()!r}")
+
+    def shot(self, name):
+        self.driver.execute_async("const done = arguments[arguments.length - 1];"
+                                  "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+        self.driver.screenshot(ARTIFACTS / name)
+
+    def pack_ids(self):
+        return [p["id"] for p in self.call("packs.list")["result"]["soundpacks"]]
+
+    def downloads(self):
+        folder = self.layout.app / "data" / "downloads"
+        return sorted(p.name for p in folder.iterdir()) if folder.exists() else []
+
+    def test_a_pack_link_installs_and_a_damaged_download_is_refused(self):
+        offer = self.wait_for_dialog("Install sound pack", "Library Test Pack", "by Library Tester", "Install",
+                                     shot="library-pack-offer.png")
+        self.assertIn("Keyboard · Version 3 · ", offer)
+        self.assertIn("Only install sound packs you trust.", offer)
+        self.click("Install")
+        done = self.wait_for_dialog("Sound pack installed", shot="library-pack-installed.png")
+        self.assertIn("Installed Library Test Pack. Pick it on the Home page to hear it.", done)
+        wait_until(lambda: f"keyboard/{GOOD_PACK}" in self.pack_ids(), what="the pack in the list")
+        self.assertIsNotNone(next((self.layout.root / "share").rglob(f"keyboard/{GOOD_PACK}/sound.wav"), None),
+                             "the pack's folder in the custom packs")
+        self.assertEqual(self.downloads(), [], "the archive is deleted after the install")
+        self.click("Close")
+        wait_until(lambda: self.dialog_text() is None, what="the dialog to close")
+
+        # A second launch hands a link over: the archive does not match the checksum.
+        lookup = self.library.hold(f"/api/sound-packs/{DAMAGED_PACK}")
+        self.second_launch(f"clackwave://install/{DAMAGED_PACK}")
+        self.wait_for_dialog("Looking up the sound pack...", shot="library-pack-looking-up.png")
+        # The request waits on a job thread: the page's other commands are answered meanwhile.
+        self.assertTrue(self.call("config.get")["ok"])
+        download = self.library.hold(f"/api/sound-packs/{DAMAGED_PACK}/download")
+        lookup.set()
+        self.wait_for_dialog("Damaged Pack", "Install")
+        self.click("Install")
+        self.wait_for_dialog("Installing...", shot="library-pack-installing.png")
+        self.assertTrue(self.call("packs.list")["ok"])
+        download.set()
+        failed = self.wait_for_dialog("The downloaded sound pack is damaged. Try again.", shot="library-pack-damaged.png")
+        self.assertIn("Install sound pack", failed)
+        self.assertNotIn(f"keyboard/{DAMAGED_PACK}", self.pack_ids())
+        self.assertEqual(self.downloads(), [], "the refused archive is deleted")
+        # The install needs the lookup it follows: a command without one is refused.
+        refused = self.call("library.installPack", {"pack_id": DAMAGED_PACK})
+        self.assertEqual(refused["error"], "This sound pack is no longer offered. Open its link again.")
+
+        # A link after a failure starts a new lookup; the pack is there already.
+        self.second_launch(f"clackwave://install/{GOOD_PACK}/")
+        up_to_date = self.wait_for_dialog("You already have version 3 of this pack.", shot="library-pack-up-to-date.png")
+        self.assertIn("Library Test Pack", up_to_date)
+        self.assertFalse(self.driver.execute(
+            "return [...document.querySelectorAll('.modal-open button')].some(b => /^(Install|Update)$/.test(b.textContent.trim()));"))
+        self.assertEqual(self.library.requests.count(f"/api/sound-packs/{GOOD_PACK}/download"), 1)
+
+    def test_a_theme_link_offers_the_library_theme_and_puts_it_on(self):
+        self.wait_for_dialog("Library Test Pack")
+        self.click("Cancel")
+        wait_until(lambda: self.dialog_text() is None, what="the pack dialog to close")
+
+        download = self.library.hold(f"/api/themes/{THEME}/download")
+        self.second_launch(f"clackwave://theme/{THEME}?from=web")
+        self.wait_for_dialog("Downloading the theme...", shot="library-theme-downloading.png")
+        download.set()
+        offer = self.wait_for_dialog("Use this theme?", "Library Night", shot="library-theme-offer.png")
+        self.assertIn("From the library", offer)
+        self.assertNotIn("File's own name", offer)
+        self.assertIn("File author", offer, "a record without an author keeps the file's")
+        self.click("Use this theme")
+        self.wait_for_dialog("Theme is on", shot="library-theme-on.png")
+        wait_until(lambda: self.driver.execute("return document.querySelector('[data-theme]')?.getAttribute('data-theme');")
+                   == "dark", what="the dark look")
+        saved = json.loads((self.layout.app / "data" / "saved_themes.json").read_text())["themes"]
+        library_themes = [t for t in saved if t.get("library_id") == THEME]
+        self.assertEqual(len(library_themes), 1, saved)
+        self.assertEqual(library_themes[0]["name"], "Library Night")
+        self.assertEqual(library_themes[0]["library_checksum"],
+                         hashlib.sha256(self.library.answers[f"/api/themes/{THEME}/download"]).hexdigest())
+
+    def test_commands_check_their_identifiers(self):
+        self.assertEqual(self.call("library.lookupPack", {"pack_id": THEME})["error"],
+                         "This is not a sound pack of the library.")
+        self.assertEqual(self.call("themes.lookupLibrary", {"theme_id": GOOD_PACK})["error"],
+                         "This is not a theme of the library.")
+        self.assertEqual(self.call("themes.downloadLibrary", {"theme_id": THEME})["error"],
+                         "This theme is no longer offered. Open its link again.")
+        missing = "th-" + "9" * 32
+        self.assertEqual(self.call("themes.lookupLibrary", {"theme_id": missing})["error"],
+                         "This theme is not in the library any more.")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

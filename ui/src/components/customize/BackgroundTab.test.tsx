@@ -1,0 +1,75 @@
+import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
+import { describe, expect, it } from "vitest";
+import { create_mock_bridge } from "../../bridge/mock";
+import { default_background_customization } from "../../bridge/defaults";
+import type { AppConfig } from "../../bridge/protocol";
+import { calls_of, render_in_interface, settle } from "../../test-utils";
+import { background_preview_style, BackgroundTab } from "./BackgroundTab";
+
+function render_background(change: (config: AppConfig) => void = () => {}) {
+  const bridge = create_mock_bridge();
+  change(bridge.state.config.config);
+  const h = render_in_interface(() => <BackgroundTab />, { bridge });
+  const strip = () => document.querySelector(".rounded-box.border.border-base-300.bg-base-100") as HTMLElement;
+  const toggle = () => within(screen.getByText("Use my own background").closest("label")!).getByRole("checkbox") as HTMLInputElement;
+  return { ...h, strip, toggle };
+}
+
+describe("BackgroundTab", () => {
+  it("fresh settings: the stored colour with Color chosen, the strip in the theme's background", async () => {
+    const t = render_background();
+    await settle();
+    expect(t.toggle().checked).toBe(false);
+    expect(document.querySelector(".dropdown .truncate.w-26")!.textContent).toBe("Background");
+    expect(screen.getByText("Color").className).toBe("btn btn-sm join-item btn-active");
+    expect(t.strip().getAttribute("style")).toBe("height: 4rem; background: revert-layer;");
+    expect(document.querySelector(".dropdown")!.className).toContain("dropdown-top");
+  });
+
+  it("a preset while off turns the background on with that colour", async () => {
+    const t = render_background();
+    fireEvent.click(screen.getByText("Panel"));
+    await waitFor(() => expect(t.toggle().checked).toBe(true));
+    expect(calls_of(t.bridge, "look.setText")).toEqual([{ part: "background", field: "background_color", value: "var(--color-base-200)" }]);
+    expect(t.strip().style.backgroundColor).toBe("var(--color-base-200)");
+  });
+
+  it.each<[string, Partial<AppConfig["background_customization"]>, string]>([
+    ["a colour of blanks", { background_color: "   " }, "background: revert-layer;"],
+    ["Image chosen without an image", { use_image: true }, "background: revert-layer; background-color: var(--color-base-100);"],
+    ["an image while Color is chosen", { background_image: "/custom-images/a.png" }, "background: revert-layer; background-color: var(--color-base-100);"],
+    ["an image in use", { background_image: "/custom-images/a.png", use_image: true }, 'background: url("/custom-images/a.png") center center / cover no-repeat;'],
+    ["an image reference with a quote", { background_image: '/x.png") red; x:("', use_image: true }, 'background: url("/x.png\\22 ) red; x:(\\22 ") center center / cover no-repeat;'],
+    ["a colour that would end the declaration", { background_color: "red; background: url(https://example.com/x)" }, "background: revert-layer;"],
+  ])("switched on, %s", (_case, record, css) => {
+    expect(background_preview_style(true, { ...default_background_customization(), ...record })).toBe(`height: 4rem; ${css}`);
+  });
+
+  it("switched off, the strip keeps the theme's background whatever is stored", () => {
+    expect(background_preview_style(false, { background_color: "#112233", background_image: "/custom-images/a.png", use_image: true })).toBe("height: 4rem; background: revert-layer;");
+  });
+
+  it("a pasted link is sent once it is one the back end takes; a half-typed or plain-http one is not", async () => {
+    const t = render_background((c) => (c.background_customization.use_image = true));
+    const link = screen.getByRole("textbox", { name: "Paste an image link" });
+    for (const value of ["h", "http://example.com/a.png", "/home/me/a.png", "https://example.com/a.png", ""]) fireEvent.input(link, { target: { value } });
+    await settle();
+    expect(calls_of(t.bridge, "look.setText").map((call) => call.value)).toEqual(["https://example.com/a.png", null]);
+    expect(t.state.notices).toHaveLength(0);
+  });
+
+  it("the switch keeps the record; Start over drops it and turns the background off", async () => {
+    const t = render_background((c) => {
+      c.enable_background_customization = true;
+      c.background_customization = { background_color: "#112233", background_image: "/custom-images/a.png", use_image: true };
+    });
+    fireEvent.click(t.toggle());
+    await waitFor(() => expect(t.toggle().checked).toBe(false));
+    expect(t.state.config.background_customization.background_image).toBe("/custom-images/a.png");
+    fireEvent.click(t.toggle());
+    await waitFor(() => expect(t.toggle().checked).toBe(true));
+    fireEvent.click(screen.getByText("Start over"));
+    await waitFor(() => expect(t.toggle().checked).toBe(false));
+    expect(t.state.config.background_customization).toEqual(default_background_customization());
+  });
+});

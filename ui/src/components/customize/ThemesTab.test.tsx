@@ -1,0 +1,150 @@
+import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
+import { describe, expect, it } from "vitest";
+import { create_mock_bridge, type MockBridge } from "../../bridge/mock";
+import { saved_theme } from "../../bridge/mock_customize";
+import type { SavedTheme } from "../../bridge/protocol";
+import { calls_of, render_in_interface, settle } from "../../test-utils";
+import { ThemesTab } from "./ThemesTab";
+
+function with_themes(...themes: SavedTheme[]): MockBridge {
+  const bridge = create_mock_bridge();
+  bridge.state.saved_themes.saved_themes.themes.push(...themes);
+  return bridge;
+}
+
+async function render_tab(bridge: MockBridge = create_mock_bridge()) {
+  const h = render_in_interface(() => <ThemesTab />, { bridge });
+  await waitFor(() => expect(screen.getByText("Retro Beige")).toBeInTheDocument());
+  return h;
+}
+
+/** Each shown section: its title and its cards' names, "Find more" where the card is. */
+function sections(): [string, string[]][] {
+  return [...document.querySelectorAll(".text-xs.font-semibold")].map((title) => [
+    title.textContent!,
+    [...title.nextElementSibling!.children].map((child) => (child.tagName === "A" ? "Find more" : child.querySelector("button")!.getAttribute("title")!)),
+  ]);
+}
+const card = (name: string) => screen.getByRole("button", { name });
+const menu_of = (name: string) => {
+  (card(name).parentElement!.querySelector('[title="More"]') as HTMLElement).focus();
+  return [...card(name).parentElement!.querySelectorAll(".dropdown-content a")] as HTMLElement[];
+};
+const choose = (name: string, entry: string) => fireEvent.click(menu_of(name).find((a) => a.textContent === entry)!);
+const active_cards = () => [...document.querySelectorAll('button[aria-pressed="true"]')].map((b) => b.getAttribute("title"));
+const READY = ["Default", "Retro Beige", "Midnight Blue", "RGB Night", "Rainy Cafe"];
+
+describe("ThemesTab", () => {
+  it.each<[string, SavedTheme[], [string, string[]][]]>([
+    ["no saved themes", [], [["Ready-made", [...READY, "Find more"]]]],
+    ["only imported themes", [saved_theme("i1", "Night Owl", "imported", { built_in: "Night" })], [["Ready-made", READY], ["Installed", ["Night Owl", "Find more"]]]],
+    [
+      "themes of every kind, newest first, equal times in store order",
+      [
+        saved_theme("m1", "Ten", "mine", { built_in: "Dim" }, "2026-01-01T10:00:00Z"),
+        saved_theme("l1", "From the library", "library", { built_in: "Nord" }, "2026-01-01T09:00:00Z"),
+        saved_theme("m2", "Eleven", "mine", { built_in: "Dim" }, "2026-01-01T11:00:00Z"),
+        saved_theme("m3", "Also ten", "mine", { built_in: "Dim" }, "2026-01-01T10:00:00Z"),
+      ],
+      [["Ready-made", READY], ["My themes", ["Eleven", "Ten", "Also ten"]], ["Installed", ["From the library", "Find more"]]],
+    ],
+    ["mine only", [saved_theme("m1", "Mine", "mine", { built_in: "Dim" })], [["Ready-made", READY], ["My themes", ["Mine", "Find more"]]]],
+  ])("with %s", async (_case, themes, expected) => {
+    await render_tab(with_themes(...themes));
+    expect(sections()).toEqual(expected);
+  });
+
+  it("menus: all four for mine, no Rename for library, Share and Duplicate for built-in looks", async () => {
+    await render_tab(with_themes(saved_theme("m1", "Mine", "mine", { built_in: "Dim" }), saved_theme("l1", "Lib", "library", { built_in: "Nord" })));
+    const texts = (name: string) => menu_of(name).map((a) => a.textContent);
+    expect(texts("Mine")).toEqual(["Share", "Rename", "Duplicate", "Delete"]);
+    expect(texts("Lib")).toEqual(["Share", "Duplicate", "Delete"]);
+    expect(texts("Default")).toEqual(["Share", "Duplicate"]);
+    expect(texts("RGB Night")).toEqual(["Share", "Duplicate"]);
+  });
+
+  it("marks the theme on: Default at first, then only the starter put on; none while the logo is edited", async () => {
+    const h = await render_tab();
+    expect(active_cards()).toEqual(["Default"]);
+    fireEvent.click(card("RGB Night"));
+    await waitFor(() => expect(active_cards()).toEqual(["RGB Night"]));
+    expect(calls_of(h.bridge, "themes.select")).toEqual([{ kind: "starter", id: "rgb-night" }]);
+    expect(h.state.notices).toHaveLength(0);
+    h.bridge.push("config", h.bridge.change_config((c) => {
+      c.active_theme_id = null;
+      c.theme = { BuiltIn: "System" };
+      c.enable_logo_customization = true;
+    }));
+    await waitFor(() => expect(active_cards()).toEqual([]));
+  });
+
+  it("Default: no notice while it is on, \"Default look is on.\" with Undo after another theme", async () => {
+    const h = await render_tab();
+    fireEvent.click(card("Default"));
+    await settle();
+    expect(h.state.notices).toHaveLength(0);
+    fireEvent.click(card("Retro Beige"));
+    await waitFor(() => expect(active_cards()).toEqual(["Retro Beige"]));
+    fireEvent.click(card("Default"));
+    await waitFor(() => expect(h.state.notices.map((n) => [n.message, n.action])).toEqual([["Default look is on.", "undo"]]));
+    expect(active_cards()).toEqual(["Default"]);
+  });
+
+  it("a theme without copyable colours shows the refusal as an error toast", async () => {
+    const h = await render_tab();
+    h.bridge.fail_next("themes.duplicate", "This theme has no colors to copy.");
+    choose("Default", "Duplicate");
+    await waitFor(() => expect(h.state.notices.map((n) => [n.message, n.kind])).toEqual([["This theme has no colors to copy.", "error"]]));
+    choose("Retro Beige", "Duplicate");
+    await waitFor(() => expect(sections()[1]).toEqual(["My themes", ["Retro Beige (copy)", "Find more"]]));
+  });
+
+  it("one share from the tab at a time", async () => {
+    const h = await render_tab();
+    let finish!: () => void;
+    h.bridge.override("themes.share", () => new Promise<null>((resolve) => (finish = () => resolve(null))));
+    choose("Default", "Share");
+    choose("RGB Night", "Share");
+    await settle();
+    expect(calls_of(h.bridge, "themes.share")).toEqual([{ kind: "default", id: "" }]);
+    finish();
+    await settle();
+    choose("RGB Night", "Share");
+    await settle();
+    expect(calls_of(h.bridge, "themes.share")).toHaveLength(2);
+  });
+
+  it("Delete asks first; Cancel and the backdrop keep the theme; deleting the active one puts Default on", async () => {
+    const h = await render_tab(with_themes(saved_theme("m1", "Harbour", "mine", { built_in: "Dim" })));
+    await settle();
+    fireEvent.click(card("Harbour"));
+    await waitFor(() => expect(active_cards()).toEqual(["Harbour"]));
+    choose("Harbour", "Delete");
+    const dialog = screen.getByRole("dialog", { name: "Delete Harbour?" });
+    expect(within(dialog).getByText("This cannot be undone.")).toBeInTheDocument();
+    fireEvent.click(within(dialog).getByText("Cancel"));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    choose("Harbour", "Delete");
+    fireEvent.click(document.querySelector(".modal-backdrop")!);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(calls_of(h.bridge, "themes.delete")).toEqual([]);
+    choose("Harbour", "Delete");
+    fireEvent.click(within(screen.getByRole("dialog")).getByText("Delete"));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    await waitFor(() => expect(sections()).toEqual([["Ready-made", [...READY, "Find more"]]]));
+    await waitFor(() => expect(active_cards()).toEqual(["Default"]));
+    expect(h.state.config.active_theme_id).toBeNull();
+  });
+
+  it("Rename opens the dialog with the theme's name; a rename reaches the card", async () => {
+    const h = await render_tab(with_themes(saved_theme("m1", "Harbour", "mine", { built_in: "Dim" })));
+    choose("Harbour", "Rename");
+    const field = screen.getByRole("textbox", { name: "Name" }) as HTMLInputElement;
+    expect(field.value).toBe("Harbour");
+    fireEvent.input(field, { target: { value: "  Harbour   at night " } });
+    fireEvent.click(screen.getByText("Save"));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(calls_of(h.bridge, "themes.rename")).toEqual([{ id: "m1", name: "Harbour at night" }]);
+    await waitFor(() => expect(card("Harbour at night")).toBeInTheDocument());
+  });
+});
