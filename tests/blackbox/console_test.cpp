@@ -280,6 +280,10 @@ protected:
         m_env->set("XDG_DATA_HOME", (m_root / "home" / "share").string());
         m_env->set("XDG_CONFIG_HOME", (m_root / "home" / "config").string());
         m_env->set("HOME", (m_root / "home").string());
+        // Console mode needs no session bus, and SDL's connection to one it
+        // has to launch first can block the engine's start for a minute on
+        // a busy machine.
+        m_env->set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     }
     void TearDown() override
     {
