@@ -215,6 +215,11 @@ TEST(PulseOutput, TheHostTellsWhenAnOutputDeviceComesAndGoes)
         ++changes;
         told.notify_all();
     });
+    // The host outlives this test's frame: the watch goes with it, also on a failed assertion.
+    struct Unwatch {
+        platform::AudioHost& host;
+        ~Unwatch() { host.watch_devices(nullptr); }
+    } const unwatch { host };
     auto listed = [&](const std::string& name) {
         auto devices = host.output_devices();
         return devices.is_ok() && std::find(devices->begin(), devices->end(), name) != devices->end();
@@ -262,5 +267,4 @@ TEST(PulseOutput, TheHostTellsWhenAnOutputDeviceComesAndGoes)
     seen = news_so_far();
     ASSERT_EQ(server->pactl({ "unload-module", index }), 0);
     EXPECT_TRUE(news_until(seen, [&] { return !listed("Third"); })) << "no news of the device gone";
-    host.watch_devices(nullptr);
 }
