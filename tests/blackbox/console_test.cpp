@@ -126,17 +126,36 @@ public:
         }, timeout);
     }
 
-    // Waits until `frames` frames after `from` are in, then tells whether all were quiet.
-    bool quiet(std::size_t from, std::size_t count)
+    // The frame after the last loud one of the sound that starts at `from`:
+    // the sound has ended once `quiet_span` quiet frames follow it. Gaps
+    // shorter than that (the output dropping out on a busy machine) are
+    // part of the sound.
+    std::optional<std::size_t> sound_end(std::size_t from, std::size_t quiet_span)
     {
-        if (!wait_frames(from + count))
-            return false;
-        bool silent = true;
+        std::size_t end = from;
+        std::size_t checked = from;
+        bool ended = m_parec.wait_output([&](const std::string& out, const std::string&) {
+            Samples s { out };
+            for (; checked < s.frames(); ++checked) {
+                if (s.loud(checked))
+                    end = checked + 1;
+            }
+            return s.frames() >= end + quiet_span;
+        }, WAIT);
+        if (!ended)
+            return std::nullopt;
+        return end;
+    }
+
+    // How many frames of [from, to) are loud.
+    std::size_t loud_frames(std::size_t from, std::size_t to) const
+    {
+        std::size_t count = 0;
         read([&](const Samples& s) {
-            for (std::size_t i = from; i < from + count && i < s.frames(); ++i)
-                silent = silent && !s.loud(i);
+            for (std::size_t i = from; i < to && i < s.frames(); ++i)
+                count += s.loud(i) ? 1 : 0;
         });
-        return silent;
+        return count;
     }
 
     // The tone's frequency from the median distance between its sign changes
@@ -346,33 +365,36 @@ protected:
 
     // Press then release of one key: the press plays the 1 kHz segment, the
     // release the 3 kHz one, each 100 ms long. The press is the first sound
-    // recorded since `since` (by default: since now).
+    // recorded since the frame `since` (by default: since now). What counts is what
+    // each sound holds, not how long it took to play: on a busy machine the
+    // output drops out now and then, which spreads a sound out with gaps.
     void expect_press_and_release(SinkRecorder& recorder, const std::string& down, const std::string& up,
-        const std::string& what, std::optional<std::size_t> since = std::nullopt)
+        const std::string& what, std::size_t since = SIZE_MAX)
     {
         SCOPED_TRACE(what);
-        std::size_t mark = since.value_or(recorder.frames());
-        xdotool({ down.substr(0, down.find(' ')), down.substr(down.find(' ') + 1) });
-        auto press = recorder.wait_sound(mark);
-        ASSERT_TRUE(press.has_value()) << "no sound for the press";
-        // The 100 ms press segment: mostly 1 kHz windows, none of the release's 3 kHz.
-        EXPECT_GE(recorder.windows_at(*press, SinkRecorder::ms(100), 1000.0), 3)
-            << recorder.profile(*press - SinkRecorder::ms(20), SinkRecorder::ms(250));
-        EXPECT_EQ(recorder.windows_at(*press, SinkRecorder::ms(100), 3000.0), 0)
-            << recorder.profile(*press - SinkRecorder::ms(20), SinkRecorder::ms(250));
-        EXPECT_TRUE(recorder.quiet(*press + SinkRecorder::ms(150), SinkRecorder::ms(100)))
-            << "press segment too long: " << recorder.profile(*press - SinkRecorder::ms(20), SinkRecorder::ms(300));
-
-        mark = recorder.frames();
-        xdotool({ up.substr(0, up.find(' ')), up.substr(up.find(' ') + 1) });
-        auto release = recorder.wait_sound(mark);
-        ASSERT_TRUE(release.has_value()) << "no sound for the release";
-        EXPECT_GE(recorder.windows_at(*release, SinkRecorder::ms(100), 3000.0), 3)
-            << recorder.profile(*release - SinkRecorder::ms(20), SinkRecorder::ms(250));
-        EXPECT_EQ(recorder.windows_at(*release, SinkRecorder::ms(100), 1000.0), 0)
-            << recorder.profile(*release - SinkRecorder::ms(20), SinkRecorder::ms(250));
-        EXPECT_TRUE(recorder.quiet(*release + SinkRecorder::ms(150), SinkRecorder::ms(100)))
-            << "release segment too long: " << recorder.profile(*release - SinkRecorder::ms(20), SinkRecorder::ms(300));
+        struct Step {
+            const char* name;
+            const std::string& action;
+            double tone;
+            double other;
+        };
+        for (const Step& step : { Step { "press", down, 1000.0, 3000.0 }, Step { "release", up, 3000.0, 1000.0 } }) {
+            SCOPED_TRACE(step.name);
+            std::size_t const from = since != SIZE_MAX ? since : recorder.frames();
+            since = SIZE_MAX;
+            xdotool({ step.action.substr(0, step.action.find(' ')), step.action.substr(step.action.find(' ') + 1) });
+            auto start = recorder.wait_sound(from);
+            ASSERT_TRUE(start.has_value()) << "no sound";
+            // Longer than the silence between the file's two tones, so a
+            // segment running on into the other tone is one sound.
+            auto end = recorder.sound_end(*start, SinkRecorder::ms(150));
+            ASSERT_TRUE(end.has_value()) << "the sound did not end";
+            auto const profile = [&] { return recorder.profile(*start - SinkRecorder::ms(20), *end - *start + SinkRecorder::ms(40)); };
+            // Its own tone, none of the other one, and no more of it than the segment holds.
+            EXPECT_GE(recorder.windows_at(*start, SinkRecorder::ms(100), step.tone), 3) << profile();
+            EXPECT_EQ(recorder.windows_at(*start, *end - *start, step.other), 0) << profile();
+            EXPECT_LE(recorder.loud_frames(*start, *end), SinkRecorder::ms(110)) << "segment too long: " << profile();
+        }
     }
 
     test::TempDir m_temp;
