@@ -112,19 +112,7 @@ public:
 
     // Waits until the sink has been quiet for `span` frames in a row (what
     // played before has faded); false when it is still sounding at the end.
-    bool wait_quiet(std::size_t span = ms(50), std::chrono::milliseconds timeout = WAIT)
-    {
-        std::size_t quiet_since = frames();
-        std::size_t checked = quiet_since;
-        return m_parec.wait_output([&](const std::string& out, const std::string&) {
-            Samples s { out };
-            for (; checked < s.frames(); ++checked) {
-                if (s.loud(checked))
-                    quiet_since = checked + 1;
-            }
-            return s.frames() >= quiet_since + span;
-        }, timeout);
-    }
+    bool wait_quiet(std::size_t span = ms(50)) { return sound_end(frames(), span).has_value(); }
 
     // The frame after the last loud one of the sound that starts at `from`:
     // the sound has ended once `quiet_span` quiet frames follow it. Gaps
