@@ -66,6 +66,7 @@ cw_add_tests(NAME test_themes LIBS cw_themes cw_images_direct PkgConfig::LIBARCH
   tests/themes/theme_file_test.cpp
   tests/themes/carried_images_test.cpp
   tests/themes/theme_operations_test.cpp
+  tests/themes/customizer_test.cpp
 )
 if(TARGET test_themes)
   add_dependencies(test_themes clackwave_images)
@@ -81,5 +82,9 @@ endif()
 if(CLACKWAVE_TESTS)
   add_test(NAME e2e_themes COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/themes_e2e_test.py)
   set_tests_properties(e2e_themes PROPERTIES TIMEOUT 600 LABELS e2e
+    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
+  # The Customize page on the real back end.
+  add_test(NAME e2e_customize COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/customize_e2e_test.py)
+  set_tests_properties(e2e_customize PROPERTIES TIMEOUT 900 LABELS e2e
     ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
 endif()

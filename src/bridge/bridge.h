@@ -201,9 +201,28 @@ namespace themes {
 void open_file(WindowedApp& app, const Value& params, Done done);
 void lookup_library(WindowedApp& app, const Value& params, Done done);
 void download_library(WindowedApp& app, const Value& params, Done done);
-utils::Result<Value> put_on(WindowedApp& app, const Value& params);
+void put_on(WindowedApp& app, const Value& params, Done done);
 utils::Result<Value> undo_look(WindowedApp& app, const Value& params);
+utils::Result<Value> starters(WindowedApp& app, const Value& params);
+void select(WindowedApp& app, const Value& params, Done done);
+utils::Result<Value> duplicate(WindowedApp& app, const Value& params);
+utils::Result<Value> remove(WindowedApp& app, const Value& params);
+utils::Result<Value> rename(WindowedApp& app, const Value& params);
+void share(WindowedApp& app, const Value& params, Done done);
+void share_current(WindowedApp& app, const Value& params, Done done);
+void pick_file(WindowedApp& app, const Value& params, Done done);
 } // namespace themes
+namespace look {
+utils::Result<Value> set_colors(WindowedApp& app, const Value& params);
+utils::Result<Value> set_text(WindowedApp& app, const Value& params);
+utils::Result<Value> set_flag(WindowedApp& app, const Value& params);
+utils::Result<Value> set_enabled(WindowedApp& app, const Value& params);
+utils::Result<Value> reset(WindowedApp& app, const Value& params);
+} // namespace look
+namespace colors {
+utils::Result<Value> save(WindowedApp& app, const Value& params);
+utils::Result<Value> remove(WindowedApp& app, const Value& params);
+} // namespace colors
 namespace files {
 void choose(WindowedApp& app, const Value& params, Done done);
 } // namespace files

@@ -5,6 +5,7 @@
 #include "state/auto_start.h"
 #include "libs/input_manager.h"
 #include "libs/input_worker_host.h"
+#include "libs/themes/theme_operations.h"
 #include "state/ambiance.h"
 #include "state/config.h"
 #include "utils/log.h"
@@ -98,10 +99,13 @@ utils::Result<Value> set_switch(WindowedApp& app, const Value& params)
     return config_reply(app);
 }
 
-// Back to the default sound and start-up; the packs, the mouse volume, the
-// devices, the mood and the other switches stay.
+// Back to the Default look, the default sound and start-up; the packs, the
+// mouse volume (within 100 %), the devices, the mood and the other switches
+// stay.
 utils::Result<Value> reset_defaults(WindowedApp& app, const Value&)
 {
+    // Silent: what could fail there is told by its own notices.
+    (void)utils::theme::put_on_theme(utils::theme::process_theme_stores(), utils::theme::ThemeRef::default_look());
     if (state::config::update_config([](AppConfig& config) {
             config.volume = 1.0f;
             // The boost goes off, so the mouse volume cannot stay above 100 %
@@ -120,6 +124,8 @@ utils::Result<Value> reset_defaults(WindowedApp& app, const Value&)
     state::config::flush_config_file();
     apply_auto_start(false);
     libs::input_manager::request_tray_update();
+    // The saved themes the look save changed, before the settings.
+    app.pump().pass();
     return config_reply(app);
 }
 

@@ -25,9 +25,10 @@ namespace flows = libs::online::library_flows;
 using library_records::LibraryTheme;
 
 // Only the latest offer is kept: the page offers one theme at a time.
+// Shared with a put-on's job, which stores the pictures without a copy.
 struct Offer {
     std::uint64_t id = 0;
-    ThemeFile file;
+    std::shared_ptr<const ThemeFile> file;
     state::saved_themes::ThemeSource source;
 };
 std::optional<Offer> OFFER;
@@ -66,7 +67,7 @@ utils::Result<Value> offer_opened(utils::Result<Opened> opened)
     if (opened.is_error())
         return opened.release_error();
     Opened offer = opened.release_value();
-    OFFER = Offer { ++LAST_OFFER_ID, std::move(offer.file), std::move(offer.source) };
+    OFFER = Offer { ++LAST_OFFER_ID, std::make_shared<const ThemeFile>(std::move(offer.file)), std::move(offer.source) };
     offer.shown.set("offer_id", Value::from_u64(OFFER->id));
     return std::move(offer.shown);
 }
@@ -129,20 +130,47 @@ void download_library(WindowedApp& app, const Value& params, Done done)
         offer_opened);
 }
 
-utils::Result<Value> put_on(WindowedApp& app, const Value& params)
+namespace {
+
+struct KeptImages {
+    ThemeFile file;
+    std::vector<std::filesystem::path> created;
+};
+
+} // namespace
+
+// The carried pictures are stored on a job thread; the saved theme, the
+// colours list and the settings change on this one.
+void put_on(WindowedApp& app, const Value& params, Done done)
 {
     const Value* id = params.find("offer_id");
     if (!OFFER || id->number_kind() != utils::json::NumberKind::Unsigned || id->as_u64_bits() != OFFER->id)
-        return utils::Error(std::string(OFFER_GONE));
+        return done(utils::Error(std::string(OFFER_GONE)));
     utils::theme_share::LookParts parts { params.find("colors")->as_bool(), params.find("logo")->as_bool(),
         params.find("background")->as_bool() };
     if (!parts.colors && !parts.logo && !parts.background)
-        return utils::Error("Choose at least one part of the theme to use.");
-    TRY(utils::theme::import_theme_flow(utils::theme::process_theme_stores(), OFFER->file, OFFER->source, parts));
-    // The colours list and the saved themes reach the page before the
-    // settings that name their entries.
-    app.pump().pass();
-    return config::get(app, params);
+        return done(utils::Error("Choose at least one part of the theme to use."));
+    auto& stores = utils::theme::process_theme_stores();
+    if (auto begun = utils::theme::begin_theme_import(stores); begun.is_error())
+        return done(begun.release_error());
+    answer_after_job<KeptImages>(app, std::move(done),
+        [offered = OFFER->file, folder = stores.image_folder, owned = stores.owned_list]() -> utils::Result<KeptImages> {
+            ThemeFile file { offered->name, offered->author, offered->description, offered->look, {} };
+            auto created = TRY(utils::theme_share::keep_carried_images(file.look, offered->images, folder, owned));
+            return KeptImages { std::move(file), std::move(created) };
+        },
+        [&app, source = OFFER->source, parts](utils::Result<KeptImages> kept) -> utils::Result<Value> {
+            if (kept.is_error())
+                return kept.release_error();
+            auto images = kept.release_value();
+            TRY(utils::theme::finish_theme_import(utils::theme::process_theme_stores(), std::move(images.file),
+                images.created, source, parts));
+            // The colours list and the saved themes reach the page before
+            // the settings that name their entries.
+            app.pump().pass();
+            return config_reply(app);
+        },
+        "Importing stopped unexpectedly.");
 }
 
 utils::Result<Value> undo_look(WindowedApp& app, const Value& params)

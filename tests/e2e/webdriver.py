@@ -85,6 +85,12 @@ class Driver:
     def click(self, element):
         return self.cmd("POST", f"/element/{element}/click", {})
 
+    def send_keys(self, element, text):
+        return self.cmd("POST", f"/element/{element}/value", {"text": text})
+
+    def clear(self, element):
+        return self.cmd("POST", f"/element/{element}/clear", {})
+
     def screenshot(self, path):
         import base64
         data = self.cmd("GET", "/screenshot")

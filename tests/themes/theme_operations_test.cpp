@@ -2,6 +2,7 @@
 
 #include "support/temp_dir.h"
 #include "themes/theme_fixtures.h"
+#include "themes/theme_stores.h"
 #include "utils/notice.h"
 
 #include <gtest/gtest.h>
@@ -14,50 +15,7 @@ using test::TempDir;
 
 namespace {
 
-std::atomic<std::uint64_t> saved_changes { 0 };
-std::atomic<std::uint32_t> colors_generation { 0 };
-
-// Settings, saved themes and colours list over a temporary folder.
-struct Stores {
-    TempDir dir;
-    AppConfig config;
-    SavedThemesStore saved;
-    ThemesConfigStore colors;
-    ThemeStores stores;
-
-    explicit Stores(std::string saved_themes = {})
-        : saved((prepare(dir, saved_themes), dir / "saved_themes.json"), saved_changes)
-        , colors(dir / "themes.json", colors_generation)
-        , stores { [this] { return config; },
-            [this](const state::config::Change& change) {
-                AppConfig before = config;
-                change(config);
-                return !config.eq(before);
-            },
-            saved, colors, dir / "custom_images", dir / "owned-images.json" }
-    {
-        (void)flush_pending_look_save(stores); // nothing left over from another test
-    }
-
-    static int prepare(const TempDir& dir, const std::string& content)
-    {
-        if (!content.empty())
-            test::write_file(dir / "saved_themes.json", content);
-        return 0;
-    }
-
-    std::vector<SavedTheme> themes()
-    {
-        std::vector<SavedTheme> out;
-        for (const auto& entry : saved.snapshot().entries) {
-            if (entry.record)
-                out.push_back(*entry.record);
-        }
-        return out;
-    }
-
-    void edit(const LookEdit& edit, Clock::time_point at) { update_look(stores, edit, at); }
-};
+using test::Stores;
 
 const Clock::time_point T0 = Clock::time_point {} + 1000s;
 
@@ -244,14 +202,14 @@ TEST(ThemeOperations, MissingColoursArePutBack)
         {"id": "t1", "name": "Dusk", "kind": "mine", "colors": {"custom": {"css": "--color-primary: red;"}}}]})");
     s.config.theme = Theme::custom("deleted-entry");
     s.config.active_theme_id = "t1";
-    auto before = colors_generation.load();
+    auto before = test::colors_generation.load();
     ASSERT_FALSE(save_look_on_screen(s.stores, true, std::nullopt));
     auto list = s.colors.snapshot();
     ASSERT_EQ(list.custom_themes.size(), 1u);
     EXPECT_EQ(list.custom_themes.begin()->second.css, "--color-primary: red;");
     EXPECT_EQ(s.config.theme, Theme::custom(list.custom_themes.begin()->first));
     EXPECT_EQ(s.themes().size(), 1u) << "the second pass finds the active theme matching";
-    EXPECT_GT(colors_generation.load(), before);
+    EXPECT_GT(test::colors_generation.load(), before);
 }
 
 TEST(ThemeOperations, ImportingTheSameThemeTwiceGivesOneEntry)
@@ -394,6 +352,18 @@ TEST(ImportFlow, LogoOnlyLeavesTheColoursListAlone)
     EXPECT_TRUE(s.config.enable_logo_customization);
     EXPECT_EQ(s.config.logo_customization.border_color, "#ff0000");
     EXPECT_EQ(s.config.theme, Theme {});
+
+    // The logo alone makes a look no theme has: it is saved as one of the
+    // user's own, and Undo still puts the look from before back.
+    ASSERT_FALSE(look_save_pending());
+    auto themes = s.themes();
+    ASSERT_EQ(themes.size(), 2u);
+    EXPECT_EQ(s.config.active_theme_id, themes[1].kind == ThemeKind::Mine ? themes[1].id : themes[0].id);
+    utils::notice::take_notices();
+    undo_theme_import(s.stores);
+    EXPECT_TRUE(utils::notice::take_notices().empty()) << "the undo was taken";
+    EXPECT_FALSE(s.config.enable_logo_customization);
+    EXPECT_FALSE(s.config.active_theme_id);
 }
 
 TEST(ImportFlow, ANewerStoreIsRefusedAndLeftWhole)
@@ -417,6 +387,8 @@ TEST(ImportFlow, AnImageThatIsNoImageIsRefusedBeforeAnythingIsStored)
     auto refused = import_theme_flow(s.stores, file, state::saved_themes::ImportedSource { "p" }, { true, true, true });
     ASSERT_TRUE(refused.is_error());
     EXPECT_TRUE(refused.error().message().starts_with("Could not save the theme's images. ")) << refused.error().message();
+    EXPECT_EQ(refused.error().message().find("Could not save the theme's images.", 1), std::string::npos)
+        << "said once: " << refused.error().message();
     EXPECT_TRUE(s.themes().empty());
     EXPECT_TRUE(s.colors.snapshot().custom_themes.empty());
 }

@@ -271,12 +271,12 @@ Result<ThemeFile> read_theme_file_at(const fs::path& path)
     return import_theme_file(bytes);
 }
 
-Result<std::vector<fs::path>> keep_theme_file_images(ThemeFile& theme, const fs::path& image_folder,
-    const fs::path& owned_list)
+Result<std::vector<fs::path>> keep_carried_images(ThemeLook& look, const std::map<std::string, std::string>& images,
+    const fs::path& image_folder, const fs::path& owned_list)
 {
     std::vector<fs::path> created;
     std::map<std::string, std::string> urls;
-    for (const auto& [name, bytes] : theme.images) {
+    for (const auto& [name, bytes] : images) {
         auto stored = utils::custom_images::store_custom_image(image_folder, owned_list, bytes);
         if (stored.is_error()) {
             for (const auto& file : created)
@@ -287,12 +287,19 @@ Result<std::vector<fs::path>> keep_theme_file_images(ThemeFile& theme, const fs:
             created.push_back(image_folder / stored.value().file_name);
         urls[name] = std::string(utils::custom_images::REFERENCE_PREFIX) + stored.value().file_name;
     }
-    if (theme.look.logo) {
-        rename_image_ref(urls, theme.look.logo->background_image);
-        rename_image_ref(urls, theme.look.logo->muted_background_image);
+    if (look.logo) {
+        rename_image_ref(urls, look.logo->background_image);
+        rename_image_ref(urls, look.logo->muted_background_image);
     }
-    if (theme.look.background)
-        rename_image_ref(urls, theme.look.background->background_image);
+    if (look.background)
+        rename_image_ref(urls, look.background->background_image);
+    return created;
+}
+
+Result<std::vector<fs::path>> keep_theme_file_images(ThemeFile& theme, const fs::path& image_folder,
+    const fs::path& owned_list)
+{
+    auto created = TRY(keep_carried_images(theme.look, theme.images, image_folder, owned_list));
     theme.images.clear();
     return created;
 }

@@ -64,6 +64,10 @@ Result<std::optional<std::string>> read_theme_image(const ThemeArchive& archive,
 // theme can delete them. A failed store deletes what this call created.
 Result<std::vector<fs::path>> keep_theme_file_images(ThemeFile& theme, const fs::path& image_folder,
     const fs::path& owned_list);
+// The same for a look whose images stay where they are (an offer that may be
+// put on again).
+Result<std::vector<fs::path>> keep_carried_images(ThemeLook& look, const std::map<std::string, std::string>& images,
+    const fs::path& image_folder, const fs::path& owned_list);
 Result<std::vector<fs::path>> keep_theme_file_images(ThemeFile& theme);
 
 // --- Export -----------------------------------------------------------------

@@ -558,24 +558,38 @@ Result<ImportedTheme> save_imported_theme(ThemeStores& stores, utils::theme_shar
     return ImportedTheme { std::move(theme), std::move(*id), std::move(colors) };
 }
 
-Result<void> import_theme_flow(ThemeStores& stores, utils::theme_share::ThemeFile theme,
-    const state::saved_themes::ThemeSource& source, LookParts parts)
+Result<void> begin_theme_import(ThemeStores& stores)
 {
     if (auto message = flush_pending_look_save(stores))
         return message_error(*message);
     if (auto message = saved_themes_guard(stores))
         return message_error(*message);
-    auto created = utils::theme_share::keep_theme_file_images(theme, stores.image_folder, stores.owned_list);
-    if (created.is_error())
-        return Error(fmt::format("Could not save the theme's images. {}", created.error().message()));
-    ImportedTheme imported = TRY(save_imported_theme(stores, std::move(theme), created.value(), parts, source));
+    return {};
+}
+
+Result<void> finish_theme_import(ThemeStores& stores, utils::theme_share::ThemeFile theme,
+    const std::vector<fs::path>& created_images, const state::saved_themes::ThemeSource& source, LookParts parts)
+{
+    ImportedTheme imported = TRY(save_imported_theme(stores, std::move(theme), created_images, parts, source));
+    LookSettings before;
     stores.update_config([&](AppConfig& config) {
-        LookSettings before = config.look_settings();
+        before = config.look_settings();
         utils::theme_share::apply_look_parts(imported.theme, imported.colors, parts, config);
         config.active_theme_id = imported.id;
-        remember_look_undo(before, config.look_settings());
     });
+    // A part put on alone may make a look of its own: it is recorded before
+    // the pair, so the undo compares against the look that stays on screen.
+    (void)flush_pending_look_save(stores);
+    remember_look_undo(before, stores.current_config().look_settings());
     return {};
+}
+
+Result<void> import_theme_flow(ThemeStores& stores, utils::theme_share::ThemeFile theme,
+    const state::saved_themes::ThemeSource& source, LookParts parts)
+{
+    TRY(begin_theme_import(stores));
+    auto created = TRY(utils::theme_share::keep_theme_file_images(theme, stores.image_folder, stores.owned_list));
+    return finish_theme_import(stores, std::move(theme), created, source, parts);
 }
 
 void undo_theme_import(ThemeStores& stores)

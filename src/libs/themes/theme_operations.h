@@ -116,7 +116,15 @@ struct ImportedTheme {
 Result<ImportedTheme> save_imported_theme(ThemeStores& stores, utils::theme_share::ThemeFile theme,
     const std::vector<fs::path>& created_images, LookParts parts, const state::saved_themes::ThemeSource& source);
 
-// The import of an offered theme: the pending look save first, the store
+// The import in its three steps, for a caller that stores the images off
+// the interface thread: the pending look save and the store checks; then
+// keep_theme_file_images (blocking, any thread); then the saved theme (and
+// its colours) with the chosen parts written into the settings, the
+// look save once more, and the undo pair.
+Result<void> begin_theme_import(ThemeStores& stores);
+Result<void> finish_theme_import(ThemeStores& stores, utils::theme_share::ThemeFile theme,
+    const std::vector<fs::path>& created_images, const state::saved_themes::ThemeSource& source, LookParts parts);
+// The import of an offered theme, in one call: the pending look save first, the store
 // checks, the carried images kept as custom images, the saved theme (and
 // its colours), then the chosen parts written into the settings with the
 // saved theme's id, recorded for undo. The first failure's sentence.

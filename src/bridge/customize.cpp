@@ -1,0 +1,252 @@
+// look.*, colors.* and the theme cards' themes.*: what the Customize page
+// changes. Look edits go through update_look, so the look save follows
+// 300 ms after the last of a burst; colours-list and saved-themes changes
+// reach the page (a pump pass) before the reply that names them.
+#include "bridge/bridge.h"
+
+#include "libs/deep_link.h"
+#include "libs/shell/file_dialogs.h"
+#include "libs/themes/carried_images.h"
+#include "libs/themes/custom_images.h"
+#include "libs/themes/customizer.h"
+#include "utils/notice.h"
+#include "utils/theme_share.h"
+
+namespace bridge {
+
+namespace {
+
+namespace theme = utils::theme;
+
+theme::ThemeStores& stores()
+{
+    return theme::process_theme_stores();
+}
+
+const std::string& text(const Value& params, std::string_view key)
+{
+    return params.find(key)->as_string();
+}
+
+std::optional<std::string> optional_text(const Value& params, std::string_view key)
+{
+    const Value* value = params.find(key);
+    if (value->is_null())
+        return std::nullopt;
+    return value->as_string();
+}
+
+utils::Result<Value> edited(WindowedApp& app, utils::Result<theme::LookEdit> edit)
+{
+    if (edit.is_error())
+        return edit.release_error();
+    theme::update_look(stores(), edit.value());
+    return config_reply(app);
+}
+
+// The colours list and the saved themes before the settings that name them.
+Value passed_config(WindowedApp& app)
+{
+    app.pump().pass();
+    return config_reply(app);
+}
+
+utils::Result<theme::ThemeRef> theme_ref(const Value& params)
+{
+    return theme::find_theme_ref(stores(), text(params, "kind"), text(params, "id"));
+}
+
+} // namespace
+
+namespace look {
+
+utils::Result<Value> set_colors(WindowedApp& app, const Value& params)
+{
+    auto colors = theme::colors_choice(text(params, "kind"), text(params, "id"));
+    if (colors.is_error())
+        return colors.release_error();
+    return edited(app, theme::LookEdit([colors = colors.value()](theme::AppConfig& config) { config.theme = colors; }));
+}
+
+utils::Result<Value> set_text(WindowedApp& app, const Value& params)
+{
+    auto part = TRY(theme::look_part(text(params, "part")));
+    return edited(app, theme::look_text_edit(part, text(params, "field"), optional_text(params, "value")));
+}
+
+utils::Result<Value> set_flag(WindowedApp& app, const Value& params)
+{
+    auto part = TRY(theme::look_part(text(params, "part")));
+    return edited(app, theme::look_flag_edit(part, text(params, "field"), params.find("value")->as_bool()));
+}
+
+utils::Result<Value> set_enabled(WindowedApp& app, const Value& params)
+{
+    auto part = TRY(theme::look_part(text(params, "part")));
+    return edited(app, theme::look_enabled_edit(part, params.find("value")->as_bool()));
+}
+
+utils::Result<Value> reset(WindowedApp& app, const Value& params)
+{
+    auto part = TRY(theme::look_part(text(params, "part")));
+    return edited(app, theme::look_reset_edit(part));
+}
+
+} // namespace look
+
+namespace colors {
+
+utils::Result<Value> save(WindowedApp& app, const Value& params)
+{
+    auto saved = TRY(theme::save_colors(stores(), optional_text(params, "id"), text(params, "name"), text(params, "css")));
+    auto out = Value::object();
+    out.set("id", saved.id);
+    out.set("css", saved.css);
+    out.set("config", passed_config(app));
+    return out;
+}
+
+utils::Result<Value> remove(WindowedApp& app, const Value& params)
+{
+    theme::delete_colors(stores(), text(params, "id"));
+    return passed_config(app);
+}
+
+} // namespace colors
+
+namespace themes {
+
+utils::Result<Value> starters(WindowedApp&, const Value&)
+{
+    auto out = Value::array();
+    for (const auto& starter : theme::starter_themes()) {
+        auto look = utils::theme_share::look_with_starter_image_urls(starter.id, starter.file);
+        auto entry = Value::object();
+        entry.set("id", starter.id);
+        entry.set("name", starter.file.name);
+        entry.set("colors", utils::theme_share::colors_of(look).serialize());
+        entry.set("logo", look.logo ? look.logo->serialize() : Value());
+        entry.set("background", look.background ? look.background->serialize() : Value());
+        out.push(std::move(entry));
+    }
+    return out;
+}
+
+namespace {
+
+utils::Result<Value> select_now(WindowedApp& app, const theme::ThemeRef& ref)
+{
+    // Its failures are its own notices.
+    auto changed = theme::put_on_theme(stores(), ref);
+    auto out = Value::object();
+    out.set("changed", changed.is_ok() && changed.value());
+    out.set("config", passed_config(app));
+    return out;
+}
+
+} // namespace
+
+// A starter theme's pictures are stored on a job thread first.
+void select(WindowedApp& app, const Value& params, Done done)
+{
+    auto ref = theme_ref(params);
+    if (ref.is_error())
+        return done(ref.release_error());
+    if (ref->kind != theme::ThemeRef::Kind::Starter || ref->starter->file.images.empty()
+        || theme::is_theme_on(ref.value(), stores().current_config()))
+        return done(select_now(app, ref.value()));
+    answer_after_job<bool>(app, std::move(done),
+        [starter = ref->starter, folder = stores().image_folder, owned = stores().owned_list]() -> utils::Result<bool> {
+            for (const auto& [name, bytes] : starter->file.images)
+                (void)utils::custom_images::store_custom_image(folder, owned, bytes);
+            return true;
+        },
+        [&app, ref = ref.value()](utils::Result<bool>) { return select_now(app, ref); });
+}
+
+utils::Result<Value> duplicate(WindowedApp& app, const Value& params)
+{
+    auto ref = TRY(theme_ref(params));
+    auto copied = theme::duplicate_theme(stores(), ref);
+    app.pump().pass();
+    // The one failure that has no notice of its own.
+    if (copied.is_error() && copied.error().message() == "This theme has no colors to copy.")
+        return copied.release_error();
+    return Value();
+}
+
+utils::Result<Value> remove(WindowedApp& app, const Value& params)
+{
+    (void)theme::delete_saved_theme(stores(), text(params, "id"));
+    return passed_config(app);
+}
+
+utils::Result<Value> rename(WindowedApp& app, const Value& params)
+{
+    auto name = utils::theme_share::clean_name(text(params, "name"), 64);
+    if (!name)
+        return utils::Error("Give it a name first.");
+    TRY(theme::rename_saved_theme(stores(), text(params, "id"), std::move(*name)));
+    app.pump().pass();
+    return Value();
+}
+
+namespace {
+
+namespace dialogs = libs::shell::file_dialogs;
+
+dialogs::FileFilter theme_filter()
+{
+    return { "Clackwave theme", { "kxtheme" } };
+}
+
+// Asks where, then writes the file on a job thread; every outcome is a
+// notice, and the reply comes once the share has ended.
+void share_source(WindowedApp& app, theme::ShareSource source, Done done)
+{
+    std::string suggested = theme::share_file_name(source.name());
+    dialogs::choose_save(app, "Save theme", theme_filter(), std::move(suggested),
+        [&app, source = std::move(source), done = std::move(done)](std::optional<std::filesystem::path> chosen) mutable {
+            if (!chosen)
+                return done(Value());
+            answer_after_job<std::filesystem::path>(app, std::move(done),
+                [source = std::move(source), chosen = *chosen, folder = stores().image_folder] {
+                    return theme::write_shared_theme(source, chosen, folder);
+                },
+                [](utils::Result<std::filesystem::path> written) -> utils::Result<Value> {
+                    theme::report_share(written);
+                    return Value();
+                },
+                std::string(theme::SHARE_STOPPED));
+        });
+}
+
+} // namespace
+
+void share(WindowedApp& app, const Value& params, Done done)
+{
+    auto ref = theme_ref(params);
+    if (ref.is_error())
+        return done(ref.release_error());
+    share_source(app, theme::share_source_of(ref.value()), std::move(done));
+}
+
+void share_current(WindowedApp& app, const Value&, Done done)
+{
+    share_source(app, theme::current_share_source(stores()), std::move(done));
+}
+
+// A picked file goes the way of a theme file named at launch: to the page's
+// import dialog.
+void pick_file(WindowedApp& app, const Value&, Done done)
+{
+    dialogs::choose_open(app, "Import theme", theme_filter(), [done = std::move(done)](std::optional<std::filesystem::path> path) {
+        if (path)
+            libs::deep_link::queue_theme_file(std::move(*path));
+        done(Value());
+    });
+}
+
+} // namespace themes
+
+} // namespace bridge
