@@ -77,10 +77,10 @@ public:
     virtual utils::Result<std::unique_ptr<AudioStream>> open_output(const std::optional<std::string>& device,
         std::uint32_t rate, AudioRenderer& renderer, StreamLatency latency = StreamLatency::Low)
         = 0;
-    // From now on `changed` is called whenever a device comes or goes, on a
-    // thread of the host's, until another watch replaces it. It must return
-    // at once and not call back into the host. A host that cannot tell never
-    // calls it.
+    // From now on `changed` is called whenever a device comes or goes (once
+    // the host is in use), on a thread of the host's, until another watch
+    // replaces it. It must return at once and not call back into the host.
+    // A host that cannot tell never calls it. Never blocks.
     virtual void watch_devices(std::function<void()> changed) { (void)changed; }
 };
 

@@ -65,14 +65,13 @@ public:
         return utils::ok();
     }
 
+    // SDL sees devices come and go once its audio runs, which the first use
+    // of the host starts; starting it here could block the caller (the
+    // interface thread) behind a stream that is opening.
     void watch_devices(std::function<void()> changed) override
     {
-        {
-            std::lock_guard lock(m_watch_mutex);
-            m_watcher = std::move(changed);
-        }
-        // SDL sees devices come and go only while its audio runs.
-        (void)ensure_init();
+        std::lock_guard lock(m_watch_mutex);
+        m_watcher = std::move(changed);
     }
 
     Result<std::vector<std::string>> list(int capture)
