@@ -1,6 +1,7 @@
 // app.*: the app information panel.
 #include "bridge/bridge.h"
 
+#include "libs/online/services.h"
 #include "libs/shell/links.h"
 #include "libs/shell/opener.h"
 #include "platform/process.h"
@@ -59,7 +60,9 @@ utils::Result<Value> web_addresses(WindowedApp&, const Value&)
 utils::Result<Value> code_site(WindowedApp&, const Value&)
 {
     auto result = Value::object();
-    result.set("base", std::string(libs::shell::links::RELEASES_SITE_BASE));
+    // The site the release checks use, so a release page the page links to
+    // is the one the offer came from.
+    result.set("base", libs::online::Services::from_build().releases_site_base);
     return result;
 }
 

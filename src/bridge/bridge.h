@@ -230,7 +230,10 @@ namespace images {
 void store(WindowedApp& app, const Value& params, Done done);
 } // namespace images
 namespace updates {
+void check(WindowedApp& app, const Value& params, Done done);
+utils::Result<Value> saved_offer(WindowedApp& app, const Value& params);
 utils::Result<Value> install(WindowedApp& app, const Value& params);
+utils::Result<Value> clear_stale_failure(WindowedApp& app, const Value& params);
 } // namespace updates
 
 } // namespace bridge

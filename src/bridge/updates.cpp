@@ -1,27 +1,79 @@
-// updates.*: the update button's request to download and install the offer.
+// updates.*: the Settings page's release check, the offer recorded by an
+// earlier one, and the update button's install request.
 #include "bridge/bridge.h"
 
+#include "libs/online/update_checks.h"
 #include "libs/online/update_installer.h"
+#include "libs/online/update_state.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <thread>
+#include <chrono>
+#include <memory>
 
 namespace bridge::updates {
 
-utils::Result<Value> install(WindowedApp&, const Value&)
+namespace online = libs::online;
+
+namespace {
+
+std::optional<std::uint64_t> seconds_since_1970(std::int64_t seconds)
 {
-    // The offer on show; without one only an installer made ready earlier
-    // is started.
-    auto offer = libs::online::get_update_info().value_or(libs::online::UpdateInfo {});
-    // The download blocks, so it runs off the interface thread; its progress
-    // reaches the page as update pushes. Once the new copy is in place the
-    // program ends the way an ending signal ends it.
-    auto context = libs::online::InstallContext::process([] { ::kill(::getpid(), SIGTERM); });
-    std::thread([context = std::move(context), offer = std::move(offer)] {
-        libs::online::download_and_install_update(context, offer);
-    }).detach();
+    if (seconds < 0)
+        return std::nullopt;
+    return std::uint64_t(seconds);
+}
+
+} // namespace
+
+void check(WindowedApp& app, const Value&, Done done)
+{
+    auto context = std::make_shared<const online::CheckContext>(online::CheckContext::process());
+    auto checked_at = seconds_since_1970(context->now_seconds());
+    answer_after_job<online::UpdateInfo>(
+        app, std::move(done),
+        [context]() -> utils::Result<online::UpdateInfo> {
+            auto answer = context->check();
+            if (answer.is_error())
+                return utils::Error(answer.error().display());
+            return answer.value();
+        },
+        [&app, context, checked_at](utils::Result<online::UpdateInfo> answer) -> utils::Result<Value> {
+            auto info = online::settle_update_check(*context, checked_at, answer);
+            // The recorded check and the offer reach the page before the reply.
+            app.pump().pass();
+            if (info.is_error())
+                return info.release_error();
+            return online::update_info_value(*info);
+        },
+        "The check stopped unexpectedly: {}");
+}
+
+utils::Result<Value> saved_offer(WindowedApp&, const Value&)
+{
+    auto offer = online::update_info_from_config(online::Settings::process(), online::Services::from_build());
+    return offer ? online::update_info_value(*offer) : Value();
+}
+
+utils::Result<Value> install(WindowedApp& app, const Value& params)
+{
+    // Only an offer this program holds is installed; the page names it by
+    // its version and never gives an address.
+    auto offer = online::held_offer(params.find("latest_version")->as_string(), online::Settings::process(),
+        online::Services::from_build());
+    if (!offer)
+        return utils::Error("This update is no longer offered.");
+    // Once the new copy is in place the window closes, which ends the program.
+    auto context = online::InstallContext::process([&app] { app.post([&app] { app.close(); }); });
+    // The download blocks: it runs on a job thread, and its progress reaches
+    // the page as update pushes.
+    app.run_job([context = std::move(context), offer = std::move(*offer)] {
+        online::download_and_install_update(context, offer);
+    });
+    return Value();
+}
+
+utils::Result<Value> clear_stale_failure(WindowedApp&, const Value& params)
+{
+    online::clear_stale_failure(params.find("latest_version")->as_string());
     return Value();
 }
 

@@ -105,7 +105,7 @@ void flush_config_file()
 
 namespace changes {
 
-Change record_update_check(std::uint64_t checked_at, std::optional<std::string> offered_version,
+Change record_update_check(std::optional<std::uint64_t> checked_at, std::optional<std::string> offered_version,
     std::optional<std::string> download_url)
 {
     return [=](AppConfig& c) {
@@ -201,7 +201,7 @@ Change mark_pack_added(std::string pack_id, std::function<std::uint64_t()> now_s
 
 } // namespace changes
 
-bool record_update_check(std::uint64_t checked_at, std::optional<std::string> offered_version,
+bool record_update_check(std::optional<std::uint64_t> checked_at, std::optional<std::string> offered_version,
     std::optional<std::string> download_url)
 {
     return update_config(changes::record_update_check(checked_at, std::move(offered_version), std::move(download_url)));

@@ -65,7 +65,7 @@ void flush_config_file();
 
 // The changes other subsystems make, as changes for any store...
 namespace changes {
-Change record_update_check(std::uint64_t checked_at, std::optional<std::string> offered_version,
+Change record_update_check(std::optional<std::uint64_t> checked_at, std::optional<std::string> offered_version,
     std::optional<std::string> download_url);
 Change record_staged_update(utils::auto_updater::StagedUpdate staged);
 Change forget_staged_update();
@@ -85,7 +85,7 @@ Change mark_pack_added(std::string pack_id, std::function<std::uint64_t()> now_s
 } // namespace changes
 
 // ...and applied to the process-wide settings. Each is one update_config call.
-bool record_update_check(std::uint64_t checked_at, std::optional<std::string> offered_version,
+bool record_update_check(std::optional<std::uint64_t> checked_at, std::optional<std::string> offered_version,
     std::optional<std::string> download_url);
 bool record_staged_update(utils::auto_updater::StagedUpdate staged);
 bool forget_staged_update();

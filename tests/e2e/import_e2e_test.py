@@ -37,6 +37,21 @@ return {{open: d.open, error: error ? error.textContent : null, success: success
 """
 
 
+# Every state with a success or an error text the dialog shows from now on:
+# the success text stays two seconds only, which a loaded machine's polling
+# can miss.
+WATCH_DIALOG = f"""
+const state = () => {{ {DIALOG_STATE} }};
+window.__import_seen = [];
+if (window.__import_watch) window.__import_watch.disconnect();
+window.__import_watch = new MutationObserver(() => {{
+  const s = state();
+  if (s && (s.success !== null || s.error !== null)) window.__import_seen.push(s);
+}});
+window.__import_watch.observe(document.body, {{subtree: true, childList: true, characterData: true, attributes: true}});
+"""
+
+
 def wav_bytes(seconds=0.3, rate=44100):
     """A short 16-bit mono tone."""
     out = io.BytesIO()
@@ -143,6 +158,7 @@ class SoundpackImportTest(ImportTest):
 
     def run_import(self, until, what, running_shot=None):
         """One "Select file" run, until the dialog shows what `until` looks for."""
+        self.driver.execute(WATCH_DIALOG)
         self.click_button("Select file", DIALOG)
         if running_shot:
             # A step's spinner: the run is under way.
@@ -150,7 +166,10 @@ class SoundpackImportTest(ImportTest):
                        what="a running step")
             self.shoot(running_shot)
         try:
-            return wait_until(lambda: (s := self.dialog()) and until(s) and s, timeout=60, what=what)
+            def shown():
+                states = (self.driver.execute("return window.__import_seen;") or []) + [self.dialog()]
+                return next((s for s in states if s and until(s)), None)
+            return wait_until(shown, timeout=60, what=what)
         except AssertionError:
             self.shoot(f"import-{what.replace(' ', '-')}-failed")
             raise AssertionError(f"{what}: the dialog shows {self.dialog()}\nlog:\n"

@@ -11,14 +11,13 @@ import io
 import json
 import subprocess
 import sys
-import threading
 import unittest
 import zipfile
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
 from window_e2e_test import ARTIFACTS, STAGE, WAIT, Layout, PrivateBus, WindowTest, wait_until  # noqa: E402
+from local_http import LocalHttp  # noqa: E402
 from webdriver import Driver  # noqa: E402
 
 GOOD_PACK = "kx-" + "0123456789abcdef" * 2
@@ -54,55 +53,15 @@ def pack_record(pack_id, name, archive, checksum=None):
                      "zipSize": len(archive), "downloads": 12}}
 
 
-class Library:
+class Library(LocalHttp):
     """A pack and theme library on 127.0.0.1: records and files by path."""
 
     def __init__(self):
-        self.answers = {}
-        self.requests = []
-        # Paths whose answer waits until the test lets it go.
-        self.gates = {}
-        library = self
-
-        class Handler(BaseHTTPRequestHandler):
-            def do_GET(self):
-                library.requests.append(self.path)
-                gate = library.gates.get(self.path)
-                if gate:
-                    gate.wait(timeout=2 * WAIT)
-                answer = library.answers.get(self.path)
-                if answer is None:
-                    self.send_response(404)
-                    self.end_headers()
-                    return
-                body = answer if isinstance(answer, bytes) else json.dumps(answer).encode()
-                self.send_response(200)
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.base = f"http://127.0.0.1:{self.server.server_address[1]}"
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
+        super().__init__(gate_timeout=2 * WAIT)
 
     def offer_pack(self, pack_id, record, archive):
         self.answers[f"/api/sound-packs/{pack_id}"] = record
         self.answers[f"/api/sound-packs/{pack_id}/download"] = archive
-
-    def hold(self, path):
-        """The answer to `path` waits until the returned event is set."""
-        self.gates[path] = threading.Event()
-        return self.gates[path]
-
-    def close(self):
-        for gate in self.gates.values():
-            gate.set()
-        self.server.shutdown()
-        self.server.server_close()
 
 
 class LibraryTest(WindowTest):

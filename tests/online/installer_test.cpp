@@ -13,6 +13,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace online = libs::online;
 using utils::auto_updater::AutoUpdateConfig;
@@ -235,6 +238,32 @@ TEST_F(Installer, ARequestWhileDownloadingStartsNothing)
     EXPECT_EQ(installer_requests.load(), 0);
     EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(online::get_update_state(), online::UpdateDownloadState(online::Downloading { "3.6.0" }));
+}
+
+TEST_F(Installer, ASecondRequestDuringARunStartsNothing)
+{
+    // The first run is held before it has set any state; a request that comes
+    // meanwhile leaves everything to it.
+    std::promise<void> entered, release;
+    auto released = release.get_future().share();
+    std::atomic<int> asked { 0 };
+    context.appimage = [&, released]() -> std::optional<std::filesystem::path> {
+        if (++asked == 1) {
+            entered.set_value();
+            released.wait_for(std::chrono::seconds(30));
+        }
+        return appimage;
+    };
+    std::thread first([&] { online::download_and_install_update(context, offer(url())); });
+    entered.get_future().wait();
+    online::download_and_install_update(context, offer(url()));
+    EXPECT_EQ(asked.load(), 1);
+    EXPECT_EQ(online::get_update_state(), online::UpdateDownloadState(online::Idle {}));
+    release.set_value();
+    first.join();
+    EXPECT_EQ(installer_requests.load(), 1);
+    EXPECT_TRUE(test::read_file(appimage) == NEW_BUILD);
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(Installer, TheFileThatIsCopiedIsTheFileThatIsChecked)

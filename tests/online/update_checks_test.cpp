@@ -4,6 +4,7 @@
 
 #include "support/temp_dir.h"
 #include "online/online_support.h"
+#include "state/app.h"
 
 #include <gtest/gtest.h>
 
@@ -218,4 +219,57 @@ TEST_F(UpdateChecks, DailyScheduleIsFixedFromTheFirstTick)
         EXPECT_EQ(deadlines[i].count(), std::int64_t(i) * 86'400);
     // First tick at once (never checked), then each one a day after the last.
     EXPECT_EQ(checks, 4);
+}
+
+TEST_F(UpdateChecks, ManualCheckRecordsAndOffers)
+{
+    struct Case {
+        const char* name;
+        online::UpdateInfo found;
+        std::optional<std::uint64_t> checked_at;
+        bool offered;
+    };
+    const std::vector<Case> cases = {
+        { "newer", offer("3.6.0", true, "https://dl/a.AppImage"), NOW, true },
+        { "newer without installer", offer("3.6.0", true, std::nullopt), NOW, true },
+        { "the running version", offer("3.5.11", false, "https://dl/a.AppImage"), NOW, false },
+        { "clock before 1970", offer("3.6.0", true, "https://dl/a.AppImage"), std::nullopt, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        last_checked(NOW - 50, "3.9.0");
+        online::set_update_info(offer("3.9.0", true, std::nullopt));
+        std::uint32_t refresh = state::app::REFRESH_COUNTER.load();
+        auto settled = online::settle_update_check(context, c.checked_at, c.found);
+        ASSERT_TRUE(settled.is_ok());
+        EXPECT_EQ(*settled, c.found);
+        EXPECT_EQ(state::app::REFRESH_COUNTER.load(), refresh + 1);
+        auto record = settings.record();
+        EXPECT_EQ(record.last_check, c.checked_at);
+        if (c.offered) {
+            EXPECT_EQ(online::get_update_info(), c.found);
+            EXPECT_EQ(record.available_version, "3.6.0");
+            EXPECT_EQ(record.available_download_url, c.found.download_url);
+        } else {
+            // The older offer from before goes, in memory and in the settings.
+            EXPECT_FALSE(online::get_update_info().has_value());
+            EXPECT_FALSE(record.available_version.has_value());
+            EXPECT_FALSE(record.available_download_url.has_value());
+        }
+    }
+}
+
+TEST_F(UpdateChecks, AFailedManualCheckWritesNothingAndClearsTheOffer)
+{
+    last_checked(NOW - 7200, "3.7.0");
+    online::set_update_info(offer("3.7.0", true, std::nullopt));
+    auto before = test::read_file(settings.path());
+    std::uint32_t refresh = state::app::REFRESH_COUNTER.load();
+    online::UpdateError error { online::UpdateError::Kind::Network, "HTTP 500 Internal Server Error" };
+    auto settled = online::settle_update_check(context, NOW, utils::Error(error.display()));
+    ASSERT_TRUE(settled.is_error());
+    EXPECT_EQ(settled.error().message(), "Failed to check for updates: Network error: HTTP 500 Internal Server Error");
+    EXPECT_EQ(test::read_file(settings.path()), before);
+    EXPECT_FALSE(online::get_update_info().has_value());
+    EXPECT_EQ(state::app::REFRESH_COUNTER.load(), refresh + 1);
 }

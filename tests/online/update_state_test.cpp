@@ -163,6 +163,77 @@ TEST_F(UpdateState, DownloadStateChanges)
     }
 }
 
+TEST_F(UpdateState, AFailureOfAnotherVersionIsCleared)
+{
+    struct Case {
+        const char* name;
+        online::UpdateDownloadState before;
+        online::UpdateDownloadState after;
+    };
+    const online::UpdateDownloadState idle = online::Idle {};
+    const std::vector<Case> cases = {
+        { "older offer's failure", online::Failed { "3.5.12", "gone" }, idle },
+        { "this offer's failure", online::Failed { "3.6.0", "kept" }, online::Failed { "3.6.0", "kept" } },
+        { "downloading another", online::Downloading { "3.5.12" }, online::Downloading { "3.5.12" } },
+        { "ready of another", online::Ready { "3.5.12", "/x" }, online::Ready { "3.5.12", "/x" } },
+        { "idle", idle, idle },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        online::set_update_state(c.before);
+        std::uint64_t generation = online::UPDATE_STATE_GENERATION.load();
+        online::clear_stale_failure("3.6.0");
+        EXPECT_EQ(online::get_update_state(), c.after);
+        // Only a change is pushed to the page.
+        EXPECT_EQ(online::UPDATE_STATE_GENERATION.load() != generation, c.before != c.after);
+    }
+}
+
+TEST_F(UpdateState, OnlyAHeldOfferIsInstalled)
+{
+    online::init_update_state(settings.settings(), services());
+    online::UpdateInfo current;
+    current.current_version = "3.5.11";
+    current.latest_version = "3.7.0";
+    current.download_url = "https://dl.example/current.AppImage";
+    current.update_available = true;
+    AutoUpdateConfig record;
+    record.available_version = "3.6.0";
+    record.available_download_url = "https://dl.example/saved.AppImage";
+    settings.set(record);
+
+    struct Case {
+        const char* name;
+        bool has_current;
+        std::string asked;
+        std::optional<std::string> url;
+    };
+    const std::vector<Case> cases = {
+        { "the current offer", true, "3.7.0", "https://dl.example/current.AppImage" },
+        { "the recorded one", true, "3.6.0", "https://dl.example/saved.AppImage" },
+        { "the recorded one without a current offer", false, "3.6.0", "https://dl.example/saved.AppImage" },
+        { "neither", true, "3.8.0", std::nullopt },
+        { "a version written otherwise", true, "v3.7.0", std::nullopt },
+        { "nothing held", false, "3.7.0", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        online::set_update_info(c.has_current ? std::optional(current) : std::nullopt);
+        auto held = online::held_offer(c.asked, settings.settings(), services());
+        EXPECT_EQ(held ? held->download_url : std::nullopt, c.url);
+        if (held) {
+            EXPECT_EQ(held->latest_version, c.asked);
+            EXPECT_TRUE(held->update_available);
+        }
+    }
+
+    // A recorded version that is no longer newer is no offer.
+    record.available_version = "3.5.11";
+    settings.set(record);
+    online::set_update_info(std::nullopt);
+    EXPECT_FALSE(online::held_offer("3.5.11", settings.settings(), services()).has_value());
+}
+
 TEST_F(UpdateState, VerifyStagedRefusesAnotherVersion)
 {
     StagedUpdate staged = stage("3.6.0", "bytes");

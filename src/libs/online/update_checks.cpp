@@ -1,5 +1,6 @@
 #include "libs/online/update_checks.h"
 
+#include "state/app.h"
 #include "utils/log.h"
 #include "utils/version.h"
 
@@ -32,8 +33,8 @@ UpdateInfo nothing_offered()
     return info;
 }
 
-// Records a successful check taken at `checked_at`, then the offer.
-void record_check(const CheckContext& context, std::uint64_t checked_at, const UpdateInfo& info)
+// Records a successful check taken at `checked_at`.
+void record_check(const CheckContext& context, std::optional<std::uint64_t> checked_at, const UpdateInfo& info)
 {
     if (info.update_available)
         context.settings.update(
@@ -137,6 +138,21 @@ void run_periodic_update_task(const CheckContext& context, std::chrono::steady_c
             return;
         periodic_update_pass(context);
     }
+}
+
+utils::Result<UpdateInfo> settle_update_check(const CheckContext& context, std::optional<std::uint64_t> checked_at,
+    const utils::Result<UpdateInfo>& answer)
+{
+    if (answer.is_error()) {
+        set_update_info(std::nullopt);
+        state::app::bump_refresh_counter();
+        return utils::Error("Failed to check for updates: " + answer.error().message());
+    }
+    const UpdateInfo& info = *answer;
+    record_check(context, checked_at, info);
+    set_update_info(info.update_available ? std::optional<UpdateInfo>(info) : std::nullopt);
+    state::app::bump_refresh_counter();
+    return info;
 }
 
 void spawn_startup_update_check(CheckContext context)

@@ -6,10 +6,12 @@
 
 #include "libs/online/auto_updater.h"
 #include "libs/online/update_state.h"
+#include "utils/result.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace libs::online {
 
@@ -38,6 +40,16 @@ void periodic_update_pass(const CheckContext& context);
 using WaitUntil = std::function<bool(std::chrono::steady_clock::time_point deadline)>;
 void run_periodic_update_task(const CheckContext& context, std::chrono::steady_clock::time_point start,
     const WaitUntil& wait_until);
+
+// The Settings page's check, once check_for_updates answered (interface
+// thread; the request itself runs off it). A found release is recorded as
+// checked at `checked_at` (none: the clock read before 1970) and offered
+// when newer, else the offer is cleared; a failure (the updater's error
+// text) records nothing, clears the offer and gives "Failed to check for
+// updates: {}". Either way the refresh counter moves, so every view of the
+// offer follows.
+utils::Result<UpdateInfo> settle_update_check(const CheckContext& context, std::optional<std::uint64_t> checked_at,
+    const utils::Result<UpdateInfo>& answer);
 
 // Windowed start: each on a detached thread of its own.
 void spawn_startup_update_check();

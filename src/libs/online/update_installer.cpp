@@ -315,6 +315,12 @@ void prepare_installer(const InstallContext& context, const UpdateInfo& offer)
 
 void download_and_install_update(const InstallContext& context, const UpdateInfo& offer)
 {
+    // One run at a time: a request that comes while one runs (a second
+    // click before the page showed the first one's progress) is that run's.
+    static std::mutex running;
+    std::unique_lock run(running, std::try_to_lock);
+    if (!run)
+        return;
     if (offer.update_available)
         prepare_installer(context, offer);
     if (!std::holds_alternative<Ready>(get_update_state()))

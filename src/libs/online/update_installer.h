@@ -50,7 +50,8 @@ Outcome<StagedUpdate, InstallError> download_update(
 // Nothing on success: the copy is replaced and the restart requested.
 std::optional<InstallError> install_staged_update(const InstallContext& context);
 
-// The whole request of the update button, for the offered update.
+// The whole request of the update button, for the offered update; returns
+// at once while another request is being carried out.
 void download_and_install_update(const InstallContext& context, const UpdateInfo& offer);
 
 // The failure sentences the button shows.

@@ -116,6 +116,19 @@ void clear_update_state()
     changed();
 }
 
+void clear_stale_failure(std::string_view offered_version)
+{
+    auto& cell = download_cell();
+    {
+        std::lock_guard lock(cell.lock);
+        auto* failed = std::get_if<Failed>(&cell.state);
+        if (!failed || failed->version == offered_version)
+            return;
+        cell.state = Idle {};
+    }
+    changed();
+}
+
 void set_update_info(std::optional<UpdateInfo> info)
 {
     auto& cell = offer_cell();
@@ -133,6 +146,15 @@ std::optional<UpdateInfo> get_update_info()
     auto& cell = offer_cell();
     std::lock_guard lock(cell.lock);
     return cell.info;
+}
+
+std::optional<UpdateInfo> held_offer(std::string_view version, const Settings& settings, const Services& services)
+{
+    if (auto current = get_update_info(); current && current->latest_version == version)
+        return current;
+    if (auto saved = update_info_from_config(settings, services); saved && saved->latest_version == version)
+        return saved;
+    return std::nullopt;
 }
 
 void init_update_state(const Settings& settings, const Services& services)

@@ -78,10 +78,17 @@ UpdateDownloadState get_update_state();
 void set_update_state(UpdateDownloadState state);
 // Failed becomes Idle; any other state stays.
 void clear_update_state();
+// Failed of another version than `offered_version` becomes Idle, in one step,
+// so a failure of the offered version recorded meanwhile stays.
+void clear_stale_failure(std::string_view offered_version);
 
 // The offer; dropped until init_update_state made its cell.
 void set_update_info(std::optional<UpdateInfo> info);
 std::optional<UpdateInfo> get_update_info();
+
+// The offer of `version` that the program holds: the current one, else the
+// one rebuilt from the settings; none when neither is of that version.
+std::optional<UpdateInfo> held_offer(std::string_view version, const Settings& settings, const Services& services);
 
 // Raised by one whenever the offer or the download state is replaced, so a
 // watcher can push only what changed.

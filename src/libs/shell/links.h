@@ -7,8 +7,7 @@
 
 namespace libs::shell::links {
 
-// Where the releases, the repository and its contributors are.
-inline constexpr std::string_view RELEASES_SITE_BASE = "https://github.com";
+// The repository (the tray's link).
 inline constexpr std::string_view REPOSITORY = "https://github.com/quillbright/clackwave";
 inline constexpr std::string_view COMMUNITY = "https://discord.gg/clackwave";
 inline constexpr std::string_view WEBSITE = "https://clackwave.app/";

@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the update controls of the Settings page in the real
+window, against a release host on 127.0.0.1: the check button with a newer
+release, the same release and a failing host, what config.json records, an
+install request for a version the program does not offer, and an offered
+update downloaded, verified and put over the running AppImage, which then
+ends the program and starts the new copy. Screenshots go to CW_ARTIFACTS.
+"""
+import hashlib
+import json
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+from window_e2e_test import ARTIFACTS, WAIT, Layout, PrivateBus, WindowTest, wait_until  # noqa: E402
+from local_http import LocalHttp  # noqa: E402
+from webdriver import Driver, WebDriverError  # noqa: E402
+
+REPO = "/quillbright/clackwave"
+INSTALLER = "Clackwave-3.6.0-x86_64.AppImage"
+CHECK = "Check for Updates"
+
+
+def release(tag, assets):
+    return {"tag_name": tag, "name": f"Clackwave {tag}", "body": "Notes", "published_at": "2026-12-01T10:00:00Z",
+            "prerelease": False, "assets": assets}
+
+
+class ReleaseHost(LocalHttp):
+    """Releases, a checksum list and an installer, by path; `failing` answers
+    every request with a server error."""
+
+    def __init__(self):
+        super().__init__(gate_timeout=2 * WAIT)
+        self.failing = False
+
+    def answer(self, path):
+        return None if self.failing else super().answer(path)
+
+    def missing_status(self):
+        return 500 if self.failing else 404
+
+    def latest(self, tag, assets=()):
+        self.answers[f"/repos{REPO}/releases"] = [release(tag, list(assets))]
+
+    def offer_installer(self, content):
+        url = f"{self.base}{REPO}/releases/download/v3.6.0/{INSTALLER}"
+        self.answers[f"{REPO}/releases/download/v3.6.0/{INSTALLER}"] = content
+        self.answers[f"{REPO}/releases/download/v3.6.0/SHA256SUMS.txt"] = (
+            f"{hashlib.sha256(content).hexdigest()}  {INSTALLER}\n".encode())
+        self.latest("v3.6.0", [{"name": INSTALLER, "browser_download_url": url,
+                                "content_type": "application/octet-stream", "size": len(content)}])
+        return url
+
+    def asked_for(self, name):
+        return [p for p in self.requests if p.endswith("/" + name)]
+
+
+class UpdatesTest(WindowTest):
+    # Set before the launch: the host's answer to the start-up check.
+    failing_at_start = True
+
+    def setUp(self):
+        self.host = ReleaseHost()
+        self.host.failing = self.failing_at_start
+        self.layout = Layout()
+        self.bus = PrivateBus(False)
+        self.env = self.layout.environment(self.bus)
+        self.env["CLACKWAVE_TEST_RELEASES_API_BASE"] = self.host.base
+        self.env["CLACKWAVE_TEST_RELEASES_SITE_BASE"] = self.host.base
+        self.prepare()
+        self.driver = Driver(self.layout.root / "driver.log", env=self.env)
+        self.driver.start(self.layout.executable, ["--automation"])
+        self.wait_for_page()
+        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+
+    def prepare(self):
+        pass
+
+    def tearDown(self):
+        super().tearDown()
+        self.host.close()
+
+    def config(self):
+        try:
+            return json.loads(self.layout.config_file.read_text())
+        except (OSError, ValueError):
+            return {}  # between the write and the rename
+
+    def open_updates(self):
+        self.driver.execute("for (const b of document.querySelectorAll('.dock button'))"
+                            "  if (b.textContent.trim() === 'Settings') b.click();")
+        wait_until(lambda: self.driver.execute("const c = document.querySelector('input[aria-label=\"Updates\"]');"
+                                               "if (c && !c.checked) c.click(); return !!c && c.checked;"),
+                   what="the open Updates section")
+
+    def section_text(self):
+        return self.driver.execute("const c = document.querySelector('input[aria-label=\"Updates\"]');"
+                                   "return c ? c.closest('.collapse').innerText : '';")
+
+    def button(self, label):
+        return self.driver.execute(
+            "const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === arguments[0]);"
+            "return b ? {disabled: b.disabled} : null;", label)
+
+    def click(self, label):
+        clicked = self.driver.execute(
+            "const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === arguments[0]);"
+            "if (!b || b.disabled) return false; b.click(); return true;", label)
+        self.assertTrue(clicked, f"no enabled button {label!r} in {self.section_text()!r}")
+
+    def wait_for_section(self, *texts, shot=None):
+        try:
+            text = wait_until(lambda: (t := self.section_text()) and all(x in t for x in texts) and t,
+                              what=f"the Updates section showing {texts}")
+        except AssertionError:
+            self.driver.screenshot(ARTIFACTS / "updates-unexpected.png")
+            raise AssertionError(f"the section shows {self.section_text()!r}; log:\n"
+                                 + "\n".join(self.layout.output().splitlines()[-30:]))
+        if shot:
+            self.driver.execute_async("const done = arguments[arguments.length - 1];"
+                                      "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+            self.driver.screenshot(ARTIFACTS / shot)
+        return text
+
+    def check_now(self):
+        """Presses the check button and waits until the check has ended."""
+        self.click(CHECK)
+        wait_until(lambda: (b := self.button(CHECK)) and not b["disabled"], what="the end of the check")
+
+
+class CheckButtonTest(UpdatesTest):
+    def test_the_check_button_shows_what_the_release_host_says(self):
+        wait_until(lambda: self.log_has("❌ Startup update check failed: Network error: HTTP 500 Internal Server Error"),
+                   what="the failed start-up check")
+        self.assertIsNone(self.config()["auto_update"]["last_check"], "a failed check records nothing")
+        self.open_updates()
+        self.wait_for_section("Never checked", CHECK)
+
+        # The running version is the latest.
+        self.host.failing = False
+        self.host.latest("v3.5.11")
+        before = time.time()
+        self.check_now()
+        self.wait_for_section("You're running the latest version (v3.5.11)", "Last checked:",
+                              shot="updates-up-to-date.png")
+        record = self.config()["auto_update"]
+        self.assertLessEqual(int(before) - 1, record["last_check"])
+        self.assertLessEqual(record["last_check"], time.time() + 1)
+        self.assertEqual((record["available_version"], record["available_download_url"]), (None, None))
+        self.assertTrue(self.log_has("Manual update check requested"))
+
+        # The host fails: the error is shown and nothing is written.
+        written = self.layout.config_file.read_bytes()
+        self.host.failing = True
+        self.check_now()
+        text = self.wait_for_section("❌ Failed to check for updates: Network error: HTTP 500 Internal Server Error",
+                                     shot="updates-check-failed.png")
+        self.assertNotIn("You're running the latest version", text)
+        self.assertEqual(self.layout.config_file.read_bytes(), written)
+
+        # A newer release: its offer with the button that installs it.
+        self.host.failing = False
+        url = self.host.offer_installer(b"#!/bin/sh\nexit 0\n")
+        self.check_now()
+        text = self.wait_for_section("Update available: v3.6.0", "Update now", "View release notes",
+                                     shot="updates-offer.png")
+        self.assertNotIn("Failed to check for updates", text)
+        record = self.config()["auto_update"]
+        self.assertEqual((record["available_version"], record["available_download_url"]), ("3.6.0", url))
+        self.assertGreaterEqual(record["last_check"], int(before) - 1)
+        notes = self.driver.execute("return [...document.querySelectorAll('a')]"
+                                    ".find(a => a.textContent.trim() === 'View release notes').getAttribute('href');")
+        self.assertEqual(notes, f"{self.host.base}{REPO}/releases/tag/v3.6.0")
+        saved = self.call("updates.savedOffer")["result"]
+        self.assertEqual((saved["latest_version"], saved["download_url"], saved["update_available"]),
+                         ("3.6.0", url, True))
+
+        # Only the offer the program holds is installed: another version is refused.
+        for stale in ("3.5.12", "3.7.0", "v3.6.0"):
+            refused = self.call("updates.install", {"latest_version": stale})
+            self.assertEqual(refused.get("error"), "This update is no longer offered.", stale)
+        self.assertEqual(self.host.asked_for("SHA256SUMS.txt"), [])
+        self.assertEqual(self.call("ui.snapshot")["result"]["update"]["download"], {"state": "idle"})
+
+        # This copy is no AppImage: it downloads nothing and sends the user to the release page.
+        self.click("Update now")
+        text = self.wait_for_section("Unsupported: only a copy running as an AppImage can update itself; "
+                                     "use the download page", "Retry", "Open download page",
+                                     shot="updates-install-unsupported.png")
+        page = self.driver.execute("return [...document.querySelectorAll('a')]"
+                                   ".find(a => a.textContent.trim() === 'Open download page').getAttribute('href');")
+        self.assertEqual(page, f"{self.host.base}{REPO}/releases/tag/v3.6.0")
+        self.assertEqual(self.host.asked_for(INSTALLER), [])
+        # A failure of the offered version stays; one of another version goes.
+        self.assertIsNone(self.call("updates.clearStaleFailure", {"latest_version": "3.6.0"})["result"])
+        self.assertEqual(self.call("ui.snapshot")["result"]["update"]["download"]["state"], "failed")
+        self.assertIsNone(self.call("updates.clearStaleFailure", {"latest_version": "3.7.0"})["result"])
+        self.wait_for_section("Update now")
+        self.assertNotIn("Retry", self.section_text())
+
+
+class InstallTest(UpdatesTest):
+    failing_at_start = False
+
+    def prepare(self):
+        # A new copy that says it was started, in place of the next version.
+        self.marker = self.layout.root / "restarted.txt"
+        self.new_copy = f"#!/bin/sh\necho started > '{self.marker}'\n".encode()
+        self.url = self.host.offer_installer(self.new_copy)
+        self.appimage = self.layout.root / "Clackwave.AppImage"
+        self.appimage.write_bytes(b"#!/bin/sh\necho old copy\n")
+        self.appimage.chmod(0o755)
+        self.env["APPIMAGE"] = str(self.appimage)
+
+    def test_an_offered_update_replaces_the_running_appimage(self):
+        # The start-up check found the release; the page offers it without a check.
+        wait_until(lambda: self.log_has("🆕 Startup check: Update available 3.5.11 -> 3.6.0"),
+                   what="the start-up check's offer")
+        self.assertEqual(self.config()["auto_update"]["available_version"], "3.6.0")
+        self.open_updates()
+        self.wait_for_section("Update available: v3.6.0", "Update now", "View release notes",
+                              shot="updates-saved-offer.png")
+
+        sums = self.host.hold(f"{REPO}/releases/download/v3.6.0/SHA256SUMS.txt")
+        self.click("Update now")
+        self.wait_for_section("Downloading new version...", "v3.6.0", shot="updates-downloading.png")
+        self.assertTrue(self.button("Downloading new version...")["disabled"])
+        # The download runs off the interface thread: the page is answered meanwhile.
+        self.assertTrue(self.call("config.get")["ok"])
+        try:
+            sums.set()
+            # Verified, put in place, and the window closes: the program ends.
+            wait_until(lambda: self.layout.pid() is None, what="the end of the program")
+        except WebDriverError:
+            pass  # the window may be gone before an answer
+        wait_until(lambda: self.marker.exists(), what="the new copy started")
+        self.assertEqual(self.appimage.read_bytes(), self.new_copy)
+        self.assertEqual(len(self.host.asked_for(INSTALLER)), 1)
+        record = self.config()["auto_update"]
+        self.assertIsNone(record["staged_update"], "the staged record goes once it is installed")
+        output = self.layout.output()
+        self.assertIn("📥 Downloading update 3.6.0 (user requested)...", output)
+        self.assertIn("✅ Update 3.6.0 verified and ready to install", output)
+        self.assertIn("🚀 Installer for 3.6.0 launched; shutting down for upgrade", output)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
