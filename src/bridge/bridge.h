@@ -148,6 +148,9 @@ utils::Result<Value> open_app_directory(WindowedApp& app, const Value& params);
 utils::Result<Value> web_addresses(WindowedApp& app, const Value& params);
 utils::Result<Value> code_site(WindowedApp& app, const Value& params);
 } // namespace app
+namespace notices {
+utils::Result<Value> show_file(WindowedApp& app, const Value& params);
+} // namespace notices
 namespace packs {
 utils::Result<Value> list(WindowedApp& app, const Value& params);
 void check_zip(WindowedApp& app, const Value& params, Done done);

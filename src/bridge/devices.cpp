@@ -9,22 +9,8 @@
 namespace bridge::devices {
 
 namespace {
-
 namespace device_manager = libs::audio::device_manager;
-
-Value device_list(const std::vector<device_manager::AudioDeviceInfo>& devices)
-{
-    auto list = Value::array();
-    for (const auto& device : devices) {
-        auto item = Value::object();
-        item.set("id", device.id);
-        item.set("name", device.name);
-        item.set("is_default", device.is_default);
-        list.push(std::move(item));
-    }
-    return list;
-}
-
+using libs::shell::state_pump::device_list_value;
 } // namespace
 
 utils::Result<Value> outputs(WindowedApp&, const Value&)
@@ -32,7 +18,7 @@ utils::Result<Value> outputs(WindowedApp&, const Value&)
     auto devices = device_manager::DeviceCache::global().get_output_devices();
     if (devices.is_error())
         return utils::Error("Failed to access device cache");
-    return device_list(devices.value());
+    return device_list_value(devices.value());
 }
 
 utils::Result<Value> refresh(WindowedApp& app, const Value&)
@@ -40,7 +26,7 @@ utils::Result<Value> refresh(WindowedApp& app, const Value&)
     auto& cache = device_manager::DeviceCache::global();
     TRY(cache.refresh());
     if (auto devices = cache.get_output_devices(); devices.is_ok())
-        app.pump().push("outputDevices", device_list(devices.value()));
+        app.pump().push("outputDevices", device_list_value(devices.value()));
     return Value();
 }
 

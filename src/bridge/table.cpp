@@ -54,7 +54,7 @@ const std::array<Command, 75> COMMANDS { {
     { "app.info", NONE, app::info },
     { "app.openAppDirectory", NONE, app::open_app_directory },
     { "app.webAddresses", NONE, app::web_addresses },
-    { "notices.showFile", NOTICE_ID, not_available },
+    { "notices.showFile", NOTICE_ID, notices::show_file },
     { "packs.list", NONE, packs::list },
     { "packs.refresh", NONE, packs::refresh },
     { "packs.reloadCurrent", NONE, packs::reload_current },

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,11 @@ public:
     virtual utils::Result<std::unique_ptr<AudioStream>> open_output(const std::optional<std::string>& device,
         std::uint32_t rate, AudioRenderer& renderer, StreamLatency latency = StreamLatency::Low)
         = 0;
+    // From now on `changed` is called whenever a device comes or goes (once
+    // the host is in use), on a thread of the host's, until another watch
+    // replaces it. It must return at once and not call back into the host.
+    // A host that cannot tell never calls it. Never blocks.
+    virtual void watch_devices(std::function<void()> changed) { (void)changed; }
 };
 
 // The process's sound host (SDL2 on Linux).

@@ -49,6 +49,23 @@ Result<std::unique_ptr<AudioStream>> PullAudioHost::open_output(
     return std::unique_ptr<AudioStream>(std::make_unique<PullAudioStream>(*this, device, rate, renderer));
 }
 
+void PullAudioHost::watch_devices(std::function<void()> changed)
+{
+    std::lock_guard lock(m_mutex);
+    m_watcher = std::move(changed);
+}
+
+void PullAudioHost::announce_device_change()
+{
+    std::function<void()> watcher;
+    {
+        std::lock_guard lock(m_mutex);
+        watcher = m_watcher;
+    }
+    if (watcher)
+        watcher();
+}
+
 PullAudioStream* PullAudioHost::current()
 {
     std::lock_guard lock(m_mutex);

@@ -36,6 +36,9 @@ public:
     std::optional<std::uint32_t> output_rate(const std::optional<std::string>& device) override;
     utils::Result<std::unique_ptr<AudioStream>> open_output(const std::optional<std::string>& device,
         std::uint32_t rate, AudioRenderer& renderer, StreamLatency latency = StreamLatency::Low) override;
+    void watch_devices(std::function<void()> changed) override;
+    // What the system's host does when a device comes or goes: tells the watcher.
+    void announce_device_change();
 
     // The most recently opened stream still alive, or null.
     PullAudioStream* current();
@@ -48,6 +51,7 @@ private:
     std::mutex m_mutex;
     std::vector<PullAudioStream*> m_streams;
     int m_opened = 0;
+    std::function<void()> m_watcher;
 };
 
 class PullAudioStream final : public AudioStream {

@@ -80,9 +80,9 @@ Result<std::string> export_logs()
     return file.string();
 }
 
-void reveal_log_file(std::string_view path)
+void reveal_log_file(std::string_view path, FileShower show)
 {
-    auto shown = platform::show_file(std::filesystem::path(std::string(path)));
+    auto shown = (show ? show : &platform::show_file)(std::filesystem::path(std::string(path)));
     if (shown.is_error())
         utils::log::debug_warn("⚠️ Could not open the log folder: {}", shown.error().message());
 }

@@ -4,6 +4,7 @@
 
 #include "utils/result.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,10 @@ utils::Result<std::string> export_logs();
 // The text with the user's login name masked as "[username]" wherever it
 // stands as a whole path component.
 std::string redact_user_name(std::string_view text);
-// Opens the file manager on the exported file; failures are only logged.
-void reveal_log_file(std::string_view path);
+// Opens the file manager on the exported file (or any file: "Show file" of
+// a notice); failures are only logged. `show` does the showing, the
+// desktop's by default.
+using FileShower = utils::Result<void> (*)(const std::filesystem::path& file);
+void reveal_log_file(std::string_view path, FileShower show = nullptr);
 
 } // namespace utils::log_buffer

@@ -131,3 +131,47 @@ TEST(DeviceCache, FillsOnFirstRequestAndRefreshesOnlyAFilledCache)
     ASSERT_TRUE(empty.is_ok());
     EXPECT_TRUE(empty->empty());
 }
+
+TEST(DeviceCache, FollowsDevicesTheHostSeesComeAndGo)
+{
+    platform::PullAudioHost host;
+    fill(host, { "Speakers" }, "Speakers");
+    DeviceCache cache { DeviceManager(host) };
+    int told = 0;
+    cache.follow_host([&] { ++told; });
+    EXPECT_EQ(cache.take_host_change(), std::nullopt) << "nothing came or went";
+
+    // Before the first request nothing is listed: that request lists afresh.
+    host.devices.push_back({ "Headset", 48000 });
+    host.announce_device_change();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(cache.take_host_change(), std::nullopt);
+    ASSERT_EQ(cache.get_output_devices()->size(), 2u);
+
+    host.devices.push_back({ "Dock", 48000 });
+    host.announce_device_change();
+    auto grown = cache.take_host_change();
+    ASSERT_TRUE(grown.has_value());
+    EXPECT_EQ(grown->back(), (AudioDeviceInfo { device_identifier("output", "Dock"), "Dock", false }));
+    EXPECT_EQ(cache.get_output_devices().value(), *grown);
+    EXPECT_EQ(cache.take_host_change(), std::nullopt) << "taken once";
+
+    // A change the lists do not show (an input, a server restart) gives nothing.
+    host.devices.push_back({ "Microphone", 48000, false, true });
+    host.announce_device_change();
+    EXPECT_EQ(cache.take_host_change(), std::nullopt);
+
+    // A failed listing keeps the old lists.
+    host.devices.erase(host.devices.begin());
+    host.list_fails = true;
+    host.announce_device_change();
+    EXPECT_EQ(cache.take_host_change(), std::nullopt);
+    EXPECT_EQ(cache.get_output_devices()->size(), 3u);
+    host.list_fails = false;
+    host.announce_device_change();
+    auto shrunk = cache.take_host_change();
+    ASSERT_TRUE(shrunk.has_value());
+    EXPECT_EQ(shrunk->size(), 2u);
+    EXPECT_EQ(shrunk->front().name, "Headset");
+    EXPECT_EQ(told, 5);
+}

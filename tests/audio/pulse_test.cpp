@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <memory>
 #include <thread>
 
@@ -196,4 +199,72 @@ TEST(PulseOutput, TwoStreamsBothResumeAfterARestartOfTheSoundServer)
     EXPECT_TRUE(eventually(
         [&] { return keys.frames.load() > keys_settled + 24000 && ambient.frames.load() > ambient_settled + 24000; },
         3000ms));
+}
+
+// SDL's own hot-plug news, without asking it for the list again and again.
+TEST(PulseOutput, TheHostTellsWhenAnOutputDeviceComesAndGoes)
+{
+    auto& server = output_server();
+    ASSERT_TRUE(server->start());
+    auto& host = platform::system_audio_host();
+    std::mutex lock;
+    std::condition_variable told;
+    int changes = 0;
+    host.watch_devices([&] {
+        std::lock_guard guard(lock);
+        ++changes;
+        told.notify_all();
+    });
+    // The host outlives this test's frame: the watch goes with it, also on a failed assertion.
+    struct Unwatch {
+        platform::AudioHost& host;
+        ~Unwatch() { host.watch_devices(nullptr); }
+    } const unwatch { host };
+    auto listed = [&](const std::string& name) {
+        auto devices = host.output_devices();
+        return devices.is_ok() && std::find(devices->begin(), devices->end(), name) != devices->end();
+    };
+    auto news_so_far = [&] {
+        std::lock_guard guard(lock);
+        return changes;
+    };
+    // Each news may be of another device (the server's own come and go too):
+    // waits for news since `seen` after which the list shows what is expected.
+    auto news_until = [&](int seen, const std::function<bool()>& expected) {
+        std::unique_lock guard(lock);
+        auto const deadline = std::chrono::steady_clock::now() + 15s;
+        for (;;) {
+            if (!told.wait_until(guard, deadline, [&] { return changes > seen; }))
+                return false;
+            seen = changes;
+            guard.unlock();
+            bool const holds = expected();
+            guard.lock();
+            if (holds)
+                return true;
+        }
+    };
+    ASSERT_TRUE(host.output_devices().is_ok());
+    ASSERT_FALSE(listed("Third"));
+
+    int seen = news_so_far();
+    ASSERT_EQ(server->pactl({ "load-module", "module-null-sink", "sink_name=third",
+                  "sink_properties=device.description=Third" }),
+        0);
+    EXPECT_TRUE(news_until(seen, [&] { return listed("Third"); })) << "no news of the new device";
+
+    test::Process modules({ "pactl", "list", "short", "modules" });
+    ASSERT_EQ(modules.wait_exit_code(10s), 0);
+    std::string index;
+    for (std::size_t at = 0; at < modules.out().size();) {
+        auto end = modules.out().find('\n', at);
+        auto line = modules.out().substr(at, end - at);
+        if (line.find("sink_name=third") != std::string::npos)
+            index = line.substr(0, line.find('\t'));
+        at = end == std::string::npos ? modules.out().size() : end + 1;
+    }
+    ASSERT_FALSE(index.empty()) << modules.out();
+    seen = news_so_far();
+    ASSERT_EQ(server->pactl({ "unload-module", index }), 0);
+    EXPECT_TRUE(news_until(seen, [&] { return !listed("Third"); })) << "no news of the device gone";
 }

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,19 +64,26 @@ void xdotool(std::initializer_list<std::string> args)
 
 // The sink's monitor as it plays, 48 kHz stereo float, with a low-latency
 // stream kept open so the null sink runs from the start.
+//
+// Every wait here is for something recorded, bounded generously: on a busy
+// machine the sound server and the program may lag for seconds, and what
+// counts is what was played, not how soon.
 class SinkRecorder {
 public:
     static constexpr int RATE = 48000;
     static constexpr float THRESHOLD = 0.01f; // -40 dBFS
+    static constexpr auto WAIT = 20s;
 
     SinkRecorder()
         : m_keepalive({ "pacat", "--latency-msec=5", "-d", "test_out", "/dev/zero" }, fs::current_path())
         , m_parec({ "parec", "-d", "test_out.monitor", "--format=float32le", "--rate=48000", "--channels=2" }, fs::current_path())
     {
         // The null sink stays silent for about 2 s after the first stream
-        // connects, and says nothing when it starts to play.
-        std::this_thread::sleep_for(2500ms);
+        // connects; the monitor's first frames say it plays.
+        m_flowing = wait_frames(1, 30s);
     }
+
+    bool flowing() const { return m_flowing; }
 
     std::size_t frames() const
     {
@@ -85,7 +93,7 @@ public:
     }
 
     // The first loud frame at or after `from`, waiting up to `timeout`.
-    std::optional<std::size_t> wait_sound(std::size_t from, std::chrono::milliseconds timeout = 1s)
+    std::optional<std::size_t> wait_sound(std::size_t from, std::chrono::milliseconds timeout = WAIT)
     {
         std::optional<std::size_t> found;
         std::size_t checked = from;
@@ -104,30 +112,38 @@ public:
 
     // Waits until the sink has been quiet for `span` frames in a row (what
     // played before has faded); false when it is still sounding at the end.
-    bool wait_quiet(std::size_t span = ms(50), std::chrono::milliseconds timeout = 3s)
+    bool wait_quiet(std::size_t span = ms(50)) { return sound_end(frames(), span).has_value(); }
+
+    // The frame after the last loud one of the sound that starts at `from`:
+    // the sound has ended once `quiet_span` quiet frames follow it. Gaps
+    // shorter than that (the output dropping out on a busy machine) are
+    // part of the sound.
+    std::optional<std::size_t> sound_end(std::size_t from, std::size_t quiet_span)
     {
-        std::size_t quiet_since = frames();
-        std::size_t checked = quiet_since;
-        return m_parec.wait_output([&](const std::string& out, const std::string&) {
+        std::size_t end = from;
+        std::size_t checked = from;
+        bool ended = m_parec.wait_output([&](const std::string& out, const std::string&) {
             Samples s { out };
             for (; checked < s.frames(); ++checked) {
                 if (s.loud(checked))
-                    quiet_since = checked + 1;
+                    end = checked + 1;
             }
-            return s.frames() >= quiet_since + span;
-        }, timeout);
+            return s.frames() >= end + quiet_span;
+        }, WAIT);
+        if (!ended)
+            return std::nullopt;
+        return end;
     }
 
-    // Waits until `frames` frames after `from` are in, then tells whether all were quiet.
-    bool quiet(std::size_t from, std::size_t count)
+    // How many frames of [from, to) are loud.
+    std::size_t loud_frames(std::size_t from, std::size_t to) const
     {
-        wait_frames(from + count);
-        bool silent = true;
+        std::size_t count = 0;
         read([&](const Samples& s) {
-            for (std::size_t i = from; i < from + count && i < s.frames(); ++i)
-                silent = silent && !s.loud(i);
+            for (std::size_t i = from; i < to && i < s.frames(); ++i)
+                count += s.loud(i) ? 1 : 0;
         });
-        return silent;
+        return count;
     }
 
     // The tone's frequency from the median distance between its sign changes
@@ -136,7 +152,8 @@ public:
     // tones counts for nothing.
     double frequency(std::size_t from, std::size_t count)
     {
-        wait_frames(from + count);
+        if (!wait_frames(from + count))
+            return -1.0;
         std::vector<std::size_t> half_periods;
         read([&](const Samples& s) {
             int sign = 0;
@@ -164,8 +181,11 @@ public:
     // How many 10 ms windows of the stretch hold a tone within 10 % of
     // `hz`. Counting windows keeps a short drop-out of the output from
     // spoiling the measurement.
+    // -1 when the stretch was never recorded whole.
     int windows_at(std::size_t from, std::size_t count, double hz)
     {
+        if (!wait_frames(from + count))
+            return -1;
         int matching = 0;
         for (std::size_t at = from; at + ms(10) <= from + count; at += ms(10)) {
             if (std::fabs(frequency(at, ms(10)) - hz) < hz / 10)
@@ -214,13 +234,15 @@ private:
         m_parec.read_output([&](const std::string& out, const std::string&) { use(Samples { out }); });
     }
 
-    void wait_frames(std::size_t n)
+    bool wait_frames(std::size_t n, std::chrono::milliseconds timeout = WAIT)
     {
-        m_parec.wait_output([&](const std::string& out, const std::string&) { return Samples { out }.frames() >= n; }, 2s);
+        return m_parec.wait_output([&](const std::string& out, const std::string&) { return Samples { out }.frames() >= n; },
+            timeout);
     }
 
     Process m_keepalive;
     Process m_parec;
+    bool m_flowing = false;
 };
 
 using test::children_of;
@@ -231,6 +253,14 @@ bool process_gone(pid_t pid, std::chrono::milliseconds timeout)
 }
 
 using test::read_file;
+
+std::size_t count_of(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
 
 // A 48 kHz mono 16-bit WAV: 0-100 ms a 1 kHz tone (press), 100-200 ms
 // silence, 200-300 ms a 3 kHz tone (release).
@@ -257,6 +287,10 @@ protected:
         m_env->set("XDG_DATA_HOME", (m_root / "home" / "share").string());
         m_env->set("XDG_CONFIG_HOME", (m_root / "home" / "config").string());
         m_env->set("HOME", (m_root / "home").string());
+        // Console mode needs no session bus, and SDL's connection to one it
+        // has to launch first can block the engine's start for a minute on
+        // a busy machine.
+        m_env->set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     }
     void TearDown() override
     {
@@ -303,47 +337,52 @@ protected:
                                            << "  \"config_version\": \"2\",\n  \"definitions\": {\n" << entries << "\n  }\n}\n";
     }
 
-    // Types until the first key sound comes: the input worker starts on its own time.
+    // Once the engine has its packs and the worker listens, the first key
+    // sounds: a key typed before would wait in the channel and sound late.
     void wait_until_keys_sound(SinkRecorder& recorder, Process& app)
     {
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            std::size_t mark = recorder.frames();
-            xdotool({ "keydown", "s" });
-            xdotool({ "keyup", "s" });
-            if (recorder.wait_sound(mark, 250ms)) {
-                ASSERT_TRUE(recorder.wait_quiet()) << "the key sound did not end";
-                return;
-            }
-        }
-        FAIL() << "no key ever sounded\n" << app.out() << app.err();
+        for (std::string line : { "✅ [Engine] Loaded keyboard soundpack: Test tones\n",
+                 "✅ [Engine] Loaded mouse soundpack: Test tones\n", "Raw Input registered" })
+            ASSERT_TRUE(app.wait_for(line, 60s)) << line << "\n" << app.out() << app.err();
+        std::size_t mark = recorder.frames();
+        xdotool({ "keydown", "s" });
+        xdotool({ "keyup", "s" });
+        ASSERT_TRUE(recorder.wait_sound(mark)) << "no key ever sounded\n" << app.out() << app.err();
+        ASSERT_TRUE(recorder.wait_quiet()) << "the key sound did not end";
     }
 
     // Press then release of one key: the press plays the 1 kHz segment, the
-    // release the 3 kHz one, each 100 ms long.
+    // release the 3 kHz one, each 100 ms long. The press is the first sound
+    // recorded since the frame `since` (by default: since now). What counts is what
+    // each sound holds, not how long it took to play: on a busy machine the
+    // output drops out now and then, which spreads a sound out with gaps.
     void expect_press_and_release(SinkRecorder& recorder, const std::string& down, const std::string& up,
-        const std::string& what)
+        const std::string& what, std::size_t since = SIZE_MAX)
     {
         SCOPED_TRACE(what);
-        std::size_t mark = recorder.frames();
-        xdotool({ down.substr(0, down.find(' ')), down.substr(down.find(' ') + 1) });
-        auto press = recorder.wait_sound(mark);
-        ASSERT_TRUE(press.has_value()) << "no sound for the press";
-        // The 100 ms press segment: mostly 1 kHz windows, none of the release's 3 kHz.
-        EXPECT_GE(recorder.windows_at(*press, SinkRecorder::ms(100), 1000.0), 3)
-            << recorder.profile(*press - SinkRecorder::ms(20), SinkRecorder::ms(250));
-        EXPECT_EQ(recorder.windows_at(*press, SinkRecorder::ms(100), 3000.0), 0)
-            << recorder.profile(*press - SinkRecorder::ms(20), SinkRecorder::ms(250));
-        EXPECT_TRUE(recorder.quiet(*press + SinkRecorder::ms(150), SinkRecorder::ms(100))) << "press segment too long";
-
-        mark = recorder.frames();
-        xdotool({ up.substr(0, up.find(' ')), up.substr(up.find(' ') + 1) });
-        auto release = recorder.wait_sound(mark);
-        ASSERT_TRUE(release.has_value()) << "no sound for the release";
-        EXPECT_GE(recorder.windows_at(*release, SinkRecorder::ms(100), 3000.0), 3)
-            << recorder.profile(*release - SinkRecorder::ms(20), SinkRecorder::ms(250));
-        EXPECT_EQ(recorder.windows_at(*release, SinkRecorder::ms(100), 1000.0), 0)
-            << recorder.profile(*release - SinkRecorder::ms(20), SinkRecorder::ms(250));
-        EXPECT_TRUE(recorder.quiet(*release + SinkRecorder::ms(150), SinkRecorder::ms(100))) << "release segment too long";
+        struct Step {
+            const char* name;
+            const std::string& action;
+            double tone;
+            double other;
+        };
+        for (const Step& step : { Step { "press", down, 1000.0, 3000.0 }, Step { "release", up, 3000.0, 1000.0 } }) {
+            SCOPED_TRACE(step.name);
+            std::size_t const from = since != SIZE_MAX ? since : recorder.frames();
+            since = SIZE_MAX;
+            xdotool({ step.action.substr(0, step.action.find(' ')), step.action.substr(step.action.find(' ') + 1) });
+            auto start = recorder.wait_sound(from);
+            ASSERT_TRUE(start.has_value()) << "no sound";
+            // Longer than the silence between the file's two tones, so a
+            // segment running on into the other tone is one sound.
+            auto end = recorder.sound_end(*start, SinkRecorder::ms(150));
+            ASSERT_TRUE(end.has_value()) << "the sound did not end";
+            auto const profile = [&] { return recorder.profile(*start - SinkRecorder::ms(20), *end - *start + SinkRecorder::ms(40)); };
+            // Its own tone, none of the other one, and no more of it than the segment holds.
+            EXPECT_GE(recorder.windows_at(*start, SinkRecorder::ms(100), step.tone), 3) << profile();
+            EXPECT_EQ(recorder.windows_at(*start, *end - *start, step.other), 0) << profile();
+            EXPECT_LE(recorder.loud_frames(*start, *end), SinkRecorder::ms(110)) << "segment too long: " << profile();
+        }
     }
 
     test::TempDir m_temp;
@@ -418,18 +457,26 @@ TEST_F(ConsoleLayout, KeysAndButtonsPlayTheirSegmentsAndTheChordMutesForTheRun)
 {
     test::Session session;
     ASSERT_TRUE(session.ready()) << "Xvfb and pulseaudio are needed (scripts/install-deps.sh)";
-    // Press 1 kHz, release 3 kHz; a wheel step plays the 3 kHz segment.
+    // Press 1 kHz, release 3 kHz (S the other way round); a wheel step plays
+    // the 3 kHz segment.
     const std::string both = "[[0, 100], [200, 300]]";
-    add_tone_pack("keyboard", "test-tones", { { "KeyA", both }, { "KeyS", both } });
+    add_tone_pack("keyboard", "test-tones", { { "KeyA", both }, { "KeyS", "[[200, 300], [0, 100]]" } });
     add_tone_pack("mouse", "test-mouse", { { "MouseLeft", both }, { "MouseWheelUp", "[[200, 300]]" } });
     write_settings({ { "play_on_screen_keyboard", "true" } });
     const std::string settings_before = read_file(data() / "config.json");
+    // The trace tells when the engine has handled a key, sounding or not.
+    m_env->set("CLACKWAVE_TRACE", "1");
 
     SinkRecorder recorder;
+    ASSERT_TRUE(recorder.flowing()) << "the null sink never played";
     Process app({ app_path(), "--headless", "--soundpack", "test-tones", "--mouse-soundpack", "test-mouse" }, m_root);
-    ASSERT_TRUE(app.wait_for(LISTENING)) << app.out() << app.err();
+    ASSERT_TRUE(app.wait_for(LISTENING, 60s)) << app.out() << app.err();
     EXPECT_NE(app.out().find("🎹 Keyboard soundpack (this run only): keyboard/test-tones\n"), std::string::npos) << app.out();
     EXPECT_NE(app.out().find("🖱️ Mouse soundpack (this run only): mouse/test-mouse\n"), std::string::npos) << app.out();
+    std::smatch found;
+    const std::string err = app.err();
+    ASSERT_TRUE(std::regex_search(err, found, std::regex("detail log: (\\S+)\n"))) << err;
+    const fs::path trace = found[1].str();
     wait_until_keys_sound(recorder, app);
 
     expect_press_and_release(recorder, "keydown a", "keyup a", "key A");
@@ -444,17 +491,21 @@ TEST_F(ConsoleLayout, KeysAndButtonsPlayTheirSegmentsAndTheChordMutesForTheRun)
 
     // Ctrl+Alt+M: keys fall silent and the line says so; a second chord restores them.
     xdotool({ "key", "ctrl+alt+m" });
-    ASSERT_TRUE(app.wait_for("🔇 Sound off (this session only)\n")) << app.out();
+    ASSERT_TRUE(app.wait_for("🔇 Sound off (this session only)\n", 60s)) << app.out();
     ASSERT_TRUE(recorder.wait_quiet());
-    mark = recorder.frames();
-    xdotool({ "keydown", "a" });
-    xdotool({ "keyup", "a" });
-    EXPECT_FALSE(recorder.wait_sound(mark, 500ms).has_value()) << "a key sounded while muted";
+    const std::size_t muted_from = recorder.frames();
+    // S while muted, until the engine has handled its press and release.
+    auto handled_s = [&] { return count_of(read_file(trace), "\tui_event\tKeyS\t"); };
+    const std::size_t handled_before = handled_s();
+    xdotool({ "keydown", "s" });
+    xdotool({ "keyup", "s" });
+    EXPECT_TRUE(test::eventually([&] { return handled_s() >= handled_before + 2; }, 60s)) << read_file(trace);
 
     xdotool({ "key", "ctrl+alt+m" });
-    ASSERT_TRUE(app.wait_for("🔊 Sound on (this session only)\n")) << app.out();
-    ASSERT_TRUE(recorder.wait_quiet());
-    expect_press_and_release(recorder, "keydown a", "keyup a", "key A after unmuting");
+    ASSERT_TRUE(app.wait_for("🔊 Sound on (this session only)\n", 60s)) << app.out();
+    // The first sound since the mute is A's press: S, whose press would
+    // have played 3 kHz, made none.
+    expect_press_and_release(recorder, "keydown a", "keyup a", "key A after unmuting", muted_from);
 
     // Ctrl+C ends the program and, with it, its input worker.
     auto workers = children_of(app.pid());

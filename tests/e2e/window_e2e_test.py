@@ -127,6 +127,7 @@ class WindowTest(unittest.TestCase):
 
     def setUp(self):
         self.layout = Layout()
+        self.prepare(self.layout)
         self.bus = PrivateBus(self.tray)
         self.driver = Driver(self.layout.root / "driver.log", env=self.layout.environment(self.bus))
         self.driver.start(self.layout.executable, ["--automation"])
@@ -139,6 +140,9 @@ class WindowTest(unittest.TestCase):
             os.kill(pid, signal.SIGTERM)
         self.bus.close()
         self.layout.remove()
+
+    def prepare(self, layout):
+        """What a test needs in its copy before the program starts."""
 
     def wait_for_page(self):
         # The page has mounted once its title bar shows the version.
@@ -392,6 +396,31 @@ class CommandsTest(WindowTest):
                    what="every built-in keyboard pack listed")
         self.shoot("soundpacks")
 
+    def test_the_device_list_follows_a_device_that_comes_and_goes(self):
+        self.open_tab("Settings")
+        wait_until(lambda: self.driver.execute("const c = document.querySelector('input[aria-label=\"Devices\"]');"
+                                               "if (c && !c.checked) c.click(); return !!c;"), what="the Devices section")
+        rows = ("return [...document.querySelectorAll('input[name=\"audio-device\"]')]"
+                ".map(r => r.closest('label').innerText);")
+        wait_until(lambda: len(self.driver.execute(rows)) > 1, what="the device rows")
+        name = f"E2E-Speaker-{os.getpid()}"
+
+        def listed():
+            return any(name in row for row in self.driver.execute(rows))
+
+        self.assertFalse(listed())
+        module = subprocess.run(["pactl", "load-module", "module-null-sink", f"sink_name=e2e_{os.getpid()}",
+                                 f"sink_properties=device.description={name}"],
+                                check=True, capture_output=True, text=True).stdout.strip()
+        try:
+            wait_until(listed, what="the new device in the list")
+            self.shoot("settings-devices")
+        finally:
+            subprocess.run(["pactl", "unload-module", module], check=True)
+        wait_until(lambda: not listed(), what="the device gone from the list")
+        # Without a refresh by the user: the back end told the page.
+        self.assertFalse(self.log_has("User clicked refresh"))
+
     def test_the_mood_page_switches_a_sound_on(self):
         self.open_tab("Mood")
         first = "return document.querySelector('input.toggle.toggle-xs');"
@@ -402,6 +431,45 @@ class CommandsTest(WindowTest):
         wait_until(lambda: sounds[name] in self.config().get("ambiance_active_sounds", {}), what="the saved sound")
         self.assertTrue(self.call("mood.state")["result"]["active"][sounds[name]] > 0)
         self.shoot("mood")
+
+
+class NoticeTest(WindowTest):
+    def prepare(self, layout):
+        # Damaged saved themes: set aside at start, with a notice that shows the copy.
+        (layout.app / "data").mkdir(exist_ok=True)
+        (layout.app / "data" / "saved_themes.json").write_text("{ not json")
+
+    def opened(self):
+        return self.layout.opened.read_text().splitlines() if self.layout.opened.exists() else []
+
+    def test_show_file_reveals_the_copy_the_notice_names(self):
+        toast = ("return [...document.querySelectorAll('.alert')].map(a => a.innerText)"
+                 ".find(t => t.includes('Your saved themes were damaged'));")
+        message = wait_until(lambda: self.driver.execute(toast), what="the notice's toast")
+        kept = message.split("A copy was kept at ", 1)[1].split("\n")[0].rstrip(".")
+        self.assertTrue(Path(kept).is_file(), kept)
+        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+        self.driver.execute_async("const done = arguments[arguments.length - 1]; document.fonts.ready.then(() =>"
+                                  " requestAnimationFrame(() => requestAnimationFrame(() => done(true))));")
+        self.driver.screenshot(str(ARTIFACTS / "toast-show-file.png"))
+
+        click = ("for (const a of document.querySelectorAll('.alert'))"
+                 "  if (a.innerText.includes('Your saved themes were damaged'))"
+                 "    for (const b of a.querySelectorAll('button')) if (b.textContent.trim() === 'Show file') b.click();")
+        self.driver.execute(click)
+        wait_until(lambda: self.opened() == [kept], what="the copy handed to the file manager")
+        # Twice asked, twice shown; the toast stays.
+        self.driver.execute(click)
+        wait_until(lambda: self.opened() == [kept, kept], what="the second showing")
+        self.assertTrue(self.driver.execute(toast))
+
+        # The page can name only notices it was given, and never a path.
+        for params in [{"id": 123456789}, {"id": -1}, {"id": 1.5}]:
+            with self.subTest(params=params):
+                reply = self.call("notices.showFile", params)
+                self.assertEqual(reply.get("error"), "This notice has no file to show.", reply)
+        self.assertFalse(self.call("notices.showFile", {"id": 1, "path": "/etc/passwd"})["ok"])
+        self.assertEqual(self.opened(), [kept, kept])
 
 
 class TitleBarTest(WindowTest):

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 using namespace state::ambiance;
@@ -100,6 +101,35 @@ TEST(MoodPlayer, AShortFileLoopsFromItsFirstSampleWithoutAGap)
             ++mismatches;
     }
     EXPECT_EQ(mismatches, 0u);
+}
+
+TEST(MoodPlayer, AFloatFilePlaysAtItsNearest16BitSteps)
+{
+    PlayerRig rig;
+    // Values off the 16-bit grid, halfway cases and the full-scale edges.
+    std::vector<float> const values { 0.123456f, -0.654321f, 0.5f / 32767, -0.5f / 32767, 1.0f, -1.0f, 0.0f, 1e-7f };
+    uint32_t const frames = RATE / 10;
+    std::vector<float> samples(frames * 2);
+    for (uint32_t i = 0; i < frames; ++i) {
+        samples[i * 2] = values[i % values.size()];
+        samples[i * 2 + 1] = -values[(i + 3) % values.size()];
+    }
+    fs::path const path = rig.temp.path() / "float.wav";
+    {
+        std::string bytes = test::wav_header(3, 2, RATE, 32, uint32_t(samples.size() * sizeof(float)));
+        bytes.append(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float));
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    rig.player->handle(Play { "mine", path, 1.0f });
+    auto const out = rig.pull(frames);
+    ASSERT_EQ(out.size(), samples.size());
+    size_t off_step = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        float const nearest = float(std::round(double(samples[i]) * 32767.0) / 32767.0);
+        if (std::fabs(out[i] - nearest) > 1e-7f)
+            ++off_step;
+    }
+    EXPECT_EQ(off_step, 0u);
 }
 
 TEST(MoodPlayer, LongFilesAreDecodedAsTheyPlay)

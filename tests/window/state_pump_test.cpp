@@ -14,12 +14,15 @@ struct World {
     utils::config::AppConfig config;
     std::uint64_t themes_revision = 0;
     std::uint64_t colours_revision = 0;
-    std::vector<Value> notices;
+    std::vector<utils::notice::Notice> notices;
     std::uint64_t refresh = 0;
     std::uint64_t update_revision = 0;
     std::uint64_t log_generation = 0;
     std::vector<engine::EngineReply> replies;
     std::optional<std::pair<bool, bool>> mood_mute;
+    // What the device cache gives on the next pass.
+    std::optional<Value> devices;
+    int device_checks = 0;
     std::vector<std::pair<std::string, Value>> pushed;
 
     sp::StatePump pump()
@@ -42,6 +45,10 @@ struct World {
             state.set("is_muted", mood_mute->first);
             return state;
         };
+        s.changed_output_devices = [this] {
+            ++device_checks;
+            return std::exchange(devices, std::nullopt);
+        };
         s.drain_replies = [this] { return std::exchange(replies, {}); };
         return sp::StatePump(std::move(s), [this](std::string_view event, const Value& data) {
             pushed.emplace_back(std::string(event), data);
@@ -59,11 +66,20 @@ struct World {
 
 using Events = std::vector<std::string>;
 
+utils::notice::Notice notice(std::uint64_t id, std::string message, std::optional<utils::notice::NoticeAction> action = {})
+{
+    utils::notice::Notice made;
+    made.id = id;
+    made.message = std::move(message);
+    made.action = std::move(action);
+    return made;
+}
+
 TEST(StatePump, NothingIsPushedBeforeTheSnapshotNorAfterItUnlessSomethingMoved)
 {
     World world;
     auto pump = world.pump();
-    world.notices.push_back(Value("early"));
+    world.notices.push_back(notice(1, "early"));
     world.log_generation = 5;
     pump.pass();
     EXPECT_TRUE(world.pushed.empty());
@@ -88,15 +104,17 @@ TEST(StatePump, EveryStateMovedAtOnceIsPushedInOrder)
     world.config.start_hidden = !world.config.start_hidden;
     world.themes_revision = 1;
     world.colours_revision = 1;
-    world.notices.push_back(Value("n"));
+    world.notices.push_back(notice(1, "n"));
     world.replies.push_back(engine::KeyPressed { "KeyA" });
     world.refresh = 1;
     world.update_revision = 1;
     world.log_generation = 1;
+    world.devices = Value::array();
+    world.mood_mute = std::pair { true, false };
     pump.pass();
     EXPECT_EQ(world.events(),
         (Events { "config", "savedThemes", "themesConfig", "notices", "keyState", "refresh", "update",
-            "logGeneration" }));
+            "logGeneration", "outputDevices", "mood" }));
 }
 
 TEST(StatePump, TheMoodIsPushedWhenItsMuteMoves)
@@ -201,6 +219,60 @@ TEST(StatePump, PackAndDeviceRepliesOnlyReachTheLog)
     pump.pass();
     EXPECT_EQ(world.events(), Events {});
     EXPECT_EQ(pump.key_state().last_key, "");
+}
+
+TEST(StatePump, OnlyFilesOfNoticesGivenToThePageCanBeShown)
+{
+    World world;
+    auto pump = world.pump();
+    world.notices.push_back(notice(7, "Saved.", utils::notice::ShowFile { "/data/look.kxtheme" }));
+    pump.pass();
+    EXPECT_EQ(pump.notice_file(7), std::nullopt) << "not given to the page yet";
+
+    pump.snapshot("v");
+    world.notices.push_back(notice(8, "Nothing to undo.", utils::notice::Undo {}));
+    world.notices.push_back(notice(9, "Plain."));
+    pump.pass();
+    ASSERT_EQ(world.pushed.size(), 1u);
+    auto& list = world.pushed[0].second;
+    ASSERT_EQ(list.items().size(), 3u);
+    EXPECT_EQ(list.items()[0].find("action")->as_string(), "show_file");
+    EXPECT_EQ(list.items()[0].find("path"), nullptr) << "the path stays in the back end";
+    EXPECT_EQ(pump.notice_file(7), std::filesystem::path("/data/look.kxtheme"));
+    for (std::uint64_t other : { 8u, 9u, 10u })
+        EXPECT_EQ(pump.notice_file(other), std::nullopt) << other;
+
+    // The oldest are forgotten once many more came.
+    for (std::uint64_t id = 100; id < 100 + sp::StatePump::KEPT_NOTICE_FILES; ++id)
+        world.notices.push_back(notice(id, "Saved.", utils::notice::ShowFile { "/data/" + std::to_string(id) }));
+    pump.pass();
+    EXPECT_EQ(pump.notice_file(7), std::nullopt);
+    EXPECT_EQ(pump.notice_file(100), std::filesystem::path("/data/100"));
+}
+
+TEST(StatePump, DevicesThatComeAndGoArePushedOnceThePageIsThere)
+{
+    World world;
+    auto pump = world.pump();
+    // The cache follows the devices before the page asks, but nothing goes out.
+    world.devices = Value::array();
+    pump.pass();
+    EXPECT_EQ(world.device_checks, 1);
+    EXPECT_TRUE(world.pushed.empty());
+
+    pump.snapshot("v");
+    auto speakers = Value::object();
+    speakers.set("name", "Speakers");
+    auto list = Value::array();
+    list.push(speakers);
+    world.devices = list;
+    pump.pass();
+    ASSERT_EQ(world.pushed.size(), 1u);
+    EXPECT_EQ(world.pushed[0].first, "outputDevices");
+    EXPECT_EQ(world.pushed[0].second.items()[0].find("name")->as_string(), "Speakers");
+    world.pushed.clear();
+    pump.pass();
+    EXPECT_EQ(world.events(), Events {});
 }
 
 } // namespace

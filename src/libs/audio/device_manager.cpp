@@ -200,4 +200,30 @@ Result<void> DeviceCache::refresh()
     return utils::ok();
 }
 
+void DeviceCache::follow_host(std::function<void()> changed)
+{
+    m_manager.host().watch_devices([this, changed = std::move(changed)] {
+        m_host_changed.store(true);
+        if (changed)
+            changed();
+    });
+}
+
+std::optional<std::vector<AudioDeviceInfo>> DeviceCache::take_host_change()
+{
+    if (!m_host_changed.exchange(false))
+        return std::nullopt;
+    std::optional<std::vector<AudioDeviceInfo>> before;
+    {
+        std::lock_guard lock(m_output.mutex);
+        before = m_output.devices;
+    }
+    if (!before || refresh().is_error())
+        return std::nullopt;
+    std::lock_guard lock(m_output.mutex);
+    if (m_output.devices == before)
+        return std::nullopt;
+    return m_output.devices;
+}
+
 } // namespace libs::audio::device_manager

@@ -10,7 +10,9 @@
 #include "platform/audio_output.h"
 #include "utils/result.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -62,6 +64,14 @@ public:
     utils::Result<std::vector<AudioDeviceInfo>> get_output_devices();
     utils::Result<void> refresh();
 
+    // From now on every device the host sees come or go marks the cache
+    // stale and calls `changed` (on the host's thread: it must return at once).
+    void follow_host(std::function<void()> changed);
+    // After such a change: refreshes the lists and gives the output list when
+    // it now differs. None when nothing changed, nothing was cached yet (the
+    // first use lists afresh) or the refresh failed (logged; the old lists stay).
+    std::optional<std::vector<AudioDeviceInfo>> take_host_change();
+
 private:
     struct Cell {
         std::mutex mutex;
@@ -70,6 +80,7 @@ private:
     DeviceManager m_manager;
     Cell m_output;
     Cell m_input;
+    std::atomic<bool> m_host_changed { false };
 };
 
 } // namespace libs::audio::device_manager

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <numeric>
 
 namespace libs::audio::mood_mixer {
@@ -55,7 +54,7 @@ MoodSink::MoodSink(engine::AudioFileReader reader, std::uint32_t rate, float vol
         block_out = m_out_block;
     }
     m_capacity = m_exhausted ? PLAIN_BLOCK : std::max<std::size_t>(m_rate / 2, block_out * 3);
-    m_ring = std::make_unique<float[]>(m_capacity * 2);
+    m_ring = std::make_unique<engine::PackSample[]>(m_capacity * 2);
     m_target.store(clamp_volume(volume));
     m_gain = m_target.load();
 }
@@ -129,9 +128,8 @@ bool MoodSink::fill()
         std::size_t const frames = m_block.size() / 2;
         std::size_t const at = std::size_t(written % m_capacity);
         std::size_t const first = std::min(frames, m_capacity - at);
-        std::memcpy(&m_ring[at * 2], m_block.data(), first * 2 * sizeof(float));
-        if (first < frames)
-            std::memcpy(&m_ring[0], m_block.data() + first * 2, (frames - first) * 2 * sizeof(float));
+        std::transform(m_block.begin(), m_block.begin() + std::ptrdiff_t(first * 2), &m_ring[at * 2], engine::to_pack_sample);
+        std::transform(m_block.begin() + std::ptrdiff_t(first * 2), m_block.end(), &m_ring[0], engine::to_pack_sample);
         m_written.store(written + frames, std::memory_order_release);
     }
     return !m_exhausted;
@@ -148,8 +146,8 @@ void MoodSink::mix_into(float* out, std::size_t frames) noexcept
     for (std::size_t i = 0; i < count; ++i) {
         if (m_gain != target)
             m_gain = m_gain < target ? std::min(target, m_gain + step) : std::max(target, m_gain - step);
-        out[i * 2] += m_ring[at * 2] * m_gain;
-        out[i * 2 + 1] += m_ring[at * 2 + 1] * m_gain;
+        out[i * 2] += engine::from_pack_sample(m_ring[at * 2]) * m_gain;
+        out[i * 2 + 1] += engine::from_pack_sample(m_ring[at * 2 + 1]) * m_gain;
         if (++at == m_capacity)
             at = 0;
     }

@@ -4,7 +4,7 @@
 //
 // Files are streamed: a feeder thread owned by the mixer decodes each sink's
 // file a block at a time (converted to the mixer's rate when it differs) into
-// a ring of about half a second (three seconds for a file at another rate,
+// a ring of 16-bit samples of about half a second (three seconds for a file at another rate,
 // which is converted a second at a time) that the audio callback reads, so a sound of
 // an hour costs no more memory than a short one. At the end of the file the
 // feeder starts over at its first sample with nothing in between.
@@ -15,6 +15,7 @@
 // mood player thread once the callback can no longer see it.
 
 #include "media/decoder.h"
+#include "media/pack_audio.h"
 #include "platform/audio_output.h"
 #include "utils/result.h"
 
@@ -71,7 +72,9 @@ private:
     std::vector<float> m_scratch;
     bool m_exhausted = false;
 
-    std::unique_ptr<float[]> m_ring;
+    // Stereo frames as 16-bit samples, half the memory of floats (as a
+    // loaded pack holds its audio); turned back while mixing.
+    std::unique_ptr<engine::PackSample[]> m_ring;
     std::size_t m_capacity = 0; // frames
     std::atomic<std::uint64_t> m_written { 0 };
     std::atomic<std::uint64_t> m_read { 0 };

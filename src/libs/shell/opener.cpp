@@ -43,4 +43,11 @@ utils::Result<void> open_folder(const std::filesystem::path& folder)
     return platform::open_path(folder);
 }
 
+utils::Result<void> show_file(const std::filesystem::path& file)
+{
+    if (auto recording = recording_file())
+        return record(*recording, file.string());
+    return platform::show_file(file);
+}
+
 } // namespace libs::shell::opener

@@ -1,7 +1,7 @@
 #pragma once
-// Hands an address or a folder to another program (browser, file manager).
-// Test builds started with CLACKWAVE_TEST_OPENED=<file> append the address
-// or folder to that file as one line instead. Any thread.
+// Hands an address, a folder or a file to another program (browser, file
+// manager). Test builds started with CLACKWAVE_TEST_OPENED=<file> append the
+// address, folder or file to that file as one line instead. Any thread.
 
 #include "utils/result.h"
 
@@ -12,5 +12,7 @@ namespace libs::shell::opener {
 
 utils::Result<void> open_uri(std::string_view uri);
 utils::Result<void> open_folder(const std::filesystem::path& folder);
+// The file selected in the file manager (its folder where none selects).
+utils::Result<void> show_file(const std::filesystem::path& file);
 
 } // namespace libs::shell::opener

@@ -108,6 +108,19 @@ Value ambiance_value(const state::ambiance::AmbianceState& state)
     return object;
 }
 
+Value device_list_value(const std::vector<audio::device_manager::AudioDeviceInfo>& devices)
+{
+    auto list = Value::array();
+    for (const auto& device : devices) {
+        auto item = Value::object();
+        item.set("id", device.id);
+        item.set("name", device.name);
+        item.set("is_default", device.is_default);
+        list.push(std::move(item));
+    }
+    return list;
+}
+
 Sources program_sources(std::function<std::vector<engine::EngineReply>()> drain_replies)
 {
     Sources sources;
@@ -117,12 +130,7 @@ Sources program_sources(std::function<std::vector<engine::EngineReply>()> drain_
     sources.saved_themes = saved_themes_value;
     sources.themes_config_revision = [] { return std::uint64_t { utils::theme::THEMES_CONFIG_GENERATION.load() }; };
     sources.themes_config = [] { return utils::theme::themes_config_snapshot().serialize(); };
-    sources.take_notices = [] {
-        std::vector<Value> out;
-        for (auto& notice : utils::notice::take_notices())
-            out.push_back(notice_value(notice));
-        return out;
-    };
+    sources.take_notices = [] { return utils::notice::take_notices(); };
     sources.refresh_counter = [] { return std::uint64_t { state::app::REFRESH_COUNTER.load() }; };
     sources.update_revision = [] { return libs::online::UPDATE_STATE_GENERATION.load(); };
     sources.update_state = [] { return libs::online::update_state_value(); };
@@ -136,6 +144,12 @@ Sources program_sources(std::function<std::vector<engine::EngineReply>()> drain_
     sources.mood_state = [] {
         auto state = state::ambiance::snapshot();
         return state ? ambiance_value(*state) : Value();
+    };
+    sources.changed_output_devices = []() -> std::optional<Value> {
+        auto devices = audio::device_manager::DeviceCache::global().take_host_change();
+        if (!devices)
+            return std::nullopt;
+        return device_list_value(*devices);
     };
     sources.drain_replies = std::move(drain_replies);
     return sources;
@@ -220,6 +234,14 @@ void StatePump::drain_replies()
     m_keys_moved = true;
 }
 
+std::optional<std::filesystem::path> StatePump::notice_file(std::uint64_t id) const
+{
+    for (const auto& [noticed, path] : m_notice_files)
+        if (noticed == id)
+            return path;
+    return std::nullopt;
+}
+
 void StatePump::push(std::string_view event, const Value& data)
 {
     if (m_started)
@@ -229,6 +251,10 @@ void StatePump::push(std::string_view event, const Value& data)
 void StatePump::pass()
 {
     drain_replies();
+    // Before the log's generation is read: a refresh writes lines.
+    std::optional<Value> devices;
+    if (m_sources.changed_output_devices)
+        devices = m_sources.changed_output_devices();
     if (!m_started)
         return;
 
@@ -250,8 +276,16 @@ void StatePump::pass()
     }
     if (auto notices = m_sources.take_notices(); !notices.empty()) {
         auto list = Value::array();
-        for (auto& notice : notices)
-            list.push(std::move(notice));
+        for (auto& notice : notices) {
+            list.push(notice_value(notice));
+            if (!notice.action)
+                continue;
+            if (auto* file = std::get_if<utils::notice::ShowFile>(&*notice.action)) {
+                m_notice_files.emplace_back(notice.id, file->path);
+                if (m_notice_files.size() > KEPT_NOTICE_FILES)
+                    m_notice_files.pop_front();
+            }
+        }
         m_push("notices", list);
     }
     if (m_keys_moved) {
@@ -275,6 +309,8 @@ void StatePump::pass()
         data.set("generation", Value::from_u64(generation));
         m_push("logGeneration", data);
     }
+    if (devices)
+        m_push("outputDevices", *devices);
     // The mood mute moved outside the page (tray, key-sound mute, microphone).
     if (m_sources.mood_mute) {
         if (auto mute = m_sources.mood_mute(); mute && mute != m_mood_mute) {

@@ -5,7 +5,8 @@
 // generation. It replaces a ticking watcher: every change raises the change
 // signal, the windowed app runs one pass() on the interface thread, and a
 // pass pushes only what moved, in this order: config, savedThemes,
-// themesConfig, notices, keyState, refresh, update, logGeneration.
+// themesConfig, notices, keyState, refresh, update, logGeneration,
+// outputDevices, mood.
 //
 // Engine replies are read by one thread (ReplyReader) that blocks on the
 // reply channel and hands them over; a pass drains them, writes pack and
@@ -13,6 +14,7 @@
 //
 // Everything but ReplyReader's thread runs on the interface thread.
 
+#include "libs/audio/device_manager.h"
 #include "libs/audio/engine/engine.h"
 #include "state/ambiance.h"
 #include "state/keyboard.h"
@@ -22,6 +24,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -49,7 +52,7 @@ struct Sources {
     std::function<Value()> saved_themes;
     std::function<std::uint64_t()> themes_config_revision;
     std::function<Value()> themes_config;
-    std::function<std::vector<Value>()> take_notices;
+    std::function<std::vector<utils::notice::Notice>()> take_notices;
     std::function<std::uint64_t()> refresh_counter;
     std::function<std::uint64_t()> update_revision;
     std::function<Value()> update_state;
@@ -58,6 +61,10 @@ struct Sources {
     // its whole record is read only when that moved.
     std::function<std::optional<std::pair<bool, bool>>()> mood_mute;
     std::function<Value()> mood_state;
+    // The output devices when a device came or went since the last call and
+    // the list is now another; none otherwise. Asked on every pass, also
+    // before the snapshot, so the list the page asks for is current.
+    std::function<std::optional<Value>()> changed_output_devices;
     // Engine replies waiting since the last drain, oldest first.
     std::function<std::vector<audio::engine::EngineReply>()> drain_replies;
 };
@@ -69,6 +76,7 @@ Value config_snapshot(std::uint64_t revision, const utils::config::AppConfig& co
 Value key_state_value(const state::keyboard::KeyboardState& state);
 Value notice_value(const utils::notice::Notice& notice);
 Value ambiance_value(const state::ambiance::AmbianceState& state);
+Value device_list_value(const std::vector<audio::device_manager::AudioDeviceInfo>& devices);
 
 using PushSink = std::function<void(std::string_view event, const Value& data)>;
 
@@ -87,6 +95,13 @@ public:
     void push(std::string_view event, const Value& data);
 
     const state::keyboard::KeyboardState& key_state() const { return m_keys; }
+    // The file that a notice pushed to the page offers to show; none for
+    // any other id. The page names a notice only by its id.
+    std::optional<std::filesystem::path> notice_file(std::uint64_t id) const;
+
+    // How many notices with a file are remembered: far more than the page
+    // shows at once.
+    static constexpr std::size_t KEPT_NOTICE_FILES = 64;
 
 private:
     void drain_replies();
@@ -104,6 +119,8 @@ private:
     std::optional<std::pair<bool, bool>> m_mood_mute;
     state::keyboard::KeyboardState m_keys;
     bool m_keys_moved = false;
+    // Oldest first.
+    std::deque<std::pair<std::uint64_t, std::filesystem::path>> m_notice_files;
 };
 
 // The one reader of the engine's reply channel: a thread that sleeps in the

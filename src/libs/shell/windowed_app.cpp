@@ -1,5 +1,6 @@
 #include "libs/shell/windowed_app.h"
 
+#include "libs/audio/device_manager.h"
 #include "libs/audio/engine/engine.h"
 #include "libs/deep_link.h"
 #include "libs/input_manager.h"
@@ -98,6 +99,8 @@ void WindowedApp::start(const BridgeFactory& bridge)
         state_pump::program_sources([this] { return m_replies->drain(); }),
         [this](std::string_view event, const utils::json::Value& data) { push(event, data); });
     m_bridge = bridge(*this);
+    // Output devices that come and go reach the page through the pump.
+    audio::device_manager::DeviceCache::global().follow_host(&utils::change_signal::notify);
 
     window_controller::Actions actions;
     actions.close = [this] { close(); };

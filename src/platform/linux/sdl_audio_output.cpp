@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -56,10 +57,21 @@ public:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Clackwave");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Clackwave");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0)
             return Error(SDL_GetError());
+        // Also drops what the first listing queued before it was there.
+        SDL_SetEventFilter(&filter_event, this);
         m_ready = true;
         return utils::ok();
+    }
+
+    // SDL sees devices come and go once its audio runs, which the first use
+    // of the host starts; starting it here could block the caller (the
+    // interface thread) behind a stream that is opening.
+    void watch_devices(std::function<void()> changed) override
+    {
+        std::lock_guard lock(m_watch_mutex);
+        m_watcher = std::move(changed);
     }
 
     Result<std::vector<std::string>> list(int capture)
@@ -165,8 +177,27 @@ public:
     }
 
 private:
+    // SDL's hot-plug thread pushes SDL_AUDIODEVICEADDED and ..REMOVED (also
+    // when SDL's audio starts anew) into an event queue that nothing here
+    // reads: the filter takes each as it is pushed, holding SDL's locks, and
+    // keeps every event out of the queue.
+    static int filter_event(void* user, SDL_Event* event)
+    {
+        if (event->type == SDL_AUDIODEVICEADDED || event->type == SDL_AUDIODEVICEREMOVED) {
+            auto* self = static_cast<SdlHost*>(user);
+            std::lock_guard lock(self->m_watch_mutex);
+            if (self->m_watcher)
+                self->m_watcher();
+        }
+        return 0;
+    }
+
     bool m_ready = false;
     unsigned m_generation = 0;
+    // Apart from `mutex`: the filter runs on SDL's thread inside SDL's locks,
+    // which a holder of `mutex` may be waiting for.
+    std::mutex m_watch_mutex;
+    std::function<void()> m_watcher;
 };
 
 // Never destroyed: streams on other threads may outlive static teardown.

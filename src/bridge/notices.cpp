@@ -1,0 +1,24 @@
+// notices.*: the toasts' buttons.
+#include "bridge/bridge.h"
+
+#include "libs/shell/opener.h"
+#include "state/log_export.h"
+
+namespace bridge::notices {
+
+utils::Result<Value> show_file(WindowedApp& app, const Value& params)
+{
+    // Only a file the back end attached to a notice it pushed: the page
+    // names the notice, never a path.
+    const Value* id = params.find("id");
+    std::optional<std::filesystem::path> file;
+    if (id->number_kind() == utils::json::NumberKind::Unsigned)
+        file = app.pump().notice_file(id->as_u64_bits());
+    if (!file)
+        return utils::Error("This notice has no file to show.");
+    // The file manager is reached over D-Bus, which may wait.
+    app.run_job([path = file->string()] { utils::log_buffer::reveal_log_file(path, &libs::shell::opener::show_file); });
+    return Value();
+}
+
+} // namespace bridge::notices
