@@ -1,6 +1,7 @@
 // log.*: lines the page writes to the program's log.
 #include "bridge/bridge.h"
 
+#include "libs/shell/opener.h"
 #include "state/log_export.h"
 #include "state/trace.h"
 #include "utils/log.h"
@@ -63,10 +64,11 @@ utils::Result<Value> set_verbose(WindowedApp&, const Value& params)
     return Value();
 }
 
-utils::Result<Value> export_file(WindowedApp&, const Value&)
+utils::Result<Value> export_file(WindowedApp& app, const Value&)
 {
     auto path = TRY(utils::log_buffer::export_logs());
-    utils::log_buffer::reveal_log_file(path);
+    // Starting the file manager is not the interface thread's to wait on.
+    app.run_job([path] { utils::log_buffer::reveal_log_file(path, &libs::shell::opener::show_file); });
     auto result = Value::object();
     result.set("path", path);
     return result;

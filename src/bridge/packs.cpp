@@ -4,6 +4,7 @@
 #include "libs/audio/engine/engine.h"
 #include "libs/audio/soundpack_reload.h"
 #include "libs/shell/file_tokens.h"
+#include "libs/shell/opener.h"
 #include "libs/soundpack_import.h"
 #include "state/app.h"
 #include "state/config.h"
@@ -262,7 +263,7 @@ utils::Result<Value> open_folder(WindowedApp&, const Value& params)
     utils::log::info("   Normalized path: {}", std::filesystem::path(folder).string());
     if (!readable(folder))
         return utils::Error("Soundpack folder does not exist: " + folder);
-    if (auto shown = utils::path::reveal_in_explorer(folder); shown.is_error())
+    if (auto shown = libs::shell::opener::open_folder(folder); shown.is_error())
         return utils::Error("Failed to open soundpack folder: " + shown.error().message());
     return Value();
 }
@@ -276,7 +277,7 @@ utils::Result<Value> open_kind_folder(WindowedApp&, const Value& params)
         auto folder = state::paths::custom_soundpacks_dir() / kind;
         std::error_code error;
         std::filesystem::create_directories(folder, error);
-        (void)utils::path::reveal_in_explorer(folder.string());
+        (void)libs::shell::opener::open_folder(folder);
         return Value();
     }
     if (place != "built_in")
@@ -285,14 +286,14 @@ utils::Result<Value> open_kind_folder(WindowedApp&, const Value& params)
     auto folder = root / kind;
     utils::log::info("🔍 Opening built-in {} soundpacks folder: {}", kind, folder.string());
     if (readable(folder)) {
-        (void)utils::path::reveal_in_explorer(folder.string());
+        (void)libs::shell::opener::open_folder(folder);
         return Value();
     }
     utils::log::info("❌ Built-in {} soundpacks directory not found: {}", kind, folder.string());
     utils::log::info("   This might be expected on Linux installations.");
     utils::log::info("   Trying parent directory instead...");
     if (readable(root))
-        (void)utils::path::reveal_in_explorer(root.string());
+        (void)libs::shell::opener::open_folder(root);
     else
         utils::log::info("❌ Soundpacks root directory also not found: {}", root.string());
     return Value();

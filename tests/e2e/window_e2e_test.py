@@ -204,6 +204,19 @@ class PageTest(WindowTest):
         wait_until(lambda: self.layout.opened.exists()
                    and info["working_dir"] in self.layout.opened.read_text().splitlines(), what="the opened folder")
 
+    def test_the_log_export_and_a_pack_folder_go_to_the_file_manager(self):
+        def opened():
+            return self.layout.opened.read_text().splitlines() if self.layout.opened.exists() else []
+        exported = self.call("log.export")
+        self.assertTrue(exported["ok"], exported)
+        path = exported["result"]["path"]
+        self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
+        wait_until(lambda: path in opened(), what="the exported log handed to the file manager")
+        pack = self.call("packs.list")["result"]["soundpacks"][0]["id"]
+        self.assertTrue(self.call("packs.openFolder", {"id": pack})["ok"])
+        wait_until(lambda: any(line.endswith(pack) for line in opened()), what="the pack's folder")
+        self.assertFalse(self.call("packs.openFolder", {"id": "../../etc"})["ok"])
+
     def test_the_logo_shows_a_key_press(self):
         reply = self.call("settings.setSwitch", {"key": "play_on_screen_keyboard", "value": True})
         self.assertTrue(reply["ok"], reply)
