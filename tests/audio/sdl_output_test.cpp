@@ -148,8 +148,10 @@ TEST_F(DiskDriver, AWakeThatFindsNoDeviceIsTriedAgainWhileSoundWaits)
     auto const later = m_dir / "later" / "out.raw";
     m_env.set("SDL_DISKAUDIOFILE", later.string());
     Level level;
-    stream->wake();
+    // The sound waits before the wake, so the watcher's first retry already
+    // finds it waiting, however late this thread runs.
     ASSERT_TRUE(mixer.start(level.voice()));
+    stream->wake();
 
     // Once it can be, the waiting sound comes out, whole.
     fs::create_directory(later.parent_path());
