@@ -14,6 +14,19 @@ def free_port():
         return s.getsockname()[1]
 
 
+
+def poll(predicate, timeout, timed_out):
+    """Asks `predicate` every 50 ms until it gives a true value, which it
+    returns; raises what `timed_out` makes once `timeout` seconds have gone."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise timed_out()
+        time.sleep(0.05)
+
 class WebDriverError(Exception):
     pass
 
@@ -99,14 +112,8 @@ class Driver:
 
     def wait_for(self, script, timeout=30, *args):
         """Waits until the script returns a true value; returns it."""
-        deadline = time.monotonic() + timeout
-        while True:
-            value = self.execute(script, *args)
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise WebDriverError(f"timed out waiting for: {script}")
-            time.sleep(0.05)
+        return poll(lambda: self.execute(script, *args), timeout,
+                    lambda: WebDriverError(f"timed out waiting for: {script}"))
 
     def quit(self):
         if self.session:

@@ -14,12 +14,11 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from webdriver import Driver, WebDriverError  # noqa: E402
+from webdriver import Driver, WebDriverError, poll  # noqa: E402
 
 STAGE = Path(os.environ.get("CW_STAGE_DIR", "build-test/stage"))
 WATCHER = os.environ.get("CW_SNI_WATCHER", "")
@@ -28,14 +27,7 @@ WAIT = 30
 
 
 def wait_until(predicate, timeout=WAIT, what="condition"):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.05)
+    return poll(predicate, timeout, lambda: AssertionError(f"timed out waiting for {what}"))
 
 
 def process_running(pid):

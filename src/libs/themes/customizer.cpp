@@ -93,8 +93,7 @@ bool usable_image_reference(const std::string& value)
         return true;
     if (trimmed.starts_with("https://"))
         return trimmed.size() > 8;
-    return trimmed.starts_with(utils::custom_images::REFERENCE_PREFIX)
-        && utils::custom_images::custom_image_path("/", trimmed).has_value();
+    return utils::custom_images::custom_image_path("/", trimmed).has_value();
 }
 
 LookEdit logo_edit(LogoChange change)
