@@ -1,11 +1,13 @@
 #include "state/manifest.h"
 
+#include "platform/file.h"
 #include "platform/os_info.h"
 #include "state/json_store.h"
 #include "state/paths.h"
 #include "utils/json/json.h"
 #include "utils/json/record_reader.h"
 #include "utils/log.h"
+#include "utils/text.h"
 #include "utils/version.h"
 
 #include <fmt/format.h>
@@ -198,17 +200,32 @@ AppManifest AppManifest::load_or_create_at(const fs::path& file, AppManifest (*f
             utils::log::warn("❌ Failed to create manifest.json: {}", saved.error().message());
         return manifest;
     }
+    // Damaged contents are kept under another name before a fresh record
+    // takes the file's place; a file that cannot be read at all is left as it
+    // is, and this run goes on with a fresh record it does not save.
     auto replace = [&](std::string_view line, std::string_view cause) {
         utils::log::warn(fmt::runtime(line), cause);
         auto manifest = fresh();
+        auto aside = json_store::set_aside_damaged_file(file);
+        if (auto* failed = std::get_if<json_store::SetAsideFailed>(&aside)) {
+            utils::log::warn("   Could not set the damaged manifest aside, so it is left as it is: {}", failed->message);
+            return manifest;
+        }
+        if (auto* moved = std::get_if<json_store::SetAsideMoved>(&aside))
+            utils::log::warn("   The damaged manifest was kept at: {}", utils::path::display(moved->path));
         if (auto saved = manifest.save_to(file); saved.is_error())
             utils::log::warn("❌ Failed to create new manifest: {}", saved.error().message());
         return manifest;
     };
-    auto text = utils::path::read_text_file(file.string());
-    if (text.is_error())
-        return replace("❌ Failed to read manifest.json: {}", text.error().message());
-    auto decoded = from_json_text(*text);
+    auto bytes = platform::read_file(file);
+    if (bytes.is_error()) {
+        utils::log::warn("❌ Failed to read manifest.json: {}", bytes.error().message());
+        utils::log::warn("   It is left as it is; this run uses a fresh manifest it does not save.");
+        return fresh();
+    }
+    if (!utils::text::is_valid_utf8(*bytes))
+        return replace("❌ Failed to read manifest.json: {}", "stream did not contain valid UTF-8");
+    auto decoded = from_json_text(*bytes);
     if (decoded.is_error())
         return replace("❌ Failed to parse manifest.json: {}", decoded.error().message());
     utils::log::info("✅ Loaded app manifest from {}", utils::path::display(file));

@@ -136,7 +136,7 @@ TEST(Manifest, AcceptedForms)
     }
 }
 
-TEST(Manifest, DamagedFilesAreReplaced)
+TEST(Manifest, DamagedFilesAreSetAsideAndReplaced)
 {
     std::string no_platform = fixed_text();
     no_platform.replace(no_platform.find(",\n    \"platform\": \"linux\""), 25, "");
@@ -163,9 +163,11 @@ TEST(Manifest, DamagedFilesAreReplaced)
         auto generation = utils::log_buffer::LOG_GENERATION.load();
         EXPECT_EQ(AppManifest::load_or_create_at(file, &fresh), fixed());
         auto lines = log_since(generation);
-        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1], "   The damaged manifest was kept at: " + (dir / "manifest.json.corrupt").string());
         EXPECT_EQ(test::read_file(file), fixed_text());
+        EXPECT_EQ(test::read_file(dir / "manifest.json.corrupt"), c.content);
     }
 }
 
@@ -178,7 +180,9 @@ TEST(Manifest, FailedSavesAreLoggedAndTheStartGoesOn)
     auto lines = log_since(generation);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rfind("❌ Failed to read manifest.json: ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("❌ Failed to create new manifest: Failed to write manifest file: ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1], "   It is left as it is; this run uses a fresh manifest it does not save.");
+    EXPECT_TRUE(fs::is_directory(dir / "data/manifest.json"));
+    EXPECT_FALSE(fs::exists(dir / "data/manifest.json.corrupt"));
 
     test::write_file(dir / "blocked", "");
     generation = utils::log_buffer::LOG_GENERATION.load();
