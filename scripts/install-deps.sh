@@ -16,8 +16,9 @@ PACKAGES=(
   libsdl2-dev libpulse-dev libsoxr-dev libmp3lame-dev
   libx11-dev libxi-dev libxtst-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libgdk-pixbuf-2.0-dev webp-pixbuf-loader
-  # the page's fonts (copied beside the bundle)
+  # the page's fonts (Lato is copied beside the bundle)
   fonts-lato
+  fonts-noto-color-emoji   # the emoji of log lines and notices
   # services and tools the tests drive
   xvfb xauth x11-utils xdotool webkit2gtk-driver dbus dbus-x11 pulseaudio pulseaudio-utils
 )
