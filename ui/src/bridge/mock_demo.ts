@@ -145,6 +145,7 @@ export function run_demo(bridge: MockBridge, search: string): void {
   page_demo?.before?.(bridge);
   const demo = name ? (DEMOS[name] ?? page_demo?.after) : undefined;
   if (!demo) return;
+  if (name?.startsWith("bench-")) print_bench_figures();
   // ui.mounted comes once the first render is on screen, like the link pushes.
   const call = bridge.call.bind(bridge);
   bridge.call = (async (method: string, params: unknown) => {
@@ -152,4 +153,18 @@ export function run_demo(bridge: MockBridge, search: string): void {
     if (method === "ui.mounted") setTimeout(() => demo(bridge), 150);
     return result;
   }) as typeof bridge.call;
+}
+
+/** The bench figures also go to the console as one line, for a browser run
+ * without WebDriver (it prints console messages on its standard output). */
+function print_bench_figures(): void {
+  let figures: unknown = undefined;
+  Object.defineProperty(window, "__bench", {
+    configurable: true,
+    get: () => figures,
+    set: (value: unknown) => {
+      figures = value;
+      console.log(`__bench ${JSON.stringify(value)}`);
+    },
+  });
 }
