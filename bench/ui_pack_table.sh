@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The pack table with 500 packs in the engine users get (WebKitGTK, driven
-# through WebKitWebDriver and MiniBrowser on a private X display): time from
+# The pack table with 500 packs in the engine users get (WebKitGTK's
+# MiniBrowser on a private X display, painted as bench/ui_webkit.sh says): time from
 # the pack-cache refresh to 500 rows laid out, and each filter keystroke to
 # the end of its layout. Uses the mock build (no back end); prints figures.
 #   bench/ui_pack_table.sh

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The pages in the engine users get (WebKitGTK through WebKitWebDriver and
-# MiniBrowser on a private X display), with the mock build (no back end):
+# The pages in the engine users get (WebKitGTK's MiniBrowser on a private X
+# display, painted as bench/ui_webkit.sh says), with the mock build (no back end):
 # each route switch from the dock's click to the next frame; a 2 s drag of the
 # keyboard volume slider (engine commands and saves); the log viewer with a
 # full ring of 2,000 lines scrolled a step every frame for 2 s, a new line every

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Customize page in the engine users get (WebKitGTK, driven through
-# WebKitWebDriver and MiniBrowser on a private X display): the Themes tab
+# The Customize page in the engine users get (WebKitGTK's MiniBrowser on a
+# private X display, painted as bench/ui_webkit.sh says): the Themes tab
 # built with 200 saved themes, and a colour put on until the window shows it.
 # Uses the mock build (no back end); prints figures.
 #   bench/ui_themes_tab.sh
