@@ -25,7 +25,7 @@ export function ConfirmDeleteModal(props: { id: string; soundpack_name: string; 
             </div>
             <div class="flex-1">
               <div class="font-medium text-base-content mb-1">Are you sure you want to delete this soundpack?</div>
-              <div class="text-sm text-base-content/70 mb-3">
+              <div class="text-sm text-base-content/70 mb-3" style="overflow-wrap: anywhere;">
                 {`This action cannot be undone. The soundpack "${props.soundpack_name}" and all its files will be permanently removed.`}
               </div>
             </div>

@@ -162,7 +162,7 @@ export function SoundpackImportModal(props: { id: string; on_imported: () => voi
               </For>
             </div>
             <Show when={success_message() !== ""}>
-              <div class="alert alert-success alert-soft" role="status">
+              <div class="alert alert-success alert-soft" role="status" style="overflow-wrap: anywhere;">
                 {success_message()}
               </div>
             </Show>
