@@ -30,11 +30,23 @@ export function use_modal_focus(box: () => HTMLElement | undefined, on_escape: (
       first.focus();
     }
   };
+  const focus_first = () => (focusables()[0] ?? box())?.focus();
+  // A dialog that moves to its next step replaces the control that had the
+  // focus, which would leave it on the page behind (or on the box itself
+  // while a step shows no control): give it to the step's last control, the
+  // one that goes on ("Done"), never to one that undoes the step.
+  const refocus = new MutationObserver(() => {
+    const active = document.activeElement;
+    if (active === null || active === document.body || active === box()) (focusables().at(-1) ?? box())?.focus();
+  });
   onMount(() => {
     document.addEventListener("keydown", on_key);
-    (focusables()[0] ?? box())?.focus();
+    const element = box();
+    if (element) refocus.observe(element, { childList: true, subtree: true });
+    focus_first();
   });
   onCleanup(() => {
+    refocus.disconnect();
     document.removeEventListener("keydown", on_key);
     if (before && document.contains(before)) before.focus();
   });
