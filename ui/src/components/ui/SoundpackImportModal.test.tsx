@@ -82,6 +82,25 @@ describe("SoundpackImportModal", () => {
     expect(on_imported).not.toHaveBeenCalled();
   });
 
+  it("gives the focus back to Select file when a run that took it away ends", async () => {
+    const { dialog, start, run_steps, bridge } = setup();
+    const select = within(dialog).getByText("Select file").closest("button")!;
+    bridge.file_choices.push({ token: "z1", file_name: "x.zip" }, { token: "z2", file_name: "y.zip" });
+    bridge.fail_next("packs.checkZip", "Invalid file: ZIP file is empty");
+    for (const finish of [() => run_steps(2), async () => (await run_steps(6), await vi.advanceTimersByTimeAsync(SUCCESS_SHOWN_MS))]) {
+      select.focus();
+      await start();
+      // The engine takes the focus off a focused button that becomes disabled.
+      const elsewhere = document.body.appendChild(document.createElement("input"));
+      elsewhere.focus();
+      elsewhere.remove();
+      expect(document.activeElement).toBe(document.body);
+      await finish();
+      await settle();
+      expect(document.activeElement).toBe(within(dialog).getByText("Select file").closest("button"));
+    }
+  });
+
   it("Close clears a failed run; the corner button keeps it", async () => {
     const { dialog, start, run_steps, bridge, step_error } = setup();
     bridge.file_choices.push({ token: "z1", file_name: "x.zip" });

@@ -1,5 +1,5 @@
 import FolderArchive from "lucide-solid/icons/folder-archive";
-import { createSignal, For, Show } from "solid-js";
+import { createEffect, createSignal, For, on, Show } from "solid-js";
 import { BridgeError } from "../../bridge/client";
 import type { PackKindHint } from "../../bridge/protocol";
 import { use_interface } from "../../state/interface";
@@ -106,6 +106,17 @@ export function SoundpackImportModal(props: { id: string; on_imported: () => voi
     reset_import_state();
   };
 
+  // A run disables the buttons, and the engine takes the focus off a disabled
+  // one: when the run ends with the focus nowhere, give it back to the button
+  // that started it, so the keyboard goes on where it was.
+  let select_button: HTMLButtonElement | undefined;
+  createEffect(
+    on(is_importing, (importing) => {
+      const active = document.activeElement;
+      if (!importing && select_button?.closest("dialog")?.open && (active === null || active === document.body)) select_button.focus();
+    }, { defer: true }),
+  );
+
   const on_import_click = () =>
     spawn(async () => {
       try {
@@ -174,7 +185,7 @@ export function SoundpackImportModal(props: { id: string; on_imported: () => voi
               Close
             </button>
           </form>
-          <button class="btn btn-sm btn-neutral" disabled={is_importing()} onClick={on_import_click}>
+          <button class="btn btn-sm btn-neutral" ref={select_button} disabled={is_importing()} onClick={on_import_click}>
             <Show
               when={is_importing()}
               fallback={
