@@ -16,6 +16,7 @@ from window_e2e_test import ARTIFACTS, WindowTest, wait_until  # noqa: E402
 # One word, as a pack or theme name may well be.
 UNBROKEN = "Supercalifragilisticexpialidociouslyunbrokenpacknamewithoutanyspacesatall"
 THEME_NAME = "Unbrokenthemenamethatgoesonandonwithoutanyspaceatallxxxxxxxxxxxx"
+COLOURS_NAME = "Myverylongcoloursetnamewithoutspacesthatkeepsgoingandgoingforever"
 
 # Whether the element `inner` (a script expression) lies inside the element
 # `outer` from left to right, and `outer` shows no horizontal overflow.
@@ -75,6 +76,10 @@ class LongNamesTest(LayoutMixin, WindowTest):
                  "library_id": None, "library_checksum": None,
                  "created_at": "2026-01-01T00:00:00Z", "updated_at": "2026-01-01T00:00:00Z"}
         (layout.app / "data" / "saved_themes.json").write_text(json.dumps({"format": 1, "themes": [theme]}))
+        colours = {"id": "abc123", "name": COLOURS_NAME, "description": "", "css": "--color-primary: #3b82f6;",
+                   "created_at": "2026-01-01T00:00:00Z", "updated_at": "2026-01-01T00:00:00Z", "is_built_in": False}
+        (layout.app / "data" / "themes.json").write_text(json.dumps(
+            {"version": "1.0.0", "custom_themes": {"abc123": colours}, "last_updated": "2026-01-01T00:00:00Z"}))
 
     def row(self, name):
         return f"[...document.querySelectorAll('tbody tr')].find(r => r.innerText.includes('{name}'))"
@@ -121,6 +126,16 @@ class LongNamesTest(LayoutMixin, WindowTest):
         box = "document.querySelector('.modal-open .modal-box')"
         self.assert_inside(f"{box}.querySelector('h3')", box, "the theme's delete question")
         self.shoot("layout-delete-theme-long-name")
+        self.driver.execute("[...document.querySelectorAll('.modal-open button')].find(b => b.textContent.trim() === 'Cancel').click();")
+
+        # A colour set of the user's keeps its menu in the window.
+        self.driver.execute("[...document.querySelectorAll('.tab')].find(t => t.textContent.trim() === 'Colors')"
+                            ".querySelector('input').click();")
+        menu = f"document.querySelector('[aria-label=\"More for {COLOURS_NAME}\"]')"
+        wait_until(lambda: self.driver.execute(f"return !!{menu};"), what="the colour set")
+        self.driver.execute(f"{menu}.scrollIntoView({{block: 'center'}});")
+        self.assert_inside(menu, f"{menu}.closest('.tab-content')", "the colour set's menu")
+        self.shoot("layout-colour-set-long-name")
 
 
 class LongImportTextsTest(LayoutMixin, ImportTest):

@@ -18,7 +18,9 @@ import { ColorDots } from "./ColorDots";
 type Editor = { kind: "closed" } | { kind: "new" } | { kind: "edit"; id: string };
 
 const READY_ITEM = "btn btn-soft text-left pl-2 justify-start text-xs";
-const SET_BUTTON = "gap-3 flex btn btn-soft px-2 grow text-left justify-start";
+// "shrink": a button keeps its width by default, so a long name would push the
+// row's menu out of the window.
+const SET_BUTTON = "gap-3 flex btn btn-soft px-2 grow shrink text-left justify-start";
 
 /** The built-in colours and the user's own colour sets: put on, made, edited and deleted. */
 export function ColorsTab() {
