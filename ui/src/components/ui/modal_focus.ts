@@ -62,3 +62,9 @@ export function show_dialog(id: string): void {
 export function blur_active(): void {
   (document.activeElement as HTMLElement | null)?.blur?.();
 }
+
+/** Keyboard use of a menu entry that is a link without an address (it takes
+ * the focus by its tabindex): Enter chooses it, as a click does. */
+export function click_on_enter(event: KeyboardEvent): void {
+  if (event.key === "Enter") (event.currentTarget as HTMLElement).click();
+}
