@@ -43,8 +43,10 @@ export function ConfirmDeleteModal(props: { id: string; soundpack_name: string; 
           </div>
         </div>
       </div>
+      {/* For a click beside the box only: out of the Tab order, where its
+          focus would show nowhere (Escape closes). */}
       <form method="dialog" class="modal-backdrop">
-        <button>close</button>
+        <button tabindex="-1">close</button>
       </form>
     </dialog>
   );

@@ -101,6 +101,14 @@ describe("SoundpackImportModal", () => {
     }
   });
 
+  it("Tab never stops on the backdrop's button, which is for a click beside the box", async () => {
+    const { dialog } = setup();
+    within(dialog).getByText("Select file").closest("button")!.focus();
+    const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
+    await user.tab();
+    expect(document.activeElement?.textContent?.trim()).not.toBe("close");
+  });
+
   it("Close clears a failed run; the corner button keeps it", async () => {
     const { dialog, start, run_steps, bridge, step_error } = setup();
     bridge.file_choices.push({ token: "z1", file_name: "x.zip" });

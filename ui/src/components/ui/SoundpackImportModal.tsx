@@ -201,8 +201,10 @@ export function SoundpackImportModal(props: { id: string; on_imported: () => voi
           </button>
         </div>
       </div>
+      {/* The backdrop's button is for a click beside the box; out of the Tab
+          order, where its focus would show nowhere (Escape closes). */}
       <form method="dialog" class="modal-backdrop">
-        <button disabled={is_importing()} onClick={reset_import_state}>
+        <button tabindex="-1" disabled={is_importing()} onClick={reset_import_state}>
           close
         </button>
       </form>
