@@ -2,7 +2,7 @@ import { within } from "@solidjs/testing-library";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MethodName } from "../../bridge/protocol";
-import { render_in_interface, settle } from "../../test-utils";
+import { lose_focus, render_in_interface, settle } from "../../test-utils";
 import { show_dialog } from "./modal_focus";
 import { STEP_PAUSE_MS, SUCCESS_SHOWN_MS, SoundpackImportModal } from "./SoundpackImportModal";
 
@@ -90,10 +90,7 @@ describe("SoundpackImportModal", () => {
     for (const finish of [() => run_steps(2), async () => (await run_steps(6), await vi.advanceTimersByTimeAsync(SUCCESS_SHOWN_MS))]) {
       select.focus();
       await start();
-      // The engine takes the focus off a focused button that becomes disabled.
-      const elsewhere = document.body.appendChild(document.createElement("input"));
-      elsewhere.focus();
-      elsewhere.remove();
+      lose_focus();
       expect(document.activeElement).toBe(document.body);
       await finish();
       await settle();

@@ -1,11 +1,12 @@
 import FolderArchive from "lucide-solid/icons/folder-archive";
-import { createEffect, createSignal, For, on, Show } from "solid-js";
+import { createSignal, For, Show } from "solid-js";
 import { BridgeError } from "../../bridge/client";
 import type { PackKindHint } from "../../bridge/protocol";
 import { use_interface } from "../../state/interface";
 import { use_pack_cache_refresh } from "../../state/packs";
 import { component_signal, delay, spawn } from "../../utils/delay";
 import { push_log } from "../../utils/log";
+import { keep_focus_while_busy } from "./modal_focus";
 import { ProgressStep } from "./ProgressStep";
 
 export const IMPORT_STEPS: [label: string, has_detail: boolean][] = [
@@ -106,16 +107,8 @@ export function SoundpackImportModal(props: { id: string; on_imported: () => voi
     reset_import_state();
   };
 
-  // A run disables the buttons, and the engine takes the focus off a disabled
-  // one: when the run ends with the focus nowhere, give it back to the button
-  // that started it, so the keyboard goes on where it was.
   let select_button: HTMLButtonElement | undefined;
-  createEffect(
-    on(is_importing, (importing) => {
-      const active = document.activeElement;
-      if (!importing && select_button?.closest("dialog")?.open && (active === null || active === document.body)) select_button.focus();
-    }, { defer: true }),
-  );
+  keep_focus_while_busy(() => select_button, is_importing);
 
   const on_import_click = () =>
     spawn(async () => {

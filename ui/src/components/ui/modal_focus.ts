@@ -1,6 +1,6 @@
 // Keyboard use of an overlay dialog: focus moves into it when it opens,
 // Tab stays inside it, Escape cancels, and focus goes back where it was.
-import { onCleanup, onMount } from "solid-js";
+import { createEffect, on, onCleanup, onMount } from "solid-js";
 
 const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), select, textarea, [tabindex]:not([tabindex="-1"])';
 
@@ -67,4 +67,16 @@ export function blur_active(): void {
  * the focus by its tabindex): Enter chooses it, as a click does. */
 export function click_on_enter(event: KeyboardEvent): void {
   if (event.key === "Enter") (event.currentTarget as HTMLElement).click();
+}
+
+/** A button disabled while its work runs: WebKit takes the focus off a
+ * disabled control, so when the work ends with the focus nowhere it goes back
+ * to the button, and the keyboard goes on where it was. */
+export function keep_focus_while_busy(button: () => HTMLElement | undefined, busy: () => boolean): void {
+  createEffect(
+    on(busy, (now) => {
+      const active = document.activeElement;
+      if (!now && (active === null || active === document.body)) button()?.focus();
+    }, { defer: true }),
+  );
 }
