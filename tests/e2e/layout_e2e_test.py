@@ -19,10 +19,12 @@ THEME_NAME = "Unbrokenthemenamethatgoesonandonwithoutanyspaceatallxxxxxxxxxxxx"
 COLOURS_NAME = "Myverylongcoloursetnamewithoutspacesthatkeepsgoingandgoingforever"
 
 # Whether the element `inner` (a script expression) lies inside the element
-# `outer` from left to right, and `outer` shows no horizontal overflow.
+# `outer` from left to right, and `outer` shows no horizontal overflow; null
+# while either is not on the page yet.
 def inside_script(inner, outer):
     return f"""
-const inner = {inner}, outer = {outer};
+let inner, outer;
+try {{ inner = {inner}; outer = {outer}; }} catch {{ return null; }}
 if (!inner || !outer) return null;
 const a = inner.getBoundingClientRect(), b = outer.getBoundingClientRect();
 return {{inside: a.left >= b.left - 1 && a.right <= b.right + 1,
