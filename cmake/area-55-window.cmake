@@ -92,3 +92,10 @@ if(CLACKWAVE_TESTS)
   set_tests_properties(e2e_import PROPERTIES TIMEOUT 600 LABELS e2e
     ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
 endif()
+
+# End-to-end: long outside names in rows and dialogs, and focus kept clear of the dock.
+if(CLACKWAVE_TESTS)
+  add_test(NAME e2e_layout COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/layout_e2e_test.py)
+  set_tests_properties(e2e_layout PROPERTIES TIMEOUT 600 LABELS e2e
+    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
+endif()

@@ -110,8 +110,15 @@ class NativeDialogTest(WindowTest):
         self.driver.execute(self.START_CHOICE, "image")
         window = wait_until(lambda: self.dialog_window("Pick an image"), what="the dialog")
         self.assertIsNone(self.driver.execute("return window.__choice;"), "no answer while the dialog is open")
-        subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "Escape"], check=True)
-        self.assertEqual(self.reply(), {"id": 990002, "ok": True, "result": None})
+        # A busy machine can map the dialog before it takes keys: Escape is
+        # sent again while the dialog is still there and nothing answered.
+        def cancelled():
+            choice = self.driver.execute("return window.__choice;")
+            if choice is None and (shown := self.dialog_window("Pick an image")):
+                subprocess.run(["xdotool", "windowfocus", "--sync", shown, "key", "Escape"], check=False)
+            return choice
+        self.assertIsNotNone(window)
+        self.assertEqual(wait_until(cancelled, what="the reply of files.choose"), {"id": 990002, "ok": True, "result": None})
 
 
 if __name__ == "__main__":

@@ -44,3 +44,11 @@ export async function settle(): Promise<void> {
 export function calls_of<M extends MethodName>(bridge: MockBridge, method: M): ParamsOf<M>[] {
   return bridge.calls.filter((call) => call.method === method).map((call) => call.params as ParamsOf<M>);
 }
+
+/** What WebKit does with a focused control that becomes disabled: the focus
+ * leaves it for the page. */
+export function lose_focus(): void {
+  const elsewhere = document.body.appendChild(document.createElement("input"));
+  elsewhere.focus();
+  elsewhere.remove();
+}

@@ -50,6 +50,16 @@ function menu_entry(card: number, entry: string): void {
 }
 
 const next_frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
+/** Resolves once `element`'s attribute `name` holds `value`. */
+const attribute_set = (element: Element, name: string, value: string) =>
+  new Promise<void>((resolve) => {
+    const observer = new MutationObserver(() => {
+      if (element.getAttribute(name) !== value) return;
+      observer.disconnect();
+      resolve();
+    });
+    observer.observe(element, { attributes: true, attributeFilter: [name] });
+  });
 const until = async (ready: () => boolean) => {
   while (!ready()) await next_frame();
 };
@@ -123,7 +133,6 @@ async function bench_themes_tab(): Promise<void> {
   }
   tab("Colors");
   await until(() => document.querySelector(".grid.grid-cols-3 button") !== null);
-  const root = () => document.querySelector("[data-theme].h-screen")?.getAttribute("data-theme");
   // The yardstick: the same theme switches written straight onto the window.
   const flips: number[] = [];
   const window_root = document.querySelector<HTMLElement>("[data-theme].h-screen")!;
@@ -137,8 +146,11 @@ async function bench_themes_tab(): Promise<void> {
   for (const name of ["Dark", "Cupcake", "Nord", "Light", "Dracula"]) {
     await next_frame();
     const start = performance.now();
+    // Seen the moment the window takes it, not at the next frame's check:
+    // a check per frame would count one frame more than the switch above.
+    const taken = attribute_set(window_root, "data-theme", name.toLowerCase());
     button(name)?.click();
-    await until(() => root() === name.toLowerCase());
+    await taken;
     edits.push((await next_frame()) - start);
   }
   (window as unknown as { __bench: unknown }).__bench = { saved: 200, cards: shown, runs, color_edit_ms: edits, theme_flip_ms: flips, plain_cards_ms: plain };

@@ -5,12 +5,15 @@ import type { AmbianceState } from "../bridge/protocol";
 import { use_interface } from "../state/interface";
 import { component_signal } from "../utils/delay";
 import { push_log } from "../utils/log";
+import { keep_focus_while_busy } from "./ui/modal_focus";
 
 /** Adds an audio file of the user's own to the mood sounds. */
 export function AddSoundButton(props: { on_state: (state: AmbianceState) => void }) {
   const state = use_interface();
   const signal = component_signal();
   const [adding, set_adding] = createSignal(false);
+  let button: HTMLButtonElement | undefined;
+  keep_focus_while_busy(() => button, adding);
 
   const add_sound = async () => {
     let chosen;
@@ -39,7 +42,7 @@ export function AddSoundButton(props: { on_state: (state: AmbianceState) => void
 
   return (
     <div class="space-y-1">
-      <button class="btn btn-sm btn-soft w-full" disabled={adding()} onClick={() => void add_sound()}>
+      <button class="btn btn-sm btn-soft w-full" ref={button} disabled={adding()} onClick={() => void add_sound()}>
         <Show
           when={adding()}
           fallback={

@@ -53,7 +53,7 @@ export function MoodSoundTile(props: {
   return (
     <div class={` rounded-box border ${"p-4"} ${"space-y-4"} ${active() ? "bg-base-100 border-base-100" : "bg-base-300 border-base-300"}`}>
       <div class="flex items-center justify-between">
-        <div class="flex items-center gap-3 flex-1">
+        <div class="flex items-center gap-3 flex-1 min-w-0">
           <div class="flex-shrink-0">
             <Dynamic component={mood_icon(props.sound.icon)} class="w-5 h-5 text-base-content/50" />
           </div>

@@ -76,6 +76,33 @@ describe("SoundpackDropdown", () => {
     expect(screen.getByPlaceholderText("Search keyboard sound packs...")).toHaveValue("");
   });
 
+  it("Tab out of the list closes it like the backdrop; Tab within it keeps it open", async () => {
+    const bridge = bridge_with((c) => (c.pinned_soundpacks = ["keyboard/eg-oreo", "keyboard/cherry-blue"]));
+    render_in_interface(() => (
+      <>
+        <KeyboardSoundpackSelector />
+        <input type="range" aria-label="Volume" />
+      </>
+    ), { bridge });
+    await waitFor(() => expect(trigger("Keyboard")).not.toBeDisabled());
+    await userEvent.click(trigger("Keyboard"));
+    await userEvent.type(screen.getByPlaceholderText("Search keyboard sound packs..."), "e");
+    await userEvent.tab();
+    expect(document.activeElement?.textContent).toContain("Cherry MX Blue");
+    await userEvent.tab({ shift: true });
+    await userEvent.tab({ shift: true });
+    expect(trigger("Keyboard")).toHaveFocus();
+    expect(screen.getByPlaceholderText("Search keyboard sound packs...")).toBeInTheDocument();
+    await userEvent.tab();
+    await userEvent.tab();
+    await userEvent.tab();
+    expect(screen.getByLabelText("Volume")).toHaveFocus();
+    expect(screen.queryByPlaceholderText("Search keyboard sound packs...")).toBeNull();
+    expect(trigger("Keyboard")).toHaveAttribute("aria-expanded", "false");
+    await userEvent.click(trigger("Keyboard"));
+    expect(screen.getByPlaceholderText("Search keyboard sound packs...")).toHaveValue("");
+  });
+
   it("with no pack of the kind: nothing to open, nothing to pick", async () => {
     const bridge = bridge_with();
     bridge.packs.soundpacks = bridge.packs.soundpacks.filter((p) => p.soundpack_type !== "Mouse");

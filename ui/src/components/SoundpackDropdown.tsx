@@ -69,6 +69,13 @@ export function SoundpackDropdown(props: { icon: JSX.Element; label: string; sou
     on_backdrop();
     trigger?.focus();
   };
+  // Tab out of the list closes it as the backdrop does: left open it covers
+  // the controls below it, which would then take the focus out of sight.
+  let chooser: HTMLDivElement | undefined;
+  const on_focus_out = (event: FocusEvent) => {
+    const next = event.relatedTarget;
+    if (panel_open() && next instanceof Node && !chooser?.contains(next)) on_backdrop();
+  };
 
   const selection_view = () => (
     <Show
@@ -117,7 +124,7 @@ export function SoundpackDropdown(props: { icon: JSX.Element; label: string; sou
           <Shuffle class="w-3.5 h-3.5" />
         </button>
       </div>
-      <div class="relative w-full">
+      <div class="relative w-full" ref={chooser} onFocusOut={on_focus_out}>
         <button
           ref={trigger}
           id={`soundpack-btn-${kind_text()}`}

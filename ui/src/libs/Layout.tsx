@@ -45,7 +45,11 @@ export function Layout(props: { children: JSX.Element }) {
   return (
     <div class="h-screen flex flex-col" data-theme={data_theme()} style={layout_background()}>
       <TitleBar />
-      <div class={`flex-1 overflow-auto ${"pb-28 px-8 pt-20"}`}>{props.children}</div>
+      {/* The scroll padding keeps a control that takes the focus clear of the
+          title bar and the dock, which lie over the scrolling area. */}
+      <div class={`flex-1 overflow-auto ${"pb-28 px-8 pt-20"}`} style="scroll-padding: 5rem 0 7rem;">
+        {props.children}
+      </div>
       <Dock />
     </div>
   );

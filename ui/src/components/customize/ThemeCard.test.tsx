@@ -1,4 +1,5 @@
 import { fireEvent, render, screen } from "@solidjs/testing-library";
+import userEvent from "@testing-library/user-event";
 import { createSignal } from "solid-js";
 import { describe, expect, it, vi } from "vitest";
 import type { CardPreview } from "./card_preview";
@@ -61,6 +62,16 @@ describe("ThemeCard", () => {
     expect(on_menu).toHaveBeenCalledWith(CardMenuItem.Delete);
     expect(focused_when_called).not.toBe(trigger);
     expect(on_click).not.toHaveBeenCalled();
+  });
+
+  it("its entries are reached by Tab and chosen by Enter", async () => {
+    const { on_menu } = card({ menu: MINE_MENU });
+    screen.getByTitle("More").focus();
+    await userEvent.tab();
+    await userEvent.tab();
+    expect(document.activeElement?.textContent).toBe(screen.getAllByRole("listitem")[0].textContent);
+    await userEvent.keyboard("{Enter}");
+    expect(on_menu).toHaveBeenCalledWith(MINE_MENU[0]);
   });
 
   it("keeps a long name whole in the title and the menu label", () => {

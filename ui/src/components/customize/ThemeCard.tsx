@@ -5,7 +5,7 @@ import Share2 from "lucide-solid/icons/share-2";
 import Trash2 from "lucide-solid/icons/trash";
 import { createSignal, For, Show, type Component } from "solid-js";
 import { icon_copy } from "../ui/icon_copy";
-import { blur_active } from "../ui/modal_focus";
+import { blur_active, click_on_enter } from "../ui/modal_focus";
 import { card_preview_from_look, preview_key, type CardPreview } from "./card_preview";
 import { CardFace } from "./CardFace";
 import { CardMenuItem } from "./theme_list";
@@ -59,6 +59,8 @@ export function ThemeCard(props: {
                     <li>
                       <a
                         class={entry.link_class}
+                        tabindex="0"
+                        onKeyDown={click_on_enter}
                         onClick={() => {
                           blur_active();
                           props.on_menu(item);

@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { default_snapshot } from "../../bridge/defaults";
 import { create_mock_bridge } from "../../bridge/mock";
 import { update_offer } from "../../bridge/mock_pages";
-import { calls_of, render_in_interface, settle } from "../../test-utils";
+import { calls_of, lose_focus, render_in_interface, settle } from "../../test-utils";
 import { reset_collapse_state } from "../ui/Collapse";
 import { SettingsPage } from "./SettingsPage";
 
@@ -119,6 +119,19 @@ describe("SettingsPage", () => {
       fail(new BridgeError("Failed to check for updates: Network error: could not resolve host"));
       await waitFor(() => expect(screen.getByText("❌ Failed to check for updates: Network error: could not resolve host")).toBeInTheDocument());
       expect(screen.getByRole("button", { name: "Check for Updates" })).not.toBeDisabled();
+    });
+
+    it("the focus the check took off its button goes back to it when the check ends", async () => {
+      const h = render_settings();
+      open("Updates");
+      let fail!: (error: Error) => void;
+      h.bridge.override("updates.check", () => new Promise((_, reject) => (fail = reject)));
+      screen.getByRole("button", { name: "Check for Updates" }).focus();
+      await userEvent.keyboard("{Enter}");
+      expect(screen.getByRole("button", { name: "Checking..." })).toBeDisabled();
+      lose_focus();
+      fail(new Error("no network"));
+      await waitFor(() => expect(screen.getByRole("button", { name: "Check for Updates" })).toHaveFocus());
     });
 
     it("a check that finds a newer release shows the offer with its notes", async () => {

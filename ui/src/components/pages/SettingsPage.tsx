@@ -17,6 +17,7 @@ import { SettingsSwitch } from "../SettingsSwitch";
 import { APP_NAME, GENERAL_ROWS, ON_SCREEN_KEYBOARD_ROW, TELEMETRY_ROW } from "../settings_switches";
 import { UpdateInstallButton } from "../UpdateInstallButton";
 import { Collapse } from "../ui/Collapse";
+import { keep_focus_while_busy } from "../ui/modal_focus";
 import { PageHeader } from "../ui/PageHeader";
 
 const GROUP = "setting-accordion";
@@ -50,6 +51,8 @@ export function SettingsPage() {
   const app_version = state.app_version;
   const [update_info, set_update_info] = createSignal<UpdateInfo>();
   const [checking, set_checking] = createSignal(false);
+  let check_button: HTMLButtonElement | undefined;
+  keep_focus_while_busy(() => check_button, checking);
   const [update_error, set_update_error] = createSignal<string>();
   // The offer an earlier check recorded, shown without a click.
   const [saved_offer] = createResource(async () => {
@@ -124,7 +127,7 @@ export function SettingsPage() {
           <div class="space-y-4">
             <p class="text-sm text-base-content/70">Update checking runs every 24 hours. Nothing is downloaded until you choose to install.</p>
             <div class="flex items-center gap-3">
-              <button class="btn btn-soft btn-sm" disabled={checking()} onClick={() => void check_updates()}>
+              <button class="btn btn-soft btn-sm" ref={check_button} disabled={checking()} onClick={() => void check_updates()}>
                 <Show when={checking()} fallback="Check for Updates">
                   <span class="loading loading-spinner loading-xs mr-1" />
                   Checking...

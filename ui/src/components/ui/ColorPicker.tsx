@@ -1,7 +1,7 @@
 import ChevronDown from "lucide-solid/icons/chevron-down";
 import { createSignal, For, Show } from "solid-js";
 import { check_css_color, is_css_color, resolve_typed_color } from "../../utils/css";
-import { blur_active } from "./modal_focus";
+import { blur_active, click_on_enter } from "./modal_focus";
 
 export type ColorOption = readonly [label: string, value: string];
 
@@ -70,9 +70,7 @@ export function ColorPicker(props: {
                       props.on_change(value);
                       blur_active();
                     }}
-                    onKeyDown={(event) => {
-                      if (event.key === "Enter") event.currentTarget.click();
-                    }}
+                    onKeyDown={click_on_enter}
                   >
                     <div class={SWATCH} style={swatch_style(value)} />
                     <span class="truncate text-sm">{label}</span>

@@ -20,4 +20,17 @@ describe("ConfirmDeleteModal", () => {
     await userEvent.click(screen.getByText("Delete", { selector: "button" }));
     expect(on_confirm).toHaveBeenCalledTimes(1);
   });
+
+  it("Tab goes through the box's buttons only: the backdrop's is for a click beside the box", async () => {
+    render(() => <ConfirmDeleteModal id="confirm_delete_modal_keyboard/a" soundpack_name="A" on_confirm={() => {}} />);
+    open_confirm_delete_dialog("keyboard/a");
+    screen.getByText("✕").focus();
+    const stops: (string | null | undefined)[] = [];
+    for (let i = 0; i < 3; i++) {
+      await userEvent.tab();
+      stops.push(document.activeElement?.textContent?.trim());
+    }
+    expect(stops.slice(0, 2)).toEqual(["Cancel", "Delete"]);
+    expect(stops).not.toContain("close");
+  });
 });

@@ -25,7 +25,7 @@ export function ConfirmDeleteModal(props: { id: string; soundpack_name: string; 
             </div>
             <div class="flex-1">
               <div class="font-medium text-base-content mb-1">Are you sure you want to delete this soundpack?</div>
-              <div class="text-sm text-base-content/70 mb-3">
+              <div class="text-sm text-base-content/70 mb-3" style="overflow-wrap: anywhere;">
                 {`This action cannot be undone. The soundpack "${props.soundpack_name}" and all its files will be permanently removed.`}
               </div>
             </div>
@@ -43,8 +43,10 @@ export function ConfirmDeleteModal(props: { id: string; soundpack_name: string; 
           </div>
         </div>
       </div>
+      {/* For a click beside the box only: out of the Tab order, where its
+          focus would show nowhere (Escape closes). */}
       <form method="dialog" class="modal-backdrop">
-        <button>close</button>
+        <button tabindex="-1">close</button>
       </form>
     </dialog>
   );

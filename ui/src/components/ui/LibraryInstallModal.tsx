@@ -122,7 +122,7 @@ export function LibraryInstallModal() {
             )}
           </Match>
           <Match when={state().kind === "Done" || state().kind === "Failed"}>
-            <div class={state().kind === "Done" ? "alert alert-success alert-soft" : "alert alert-error alert-soft"} role={state().kind === "Done" ? "status" : "alert"}>
+            <div class={state().kind === "Done" ? "alert alert-success alert-soft" : "alert alert-error alert-soft"} role={state().kind === "Done" ? "status" : "alert"} style="overflow-wrap: anywhere;">
               {(state() as { message: string }).message}
             </div>
           </Match>

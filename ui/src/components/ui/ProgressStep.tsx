@@ -53,7 +53,7 @@ export function ProgressStep(props: { label: string; error: string; detail: stri
         </Show>
       </div>
       <Show when={props.error !== ""}>
-        <div class="ml-9 text-xs text-error bg-error/10 p-2 rounded border border-error/20" style="white-space: pre-line;">
+        <div class="ml-9 text-xs text-error bg-error/10 p-2 rounded border border-error/20" style="white-space: pre-line; overflow-wrap: anywhere;">
           {props.error}
         </div>
       </Show>

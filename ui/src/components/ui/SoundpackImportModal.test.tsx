@@ -2,7 +2,7 @@ import { within } from "@solidjs/testing-library";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MethodName } from "../../bridge/protocol";
-import { render_in_interface, settle } from "../../test-utils";
+import { lose_focus, render_in_interface, settle } from "../../test-utils";
 import { show_dialog } from "./modal_focus";
 import { STEP_PAUSE_MS, SUCCESS_SHOWN_MS, SoundpackImportModal } from "./SoundpackImportModal";
 
@@ -80,6 +80,30 @@ describe("SoundpackImportModal", () => {
     expect(buttons().every((b) => !b.disabled)).toBe(true);
     expect(bridge.calls.some((c) => c.method === "packs.refresh")).toBe(false);
     expect(on_imported).not.toHaveBeenCalled();
+  });
+
+  it("gives the focus back to Select file when a run that took it away ends", async () => {
+    const { dialog, start, run_steps, bridge } = setup();
+    const select = within(dialog).getByText("Select file").closest("button")!;
+    bridge.file_choices.push({ token: "z1", file_name: "x.zip" }, { token: "z2", file_name: "y.zip" });
+    bridge.fail_next("packs.checkZip", "Invalid file: ZIP file is empty");
+    for (const finish of [() => run_steps(2), async () => (await run_steps(6), await vi.advanceTimersByTimeAsync(SUCCESS_SHOWN_MS))]) {
+      select.focus();
+      await start();
+      lose_focus();
+      expect(document.activeElement).toBe(document.body);
+      await finish();
+      await settle();
+      expect(document.activeElement).toBe(within(dialog).getByText("Select file").closest("button"));
+    }
+  });
+
+  it("Tab never stops on the backdrop's button, which is for a click beside the box", async () => {
+    const { dialog } = setup();
+    within(dialog).getByText("Select file").closest("button")!.focus();
+    const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
+    await user.tab();
+    expect(document.activeElement?.textContent?.trim()).not.toBe("close");
   });
 
   it("Close clears a failed run; the corner button keeps it", async () => {

@@ -6,6 +6,7 @@ import { use_interface } from "../../state/interface";
 import { use_pack_cache_refresh } from "../../state/packs";
 import { component_signal, delay, spawn } from "../../utils/delay";
 import { push_log } from "../../utils/log";
+import { keep_focus_while_busy } from "./modal_focus";
 import { ProgressStep } from "./ProgressStep";
 
 export const IMPORT_STEPS: [label: string, has_detail: boolean][] = [
@@ -106,6 +107,9 @@ export function SoundpackImportModal(props: { id: string; on_imported: () => voi
     reset_import_state();
   };
 
+  let select_button: HTMLButtonElement | undefined;
+  keep_focus_while_busy(() => select_button, is_importing);
+
   const on_import_click = () =>
     spawn(async () => {
       try {
@@ -162,7 +166,7 @@ export function SoundpackImportModal(props: { id: string; on_imported: () => voi
               </For>
             </div>
             <Show when={success_message() !== ""}>
-              <div class="alert alert-success alert-soft" role="status">
+              <div class="alert alert-success alert-soft" role="status" style="overflow-wrap: anywhere;">
                 {success_message()}
               </div>
             </Show>
@@ -174,7 +178,7 @@ export function SoundpackImportModal(props: { id: string; on_imported: () => voi
               Close
             </button>
           </form>
-          <button class="btn btn-sm btn-neutral" disabled={is_importing()} onClick={on_import_click}>
+          <button class="btn btn-sm btn-neutral" ref={select_button} disabled={is_importing()} onClick={on_import_click}>
             <Show
               when={is_importing()}
               fallback={
@@ -190,8 +194,10 @@ export function SoundpackImportModal(props: { id: string; on_imported: () => voi
           </button>
         </div>
       </div>
+      {/* The backdrop's button is for a click beside the box; out of the Tab
+          order, where its focus would show nowhere (Escape closes). */}
       <form method="dialog" class="modal-backdrop">
-        <button disabled={is_importing()} onClick={reset_import_state}>
+        <button tabindex="-1" disabled={is_importing()} onClick={reset_import_state}>
           close
         </button>
       </form>

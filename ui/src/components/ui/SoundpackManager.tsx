@@ -8,6 +8,7 @@ import { use_pack_cache_refresh, use_pack_list } from "../../state/packs";
 import { component_signal, delay, spawn } from "../../utils/delay";
 import { push_log } from "../../utils/log";
 import { format_time_ago } from "../../utils/time_ago";
+import { keep_focus_while_busy } from "./modal_focus";
 
 const UTM = "utm_source=clackwave&utm_medium=app&utm_campaign=soundpack_manager";
 const KINDS: [PackKind, string][] = [
@@ -22,6 +23,8 @@ export function SoundpackManager() {
   const refresh = use_pack_cache_refresh();
   const signal = component_signal();
   const [is_refreshing, set_is_refreshing] = createSignal(false);
+  let refresh_button: HTMLButtonElement | undefined;
+  keep_focus_while_busy(() => refresh_button, is_refreshing);
   const [addresses] = createResource(() => state.bridge.call("app.webAddresses", {}));
   const log = (text: string) => push_log(state.bridge, "info", text);
 
@@ -86,7 +89,7 @@ export function SoundpackManager() {
       <div class="space-y-2">
         <div class="text-base-content/70 text-sm">Refresh sound pack list to detect newly added or removed sound packs.</div>
         <div class="flex items-center gap-4">
-          <button class="btn  btn-soft btn-sm" disabled={is_refreshing()} onClick={run_refresh}>
+          <button class="btn  btn-soft btn-sm" ref={refresh_button} disabled={is_refreshing()} onClick={run_refresh}>
             <Show
               when={is_refreshing()}
               fallback={

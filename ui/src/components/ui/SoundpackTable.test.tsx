@@ -50,11 +50,15 @@ describe("SoundpackTable", () => {
   });
 
   it("sorts recently added first and switches to name order", async () => {
-    const { bridge, rows } = setup();
+    const { bridge, rows, row } = setup();
     bridge.push("config", bridge.change_config((c) => (c.soundpack_added_at = { "keyboard/blank": 5, "keyboard/cream": 9 })));
     expect(rows()).toEqual(["Cream", "Blank", "EG Oreo"]);
+    const cream = row("Cream");
     await userEvent.click(screen.getByTitle("Sorted by recently added - click to change"));
     expect(rows()).toEqual(["Blank", "Cream", "EG Oreo"]);
+    // The rows move, they are not built again, and stay in the table.
+    expect(row("Cream")).toBe(cream);
+    expect(cream.closest("table")).toBe(screen.getByRole("table"));
     expect(screen.getByTitle("Sorted by name - click to change")).toBeInTheDocument();
   });
 

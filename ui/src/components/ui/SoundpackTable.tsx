@@ -27,9 +27,6 @@ export function SoundpackTable(props: {
   const [sort_order, set_sort_order] = createSignal<PackSortOrder>("RecentlyAdded");
   const [is_refreshing, set_is_refreshing] = createSignal(false);
 
-  // Every pack keeps its row in display order; the search only hides rows,
-  // so a keystroke never builds or drops rows.
-  const ordered = createMemo(() => display_packs(props.soundpacks, "", sort_order(), config.soundpack_added_at));
   const matching = createMemo(() => new Set(props.soundpacks.filter((pack) => pack_matches(pack, search_text()))));
   const sort_title = () => `Sorted by ${SORT_LABEL[sort_order()].toLowerCase()} - click to change`;
 
@@ -89,20 +86,32 @@ export function SoundpackTable(props: {
         <Match when={true}>
           <div class="overflow-x-auto overflow-y-auto max-h-[calc(100vh-400px)] -mb-1">
             <table class="table table-sm w-full">
-              <tbody>
-                <For each={ordered()}>
-                  {(pack) => (
-                    <SoundpackTableRow
-                      soundpack={pack}
-                      hidden={!matching().has(pack)}
-                      is_new={!config.soundpacks_seen.includes(pack.folder_path)}
-                      is_pinned={is_pack_pinned(config.pinned_soundpacks, props.default_pins, pack.folder_path)}
-                      is_selected={pack.folder_path === config.keyboard_soundpack || pack.folder_path === config.mouse_soundpack}
-                      is_built_in={props.default_pins.includes(pack.id)}
-                    />
-                  )}
-                </For>
-              </tbody>
+              <Show when={props.soundpacks} keyed>
+                {(packs) => {
+                  // A new list builds a new body out of the page and puts it in
+                  // whole: rows added one at a time inside the page each cost
+                  // the engine a style check of the whole row. Every pack keeps
+                  // its row in display order; the search only hides rows, so a
+                  // keystroke never builds or drops rows.
+                  const ordered = createMemo(() => display_packs(packs, "", sort_order(), config.soundpack_added_at));
+                  return (
+                    <tbody>
+                      <For each={ordered()}>
+                        {(pack) => (
+                          <SoundpackTableRow
+                            soundpack={pack}
+                            hidden={!matching().has(pack)}
+                            is_new={!config.soundpacks_seen.includes(pack.folder_path)}
+                            is_pinned={is_pack_pinned(config.pinned_soundpacks, props.default_pins, pack.folder_path)}
+                            is_selected={pack.folder_path === config.keyboard_soundpack || pack.folder_path === config.mouse_soundpack}
+                            is_built_in={props.default_pins.includes(pack.id)}
+                          />
+                        )}
+                      </For>
+                    </tbody>
+                  );
+                }}
+              </Show>
             </table>
           </div>
         </Match>

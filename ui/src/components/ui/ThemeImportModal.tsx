@@ -194,7 +194,7 @@ export function ThemeImportModal() {
             )}
           </Match>
           <Match when={state().kind === "Failed"}>
-            <div class="alert alert-error alert-soft" role="alert">
+            <div class="alert alert-error alert-soft" role="alert" style="overflow-wrap: anywhere;">
               {(state() as { message: string }).message}
             </div>
           </Match>

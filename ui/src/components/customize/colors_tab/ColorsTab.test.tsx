@@ -1,4 +1,5 @@
 import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
+import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import { create_mock_bridge, type MockBridge } from "../../../bridge/mock";
 import { saved_theme } from "../../../bridge/mock_customize";
@@ -86,6 +87,20 @@ describe("ColorsTab", () => {
     fireEvent.click(within(dialog).getByText("Delete"));
     await waitFor(() => expect(my_sets()).toEqual(["Sunset"]));
     await waitFor(() => expect(h.state.config.theme).toEqual({ BuiltIn: "System" }));
+  });
+
+  it("a set's menu entries are reached by Tab and chosen by Enter", async () => {
+    render_in_interface(() => <ColorsTab />, { bridge: with_sets() });
+    await settle();
+    within(set_row("Ocean")).getByRole("button", { name: "More for Ocean" }).focus();
+    await userEvent.tab();
+    await userEvent.tab();
+    expect(document.activeElement?.textContent).toBe("Edit");
+    await userEvent.tab();
+    expect(document.activeElement?.textContent).toBe("Delete");
+    await userEvent.tab({ shift: true });
+    await userEvent.keyboard("{Enter}");
+    expect(screen.getByText("Edit colors")).toBeInTheDocument();
   });
 
   it("deleting a set not in use keeps the colours on; cancelling deletes nothing", async () => {

@@ -9,7 +9,7 @@ import { use_interface } from "../../../state/interface";
 import { use_starter_themes } from "../../../state/starters";
 import { call_reporting } from "../../../utils/commands";
 import { colors_belong_to_current_theme, sorted_custom_colors } from "../../../utils/theme_looks";
-import { blur_active } from "../../ui/modal_focus";
+import { blur_active, click_on_enter } from "../../ui/modal_focus";
 import { ColorsEditorModal } from "../ColorsEditorModal";
 import { DeleteQuestion } from "../DeleteQuestion";
 import { listed_names } from "../theme_list";
@@ -18,7 +18,9 @@ import { ColorDots } from "./ColorDots";
 type Editor = { kind: "closed" } | { kind: "new" } | { kind: "edit"; id: string };
 
 const READY_ITEM = "btn btn-soft text-left pl-2 justify-start text-xs";
-const SET_BUTTON = "gap-3 flex btn btn-soft px-2 grow text-left justify-start";
+// "shrink": a button keeps its width by default, so a long name would push the
+// row's menu out of the window.
+const SET_BUTTON = "gap-3 flex btn btn-soft px-2 grow shrink text-left justify-start";
 
 /** The built-in colours and the user's own colour sets: put on, made, edited and deleted. */
 export function ColorsTab() {
@@ -83,6 +85,8 @@ export function ColorsTab() {
                 <ul class="dropdown-content menu bg-base-100 rounded-box z-1 p-2 shadow-sm" tabindex="0">
                   <li>
                     <a
+                      tabindex="0"
+                      onKeyDown={click_on_enter}
                       onClick={() => {
                         blur_active();
                         set_editor({ kind: "edit", id: entry.id });
@@ -93,7 +97,7 @@ export function ColorsTab() {
                     </a>
                   </li>
                   <li>
-                    <a class="text-error" onClick={() => ask_delete(entry)}>
+                    <a class="text-error" tabindex="0" onKeyDown={click_on_enter} onClick={() => ask_delete(entry)}>
                       <Trash2 class="w-4 h-4 mr-1" />
                       Delete
                     </a>
