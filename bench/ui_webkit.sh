@@ -57,7 +57,7 @@ ui_bench_result_cpu() {
   WEBKIT_DISABLE_COMPOSITING_MODE=1 "$MINIBROWSER" --enable-write-console-messages-to-stdout=true \
     "http://127.0.0.1:$ui_bench_page_port/$1" >"$out" 2>&1 & pid=$!
   for _ in $(seq 1 100); do
-    window=$(xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n1) && [ -n "$window" ] && break
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1) && [ -n "$window" ] && break
     sleep 0.1
   done
   [ -n "$window" ] && xdotool windowsize "$window" 470 820
