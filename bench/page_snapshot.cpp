@@ -11,7 +11,7 @@ int main()
     auto sources = libs::shell::state_pump::program_sources({});
     sources.config_revision = [] { return std::uint64_t { 1 }; };
     sources.config = [] { return utils::config::AppConfig {}; };
-    sources.take_notices = [] { return std::vector<utils::json::Value> {}; };
+    sources.take_notices = [] { return std::vector<utils::notice::Notice> {}; };
     sources.saved_themes = [] {
         auto empty = utils::json::Value::object();
         empty.set("state", "usable");
