@@ -84,7 +84,14 @@ def cpu_seconds(root, seconds):
     while time.monotonic() < end:
         time.sleep(min(1.0, max(0.0, end - time.monotonic())))
         last.update(thread_times(root))
-    return sum(value - start.get(tid, 0) for tid, value in last.items()) / 1e9
+    used = {tid: value - start.get(tid, 0) for tid, value in last.items()}
+    return sum(used.values()) / 1e9, used
+
+def thread_name(tid):
+    try:
+        return open(f"/proc/{tid}/comm").read().strip()
+    except OSError:
+        return "(ended)"
 
 class Run:
     """A program whose output lines are read as they come."""
@@ -174,10 +181,12 @@ watcher.stdout.readline()  # the item registered
 run.wait_line("🌍 Initializing global config context")
 time.sleep(5)
 t0 = time.monotonic()
-used = cpu_seconds(run.process.pid, idle)
+used, by_thread = cpu_seconds(run.process.pid, idle)
 t1 = time.monotonic()
 print(f"idle CPU hidden in the tray  {100 * used / (t1 - t0):.3f} % of one core over {t1 - t0:.0f} s "
       f"(whole tree)")
+busiest = sorted(by_thread.items(), key=lambda item: -item[1])[:5]
+print("  busiest threads: " + ", ".join(f"{thread_name(tid)} {100 * ns / 1e9 / (t1 - t0):.3f} %" for tid, ns in busiest))
 run.stop()
 watcher.terminate()
 print("load average at the end: " + " ".join(f"{x:.1f}" for x in os.getloadavg()))
