@@ -84,6 +84,8 @@ Process::Process(const std::vector<std::string>& argv, SpawnOptions options)
     m_stdin = in[1];
     m_pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
     if (options.capture) {
+        if (::pipe2(m_stop_readers, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe2");
         m_open_streams = 2;
         m_out_reader = std::thread([this, fd = out[0]] { read_stream(fd, m_out); });
         m_err_reader = std::thread([this, fd = err[0]] { read_stream(fd, m_err); });
@@ -100,16 +102,36 @@ Process::~Process()
     }
     if (m_pidfd >= 0)
         ::close(m_pidfd);
+    if (m_stop_readers[1] >= 0) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::seconds(2), [&] { return m_open_streams == 0; });
+        }
+        char stop = 1;
+        (void)!::write(m_stop_readers[1], &stop, 1);
+    }
     if (m_out_reader.joinable())
         m_out_reader.join();
     if (m_err_reader.joinable())
         m_err_reader.join();
+    for (int fd : m_stop_readers) {
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 void Process::read_stream(int fd, std::string& into)
 {
     char buffer[4096];
     while (true) {
+        pollfd fds[] = { { fd, POLLIN, 0 }, { m_stop_readers[0], POLLIN, 0 } };
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[1].revents != 0 && (fds[0].revents & POLLIN) == 0)
+            break;
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;

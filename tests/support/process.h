@@ -85,6 +85,9 @@ private:
     std::string m_out;
     std::string m_err;
     int m_open_streams = 0;
+    // Written to end the readers: a process the child started may hold its
+    // output open long after the child itself has gone.
+    int m_stop_readers[2] = { -1, -1 };
     std::thread m_out_reader;
     std::thread m_err_reader;
 };
