@@ -73,29 +73,13 @@ cw_add_bench(NAME bare_webview SOURCES bench/bare_webview.cpp LIBS PkgConfig::GT
 cw_add_bench(NAME page_snapshot SOURCES bench/page_snapshot.cpp LIBS cw_shell)
 
 # End-to-end: the staged program under WebKitWebDriver, with a test tray host.
-if(CLACKWAVE_TESTS)
-  add_test(NAME e2e_window COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/window_e2e_test.py)
-  set_tests_properties(e2e_window PROPERTIES TIMEOUT 900 LABELS e2e
-    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
-endif()
+cw_add_e2e(window 900)
 
 # End-to-end: files.choose answered by the test build's dialog answers.
-if(CLACKWAVE_TESTS)
-  add_test(NAME e2e_dialogs COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/dialogs_e2e_test.py)
-  set_tests_properties(e2e_dialogs PROPERTIES TIMEOUT 600 LABELS e2e
-    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
-endif()
+cw_add_e2e(dialogs 600)
 
 # End-to-end: sound-pack ZIPs and own mood sounds imported through the pages.
-if(CLACKWAVE_TESTS)
-  add_test(NAME e2e_import COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/import_e2e_test.py)
-  set_tests_properties(e2e_import PROPERTIES TIMEOUT 600 LABELS e2e
-    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
-endif()
+cw_add_e2e(import 600)
 
 # End-to-end: long outside names in rows and dialogs, and focus kept clear of the dock.
-if(CLACKWAVE_TESTS)
-  add_test(NAME e2e_layout COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/layout_e2e_test.py)
-  set_tests_properties(e2e_layout PROPERTIES TIMEOUT 600 LABELS e2e
-    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
-endif()
+cw_add_e2e(layout 600)

@@ -60,12 +60,6 @@ if(TARGET online_startup)
 endif()
 
 # End-to-end: library links in the real window against a library on 127.0.0.1.
-if(CLACKWAVE_TESTS)
-  add_test(NAME e2e_library COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/library_e2e_test.py)
-  set_tests_properties(e2e_library PROPERTIES TIMEOUT 600 LABELS e2e
-    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
-  # The Settings page's update check and install against a release host on 127.0.0.1.
-  add_test(NAME e2e_updates COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/updates_e2e_test.py)
-  set_tests_properties(e2e_updates PROPERTIES TIMEOUT 600 LABELS e2e
-    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
-endif()
+cw_add_e2e(library 600)
+# The Settings page's update check and install against a release host on 127.0.0.1.
+cw_add_e2e(updates 600)

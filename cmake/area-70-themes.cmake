@@ -79,12 +79,6 @@ if(TARGET theme_import)
 endif()
 
 # End-to-end: theme files put on in the real window (see tests/e2e/).
-if(CLACKWAVE_TESTS)
-  add_test(NAME e2e_themes COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/themes_e2e_test.py)
-  set_tests_properties(e2e_themes PROPERTIES TIMEOUT 600 LABELS e2e
-    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
-  # The Customize page on the real back end.
-  add_test(NAME e2e_customize COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/customize_e2e_test.py)
-  set_tests_properties(e2e_customize PROPERTIES TIMEOUT 900 LABELS e2e
-    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
-endif()
+cw_add_e2e(themes 600)
+# The Customize page on the real back end.
+cw_add_e2e(customize 900)

@@ -41,6 +41,17 @@ endfunction()
 # Adds a benchmark program (prints figures; not run by ctest), built only
 # with CLACKWAVE_BENCH.
 #   cw_add_bench(NAME pack_cache SOURCES bench/pack_cache.cpp LIBS cw_state DEPENDS builtin_packs)
+# An end-to-end test: tests/e2e/NAME_e2e_test.py on the staged program under
+# WebKitWebDriver, with the test tray host; screenshots go to e2e-artifacts/.
+function(cw_add_e2e NAME TIMEOUT)
+  if(NOT CLACKWAVE_TESTS)
+    return()
+  endif()
+  add_test(NAME e2e_${NAME} COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/${NAME}_e2e_test.py)
+  set_tests_properties(e2e_${NAME} PROPERTIES TIMEOUT ${TIMEOUT} LABELS e2e
+    ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
+endfunction()
+
 function(cw_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS;DEPENDS" ${ARGN})
   if(NOT CLACKWAVE_BENCH)
