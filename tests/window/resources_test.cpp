@@ -31,6 +31,10 @@ protected:
         test::write_file(dir / "packs/keyboard/oreo/cover.bmp", "BMxxxx");
         test::write_file(dir / "packs/keyboard/oreo/page.svg", "<svg><script>alert(1)</script></svg>");
         fs::create_symlink(dir / "stage/secret.txt", dir / "packs/keyboard/oreo/out.png");
+        // A pack folder that is a link: out of the packs, or to a pack beside it.
+        test::write_file(dir / "elsewhere/cover.png", PNG);
+        fs::create_directory_symlink(dir / "elsewhere", dir / "packs/keyboard/linked-out");
+        fs::create_directory_symlink(dir / "packs/keyboard/oreo", dir / "packs/keyboard/linked-in");
         test::write_file(dir / "images/img-a.PNG", PNG);
         test::write_file(dir / "images/noext", "GIF89a....");
         fs::create_symlink(dir / "stage/secret.txt", dir / "images/img-out.png");
@@ -107,6 +111,8 @@ TEST_F(Resources, PackImagesFollowTheirSegmentRules)
         { "/soundpack-images/keyboard/oreo%2f..%2f..%2fx/cover.png", 400, "" },
         { "/soundpack-images/C:/oreo/cover.png", 400, "" },
         { "/soundpack-images/keyboard/oreo/out.png", 403, "" },
+        { "/soundpack-images/keyboard/linked-out/cover.png", 403, "" },
+        { "/soundpack-images/keyboard/linked-in/cover.png", 200, "image/png" },
         { "/soundpack-images/keyboard/oreo/none.png", 404, "text/plain" },
         { "/soundpack-images/keyboard/oreo/cover.bmp", 200, "application/octet-stream" },
         // Markup or script never gets a type the page would run.

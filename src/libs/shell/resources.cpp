@@ -206,7 +206,12 @@ Response serve_soundpack_image(const Split& split, const Roots& roots)
         return not_found();
     fs::path pack = roots.soundpack_dir(kind + "/" + folder);
     fs::path canonical;
-    if (auto refused = refuse_outside(pack / file, pack, canonical))
+    // The pack folder itself may be a link: what it resolves to stays among
+    // the packs of its kind, and the file inside that.
+    fs::path canonical_pack;
+    if (auto refused = refuse_outside(pack, pack.parent_path(), canonical_pack))
+        return *refused;
+    if (auto refused = refuse_outside(pack / file, canonical_pack, canonical))
         return *refused;
     return image_response(canonical, "soundpack", false);
 }
