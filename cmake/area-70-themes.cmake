@@ -6,11 +6,13 @@
 # (lib/clackwave/libclackwave-images.so) that is opened on first use, so no
 # mode maps that stack until it handles an image.
 pkg_check_modules(CW_PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
+# libpng, under GdkPixbuf's PNG loader, reads a PNG whole to check it.
+pkg_check_modules(CW_PNG REQUIRED IMPORTED_TARGET libpng)
 # The module loader in platform/ needs dlopen.
 target_link_libraries(cw_platform PUBLIC ${CMAKE_DL_LIBS})
 add_library(clackwave_images MODULE src/platform/linux/image_module/pixbuf_codec.cpp)
 target_include_directories(clackwave_images PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(clackwave_images PRIVATE PkgConfig::CW_PIXBUF)
+target_link_libraries(clackwave_images PRIVATE PkgConfig::CW_PIXBUF PkgConfig::CW_PNG)
 set_target_properties(clackwave_images PROPERTIES
   OUTPUT_NAME clackwave-images
   PREFIX lib
@@ -21,7 +23,7 @@ add_dependencies(clackwave clackwave_images)
 # The same codec linked in, for tests, fuzzers and benchmarks.
 add_library(cw_images_direct OBJECT src/platform/linux/image_module/pixbuf_codec.cpp tests/themes/direct_codec.cpp)
 target_include_directories(cw_images_direct PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(cw_images_direct PUBLIC PkgConfig::CW_PIXBUF)
+target_link_libraries(cw_images_direct PUBLIC PkgConfig::CW_PIXBUF PkgConfig::CW_PNG)
 # The four starter themes: their manifests are JSON in assets/starter-themes/,
 # zipped at build time into theme files the program carries as bytes.
 add_executable(themezip tools/themezip/main.cpp)

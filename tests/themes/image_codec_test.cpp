@@ -37,6 +37,86 @@ TEST(ImageType, ContentMustDecode)
     }
 }
 
+namespace {
+
+std::string be32_bytes(std::uint32_t v)
+{
+    return { char(v >> 24), char(v >> 16), char(v >> 8), char(v) };
+}
+
+std::string png_chunk(const std::string& type, const std::string& data)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : type + data) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return be32_bytes(std::uint32_t(data.size())) + type + data + be32_bytes(~crc);
+}
+
+// An RGB PNG of `width` x `height` whose image stream, one stored deflate
+// block, holds only `rows` rows: every chunk is whole and sound.
+std::string png_with_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows)
+{
+    std::string pixels;
+    for (std::uint32_t y = 0; y < rows; ++y)
+        pixels += '\0' + std::string(3 * width, '\x60');
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : pixels)
+        a = (a + c) % 65521, b = (b + a) % 65521;
+    std::uint16_t const n = std::uint16_t(pixels.size());
+    std::string stream = "\x78\x01\x01"s + char(n & 0xFF) + char(n >> 8) + char(~n & 0xFF) + char((~n >> 8) & 0xFF)
+        + pixels + be32_bytes((b << 16) | a);
+    return "\x89PNG\r\n\x1a\n"s + png_chunk("IHDR", be32_bytes(width) + be32_bytes(height) + "\x08\x02\0\0\0"s)
+        + png_chunk("IDAT", stream) + png_chunk("IEND", "");
+}
+
+} // namespace
+
+// A PNG whose image stream ends before its last row is no whole picture.
+TEST(ImageType, APngWithRowsMissingIsRefused)
+{
+    EXPECT_EQ(decoded_image_type(png_with_rows(8, 6, 6)), "png");
+    EXPECT_EQ(decoded_image_type(png_with_rows(8, 6, 3)), std::nullopt);
+    EXPECT_EQ(decoded_image_type(png_with_rows(8, 6, 0)), std::nullopt);
+}
+
+// Pictures whose bytes stop short: the decoders draw what arrived and fill
+// the rest, so a cut file would pass for a picture; only one that holds its
+// whole stream is taken.
+TEST(ImageType, APictureCutShortIsRefused)
+{
+    // 2 x 2 pixels: a GIF with a two-colour table, and a BMP of RLE8 runs.
+    const std::string gif = "GIF89a\x02\0\x02\0\x80\0\0\xff\0\0\0\0\xff"
+                            ",\0\0\0\0\x02\0\x02\0\0\x02\x03\x84\x1d\x05\0;"s;
+    const std::string rle = "BM\x48\0\0\0\0\0\0\0\x3e\0\0\0"
+                            "\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x08\0\x01\0\0\0\x0a\0\0\0"
+                            "\x13\x0b\0\0\x13\x0b\0\0\x02\0\0\0\x02\0\0\0"
+                            "\0\0\xff\0\xff\0\0\0"
+                            "\x02\0\0\0\x02\x01\0\0\0\x01"s;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string_view type;
+    } cases[] = {
+        { "png", test::picture("png", 40, 30), "png" },
+        { "png with alpha", test::picture("png", 40, 30, 200, 128), "png" },
+        { "jpeg", test::picture("jpeg", 40, 30), "jpg" },
+        { "noisy jpeg", test::noisy_jpeg(64, 48, 90), "jpg" },
+        { "bmp", test::picture("bmp", 40, 30), "bmp" },
+        { "bmp of runs", rle, "bmp" },
+        { "webp", test::picture("webp", 40, 30), "webp" },
+        { "gif", gif, "gif" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decoded_image_type(c.bytes), c.type) << "the whole picture";
+        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut)
+            ASSERT_EQ(decoded_image_type(c.bytes.substr(0, cut)), std::nullopt) << "cut at " << cut << " of " << c.bytes.size();
+    }
+}
+
 TEST(ImageType, IcoWithPngEntriesIsReadByOurDirectoryReader)
 {
     std::string png = test::picture("png", 32, 32);
@@ -54,6 +134,11 @@ TEST(ImageType, IcoWithPngEntriesIsReadByOurDirectoryReader)
     EXPECT_EQ(decoded_image_type(out_of_bounds), std::nullopt);
     std::string lying = ico.substr(0, 22) + "\x89PNG\r\n\x1a\n"s + std::string(png.size() - 8, 'x');
     EXPECT_EQ(decoded_image_type(lying), std::nullopt);
+    // An entry that ends before its PNG does (the directory agrees with the cut).
+    std::string cut = ico.substr(0, ico.size() - 12);
+    std::uint32_t const shorter = size - 12;
+    std::memcpy(cut.data() + 14, &shorter, 4);
+    EXPECT_EQ(decoded_image_type(cut), std::nullopt);
 }
 
 TEST(ImageHeader, DimensionsFromTheHeaderAlone)

@@ -116,6 +116,143 @@ std::optional<Size> header_size(std::string_view b)
     return std::nullopt;
 }
 
+// Whether the bytes hold a picture's whole stream, up to its end mark. The
+// decoders behind the codec draw a picture cut short as far as it goes and
+// leave the rest blank without a word, so completeness is read from the
+// format's own structure; what lies inside is left to the decoder. (The
+// codec reads a PNG whole itself.)
+
+// JPEG: segments and the entropy-coded data after each scan, up to EOI.
+bool jpeg_complete(std::string_view b)
+{
+    std::size_t at = 2;
+    bool scanned = false;
+    while (at + 2 <= b.size()) {
+        if (std::uint8_t(b[at]) != 0xFF)
+            return false;
+        std::uint8_t const marker = std::uint8_t(b[at + 1]);
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9)
+            return scanned;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length
+            at += 2;
+            continue;
+        }
+        if (at + 4 > b.size())
+            return false;
+        std::size_t const end = at + 2 + be16(b, at + 2);
+        if (be16(b, at + 2) < 2 || end > b.size())
+            return false;
+        at = end;
+        if (marker != 0xDA)
+            continue;
+        scanned = true;
+        // The scan's data runs to the next marker that is neither a stuffed
+        // zero nor a restart.
+        for (;;) {
+            if (at + 1 >= b.size())
+                return false;
+            if (std::uint8_t(b[at]) != 0xFF) {
+                ++at;
+                continue;
+            }
+            std::uint8_t const next = std::uint8_t(b[at + 1]);
+            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+                at += 2;
+            else if (next == 0xFF)
+                ++at;
+            else
+                break;
+        }
+    }
+    return false;
+}
+
+// WebP: the RIFF form as long as its header says, its chunks whole.
+bool webp_complete(std::string_view b)
+{
+    std::uint64_t const form = le32(b, 4);
+    if (form < 4 || 8 + form > b.size())
+        return false;
+    std::string_view chunks = b.substr(12, std::size_t(form - 4));
+    std::size_t at = 0;
+    while (at < chunks.size()) {
+        if (chunks.size() - at < 8)
+            return false;
+        std::uint64_t const length = le32(chunks, at + 4);
+        if (at + 8 + length > chunks.size())
+            return false;
+        at = std::size_t(std::min<std::uint64_t>(at + 8 + length + (length & 1), chunks.size()));
+    }
+    return true;
+}
+
+// BMP: every row of pixels inside the file; run-length pixels up to their
+// end-of-bitmap mark. Other compressions are the decoder's to refuse.
+bool bmp_complete(std::string_view b)
+{
+    std::uint64_t const offset = le32(b, 10);
+    std::uint32_t const header = le32(b, 14);
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::uint32_t bits = 0;
+    std::uint32_t compression = 0;
+    if (header == 12) {
+        width = le16(b, 18);
+        height = le16(b, 20);
+        bits = le16(b, 24);
+    } else {
+        if (b.size() < 34)
+            return false;
+        width = std::uint64_t(std::int64_t(std::int32_t(le32(b, 18))));
+        std::int32_t const rows = std::int32_t(le32(b, 22));
+        height = std::uint64_t(rows < 0 ? -std::int64_t(rows) : rows);
+        bits = le16(b, 28);
+        compression = le32(b, 30);
+    }
+    if (compression == 1 || compression == 2) { // RLE8, RLE4
+        std::size_t at = std::size_t(offset);
+        while (at + 2 <= b.size()) {
+            std::uint8_t const count = std::uint8_t(b[at]);
+            std::uint8_t const value = std::uint8_t(b[at + 1]);
+            at += 2;
+            if (count > 0)
+                continue; // a run
+            if (value == 1)
+                return true; // end of bitmap
+            if (value == 2) {
+                at += 2; // a move
+            } else if (value > 2) { // that many pixels as they are, padded to 16 bits
+                std::size_t const bytes = compression == 1 ? value : (value + 1u) / 2;
+                at += bytes + (bytes & 1);
+            }
+        }
+        return false;
+    }
+    if (compression != 0 && compression != 3 && compression != 6)
+        return true;
+    std::uint64_t const stride = (width * bits + 31) / 32 * 4;
+    return offset + stride * height <= b.size();
+}
+
+bool stream_complete(std::string_view type, std::string_view bytes)
+{
+    if (type == "png")
+        return true;
+    if (type == "jpg")
+        return jpeg_complete(bytes);
+    if (type == "gif")
+        return true; // its decoder refuses a GIF without its trailer itself
+    if (type == "webp")
+        return webp_complete(bytes);
+    if (type == "bmp")
+        return bmp_complete(bytes);
+    return false;
+}
+
 // The loader's name in GdkPixbuf for each of our types.
 const char* loader_name(std::string_view type)
 {
@@ -320,7 +457,8 @@ bool image_dimensions_ok(std::string_view bytes)
 std::optional<std::string_view> decoded_image_type(std::string_view bytes)
 {
     if (auto kind = image_extension_of(bytes)) {
-        if (!image_dimensions_ok(bytes) || !platform::images::decodes(loader_name(*kind), bytes))
+        if (!image_dimensions_ok(bytes) || !stream_complete(*kind, bytes)
+            || !platform::images::decodes(loader_name(*kind), bytes))
             return std::nullopt;
         return kind;
     }

@@ -1,8 +1,10 @@
 // The image codec module: GdkPixbuf (PNG and JPEG built in, Debian's WebP
-// loader, GIF, BMP and ICO loaders) behind the C table of image_codec.h.
+// loader, GIF, BMP and ICO loaders) behind the C table of image_codec.h, and
+// libpng (which GdkPixbuf's PNG loader is built on) to read a PNG whole.
 #include "platform/image_codec.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +12,60 @@
 
 namespace {
 
+struct PngInput {
+    const unsigned char* at;
+    std::size_t left;
+};
+
+void read_png_input(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (length > input->left)
+        png_error(png, "the file ends early");
+    std::memcpy(out, input->at, length);
+    input->at += length;
+    input->left -= length;
+}
+
+// GdkPixbuf's loader reads a PNG as it arrives and, once the header is in,
+// takes a file that ends early, or an image stream with rows missing, as a
+// picture whose missing rows are blank. libpng's reader, one row at a time
+// (every pass of an interlaced picture), fails on either and on a damaged
+// chunk, up to the end chunk.
+bool png_reads_whole(const void* bytes, std::size_t length)
+{
+    PngInput input { static_cast<const unsigned char*>(bytes), length };
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr,
+        [](png_structp failed, png_const_charp) { png_longjmp(failed, 1); }, [](png_structp, png_const_charp) {});
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    png_byte* volatile row = nullptr;
+    volatile bool whole = false;
+    if (info && setjmp(png_jmpbuf(png)) == 0) {
+        png_set_read_fn(png, &input, read_png_input);
+        png_read_info(png, info);
+        int const passes = png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        row = static_cast<png_byte*>(std::malloc(png_get_rowbytes(png, info)));
+        if (row) {
+            png_uint_32 const height = png_get_image_height(png, info);
+            for (int pass = 0; pass < passes; ++pass)
+                for (png_uint_32 y = 0; y < height; ++y)
+                    png_read_row(png, row, nullptr);
+            png_read_end(png, nullptr);
+            whole = true;
+        }
+    }
+    std::free(row);
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return whole;
+}
+
 int decode(const char* type, const void* bytes, std::size_t length, CwImage* out)
 {
+    if (std::string_view(type) == "png" && !png_reads_whole(bytes, length))
+        return 1;
     GError* error = nullptr;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, &error);
     if (!loader) {
