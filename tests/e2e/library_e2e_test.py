@@ -213,5 +213,33 @@ class LibraryTest(WindowTest):
                          "This theme is not in the library any more.")
 
 
+
+class WithoutHttpModuleTest(WindowTest):
+    """A copy whose HTTP module is gone: no client can be made, which is no
+    network failure."""
+
+    def setUp(self):
+        self.library = Library()
+        self.layout = Layout()
+        (self.layout.app / "lib" / "clackwave" / "libclackwave-http.so").unlink()
+        self.bus = PrivateBus(False)
+        env = self.layout.environment(self.bus)
+        env["CLACKWAVE_TEST_WEB_SERVICE_BASE"] = self.library.base
+        self.driver = Driver(self.layout.root / "driver.log", env=env)
+        self.driver.start(self.layout.executable, ["--automation"])
+        self.wait_for_page()
+
+    def tearDown(self):
+        super().tearDown()
+        self.library.close()
+
+    def test_lookups_say_the_download_could_not_start(self):
+        for method, params in (("library.lookupPack", {"pack_id": GOOD_PACK}),
+                               ("themes.lookupLibrary", {"theme_id": THEME})):
+            with self.subTest(method=method):
+                error = self.call(method, params)["error"]
+                self.assertRegex(error, r"^Could not start the download: the HTTP module is missing: .*libclackwave-http\.so")
+        self.assertEqual(self.library.requests, [])
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

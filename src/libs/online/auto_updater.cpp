@@ -58,7 +58,7 @@ Outcome<UpdateInfo, UpdateError> check_release_list(const Services& services)
         return true;
     });
     using O = http::Response::Outcome;
-    if (response.outcome == O::NoResponse)
+    if (response.outcome == O::NoResponse || response.outcome == O::NoClient)
         return UpdateError { UpdateError::Kind::Network, response.error };
     if (response.outcome == O::Done && !response.success())
         return UpdateError { UpdateError::Kind::Network, "HTTP " + http::status_text(response.status) };

@@ -22,6 +22,7 @@ Response perform(const std::string& url, const Options& options, const BodySink*
     auto module = platform::module_table<http_module::Functions>(http_module::MODULE_FILE, http_module::ENTRY);
     if (module.is_error()) {
         Response none;
+        none.outcome = Response::Outcome::NoClient;
         none.error = "the HTTP module is missing: " + module.error().message();
         return none;
     }

@@ -47,6 +47,7 @@ struct Response {
         Interrupted, // the status came, then receiving the body failed
         TooLarge,    // the body went over max_body_bytes; nothing past the cap was handed on
         Stopped,     // the sink said stop
+        NoClient,    // no client could be made (its module, libcurl's handle); nothing was sent
     };
     Outcome outcome = Outcome::NoResponse;
     long status = 0;
@@ -54,6 +55,9 @@ struct Response {
     std::optional<std::string> location;
     // The client's description of a failure.
     std::string error;
+
+    // "Could not start the download: " and `error`, for NoClient.
+    std::string start_failure() const { return "Could not start the download: " + error; }
 
     bool success() const { return outcome == Outcome::Done && status >= 200 && status <= 299; }
 };

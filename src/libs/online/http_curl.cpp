@@ -102,6 +102,7 @@ Response perform(const std::string& url, const Options& options, const BodySink*
     global_init();
     std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
     if (!curl) {
+        response.outcome = Response::Outcome::NoClient;
         response.error = "the HTTP client could not be created";
         return response;
     }

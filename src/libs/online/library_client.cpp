@@ -89,6 +89,8 @@ Result<T> fetch_description(const Context& context, std::string_view path, std::
     std::string unreachable = fmt::format("Could not reach the {} library. Check your connection and try again.", kind);
     std::string unreadable = fmt::format("The {} library sent something this app cannot read.", kind);
     switch (response.outcome) {
+    case O::NoClient:
+        return Error(response.start_failure());
     case O::NoResponse:
     case O::Interrupted:
     case O::Stopped:
@@ -213,6 +215,8 @@ Result<std::filesystem::path> download_pack(const Context& context, const Librar
         return *failure;
     using O = http::Response::Outcome;
     switch (response.outcome) {
+    case O::NoClient:
+        return Error(response.start_failure());
     case O::NoResponse:
         return Error("Could not download the sound pack. Check your connection and try again.");
     case O::TooLarge:
@@ -247,6 +251,8 @@ Result<std::string> download_theme(const Context& context, const LibraryTheme& t
     });
     using O = http::Response::Outcome;
     switch (response.outcome) {
+    case O::NoClient:
+        return Error(response.start_failure());
     case O::NoResponse:
         return Error("Could not download the theme. Check your connection and try again.");
     case O::TooLarge:

@@ -363,6 +363,8 @@ Result<std::string> download_theme_image(const std::string& url)
             body.append(piece);
             return true;
         });
+    if (response.outcome == http::Response::Outcome::NoClient)
+        return Error(response.start_failure());
     if (response.outcome == http::Response::Outcome::TooLarge)
         return Error(fmt::format("The image {} is larger than 10 MB. Use a smaller one.", url));
     if (!response.success())
