@@ -39,7 +39,8 @@ struct Field {
 using Body = utils::Result<Value> (*)(WindowedApp& app, const Value& params);
 
 // A command whose work blocks answers later: its body, on the interface
-// thread, hands the work to a job thread (WindowedApp::run_job) and calls
+// thread, hands the work to a job thread (WindowedApp::run_job; a download
+// to a transfer thread, WindowedApp::run_transfer) and calls
 // `done` once with the result, from any thread; the reply is sent from the
 // interface thread.
 using Done = std::function<void(utils::Result<Value>)>;
@@ -57,17 +58,17 @@ struct Command {
 // exception's text in its "{}", if it has one.
 std::string failed_job_text(std::string_view failed_job, std::exception_ptr thrown);
 
-// `work` on a job thread, then `finish` with its outcome on the interface
-// thread, whose result is the reply: the blocking part runs off the
-// interface thread, and what it changes in the program's state is changed
-// on it. A job that throws hands `finish` the `failed_job` sentence instead.
-template<typename T, typename App = WindowedApp>
-void answer_after_job(App& app, Done done, std::function<utils::Result<T>()> work,
-    std::function<utils::Result<Value>(utils::Result<T>)> finish,
-    std::string failed_job = "The work stopped unexpectedly: {}")
+inline constexpr std::string_view FAILED_JOB = "The work stopped unexpectedly: {}";
+
+// What a job thread runs for a command that answers later: `work`, then
+// `finish` with its outcome on the interface thread, whose result is the
+// reply. A job that throws hands `finish` the `failed_job` sentence instead.
+template<typename T, typename App>
+std::function<void()> answering_job(App& app, Done done, std::function<utils::Result<T>()> work,
+    std::function<utils::Result<Value>(utils::Result<T>)> finish, std::string failed_job)
 {
-    app.run_job([&app, done = std::move(done), work = std::move(work), finish = std::move(finish),
-                    failed_job = std::move(failed_job)] {
+    return [&app, done = std::move(done), work = std::move(work), finish = std::move(finish),
+               failed_job = std::move(failed_job)] {
         std::shared_ptr<utils::Result<T>> outcome;
         try {
             outcome = std::make_shared<utils::Result<T>>(work());
@@ -76,7 +77,26 @@ void answer_after_job(App& app, Done done, std::function<utils::Result<T>()> wor
                 utils::Error(failed_job_text(failed_job, std::current_exception())));
         }
         app.post([done, finish, outcome] { done(finish(std::move(*outcome))); });
-    });
+    };
+}
+
+// `work` on a job thread, then `finish` on the interface thread: the
+// blocking part runs off the interface thread, and what it changes in the
+// program's state is changed on it.
+template<typename T, typename App = WindowedApp>
+void answer_after_job(App& app, Done done, std::function<utils::Result<T>()> work,
+    std::function<utils::Result<Value>(utils::Result<T>)> finish, std::string failed_job = std::string(FAILED_JOB))
+{
+    app.run_job(answering_job<T>(app, std::move(done), std::move(work), std::move(finish), std::move(failed_job)));
+}
+
+// The same for work that downloads: on a transfer thread, so the commands
+// that answer after a job are not held up by a slow download.
+template<typename T, typename App = WindowedApp>
+void answer_after_transfer(App& app, Done done, std::function<utils::Result<T>()> work,
+    std::function<utils::Result<Value>(utils::Result<T>)> finish, std::string failed_job = std::string(FAILED_JOB))
+{
+    app.run_transfer(answering_job<T>(app, std::move(done), std::move(work), std::move(finish), std::move(failed_job)));
 }
 
 // Every command, in the order of the page's list.

@@ -1,5 +1,6 @@
 // library.*: a pack of the online library looked up, offered and installed.
-// The requests and the install run on job threads; the checked record of
+// The lookups run on job threads, the download with its install on a
+// transfer thread; the checked record of
 // each lookup is kept on the interface thread until its install.
 #include "bridge/bridge.h"
 #include "bridge/library_records.h"
@@ -53,7 +54,7 @@ void install_pack(WindowedApp& app, const Value& params, Done done)
     auto pack = LOOKED_UP.take(params.find("pack_id")->as_string());
     if (!pack)
         return done(utils::Error("This sound pack is no longer offered. Open its link again."));
-    answer_after_job<state::soundpack_library::InstalledPack>(app, std::move(done),
+    answer_after_transfer<state::soundpack_library::InstalledPack>(app, std::move(done),
         [pack = std::move(*pack)] { return flows::install_library_pack(flows::Context::process(after_install), pack); },
         [](utils::Result<state::soundpack_library::InstalledPack> installed) -> utils::Result<Value> {
             if (installed.is_error())

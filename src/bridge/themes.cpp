@@ -106,14 +106,14 @@ void lookup_library(WindowedApp& app, const Value& params, Done done)
         });
 }
 
-// The download, its checks and the reading of the theme file run on a job
-// thread; the bytes are dropped once the theme is read.
+// The download, its checks and the reading of the theme file run on a
+// transfer thread; the bytes are dropped once the theme is read.
 void download_library(WindowedApp& app, const Value& params, Done done)
 {
     auto theme = LOOKED_UP.take(params.find("theme_id")->as_string());
     if (!theme)
         return done(utils::Error("This theme is no longer offered. Open its link again."));
-    answer_after_job<Opened>(app, std::move(done),
+    answer_after_transfer<Opened>(app, std::move(done),
         [theme = std::move(*theme)]() -> utils::Result<Opened> {
             std::string bytes = TRY(flows::download_library_theme(flows::Context::process(nullptr), theme));
             ThemeFile file = TRY(utils::theme_share::import_theme_file(bytes));

@@ -63,9 +63,9 @@ utils::Result<Value> install(WindowedApp& app, const Value& params)
         return utils::Error("This update is no longer offered.");
     // Once the new copy is in place the window closes, which ends the program.
     auto context = online::InstallContext::process([&app] { app.post([&app] { app.close(); }); });
-    // The download blocks: it runs on a job thread, and its progress reaches
-    // the page as update pushes.
-    app.run_job([context = std::move(context), offer = std::move(*offer)] {
+    // The download blocks: it runs on a transfer thread, and its progress
+    // reaches the page as update pushes.
+    app.run_transfer([context = std::move(context), offer = std::move(*offer)] {
         online::download_and_install_update(context, offer);
     });
     return Value();

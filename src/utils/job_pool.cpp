@@ -2,11 +2,7 @@
 
 namespace utils {
 
-JobPool::JobPool(unsigned threads)
-{
-    for (unsigned i = 0; i < threads; ++i)
-        m_threads.emplace_back([this] { work(); });
-}
+JobPool::JobPool(unsigned threads) : m_most(threads) { }
 
 JobPool::~JobPool()
 {
@@ -16,6 +12,7 @@ JobPool::~JobPool()
         m_queue.clear();
     }
     m_ready.notify_all();
+    // No thread is added once the pool is ending.
     for (auto& thread : m_threads)
         thread.join();
 }
@@ -27,6 +24,8 @@ void JobPool::run(std::function<void()> job)
         if (m_ending)
             return;
         m_queue.push_back(std::move(job));
+        if (m_queue.size() > m_idle && m_threads.size() < m_most)
+            m_threads.emplace_back([this] { work(); });
     }
     m_ready.notify_one();
 }
@@ -37,7 +36,9 @@ void JobPool::work()
         std::function<void()> job;
         {
             std::unique_lock lock(m_mutex);
+            ++m_idle;
             m_ready.wait(lock, [this] { return m_ending || !m_queue.empty(); });
+            --m_idle;
             if (m_ending)
                 return;
             job = std::move(m_queue.front());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <future>
 #include <set>
@@ -40,6 +41,25 @@ TEST(JobPool, JobsRunOffTheCallersThreadAtMostThreadsAtATime)
     }
     EXPECT_LE(most.load(), 2);
     EXPECT_FALSE(seen.contains(std::this_thread::get_id()));
+}
+
+// Threads start as jobs find none free, up to the pool's number: jobs that
+// wait for one another all get one and run at once.
+TEST(JobPool, JobsThatWaitForEachOtherEachGetAThread)
+{
+    utils::JobPool pool(4);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    for (int i = 0; i < 4; ++i)
+        pool.run([&] {
+            std::unique_lock lock(mutex);
+            ++running;
+            changed.notify_all();
+            changed.wait_for(lock, 30s, [&] { return running == 4; });
+        });
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, 30s, [&] { return running == 4; }));
 }
 
 // The pool's end waits for the job that runs: nothing it uses goes away under it.

@@ -17,7 +17,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
 from window_e2e_test import ARTIFACTS, STAGE, WAIT, Layout, PrivateBus, WindowTest, wait_until  # noqa: E402
-from local_http import LocalHttp  # noqa: E402
+from local_http import LocalHttp, Trickle  # noqa: E402
 from webdriver import Driver  # noqa: E402
 
 GOOD_PACK = "kx-" + "0123456789abcdef" * 2
@@ -200,6 +200,26 @@ class LibraryTest(WindowTest):
         self.assertEqual(library_themes[0]["name"], "Library Night")
         self.assertEqual(library_themes[0]["library_checksum"],
                          hashlib.sha256(self.library.answers[f"/api/themes/{THEME}/download"]).hexdigest())
+
+    def test_a_lookup_is_answered_while_four_downloads_trickle(self):
+        slow = ["kx-" + f"{n:032x}" for n in range(1, 5)]
+        for pack_id in slow:
+            archive = pack_archive(pack_id, "Slow Pack")
+            self.library.offer_pack(pack_id, pack_record(pack_id, "Slow Pack", archive), Trickle(archive, 4))
+            self.assertTrue(self.call("library.lookupPack", {"pack_id": pack_id})["ok"])
+        # Four installs, not waited for: each download sends 4 bytes a second.
+        self.driver.execute("for (const id of arguments[0]) window.webkit.messageHandlers.bridge.postMessage("
+                            "{id: 990010, method: 'library.installPack', params: {pack_id: id}}); return true;", slow)
+        wait_until(lambda: self.library.trickling == 4, what="the four downloads to be under way")
+
+        self.driver.execute("window.lookedUp = null; window.webkit.messageHandlers.bridge.postMessage(arguments[0])"
+                            ".then(r => { window.lookedUp = typeof r === 'string' ? JSON.parse(r) : r; }); return true;",
+                            {"id": 990011, "method": "library.lookupPack", "params": {"pack_id": DAMAGED_PACK}})
+        reply = wait_until(lambda: self.driver.execute("return window.lookedUp;"),
+                           what="the answer of a lookup while four downloads trickle")
+        self.assertTrue(reply["ok"], reply)
+        self.assertEqual(reply["result"]["pack"]["name"], "Damaged Pack")
+        self.assertEqual(self.library.trickling, 4, "the downloads are still under way")
 
     def test_commands_check_their_identifiers(self):
         self.assertEqual(self.call("library.lookupPack", {"pack_id": THEME})["error"],

@@ -242,6 +242,11 @@ void WindowedApp::run_job(std::function<void()> job)
     m_jobs->run(std::move(job));
 }
 
+void WindowedApp::run_transfer(std::function<void()> transfer)
+{
+    m_transfers->run(std::move(transfer));
+}
+
 void WindowedApp::post(std::function<void()> task)
 {
     m_host.host->post(std::move(task));

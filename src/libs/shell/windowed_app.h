@@ -67,8 +67,13 @@ public:
     // Ends the main loop (the window closes and the program ends).
     void close();
     // Runs `job` on one of the job threads: work that blocks (archives,
-    // images, downloads) never runs on the interface thread. Any thread.
+    // images, requests with a time limit) never runs on the interface
+    // thread. Any thread.
     void run_job(std::function<void()> job);
+    // Runs a long transfer (a download, which has no overall time limit)
+    // on a thread of the transfers', so no job waits behind one that
+    // trickles in. Any thread.
+    void run_transfer(std::function<void()> transfer);
     // Runs `task` on the interface thread, soon. Any thread.
     void post(std::function<void()> task);
     // A page is loading (its ui.snapshot): links wait for its ui.mounted.
@@ -119,7 +124,8 @@ private:
     bool m_hidden_at_start = false;
     page_inbox::PageInbox m_inbox;
     bool m_look_save_scheduled = false;
-    // Last member: its end waits for running jobs while the rest still exists.
+    // Last members: their ends wait for running jobs while the rest still exists.
+    std::unique_ptr<utils::JobPool> m_transfers = std::make_unique<utils::JobPool>(4);
     std::unique_ptr<utils::JobPool> m_jobs = std::make_unique<utils::JobPool>(4);
 };
 
