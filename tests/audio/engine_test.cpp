@@ -597,6 +597,71 @@ TEST_F(EngineTest, PlaysThePackAsDecodedWithinSixteenBitSteps)
     }
 }
 
+// A mono sound plays at its own level on both sides: a 1 kHz tone at
+// -9.03 dBFS RMS (a sine of amplitude 0.5) comes out of the engine at
+// 100 % volume at the level its file decodes to (the MP3 encoder takes
+// 0.45 dB off this tone) in every 10 ms of each channel, whether the pack is
+// at the device rate, resampled to it, or decoded by FFmpeg.
+TEST_F(EngineTest, AMonoToneKeepsItsLevelOnBothSides)
+{
+    struct Case {
+        char const* name;
+        char const* file;
+        std::uint32_t rate;
+        char const* encoder; // none: a 16-bit WAV
+    };
+    auto decibels = [](double power) { return 10.0 * std::log10(power); };
+    for (auto const& c : { Case { "WAV at the device rate", "tone.wav", 48000, nullptr },
+             Case { "WAV at 44.1 kHz", "tone.wav", 44100, nullptr },
+             Case { "MP3 at 44.1 kHz", "tone.mp3", 44100, "libmp3lame" } }) {
+        SCOPED_TRACE(c.name);
+        fs::path const folder = dir / "keyboard/mono";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (!c.encoder)
+            write_wav_float16(folder / c.file, 1, c.rate, sine(1000.0, c.rate, c.rate, 1));
+        else if (!encode_sine(folder / c.file, c.encoder, 1, c.rate, 1.0, 1000.0))
+            GTEST_SKIP() << "this FFmpeg has no " << c.encoder;
+        std::ofstream(folder / "config.json") << R"({"id": "mono", "name": "Mono", "definition_method": "single",
+            "audio_file": ")" << c.file << R"(", "definitions": {"KeyA": {"timing": [[0, 1000]]}}})";
+        settings.keyboard_soundpack = "keyboard/mono";
+        settings.volume = 1.0f;
+        start();
+        ASSERT_EQ(loaded_name(drain().at(0)), "keyboard:Mono");
+
+        // The file's own level, past its first and before its last 50 ms
+        // (the fades, an encoder's padding).
+        auto decoded = decode_audio_file((folder / c.file).string());
+        ASSERT_TRUE(decoded.is_ok());
+        ASSERT_EQ(decoded->channels, 1u);
+        std::size_t const margin = c.rate / 20;
+        double file_power = 0.0;
+        for (std::size_t i = margin; i < c.rate - margin; ++i)
+            file_power += double(decoded->samples[i]) * decoded->samples[i];
+        double const level = decibels(file_power / double(c.rate - 2 * margin));
+        if (!c.encoder) {
+            EXPECT_NEAR(level, 20.0 * std::log10(0.5 / std::sqrt(2.0)), 0.01);
+        }
+
+        key("KeyA");
+        auto const out = host.pull(48000);
+        ASSERT_EQ(out.size(), 2u * 48000);
+        double lowest = 0.0;
+        double loudest = -100.0;
+        for (std::size_t from = 2400; from + 480 <= 48000 - 2400; from += 480) {
+            for (std::size_t side = 0; side < 2; ++side) {
+                double power = 0.0;
+                for (std::size_t i = from; i < from + 480; ++i)
+                    power += double(out[2 * i + side]) * out[2 * i + side];
+                lowest = std::min(lowest, decibels(power / 480.0));
+                loudest = std::max(loudest, decibels(power / 480.0));
+            }
+        }
+        EXPECT_NEAR(lowest, level, 0.05);
+        EXPECT_NEAR(loudest, level, 0.05);
+    }
+}
+
 TEST_F(EngineTest, DeviceSwitchMovesEverythingOrNothing)
 {
     start();

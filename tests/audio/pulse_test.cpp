@@ -1,6 +1,7 @@
 // The Linux sound host and the microphone probe against a private
 // PulseAudio server.
 
+#include "libs/audio/engine/mixer.h"
 #include "platform/audio_output.h"
 #include "platform/mic_activity.h"
 
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -199,6 +202,71 @@ TEST(PulseOutput, TwoStreamsBothResumeAfterARestartOfTheSoundServer)
     EXPECT_TRUE(eventually(
         [&] { return keys.frames.load() > keys_settled + 24000 && ambient.frames.load() > ambient_settled + 24000; },
         3000ms));
+}
+
+// A mono voice reaches the sound server at its own level on both sides: the
+// stream is stereo float at the sink's rate, front left and front right, so
+// the server neither remixes nor scales it. A 1 kHz tone at -9.03 dBFS RMS
+// is recorded from the null sink's monitor at that level on each channel,
+// and no 10 ms of it louder. (On a busy machine the output drops out now
+// and then, which makes a block quieter, never louder.)
+TEST(PulseOutput, AMonoToneReachesTheSinkAtItsOwnLevel)
+{
+    using namespace libs::audio::engine;
+    auto& server = output_server();
+    ASSERT_TRUE(server->start());
+    auto& host = platform::system_audio_host();
+    ASSERT_TRUE(host.output_devices().is_ok());
+
+    // Six seconds: the null sink plays nothing for about two after the
+    // first stream connects, and the stream never falls silent meanwhile.
+    std::vector<PackSample> tone(6 * 48000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = to_pack_sample(float(0.5 * std::sin(2 * M_PI * 1000.0 * double(i) / 48000.0)));
+    Mixer mixer;
+    VoiceStart voice;
+    voice.samples = tone.data();
+    voice.frames = std::uint32_t(tone.size());
+    ASSERT_TRUE(mixer.start(voice));
+
+    test::Process recorder({ "parec", "-d", "test_out.monitor", "--format=float32le", "--rate=48000", "--channels=2", "--raw" });
+    auto stream = host.open_output(std::nullopt, 48000, mixer);
+    ASSERT_TRUE(stream.is_ok()) << stream.error().message();
+    stream.value()->start();
+
+    // The recorded frames from the first loud one on, once 1.2 s of it are in.
+    constexpr std::size_t WANTED = 57600;
+    std::vector<float> heard;
+    bool const recorded = recorder.wait_output([&](const std::string& out, const std::string&) {
+        std::size_t const frames = out.size() / (2 * sizeof(float));
+        std::vector<float> all(2 * frames);
+        if (frames)
+            std::memcpy(all.data(), out.data(), all.size() * sizeof(float));
+        std::size_t first = 0;
+        while (first < frames && std::fabs(all[2 * first]) < 0.01f && std::fabs(all[2 * first + 1]) < 0.01f)
+            ++first;
+        if (frames - first < WANTED)
+            return false;
+        heard.assign(all.begin() + std::ptrdiff_t(2 * first), all.begin() + std::ptrdiff_t(2 * (first + WANTED)));
+        return true;
+    }, 30s);
+    ASSERT_TRUE(recorded) << "the tone was not recorded";
+
+    double const level = 20.0 * std::log10(0.5 / std::sqrt(2.0));
+    // Past its first 100 ms: one second in 10 ms blocks, each side on its own.
+    for (std::size_t side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "left" : "right");
+        std::vector<double> blocks;
+        for (std::size_t from = 4800; from + 480 <= WANTED - 4800; from += 480) {
+            double power = 0.0;
+            for (std::size_t i = from; i < from + 480; ++i)
+                power += double(heard[2 * i + side]) * heard[2 * i + side];
+            blocks.push_back(10.0 * std::log10(power / 480.0));
+        }
+        EXPECT_LE(*std::max_element(blocks.begin(), blocks.end()), level + 0.1);
+        std::nth_element(blocks.begin(), blocks.begin() + std::ptrdiff_t(blocks.size() / 2), blocks.end());
+        EXPECT_NEAR(blocks[blocks.size() / 2], level, 0.1);
+    }
 }
 
 // SDL's own hot-plug news, without asking it for the list again and again.
