@@ -4,7 +4,6 @@
 #include "libs/shell/window_requests.h"
 #include "utils/log.h"
 #include "utils/siphash.h"
-#include "utils/text.h"
 
 #include <fmt/format.h>
 
@@ -44,10 +43,9 @@ std::string event_name()
 
 std::string name_suffix_for(std::string_view path_text)
 {
-    // Bytes that are not UTF-8 become U+FFFD on the way in.
-    std::string lowered = utils::text::to_lower_full(path_text);
-
-    std::vector<std::uint8_t> bytes(lowered.begin(), lowered.end());
+    // File names are case-sensitive here, so the path's bytes count as
+    // they are: /opt/Clackwave and /opt/clackwave hold two copies.
+    std::vector<std::uint8_t> bytes(path_text.begin(), path_text.end());
     bytes.push_back(0xFF);
     return fmt::format("{:x}", utils::siphash::siphash13(bytes));
 }

@@ -16,7 +16,7 @@ namespace libs::single_instance {
 inline constexpr std::string_view LOCK_PREFIX = "Clackwave-SingleInstance-";
 inline constexpr std::string_view EVENT_PREFIX = "Clackwave-ShowWindow-";
 
-// SipHash-1-3 (zero keys) of the lower-cased text's UTF-8 bytes and 0xFF, in
+// SipHash-1-3 (zero keys) of the path's bytes as they are and 0xFF, in
 // lower-case hex without leading zeros.
 std::string name_suffix_for(std::string_view path_text);
 // The suffix of the running executable's canonical path.

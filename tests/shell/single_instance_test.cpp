@@ -72,20 +72,37 @@ TEST(SipHash, ReferenceVectors)
 
 TEST(SingleInstance, NameSuffix)
 {
-    // Letter case does not matter; the digest is written without leading zeros.
-    auto suffix = libs::single_instance::name_suffix_for("/opt/Clackwave/clackwave");
-    EXPECT_EQ(suffix, libs::single_instance::name_suffix_for("/OPT/clackwave/CLACKWAVE"));
-    EXPECT_NE(suffix, libs::single_instance::name_suffix_for("/opt/clackwave2/clackwave"));
+    using libs::single_instance::name_suffix_for;
+    // Linux file names are case-sensitive: two folders that differ only in
+    // letter case hold two copies. The path's bytes count exactly.
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        { "/opt/Clackwave/clackwave", "/opt/Clackwave/clackwave", true },
+        { "/opt/Clackwave/clackwave", "/opt/clackwave/clackwave", false },
+        { "/opt/clackwave/clackwave", "/OPT/CLACKWAVE/CLACKWAVE", false },
+        { "/home/ÉLODIE/cw", "/home/élodie/cw", false },
+        { "/opt/clackwave/clackwave", "/opt/clackwave2/clackwave", false },
+        // Bytes that are not UTF-8 are not replaced: each stays itself.
+        { "/a\xff", "/a\xef\xbf\xbd", false },
+        { "/a\xff", "/a\xfe", false },
+        { "/a\xff", "/a\xff", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(name_suffix_for(c.a) == name_suffix_for(c.b), c.same);
+    }
+
+    // The digest is written without leading zeros.
+    auto suffix = name_suffix_for("/opt/Clackwave/clackwave");
     EXPECT_FALSE(suffix.empty());
     EXPECT_NE(suffix.front(), '0');
     EXPECT_EQ(suffix.find_first_not_of("0123456789abcdef"), std::string::npos);
-    // Unicode lower-casing, not only ASCII.
-    EXPECT_EQ(libs::single_instance::name_suffix_for("/home/ÉLODIE/cw"), libs::single_instance::name_suffix_for("/home/élodie/cw"));
-    // Bytes that are not UTF-8 count as U+FFFD.
-    EXPECT_EQ(libs::single_instance::name_suffix_for("/a\xff"), libs::single_instance::name_suffix_for("/a\xef\xbf\xbd"));
 
-    std::vector<std::uint8_t> expected_input = { '/', 'a', 0xFF };
-    EXPECT_EQ(libs::single_instance::name_suffix_for("/A"), fmt::format("{:x}", utils::siphash::siphash13(expected_input)));
+    std::vector<std::uint8_t> expected_input = { '/', 'A', 0xFF };
+    EXPECT_EQ(name_suffix_for("/A"), fmt::format("{:x}", utils::siphash::siphash13(expected_input)));
     EXPECT_EQ(libs::single_instance::instance_name_suffix(), libs::single_instance::instance_name_suffix());
 }
 
