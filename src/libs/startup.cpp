@@ -16,6 +16,7 @@
 #include "libs/input_worker_host.h"
 #include "libs/single_instance.h"
 #include "platform/ending.h"
+#include "platform/file.h"
 #include "state/ambiance.h"
 #include "state/app.h"
 #include "state/config.h"
@@ -110,6 +111,10 @@ int run(std::vector<std::string> args, const libs::shell::windowed_app::BridgeFa
         return 0;
     }
 
+    // Saves that a crash cut short leave their temporary files behind; a
+    // live writer's stay (it holds them locked). Before the waiter starts,
+    // which claims hand-over files under such names.
+    (void)platform::remove_stale_temp_files(state::paths::data_dir());
     libs::single_instance::create_show_window_event();
     bool dispatched = false;
     if (link) {
