@@ -102,11 +102,16 @@ int run(std::vector<std::string> args, const libs::shell::windowed_app::BridgeFa
             utils::log::warn("⚠️ Clackwave is already running - close it first, or use the running copy");
             return 0;
         }
-        if (link) {
+        // The link travels with the wake-up; only when the running copy
+        // cannot be reached does it wait in the hand-over file, for that
+        // copy's next wake-up or the next start.
+        bool delivered = link && libs::single_instance::hand_link_to_running_instance(*link);
+        if (link && !delivered) {
             if (auto handed = libs::deep_link::hand_over_deep_link(*link); handed.is_error())
                 utils::log::warn("⚠️ {}", handed.error().message());
         }
-        libs::single_instance::signal_running_instance();
+        if (!delivered)
+            libs::single_instance::signal_running_instance();
         utils::log::warn("⚠️ Clackwave is already running - raising its window instead");
         return 0;
     }
