@@ -89,7 +89,8 @@ bool is_temp_file_name(std::string_view name);
 // Removes, directly in `folder` (not below it), the temporary files of
 // writers that are gone: regular files named as ours that no live writer
 // holds (a ReplacingWriter keeps a lock on its file until it is renamed or
-// removed). Links and everything else stay. Gives how many went.
+// removed; on a file system without locks nothing is removed). Links and
+// everything else stay. Gives how many went.
 std::size_t remove_stale_temp_files(const std::filesystem::path& folder);
 
 // Replaces a file whole: bytes go to a temporary file of its own beside the

@@ -172,13 +172,17 @@ bool all_digits(std::string_view text)
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-bool lock_held_elsewhere(int fd)
+enum class TempLock { Taken, HeldElsewhere, Unsupported };
+
+TempLock lock_temp_file(int fd)
 {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EINTR)
-            return true;
+        if (errno == EINTR)
+            continue;
+        // A file system without locks: nobody can tell a live writer's file.
+        return errno == EWOULDBLOCK ? TempLock::HeldElsewhere : TempLock::Unsupported;
     }
-    return false;
+    return TempLock::Taken;
 }
 
 } // namespace
@@ -205,9 +209,12 @@ std::size_t remove_stale_temp_files(const fs::path& folder)
     auto dir_fd = open_file(folder, O_RDONLY | O_DIRECTORY);
     if (dir_fd.is_error())
         return 0;
-    DIR* listing = ::fdopendir(::dup(dir_fd->get()));
+    // The listing takes a descriptor of its own; dir_fd stays for the calls.
+    Fd for_listing(::fcntl(dir_fd->get(), F_DUPFD_CLOEXEC, 0));
+    DIR* listing = for_listing ? ::fdopendir(for_listing.get()) : nullptr;
     if (!listing)
         return 0;
+    (void)for_listing.release();
     std::size_t removed = 0;
     while (dirent* entry = ::readdir(listing)) {
         std::string_view name = entry->d_name;
@@ -218,7 +225,7 @@ std::size_t remove_stale_temp_files(const fs::path& folder)
         if (!file || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
             continue;
         // A live writer holds its file locked until it renames or removes it.
-        if (lock_held_elsewhere(file.get()))
+        if (lock_temp_file(file.get()) != TempLock::Taken)
             continue;
         struct stat named {};
         if (::fstatat(dir_fd->get(), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != opened.st_dev
@@ -252,7 +259,7 @@ utils::Result<ReplacingWriter> ReplacingWriter::create(const fs::path& target, m
             return fd.release_error();
         }
         TempFileGuard guard(temp);
-        if (lock_held_elsewhere(fd->get())) {
+        if (lock_temp_file(fd->get()) == TempLock::HeldElsewhere) {
             // Taken by a clean-up that saw it before it was ours: it goes.
             guard.disarm();
             if (attempt < ATTEMPTS)
