@@ -1,7 +1,5 @@
 #include "libs/deep_link.h"
 
-#include <mutex>
-
 #include "platform/file.h"
 #include "state/paths.h"
 #include "utils/change_signal.h"
@@ -308,6 +306,21 @@ std::optional<std::string> take_pending_deep_link_in(const std::filesystem::path
     std::chrono::system_clock::time_point now)
 {
     auto path = data_dir / PENDING_FILE_NAME;
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0)
+        return std::nullopt;
+    if (S_ISDIR(entry.st_mode)) {
+        // Not a file that can be deleted; nothing to take.
+        return std::nullopt;
+    }
+    // Claimed under a name of its own first: two takers (start-up and the
+    // waiter) never both read one link, and a link handed over meanwhile
+    // is not deleted unread.
+    auto claimed = platform::unique_temp_path(path);
+    if (::rename(path.c_str(), claimed.c_str()) != 0)
+        return std::nullopt;
+    path = claimed;
+
     bool fresh = false;
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {

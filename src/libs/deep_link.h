@@ -1,8 +1,9 @@
 #pragma once
 // Launch links ("clackwave://install/kx-…", "clackwave://theme/th-…") and
-// theme files given on the command line, and the hand-over of a link from a
-// second launch to the running instance through the `pending-deep-link` file
-// in the data folder. Any thread may call these.
+// theme files given on the command line, and the `pending-deep-link` file in
+// the data folder, where a second launch leaves its link when the running
+// instance cannot be reached (libs::single_instance hands it over with the
+// wake-up otherwise) and start-up looks for one. Any thread may call these.
 //
 // Dispatch hands each request to one of three queues, which wait for the
 // dialog that takes them: pack identifiers, theme identifiers and theme-file
@@ -61,11 +62,13 @@ std::optional<utils::Receiver<std::filesystem::path>> take_theme_file_receiver()
 // characters kept.
 std::string ignored_link_placeholder(std::string_view text);
 
-// In the data folder: `pending-deep-link`, written through
-// "pending-deep-link.<pid>.partial" and a rename.
+// In the data folder: `pending-deep-link`, replaced whole through a
+// temporary file (platform::replace_file). A second launch writes it only
+// when the running copy cannot be reached over its wake-up socket.
 utils::Result<void> hand_over_deep_link(std::string_view link);
 // The handed-over link when the file is at most 120 s old; the file is
-// deleted in every case.
+// deleted in every case (a folder of that name stays). The file is renamed
+// to a name of this taker's first, so each link is taken once.
 std::optional<std::string> take_pending_deep_link();
 
 // The same against a given data folder and clock.

@@ -4,10 +4,10 @@
 #include "libs/shell/window_requests.h"
 #include "utils/log.h"
 #include "utils/siphash.h"
-#include "utils/text.h"
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -44,10 +44,9 @@ std::string event_name()
 
 std::string name_suffix_for(std::string_view path_text)
 {
-    // Bytes that are not UTF-8 become U+FFFD on the way in.
-    std::string lowered = utils::text::to_lower_full(path_text);
-
-    std::vector<std::uint8_t> bytes(lowered.begin(), lowered.end());
+    // File names are case-sensitive here, so the path's bytes count as
+    // they are: /opt/Clackwave and /opt/clackwave hold two copies.
+    std::vector<std::uint8_t> bytes(path_text.begin(), path_text.end());
     bytes.push_back(0xFF);
     return fmt::format("{:x}", utils::siphash::siphash13(bytes));
 }
@@ -76,6 +75,22 @@ void signal_running_instance()
     (void)lock::signal(event_name());
 }
 
+bool hand_link_to_running_instance(std::string_view link)
+{
+    // The lock is held, so the copy is there; until it listens (it has just
+    // started, or an earlier copy's socket file is stale) connecting fails.
+    constexpr auto STARTING = std::chrono::seconds(2);
+    constexpr auto RETRY = std::chrono::milliseconds(20);
+    auto const give_up = std::chrono::steady_clock::now() + STARTING;
+    for (;;) {
+        if (lock::signal(event_name(), link))
+            return true;
+        if (std::chrono::steady_clock::now() >= give_up)
+            return false;
+        std::this_thread::sleep_for(RETRY);
+    }
+}
+
 void create_show_window_event()
 {
     auto listener = lock::WakeupListener::listen(event_name());
@@ -93,8 +108,14 @@ void create_show_window_event()
 
 void wait_show_window_event(lock::WakeupListener listener)
 {
-    while (listener.wait().is_ok()) {
+    for (;;) {
+        auto links = listener.wait();
+        if (links.is_error())
+            return;
         shell::window_requests::request_window_show();
+        for (const auto& link : links.value())
+            deep_link::dispatch_deep_link(link);
+        // A launch that could not reach us left its link in the file.
         if (auto link = deep_link::take_pending_deep_link())
             deep_link::dispatch_deep_link(*link);
     }

@@ -16,7 +16,7 @@ namespace libs::single_instance {
 inline constexpr std::string_view LOCK_PREFIX = "Clackwave-SingleInstance-";
 inline constexpr std::string_view EVENT_PREFIX = "Clackwave-ShowWindow-";
 
-// SipHash-1-3 (zero keys) of the lower-cased text's UTF-8 bytes and 0xFF, in
+// SipHash-1-3 (zero keys) of the path's bytes as they are and 0xFF, in
 // lower-case hex without leading zeros.
 std::string name_suffix_for(std::string_view path_text);
 // The suffix of the running executable's canonical path.
@@ -30,11 +30,17 @@ struct InstanceGuard {
 InstanceGuard acquire_single_instance();
 // Wakes the running copy; silently nothing when it cannot be reached.
 void signal_running_instance();
+// Wakes the running copy with a launch link that travels with the wake-up,
+// so each launch's link arrives once, however many come at once. Tries for
+// a moment while the copy may still be starting; false when it could not be
+// reached (the caller leaves the link in the hand-over file).
+bool hand_link_to_running_instance(std::string_view link);
 // Starts listening and the waiter thread, or warns that second launches
 // will not reach this copy.
 void create_show_window_event();
-// The waiter's body: on every wake-up takes a handed-over link and
-// dispatches it; ends when waiting fails.
+// The waiter's body: on every wake-up dispatches the links that came with
+// it, in the order they came, then one left in the hand-over file; ends
+// when waiting fails.
 void wait_show_window_event(platform::single_instance_lock::WakeupListener listener);
 
 } // namespace libs::single_instance

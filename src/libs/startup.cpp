@@ -16,6 +16,7 @@
 #include "libs/input_worker_host.h"
 #include "libs/single_instance.h"
 #include "platform/ending.h"
+#include "platform/file.h"
 #include "state/ambiance.h"
 #include "state/app.h"
 #include "state/config.h"
@@ -101,15 +102,24 @@ int run(std::vector<std::string> args, const libs::shell::windowed_app::BridgeFa
             utils::log::warn("⚠️ Clackwave is already running - close it first, or use the running copy");
             return 0;
         }
-        if (link) {
+        // The link travels with the wake-up; only when the running copy
+        // cannot be reached does it wait in the hand-over file, for that
+        // copy's next wake-up or the next start.
+        bool delivered = link && libs::single_instance::hand_link_to_running_instance(*link);
+        if (link && !delivered) {
             if (auto handed = libs::deep_link::hand_over_deep_link(*link); handed.is_error())
                 utils::log::warn("⚠️ {}", handed.error().message());
         }
-        libs::single_instance::signal_running_instance();
+        if (!delivered)
+            libs::single_instance::signal_running_instance();
         utils::log::warn("⚠️ Clackwave is already running - raising its window instead");
         return 0;
     }
 
+    // Saves that a crash cut short leave their temporary files behind; a
+    // live writer's stay (it holds them locked). Before the waiter starts,
+    // which claims hand-over files under such names.
+    (void)platform::remove_stale_temp_files(state::paths::data_dir());
     libs::single_instance::create_show_window_event();
     bool dispatched = false;
     if (link) {

@@ -79,19 +79,32 @@ private:
     bool m_armed = false;
 };
 
-// The temporary file a ReplacingWriter uses for `target` in this process:
-// "<target>.<pid>.tmp", beside it.
-std::filesystem::path temp_path_for(const std::filesystem::path& target);
+// A temporary name beside `target` that this process has not given out
+// before: "<target>.<pid>.<n>.tmp", n counting up from 1.
+std::filesystem::path unique_temp_path(const std::filesystem::path& target);
+// Whether a file name has the form of our temporary files: "<name>.<n>.tmp"
+// (earlier versions) or "<name>.<n>.<n>.tmp", each n decimal digits.
+bool is_temp_file_name(std::string_view name);
 
-// Replaces a file whole: bytes go to a temporary file beside the target,
-// which is synced, closed and renamed over the target, then the folder is
-// synced. Until commit succeeds the target is untouched, and a writer that
-// goes without committing removes its temporary file.
+// Removes, directly in `folder` (not below it), the temporary files of
+// writers that are gone: regular files named as ours that no live writer
+// holds (a ReplacingWriter keeps a lock on its file until it is renamed or
+// removed; on a file system without locks nothing is removed). Links and
+// everything else stay. Gives how many went.
+std::size_t remove_stale_temp_files(const std::filesystem::path& folder);
+
+// Replaces a file whole: bytes go to a temporary file of its own beside the
+// target (unique_temp_path), which is synced, closed and renamed over the
+// target, then the folder is synced. Until commit succeeds the target is
+// untouched, and a writer that goes without committing removes its
+// temporary file. Two writers of one target never share a temporary file.
 class ReplacingWriter {
 public:
-    // Creates the temporary file (O_EXCL|O_NOFOLLOW, `mode`); a stale one of
-    // this process's name is removed first.
-    static utils::Result<ReplacingWriter> create(const std::filesystem::path& target, mode_t mode = 0644);
+    // Creates the temporary file (O_EXCL|O_NOFOLLOW, `mode`) under a fresh
+    // name, never one that exists, and locks it. On failure `tried`, when
+    // given, is the name it could not create.
+    static utils::Result<ReplacingWriter> create(const std::filesystem::path& target, mode_t mode = 0644,
+        std::filesystem::path* tried = nullptr);
 
     utils::Result<void> write(std::string_view bytes);
     // fsync and close: after this every byte is on disk. A failed write
@@ -104,8 +117,9 @@ public:
     const std::filesystem::path& temp_path() const { return m_guard.path(); }
 
 private:
-    ReplacingWriter(ending::EndingHeld held, std::filesystem::path target, Fd fd, TempFileGuard guard)
-        : m_held(std::move(held)), m_target(std::move(target)), m_fd(std::move(fd)), m_guard(std::move(guard))
+    ReplacingWriter(ending::EndingHeld held, std::filesystem::path target, Fd fd, Fd lock, TempFileGuard guard)
+        : m_held(std::move(held)), m_target(std::move(target)), m_fd(std::move(fd)), m_lock(std::move(lock)),
+          m_guard(std::move(guard))
     {
     }
 
@@ -113,6 +127,9 @@ private:
     ending::EndingHeld m_held;
     std::filesystem::path m_target;
     Fd m_fd;
+    // The same open file, so its lock outlives the close in finish() and
+    // stays until the file is renamed or removed (the guard goes first).
+    Fd m_lock;
     TempFileGuard m_guard;
     bool m_finished = false;
 };

@@ -1,17 +1,21 @@
 #pragma once
 // One running copy per executable and user: an exclusive flock on a lock file
 // and a Unix socket that a later launch connects to in order to wake the
-// running copy. Both live in the per-user runtime folder
-// ($XDG_RUNTIME_DIR/clackwave, mode 0700, owned by us). The listener only
-// counts connections from processes of the same user (SO_PEERCRED).
+// running copy, sending it a message (its launch link) on the way. Both live
+// in the per-user runtime folder ($XDG_RUNTIME_DIR/clackwave, mode 0700,
+// owned by us). The listener only counts connections from processes of the
+// same user (SO_PEERCRED).
 // Any thread; a WakeupListener is waited on by one thread.
 
 #include "platform/file.h"
 #include "utils/result.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::single_instance_lock {
 
@@ -41,22 +45,31 @@ struct LockAttempt {
 // `name` becomes "<runtime dir>/<name>.lock".
 LockAttempt try_lock(std::string_view name);
 
+// The longest message a wake-up carries: the longest single argument Linux
+// hands a program.
+inline constexpr std::size_t MAX_MESSAGE = 128 * 1024;
+
 // The running copy's end of the wake-up socket "<runtime dir>/<name>.sock".
 class WakeupListener {
 public:
     static utils::Result<WakeupListener> listen(std::string_view name);
 
     // Blocks until a process of our user connects, then takes every other
-    // connection already waiting, so signals that piled up count once. An
-    // error means no further wake-up can be received.
-    utils::Result<void> wait();
+    // connection already waiting, so signals that piled up are one wake-up.
+    // Gives the messages they carried, in the order they connected; one that
+    // carried none, broke off or sent too much adds nothing. An error means
+    // no further wake-up can be received.
+    utils::Result<std::vector<std::string>> wait();
 
 private:
     explicit WakeupListener(Fd fd) : m_fd(std::move(fd)) {}
     Fd m_fd;
 };
 
-// Connects to the running copy's socket; false when there is none listening.
-bool signal(std::string_view name);
+// Connects to the running copy's socket and sends `message` (empty: a bare
+// wake-up). True when the connection and the whole message were taken; false
+// when nobody listens, the message is longer than MAX_MESSAGE or holds a
+// NUL, or it could not be sent within a few seconds.
+bool signal(std::string_view name, std::string_view message = {});
 
 } // namespace platform::single_instance_lock

@@ -224,7 +224,9 @@ void migrate_autostart_entry_in(const fs::path& legacy, const fs::path& file, co
     if (legacy_slash == std::string::npos || exe_slash == std::string::npos
         || program.substr(0, legacy_slash) != exe.substr(0, exe_slash))
         return;
-    bool minimized = line->find("--minimized") != std::string::npos;
+    // The switch counts wherever the old entry holds it, not only on its
+    // Exec= line.
+    bool minimized = content->find("--minimized") != std::string::npos;
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
     auto written = platform::replace_file(file, desktop_entry(exe, minimized));

@@ -35,7 +35,8 @@ utils::Result<void> set_auto_start_in(bool enable, const std::filesystem::path& 
     const std::filesystem::path& executable, bool minimized);
 
 // Start-up: a legacy file naming a program in our executable's folder
-// becomes ours (keeping its --minimized) and is removed.
+// becomes ours (with --minimized when the legacy file holds it anywhere)
+// and is removed.
 void migrate_autostart_entry();
 void migrate_autostart_entry_in(const std::filesystem::path& legacy, const std::filesystem::path& file,
     const std::filesystem::path& executable);

@@ -41,9 +41,10 @@ utils::Result<void> replace_with(std::string_view bytes, const fs::path& target,
     auto failed = [&](const fs::path& label, const utils::Error& error) {
         return utils::Error(fmt::format("Failed to write file '{}': {}", text_of(label), os_message(error.code())));
     };
-    auto writer = platform::ReplacingWriter::create(target);
+    fs::path tried;
+    auto writer = platform::ReplacingWriter::create(target, 0644, &tried);
     if (writer.is_error())
-        return failed(write_label ? *write_label : platform::temp_path_for(target), writer.error());
+        return failed(write_label ? *write_label : tried, writer.error());
     const fs::path& label = write_label ? *write_label : writer->temp_path();
     if (auto written = writer->write(bytes); written.is_error())
         return failed(label, written.error());

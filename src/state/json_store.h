@@ -2,8 +2,10 @@
 // The file routines every JSON store shares.
 //
 // write_atomic: pretty JSON through platform::ReplacingWriter (a temporary
-// file beside the target, fsync, rename, fsync the folder); any failure
-// removes the temporary file and leaves the old target whole.
+// file of its own beside the target, fsync, rename, fsync the folder); any
+// failure removes the temporary file and leaves the old target whole. What
+// a crash leaves behind is cleared at the next start
+// (platform::remove_stale_temp_files on the data folder).
 // write: the same, with failures naming the target (pack cache, manifest).
 // read: the whole file parsed as one JSON value.
 // set_aside_damaged_file: moves a damaged store to "<name>.corrupt", or

@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -25,28 +28,6 @@ int count_temp_files(const fs::path& folder)
     return count;
 }
 
-// Lowers the file size limit for this process while it lives, so writes
-// past it fail with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_old_handler = ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lower { bytes, m_old.rlim_max };
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        ::signal(SIGXFSZ, m_old_handler);
-    }
-
-private:
-    rlimit m_old {};
-    sighandler_t m_old_handler;
-};
-
 } // namespace
 
 TEST(File, ReplaceSwapsInTheWholeContentAndNeverWritesThroughAStaleTemp)
@@ -54,14 +35,23 @@ TEST(File, ReplaceSwapsInTheWholeContentAndNeverWritesThroughAStaleTemp)
     test::TempDir dir;
     auto target = dir / "store.json";
     test::write_file(target, "first");
-    // A link left under the temporary name must not be followed.
-    fs::create_symlink(dir / "victim", platform::temp_path_for(target));
+    // Links left under the next temporary names must be passed over, not
+    // followed or removed.
+    auto given = platform::unique_temp_path(target).string();
+    auto number_at = given.rfind('.', given.size() - 5) + 1;
+    auto number = std::stoull(given.substr(number_at, given.size() - 4 - number_at));
+    std::vector<fs::path> planted;
+    for (unsigned n = 1; n <= 3; ++n) {
+        planted.push_back(given.substr(0, number_at) + std::to_string(number + n) + ".tmp");
+        fs::create_symlink(dir / "victim", planted.back());
+    }
 
     std::string big(300'000, 'x');
     ASSERT_TRUE(platform::replace_file(target, big, 0600));
     EXPECT_EQ(test::read_file(target), big);
     EXPECT_FALSE(fs::exists(dir / "victim"));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(platform::temp_path_for(target))));
+    for (const auto& link : planted)
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
     struct stat info {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -69,7 +59,7 @@ TEST(File, ReplaceSwapsInTheWholeContentAndNeverWritesThroughAStaleTemp)
     // A new file needs no old one.
     ASSERT_TRUE(platform::replace_file(dir / "new", "n"));
     EXPECT_EQ(test::read_file(dir / "new"), "n");
-    EXPECT_EQ(count_temp_files(dir.path()), 0);
+    EXPECT_EQ(count_temp_files(dir.path()), 3);
 }
 
 TEST(File, FailedReplaceKeepsTheOldFileAndRemovesTheTemp)
@@ -84,7 +74,7 @@ TEST(File, FailedReplaceKeepsTheOldFileAndRemovesTheTemp)
         ASSERT_TRUE(writer) << writer.error().message();
         std::string written;
         {
-            FileSizeLimit limit(4096);
+            test::FileSizeLimit limit(4096);
             auto result = writer->write(std::string(10'000, 'n'));
             ASSERT_TRUE(result.is_error());
             EXPECT_EQ(result.error().code(), EFBIG);
@@ -121,6 +111,87 @@ TEST(File, FailedReplaceKeepsTheOldFileAndRemovesTheTemp)
         EXPECT_EQ(test::read_file(target), "old");
     }
     EXPECT_EQ(count_temp_files(dir.path()), 0);
+}
+
+TEST(File, TwoWritesOfOneFileNeverShareATempName)
+{
+    test::TempDir dir;
+    auto target = dir / "config.json";
+    test::write_file(target, "old");
+    // Two saves of one file in flight at once, as from two threads.
+    auto first = platform::ReplacingWriter::create(target);
+    auto second = platform::ReplacingWriter::create(target);
+    ASSERT_TRUE(first) << first.error().message();
+    ASSERT_TRUE(second) << second.error().message();
+    EXPECT_NE(first->temp_path(), second->temp_path());
+    EXPECT_EQ(count_temp_files(dir.path()), 2);
+
+    ASSERT_TRUE(first->write("first"));
+    ASSERT_TRUE(second->write("second"));
+    ASSERT_TRUE(first->commit());
+    EXPECT_EQ(test::read_file(target), "first");
+    ASSERT_TRUE(second->commit());
+    EXPECT_EQ(test::read_file(target), "second");
+    EXPECT_EQ(count_temp_files(dir.path()), 0);
+}
+
+TEST(File, TempNamesAreRecognised)
+{
+    auto name = platform::unique_temp_path("/x/config.json");
+    auto next = platform::unique_temp_path("/x/config.json");
+    EXPECT_NE(name, next);
+    EXPECT_TRUE(name.string().starts_with("/x/config.json." + std::to_string(::getpid()) + ".")) << name;
+    EXPECT_TRUE(platform::is_temp_file_name(name.filename().string())) << name;
+    struct Case {
+        const char* name;
+        bool ours;
+    } cases[] = {
+        { "config.json.26781.tmp", true },
+        { "config.json.26781.3.tmp", true },
+        { "pending-deep-link.7.12.tmp", true },
+        { "a.1.tmp", true },
+        { "config.json.tmp", false },
+        { "notes.tmp", false },
+        { ".5.tmp", false },
+        { "5.tmp", false },
+        { "config.json.12ab.tmp", false },
+        { "config.json.1.tmp.bak", false },
+        { "config.json.1.TMP", false },
+        { "config.json.1.partial", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::is_temp_file_name(c.name), c.ours) << c.name;
+}
+
+TEST(File, StaleTempFilesOfGoneWritersAreRemoved)
+{
+    test::TempDir dir;
+    for (auto name : { "config.json.26781.tmp", "themes.json.1507.2.tmp" })
+        test::write_file(dir / name, "{\"cut\": ");
+    test::write_file(dir / "config.json", "{}");
+    test::write_file(dir / "notes.tmp", "keep");
+    test::write_file(dir / "below" / "store.json.12.tmp", "keep");
+    fs::create_directories(dir / "folder.json.3.tmp");
+    fs::create_symlink(dir / "notes.tmp", dir / "link.json.4.tmp");
+    // A save in flight, of this process: its file stays and still commits.
+    auto live = platform::ReplacingWriter::create(dir / "saved_themes.json");
+    ASSERT_TRUE(live) << live.error().message();
+    ASSERT_TRUE(live->write("[]"));
+    ASSERT_TRUE(live->finish());
+
+    EXPECT_EQ(platform::remove_stale_temp_files(dir.path()), 2u);
+    EXPECT_FALSE(fs::exists(dir / "config.json.26781.tmp"));
+    EXPECT_FALSE(fs::exists(dir / "themes.json.1507.2.tmp"));
+    EXPECT_EQ(test::read_file(dir / "config.json"), "{}");
+    EXPECT_EQ(test::read_file(dir / "notes.tmp"), "keep");
+    EXPECT_EQ(test::read_file(dir / "below" / "store.json.12.tmp"), "keep");
+    EXPECT_TRUE(fs::is_directory(dir / "folder.json.3.tmp"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.json.4.tmp"));
+    EXPECT_TRUE(fs::exists(live->temp_path()));
+    ASSERT_TRUE(live->commit());
+    EXPECT_EQ(test::read_file(dir / "saved_themes.json"), "[]");
+    // A folder that is not there: nothing to do.
+    EXPECT_EQ(platform::remove_stale_temp_files(dir / "missing"), 0u);
 }
 
 TEST(File, WriteAllFinishesOnAShortWritingPipe)

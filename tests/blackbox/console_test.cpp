@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -427,6 +428,34 @@ TEST_F(ConsoleLayout, SecondWindowedLaunchHandsItsLinkToTheRunningCopy)
     EXPECT_EQ(first.wait_exit(), 0);
 }
 
+TEST_F(ConsoleLayout, ParallelSecondLaunchesEachHandTheirLinkOverOnce)
+{
+    fs::create_directories(data());
+    Process first({ app_path(), "--headless" }, m_root);
+    ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.out() << first.err();
+
+    // Links the running copy cannot use: each one it takes shows as its own warning.
+    constexpr int LAUNCHES = 40;
+    auto link = [](int n) { return "clackwave://nowhere/launch-" + std::to_string(n) + "-end"; };
+    std::vector<std::unique_ptr<Process>> launches;
+    for (int n = 0; n < LAUNCHES; ++n)
+        launches.push_back(std::make_unique<Process>(std::vector<std::string> { app_path(), link(n) }, m_root));
+    for (auto& launch : launches)
+        EXPECT_EQ(launch->wait_exit(60s), 0) << launch->err();
+
+    const std::string warning = "⚠️  Ignoring a link that is not a sound pack or theme link, or a theme file: ";
+    EXPECT_TRUE(test::eventually([&] { return first.count(warning) >= std::size_t(LAUNCHES); }, 60s)) << first.err();
+    // Time for a late duplicate to show.
+    std::this_thread::sleep_for(1s);
+    for (int n = 0; n < LAUNCHES; ++n)
+        EXPECT_EQ(first.count(warning + link(n) + "\n"), 1u) << link(n);
+    EXPECT_EQ(first.count(warning), std::size_t(LAUNCHES));
+    EXPECT_FALSE(fs::exists(data() / "pending-deep-link"));
+
+    first.interrupt();
+    EXPECT_EQ(first.wait_exit(), 0);
+}
+
 TEST_F(ConsoleLayout, CopiesInOtherFoldersRunSideBySide)
 {
     fs::copy(m_root / "app", m_root / "app2", fs::copy_options::recursive);
@@ -588,6 +617,11 @@ TEST_F(ConsoleLayout, ConsoleModeDispatchesLinksButLooksForNoThemeFile)
 
 TEST_F(ConsoleLayout, SecondWindowedLaunchRaisesEvenWithoutALinkOrWhenTheHandOverFails)
 {
+    // A runtime folder of this test's own, so its socket can be taken away.
+    const fs::path runtime = m_root / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    m_env->set("XDG_RUNTIME_DIR", runtime.string());
     Process first({ app_path(), "--headless" }, m_root);
     ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.err();
 
@@ -596,7 +630,14 @@ TEST_F(ConsoleLayout, SecondWindowedLaunchRaisesEvenWithoutALinkOrWhenTheHandOve
     EXPECT_NE(plain.err().find("⚠️ Clackwave is already running - raising its window instead"), std::string::npos) << plain.err();
     EXPECT_FALSE(fs::exists(data() / "pending-deep-link"));
 
-    // A folder where the hand-over file goes: the link cannot be handed over.
+    // The running copy cannot be reached (its socket is gone) and a folder
+    // stands where the hand-over file goes: the link cannot be handed over.
+    std::size_t sockets = 0;
+    for (const auto& entry : fs::directory_iterator(runtime / "clackwave")) {
+        if (entry.path().extension() == ".sock")
+            sockets += fs::remove(entry.path()) ? 1 : 0;
+    }
+    ASSERT_EQ(sockets, 1u);
     fs::create_directories(data() / "pending-deep-link" / "x");
     Process blocked({ app_path(), "clackwave://install/kx-0123456789abcdef0123456789abcdef" }, m_root);
     EXPECT_EQ(blocked.wait_exit(), 0);
@@ -607,6 +648,22 @@ TEST_F(ConsoleLayout, SecondWindowedLaunchRaisesEvenWithoutALinkOrWhenTheHandOve
     EXPECT_LT(failure, raising);
     EXPECT_TRUE(fs::is_directory(data() / "pending-deep-link" / "x"));
 
+    // Without the folder the link waits in the file, for the next start that
+    // brings no link of its own.
+    fs::remove_all(data() / "pending-deep-link");
+    Process left({ app_path(), "clackwave://nowhere/left-for-later" }, m_root);
+    EXPECT_EQ(left.wait_exit(), 0);
+    EXPECT_EQ(left.err().find("Could not hand the link over"), std::string::npos) << left.err();
+    EXPECT_TRUE(fs::exists(data() / "pending-deep-link"));
     first.interrupt();
     EXPECT_EQ(first.wait_exit(), 0);
+    EXPECT_EQ(first.count("left-for-later"), 0u) << first.err();
+
+    Process next({ app_path(), "--headless" }, m_root);
+    ASSERT_TRUE(next.wait_for(LISTENING)) << next.err();
+    EXPECT_EQ(next.count("⚠️  Ignoring a link that is not a sound pack or theme link, or a theme file: clackwave://nowhere/left-for-later\n"), 1u)
+        << next.err();
+    EXPECT_FALSE(fs::exists(data() / "pending-deep-link"));
+    next.interrupt();
+    EXPECT_EQ(next.wait_exit(), 0);
 }

@@ -126,6 +126,38 @@ TEST(Settings, SecondStartRewritesNothing)
     EXPECT_NE(run.out.find("✅ Loaded app manifest from " + (layout.data_dir() / "manifest.json").string()), std::string::npos);
 }
 
+TEST(Settings, TempFilesOfCutShortSavesAreClearedAtStart)
+{
+    Layout layout;
+    expect_clean_run(run_headless(layout));
+    const auto before = blackbox::snapshot(layout.data_dir());
+    // What saves that a crash cut short leave behind, named as this and
+    // earlier versions name their temporary files.
+    const std::vector<std::string> orphans = { "config.json.26781.tmp", "themes.json.1507.tmp",
+        "saved_themes.json.412.7.tmp", "pending-deep-link.99.1.tmp" };
+    for (const auto& name : orphans)
+        write_file(layout.data_dir() / name, "{\"cut\": ");
+    // Not ours: other names, other folders, other kinds of file.
+    const std::vector<fs::path> others = { layout.data_dir() / "notes.tmp", layout.data_dir() / "config.json.tmp",
+        layout.data_dir() / "config.json.12ab.tmp", layout.data_dir() / "config.json.1.tmp.bak",
+        layout.data_dir() / "mood_sounds" / "rain.wav.5.tmp", layout.user_data_root() / "config.json.5.tmp" };
+    for (const auto& path : others)
+        write_file(path, "keep");
+    fs::create_directories(layout.data_dir() / "folder.json.3.tmp");
+    fs::create_symlink(layout.data_dir() / "notes.tmp", layout.data_dir() / "link.json.4.tmp");
+
+    expect_clean_run(run_headless(layout));
+    for (const auto& name : orphans)
+        EXPECT_FALSE(fs::exists(layout.data_dir() / name)) << name;
+    for (const auto& path : others)
+        EXPECT_EQ(read_file(path), "keep") << path;
+    EXPECT_TRUE(fs::is_directory(layout.data_dir() / "folder.json.3.tmp"));
+    EXPECT_TRUE(fs::is_symlink(layout.data_dir() / "link.json.4.tmp"));
+    // The stores themselves are as they were.
+    for (const auto& [name, content] : before)
+        EXPECT_EQ(read_file(layout.data_dir() / name), content) << name;
+}
+
 TEST(Settings, DamagedFilesAreSetAsideByteForByte)
 {
     std::string nested(20000, '[');

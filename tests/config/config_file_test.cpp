@@ -5,6 +5,7 @@
 #include "state/soundpack_library/first_seen.h"
 #include "utils/log_buffer.h"
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -328,10 +329,12 @@ TEST(ConfigStore, FlipSoundTwice)
 TEST(ConfigStore, FailedSaveKeepsChangeAndTellsUser)
 {
     Store s;
-    // The temporary file cannot be created: a folder holds its name.
-    fs::create_directories(platform::temp_path_for(config_path(s.dir)) / "x");
     LogCapture log;
-    EXPECT_FALSE(s.store->update(state::config::changes::set_enable_mouse_sound(false)));
+    {
+        // The temporary file cannot be written.
+        test::FileSizeLimit limit(1);
+        EXPECT_FALSE(s.store->update(state::config::changes::set_enable_mouse_sound(false)));
+    }
     EXPECT_FALSE(s.store->current().enable_mouse_sound);
     EXPECT_EQ(s.generation.load(), 1u);
     ASSERT_EQ(s.notices.size(), 1u);

@@ -1,11 +1,13 @@
 #include "state/json_store.h"
 #include "platform/file.h"
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -44,12 +46,6 @@ TEST(JsonStore, WriteAtomicCreatesFoldersAndLeavesNoTemp)
     EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string> { "store.json" });
 }
 
-TEST(JsonStore, TempNameCarriesProcessId)
-{
-    fs::path t = platform::temp_path_for("/x/config.json");
-    EXPECT_EQ(t.string(), "/x/config.json." + std::to_string(::getpid()) + ".tmp");
-}
-
 TEST(JsonStore, FailedReplaceKeepsTargetAndRemovesTemp)
 {
     TempDir dir;
@@ -66,13 +62,16 @@ TEST(JsonStore, FailedReplaceKeepsTargetAndRemovesTemp)
 TEST(JsonStore, FailedTempCreationNamesTempFile)
 {
     TempDir dir;
-    fs::path target = dir.path() / "store.json";
+    // A name so long that the temporary file's name is too long to create.
+    fs::path target = dir.path() / (std::string(250, 's') + ".json");
     test::write_file(target, "old");
-    fs::create_directories(platform::temp_path_for(target) / "x");
     auto r = json_store::write_atomic(sample(), target);
     ASSERT_TRUE(r.is_error());
-    EXPECT_EQ(r.error().message().rfind("Failed to write file '" + platform::temp_path_for(target).string() + "': ", 0), 0u);
+    std::string const start = "Failed to write file '" + target.string() + "." + std::to_string(::getpid()) + ".";
+    EXPECT_EQ(r.error().message().rfind(start, 0), 0u) << r.error().message();
+    EXPECT_NE(r.error().message().find(".tmp': File name too long"), std::string::npos) << r.error().message();
     EXPECT_EQ(test::read_file(target), "old");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string> { target.filename().string() });
 }
 
 TEST(JsonStore, ParentIsAFile)
@@ -98,21 +97,26 @@ TEST(JsonStore, WriteBytesAtomicKeepsTheBytesAndTheOldFileOnFailure)
 
     // Failures, each made by something standing in the way.
     test::write_file(dir.path() / "file", "a file, not a folder");
-    fs::create_directories(platform::temp_path_for(target) / "x");
     struct Case {
         fs::path target;
         std::string message_start;
+        std::size_t size_limit;
     } cases[] = {
-        { target, "Failed to write file '" + platform::temp_path_for(target).string() + "': " },
-        { dir.path() / "file" / "x.wav", "Failed to create directory '" + (dir.path() / "file").string() + "': " },
+        { target, "Failed to write file '" + target.string() + "." + std::to_string(::getpid()) + ".", 1 },
+        { dir.path() / "file" / "x.wav", "Failed to create directory '" + (dir.path() / "file").string() + "': ", 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
+        std::optional<test::FileSizeLimit> limit;
+        if (c.size_limit)
+            limit.emplace(c.size_limit);
         auto r = json_store::write_bytes_atomic("new", c.target);
+        limit.reset();
         ASSERT_TRUE(r.is_error());
         EXPECT_EQ(r.error().message().rfind(c.message_start, 0), 0u) << r.error().message();
     }
     EXPECT_EQ(test::read_file(target), bytes);
+    EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string> { "sound.wav" });
 }
 
 TEST(JsonStore, WriteInPlaceReplacesWhole)

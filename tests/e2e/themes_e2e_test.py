@@ -2,10 +2,12 @@
 """End-to-end tests of themes in the real window: a theme file handed to the
 program (as a launch argument, and by a second launch) reaches the page's
 import dialog, is put on through the bridge, and the page's computed colours
-follow; Undo puts the look back. Screenshots go to CW_ARTIFACTS.
+follow; Undo puts the look back. Many second launches at once each hand their
+link or theme file over exactly once. Screenshots go to CW_ARTIFACTS.
 """
 import json
 import subprocess
+import time
 import sys
 import unittest
 import zipfile
@@ -126,6 +128,56 @@ class ThemeFileTest(WindowTest):
         self.assertEqual(refused["error"], "This theme is no longer offered. Open it again.")
         self.assertFalse(self.call("themes.putOn", {"offer_id": 1})["ok"])
         self.assertFalse(self.call("images.store", {"token": "/etc/passwd"})["ok"])
+
+
+# Takes the hand-over pushes before the page's own listeners see them, so the
+# dialogs stay idle while the test counts what arrived.
+RECORD_HAND_OVERS = """
+window.__handed = [];
+const page = window.__clackwave_push;
+window.__clackwave_push = (event, data) => {
+  if (event === 'packLink' || event === 'themeLink' || event === 'themeFile') window.__handed.push([event, data]);
+  else page(event, data);
+};
+return typeof page === 'function';
+"""
+
+
+class ParallelHandOverTest(WindowTest):
+    LINKS = 50
+    FILES = 50
+
+    def test_every_parallel_second_launch_hands_over_exactly_once(self):
+        self.assertTrue(self.driver.execute(RECORD_HAND_OVERS))
+        packs = [f"kx-{n:032x}" for n in range(1, self.LINKS + 1)]
+        files = [str(self.layout.root / f"parallel-{n}.kxtheme") for n in range(1, self.FILES + 1)]
+        env = self.layout.environment(self.bus)
+        launches = [subprocess.Popen([self.layout.executable, argument], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE, text=True)
+                    for argument in [f"clackwave://install/{p}" for p in packs] + files]
+        for launch in launches:
+            _, err = launch.communicate(timeout=WAIT)
+            self.assertEqual(launch.returncode, 0, err)
+            self.assertIn("already running - raising its window instead", err)
+
+        def handed():
+            return self.driver.execute("return window.__handed;")
+        try:
+            wait_until(lambda: len(handed()) >= len(launches), what="every hand-over")
+        except AssertionError:
+            pass
+        # Time for a late duplicate to show.
+        time.sleep(1)
+        arrived = handed()
+        got_packs = sorted(data["pack_id"] for event, data in arrived if event == "packLink")
+        tokens = [data["token"] for event, data in arrived if event == "themeFile"]
+        summary = (f"{len(set(got_packs))}/{len(packs)} links ({len(got_packs)} pushes),"
+                   f" {len(set(tokens))}/{len(files)} theme files ({len(tokens)} pushes)")
+        print(summary, file=sys.stderr)
+        self.assertEqual(len(arrived), len(launches), summary)
+        self.assertEqual(got_packs, packs, summary)
+        # Theme files reach the page as tokens, a new one for each file.
+        self.assertEqual(len(set(tokens)), len(files), summary)
 
 
 if __name__ == "__main__":

@@ -2,9 +2,12 @@
 #include "platform/file.h"
 
 #include "pack_test_util.h"
+#include "support/file_size_limit.h"
 #include "state/json_store.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace state::soundpack_library;
 using namespace packs_test;
@@ -14,12 +17,12 @@ TEST(PackFiles, AtomicWritesKeepTheOldFileOnFailure)
 {
     struct Case {
         const char* name;
-        bool folder_at_temp;   // the temp file cannot be created
+        bool write_fails;      // the temp file cannot be written
         bool folder_at_target; // the rename over the target fails
         std::string error_prefix;
     } cases[] = {
         { "replaces", false, false, "" },
-        { "temp file cannot be created", true, false, "Failed to write file '" },
+        { "temp file cannot be written", true, false, "Failed to write file '" },
         { "target cannot be replaced", false, true, "Failed to replace file '" },
     };
     for (const auto& c : cases) {
@@ -31,10 +34,11 @@ TEST(PackFiles, AtomicWritesKeepTheOldFileOnFailure)
         } else {
             write_file(target, "old");
         }
-        auto temp = platform::temp_path_for(target);
-        if (c.folder_at_temp)
-            write_file(temp / "inside", "x");
+        std::optional<test::FileSizeLimit> limit;
+        if (c.write_fails)
+            limit.emplace(1);
         auto written = write_file_atomic(target, "new");
+        limit.reset();
         if (c.error_prefix.empty()) {
             ASSERT_TRUE(written.is_ok()) << written.error().message();
             EXPECT_EQ(read_file(target), "new");
@@ -47,9 +51,9 @@ TEST(PackFiles, AtomicWritesKeepTheOldFileOnFailure)
                 EXPECT_EQ(read_file(target), "old");
             }
         }
-        if (!c.folder_at_temp) {
-            EXPECT_FALSE(fs::exists(temp));
-        }
+        // No temporary file stays, whatever happened.
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_FALSE(platform::is_temp_file_name(entry.path().filename().string())) << entry.path();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "state/soundpack_library/soundpack_cache.h"
 #include "platform/file.h"
 
+#include "support/file_size_limit.h"
 #include "pack_test_util.h"
 #include "state/json_store.h"
 #include "utils/json/json.h"
@@ -239,13 +240,14 @@ TEST(PackCache, FileVariants)
     scanned.scan(layout.roots);
     EXPECT_FALSE(scanned.soundpacks.at("keyboard/a").last_error.has_value());
 
-    // A failed save leaves the old file whole (a folder stands where the temp file goes).
+    // A failed save leaves the old file whole (the temporary file cannot be written).
     auto before = read_file(layout.roots.cache_file);
-    std::filesystem::create_directories(platform::temp_path_for(layout.roots.cache_file));
     scanned.last_scan = 12345;
-    scanned.save(layout.roots);
+    {
+        test::FileSizeLimit limit(1);
+        scanned.save(layout.roots);
+    }
     EXPECT_EQ(read_file(layout.roots.cache_file), before);
-    std::filesystem::remove(platform::temp_path_for(layout.roots.cache_file));
 
     auto bad = cache_from_json(utils::json::parse(R"({"soundpacks": {}, "last_scan": 1, "cache_version": 4, "count": {"keyboard": 1}})").value());
     ASSERT_TRUE(bad.is_error());

@@ -8,10 +8,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <random>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace dl = libs::deep_link;
 namespace fs = std::filesystem;
@@ -148,6 +153,7 @@ TEST(DeepLink, HandOverAndTake)
     EXPECT_EQ(dl::take_pending_deep_link_in(dir.path(), now + std::chrono::seconds(1)),
         "clackwave://install/" + PACK_ID);
     EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "the taken file stays under no other name";
     EXPECT_EQ(dl::take_pending_deep_link_in(dir.path(), now), std::nullopt);
 
     // A second hand-over replaces the first.
@@ -178,7 +184,41 @@ TEST(DeepLink, TakeHonoursTheAgeLimit)
         auto taken = dl::take_pending_deep_link_in(dir.path(), written + c.age);
         EXPECT_EQ(taken.has_value(), c.used);
         EXPECT_FALSE(fs::exists(file)); // deleted in every case
+        EXPECT_TRUE(fs::is_empty(dir.path()));
     }
+}
+
+TEST(DeepLink, TwoTakersNeverTakeOneLinkTwice)
+{
+    TempDir dir;
+    constexpr int LINKS = 300;
+    std::atomic<bool> writing { true };
+    std::mutex lock;
+    std::vector<std::string> taken;
+    auto take = [&] {
+        for (;;) {
+            bool last_round = !writing.load();
+            if (auto link = dl::take_pending_deep_link_in(dir.path(), std::chrono::system_clock::now())) {
+                std::lock_guard guard(lock);
+                taken.push_back(*link);
+            }
+            if (last_round)
+                return;
+        }
+    };
+    std::thread first(take);
+    std::thread second(take);
+    for (int n = 0; n < LINKS; ++n)
+        ASSERT_TRUE(dl::hand_over_deep_link_in(dir.path(), "link-" + std::to_string(n)).is_ok());
+    writing.store(false);
+    first.join();
+    second.join();
+    // A later hand-over may replace one not yet taken; none is taken twice.
+    auto unique = taken;
+    std::sort(unique.begin(), unique.end());
+    EXPECT_EQ(std::adjacent_find(unique.begin(), unique.end()), unique.end());
+    EXPECT_FALSE(taken.empty());
+    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST(DeepLink, TakeRefusesText)

@@ -5,9 +5,15 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -72,20 +78,37 @@ TEST(SipHash, ReferenceVectors)
 
 TEST(SingleInstance, NameSuffix)
 {
-    // Letter case does not matter; the digest is written without leading zeros.
-    auto suffix = libs::single_instance::name_suffix_for("/opt/Clackwave/clackwave");
-    EXPECT_EQ(suffix, libs::single_instance::name_suffix_for("/OPT/clackwave/CLACKWAVE"));
-    EXPECT_NE(suffix, libs::single_instance::name_suffix_for("/opt/clackwave2/clackwave"));
+    using libs::single_instance::name_suffix_for;
+    // Linux file names are case-sensitive: two folders that differ only in
+    // letter case hold two copies. The path's bytes count exactly.
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        { "/opt/Clackwave/clackwave", "/opt/Clackwave/clackwave", true },
+        { "/opt/Clackwave/clackwave", "/opt/clackwave/clackwave", false },
+        { "/opt/clackwave/clackwave", "/OPT/CLACKWAVE/CLACKWAVE", false },
+        { "/home/ÉLODIE/cw", "/home/élodie/cw", false },
+        { "/opt/clackwave/clackwave", "/opt/clackwave2/clackwave", false },
+        // Bytes that are not UTF-8 are not replaced: each stays itself.
+        { "/a\xff", "/a\xef\xbf\xbd", false },
+        { "/a\xff", "/a\xfe", false },
+        { "/a\xff", "/a\xff", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(name_suffix_for(c.a) == name_suffix_for(c.b), c.same);
+    }
+
+    // The digest is written without leading zeros.
+    auto suffix = name_suffix_for("/opt/Clackwave/clackwave");
     EXPECT_FALSE(suffix.empty());
     EXPECT_NE(suffix.front(), '0');
     EXPECT_EQ(suffix.find_first_not_of("0123456789abcdef"), std::string::npos);
-    // Unicode lower-casing, not only ASCII.
-    EXPECT_EQ(libs::single_instance::name_suffix_for("/home/ÉLODIE/cw"), libs::single_instance::name_suffix_for("/home/élodie/cw"));
-    // Bytes that are not UTF-8 count as U+FFFD.
-    EXPECT_EQ(libs::single_instance::name_suffix_for("/a\xff"), libs::single_instance::name_suffix_for("/a\xef\xbf\xbd"));
 
-    std::vector<std::uint8_t> expected_input = { '/', 'a', 0xFF };
-    EXPECT_EQ(libs::single_instance::name_suffix_for("/A"), fmt::format("{:x}", utils::siphash::siphash13(expected_input)));
+    std::vector<std::uint8_t> expected_input = { '/', 'A', 0xFF };
+    EXPECT_EQ(name_suffix_for("/A"), fmt::format("{:x}", utils::siphash::siphash13(expected_input)));
     EXPECT_EQ(libs::single_instance::instance_name_suffix(), libs::single_instance::instance_name_suffix());
 }
 
@@ -149,6 +172,68 @@ TEST_F(RuntimeDir, WakeUpReachesTheListenerAndPiledUpSignalsCountOnce)
     EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     ASSERT_TRUE(lock::signal("Test-Wake"));
     EXPECT_TRUE(waited.get());
+}
+
+TEST_F(RuntimeDir, WakeUpsCarryTheirMessagesInOrderAndWhole)
+{
+    auto listener = lock::WakeupListener::listen("Test-Wake");
+    ASSERT_TRUE(listener.is_ok()) << listener.error().message();
+    std::string const longest(lock::MAX_MESSAGE, 'l');
+    ASSERT_TRUE(lock::signal("Test-Wake", "clackwave://install/first"));
+    ASSERT_TRUE(lock::signal("Test-Wake")); // a bare wake-up carries nothing
+    ASSERT_TRUE(lock::signal("Test-Wake", "/home/u/Night Sky.kxtheme"));
+    ASSERT_TRUE(lock::signal("Test-Wake", longest));
+    // What cannot be sent whole is not sent at all.
+    EXPECT_FALSE(lock::signal("Test-Wake", longest + "l"));
+    EXPECT_FALSE(lock::signal("Test-Wake", std::string("a\0b", 3)));
+    auto messages = listener.value().wait();
+    ASSERT_TRUE(messages.is_ok()) << messages.error().message();
+    EXPECT_EQ(messages.value(), (std::vector<std::string> { "clackwave://install/first", "/home/u/Night Sky.kxtheme", longest }));
+}
+
+TEST_F(RuntimeDir, ManyWakeUpsAtOnceEachDeliverTheirMessageOnce)
+{
+    auto listener = lock::WakeupListener::listen("Test-Wake");
+    ASSERT_TRUE(listener.is_ok()) << listener.error().message();
+    constexpr int SENDERS = 64;
+    std::vector<std::thread> senders;
+    std::atomic<int> sent { 0 };
+    for (int n = 0; n < SENDERS; ++n)
+        senders.emplace_back([n, &sent] { sent += lock::signal("Test-Wake", "link-" + std::to_string(n)) ? 1 : 0; });
+    std::vector<std::string> received;
+    while (received.size() < std::size_t(SENDERS)) {
+        auto messages = listener.value().wait();
+        ASSERT_TRUE(messages.is_ok());
+        received.insert(received.end(), messages.value().begin(), messages.value().end());
+    }
+    for (auto& sender : senders)
+        sender.join();
+    EXPECT_EQ(sent.load(), SENDERS);
+    std::sort(received.begin(), received.end());
+    std::vector<std::string> expected;
+    for (int n = 0; n < SENDERS; ++n)
+        expected.push_back("link-" + std::to_string(n));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(received, expected);
+}
+
+TEST_F(RuntimeDir, AMessageThatBreaksOffIsDropped)
+{
+    auto listener = lock::WakeupListener::listen("Test-Wake");
+    ASSERT_TRUE(listener.is_ok()) << listener.error().message();
+    // A sender that goes before its message ends.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::string path = (m_dir / "clackwave" / "Test-Wake.sock").string();
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    ASSERT_EQ(::write(fd, "clackwave://inst", 16), 16);
+    ::close(fd);
+    ASSERT_TRUE(lock::signal("Test-Wake", "whole"));
+    auto messages = listener.value().wait();
+    ASSERT_TRUE(messages.is_ok());
+    EXPECT_EQ(messages.value(), std::vector<std::string> { "whole" });
 }
 
 TEST_F(RuntimeDir, StaleSocketFileIsReplaced)

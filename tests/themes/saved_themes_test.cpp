@@ -1,5 +1,6 @@
 #include "state/saved_themes.h"
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "platform/file.h"
 #include "utils/notice.h"
@@ -182,10 +183,12 @@ TEST(SavedThemesFile, RefusedOrFailedChangeLeavesStoreAndFileWhole)
     ASSERT_TRUE(strict.is_error());
     EXPECT_EQ(strict.error().message(), "It has a color or image this app cannot use.");
 
-    // A folder where the temporary file goes makes the write fail.
-    std::filesystem::create_directories(platform::temp_path_for(dir / "saved_themes.json"));
-    auto failed = store.update([](SavedThemes& s) { rename_saved_theme(s.entries, "t1", "Day"); });
-    EXPECT_TRUE(failed.is_error());
+    {
+        // The temporary file cannot be written.
+        test::FileSizeLimit limit(1);
+        auto failed = store.update([](SavedThemes& s) { rename_saved_theme(s.entries, "t1", "Day"); });
+        EXPECT_TRUE(failed.is_error());
+    }
     EXPECT_EQ(store.snapshot(), before);
     EXPECT_EQ(test::read_file(dir / "saved_themes.json"), ONE_THEME);
 }

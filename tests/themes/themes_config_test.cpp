@@ -1,5 +1,6 @@
 #include "state/themes_config.h"
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "platform/file.h"
 #include "utils/notice.h"
@@ -61,9 +62,11 @@ TEST(ColorsListFile, FailedSaveLeavesOldFileWhole)
     ThemesConfigStore store(dir / "themes.json", generation);
     ASSERT_TRUE(store.update([](ThemesConfig& list) { (void)add_custom_colors(list, "A", "", "--depth: 1;"); }).is_ok());
     std::string saved = test::read_file(dir / "themes.json");
-    std::filesystem::create_directories(platform::temp_path_for(dir / "themes.json"));
     auto before = generation.load();
-    EXPECT_TRUE(store.update([](ThemesConfig& list) { (void)add_custom_colors(list, "B", "", "--depth: 0;"); }).is_error());
+    {
+        test::FileSizeLimit limit(1);
+        EXPECT_TRUE(store.update([](ThemesConfig& list) { (void)add_custom_colors(list, "B", "", "--depth: 0;"); }).is_error());
+    }
     EXPECT_EQ(test::read_file(dir / "themes.json"), saved);
     EXPECT_EQ(store.snapshot().custom_themes.size(), 1u);
     EXPECT_EQ(generation.load(), before);

@@ -63,18 +63,23 @@ TEST(AutoStartExec, MovesOnlyALegacyEntryOfOurFolder)
         std::string legacy_exec;
         bool moved;
         bool minimized;
+        std::string other_lines = "";
     } cases[] = {
         { "same folder, other file name", "\"/opt/cw/tapmoor\" --minimized", true, true },
         { "same folder, unquoted", "/opt/cw/Tapmoor.bin", true, false },
         { "another folder", "\"/opt/other/tapmoor\"", false, false },
         { "no folder at all", "tapmoor --minimized", false, false },
+        // The switch counts wherever the entry holds it.
+        { "the switch on another line", "\"/opt/cw/tapmoor\"", true, true, "X-Tapmoor-Args=--minimized\n" },
+        { "the switch in another group", "/opt/cw/tapmoor", true, true, "[Desktop Action hidden]\nExec=/opt/cw/tapmoor --minimized\n" },
+        { "another switch", "/opt/cw/tapmoor --minimised", true, false, "Comment=starts --maximized\n" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         auto legacy = dir / "autostart/tapmoor.desktop";
         auto file = dir / "autostart/clackwave.desktop";
-        test::write_file(legacy, "[Desktop Entry]\nType=Application\nExec=" + c.legacy_exec + "\n");
+        test::write_file(legacy, "[Desktop Entry]\nType=Application\nExec=" + c.legacy_exec + "\n" + c.other_lines);
         test::write_file(file, "[Desktop Entry]\nExec=/somewhere/else\n");
         migrate_autostart_entry_in(legacy, file, "/opt/cw/clackwave");
         EXPECT_EQ(!std::filesystem::exists(legacy), c.moved);

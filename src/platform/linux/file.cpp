@@ -1,11 +1,15 @@
 #include "platform/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 namespace platform {
 
@@ -159,28 +163,119 @@ TempFileGuard::~TempFileGuard()
     }
 }
 
-fs::path temp_path_for(const fs::path& target)
+namespace {
+
+std::atomic<std::uint64_t> next_temp_number { 1 };
+
+bool all_digits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+enum class TempLock { Taken, HeldElsewhere, Unsupported };
+
+TempLock lock_temp_file(int fd)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        // A file system without locks: nobody can tell a live writer's file.
+        return errno == EWOULDBLOCK ? TempLock::HeldElsewhere : TempLock::Unsupported;
+    }
+    return TempLock::Taken;
+}
+
+} // namespace
+
+fs::path unique_temp_path(const fs::path& target)
 {
     fs::path temp = target;
-    temp += "." + std::to_string(::getpid()) + ".tmp";
+    temp += "." + std::to_string(::getpid()) + "." + std::to_string(next_temp_number.fetch_add(1)) + ".tmp";
     return temp;
 }
 
-utils::Result<ReplacingWriter> ReplacingWriter::create(const fs::path& target, mode_t mode)
+bool is_temp_file_name(std::string_view name)
+{
+    // "<name>.<n>.tmp", where the name of the new form ends in ".<pid>".
+    if (!name.ends_with(".tmp"))
+        return false;
+    name.remove_suffix(4);
+    auto dot = name.rfind('.');
+    return dot != std::string_view::npos && dot > 0 && all_digits(name.substr(dot + 1));
+}
+
+std::size_t remove_stale_temp_files(const fs::path& folder)
+{
+    auto dir_fd = open_file(folder, O_RDONLY | O_DIRECTORY);
+    if (dir_fd.is_error())
+        return 0;
+    // The listing takes a descriptor of its own; dir_fd stays for the calls.
+    Fd for_listing(::fcntl(dir_fd->get(), F_DUPFD_CLOEXEC, 0));
+    DIR* listing = for_listing ? ::fdopendir(for_listing.get()) : nullptr;
+    if (!listing)
+        return 0;
+    (void)for_listing.release();
+    std::size_t removed = 0;
+    while (dirent* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        if (!is_temp_file_name(name))
+            continue;
+        Fd file(::openat(dir_fd->get(), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        if (!file || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+            continue;
+        // A live writer holds its file locked until it renames or removes it.
+        if (lock_temp_file(file.get()) != TempLock::Taken)
+            continue;
+        struct stat named {};
+        if (::fstatat(dir_fd->get(), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != opened.st_dev
+            || named.st_ino != opened.st_ino)
+            continue;
+        if (::unlinkat(dir_fd->get(), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(listing);
+    if (removed > 0)
+        ::fsync(dir_fd->get());
+    return removed;
+}
+
+utils::Result<ReplacingWriter> ReplacingWriter::create(const fs::path& target, mode_t mode, fs::path* tried)
 {
     ending::EndingHeld held;
-    fs::path temp = temp_path_for(target);
     int const flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-    auto fd = open_file(temp, flags, mode);
-    if (fd.is_error() && fd.error().code() == EEXIST) {
-        // Left by an earlier process of the same id; never written through.
-        ::unlink(temp.c_str());
-        fd = open_file(temp, flags, mode);
+    // A name that exists belongs to someone else (a writer of an earlier
+    // process of this id that never finished): never written through or
+    // removed here, only passed over.
+    constexpr int ATTEMPTS = 100;
+    for (int attempt = 1;; ++attempt) {
+        fs::path temp = unique_temp_path(target);
+        auto fd = open_file(temp, flags, mode);
+        if (fd.is_error()) {
+            if (fd.error().code() == EEXIST && attempt < ATTEMPTS)
+                continue;
+            if (tried)
+                *tried = temp;
+            return fd.release_error();
+        }
+        TempFileGuard guard(temp);
+        if (lock_temp_file(fd->get()) == TempLock::HeldElsewhere) {
+            // Taken by a clean-up that saw it before it was ours: it goes.
+            guard.disarm();
+            if (attempt < ATTEMPTS)
+                continue;
+            if (tried)
+                *tried = temp;
+            return path_error("flock", temp, EWOULDBLOCK);
+        }
+        Fd lock(::fcntl(fd->get(), F_DUPFD_CLOEXEC, 0));
+        if (!lock) {
+            if (tried)
+                *tried = temp;
+            return path_error("fcntl", temp, errno);
+        }
+        return ReplacingWriter(std::move(held), target, fd.release_value(), std::move(lock), std::move(guard));
     }
-    if (fd.is_error())
-        return fd.release_error();
-    TempFileGuard guard(temp);
-    return ReplacingWriter(std::move(held), target, fd.release_value(), std::move(guard));
 }
 
 utils::Result<void> ReplacingWriter::write(std::string_view bytes)

@@ -10,9 +10,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::single_instance_lock {
 
@@ -35,6 +39,63 @@ bool same_user(int fd)
     ucred peer {};
     socklen_t length = sizeof(peer);
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == geteuid();
+}
+
+using Clock = std::chrono::steady_clock;
+
+// How long a launch may take to send its message once connected, and to
+// connect while the running copy's queue is full.
+constexpr auto MESSAGE_WAIT = std::chrono::seconds(2);
+constexpr auto SEND_WAIT = std::chrono::seconds(5);
+
+int milliseconds_until(Clock::time_point deadline)
+{
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return int(std::clamp<long long>(left, 0, 60'000));
+}
+
+// The message of one connection: the bytes before its NUL. None when the
+// sender closed without one, sent more than MAX_MESSAGE or took too long.
+std::optional<std::string> read_message(int fd)
+{
+    auto const deadline = Clock::now() + MESSAGE_WAIT;
+    std::string message;
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            auto* end = static_cast<const char*>(std::memchr(buffer, '\0', std::size_t(n)));
+            message.append(buffer, end ? std::size_t(end - buffer) : std::size_t(n));
+            if (message.size() > MAX_MESSAGE)
+                return std::nullopt;
+            if (end)
+                return message;
+            continue;
+        }
+        if (n == 0)
+            return std::nullopt;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return std::nullopt;
+        int wait = milliseconds_until(deadline);
+        if (wait == 0)
+            return std::nullopt;
+        pollfd readable { fd, POLLIN, 0 };
+        if (::poll(&readable, 1, wait) < 0 && errno != EINTR)
+            return std::nullopt;
+    }
+}
+
+// One accepted connection: true when it is of our user, and then its
+// message, if it carried one, joins the wake-up's.
+bool take_connection(int client, std::vector<std::string>& messages)
+{
+    if (!same_user(client))
+        return false;
+    if (auto message = read_message(client))
+        messages.push_back(std::move(*message));
+    return true;
 }
 
 } // namespace
@@ -73,13 +134,16 @@ utils::Result<WakeupListener> WakeupListener::listen(std::string_view name)
     if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
         return utils::Error::from_errno("bind");
     ::chmod(address.sun_path, 0600);
-    if (::listen(fd.get(), 16) != 0)
+    // Launches that come while the waiter is busy queue here, each with its
+    // message; the kernel caps the length at its own limit.
+    if (::listen(fd.get(), SOMAXCONN) != 0)
         return utils::Error::from_errno("listen");
     return WakeupListener(std::move(fd));
 }
 
-utils::Result<void> WakeupListener::wait()
+utils::Result<std::vector<std::string>> WakeupListener::wait()
 {
+    std::vector<std::string> messages;
     for (;;) {
         Fd client(::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!client) {
@@ -87,32 +151,60 @@ utils::Result<void> WakeupListener::wait()
                 continue;
             return utils::Error::from_errno("accept");
         }
-        if (same_user(client.get()))
+        if (take_connection(client.get(), messages))
             break;
     }
-    // Connections that arrived meanwhile are one and the same wake-up.
+    // Connections that arrived meanwhile are one and the same wake-up, each
+    // with its own message.
     for (;;) {
         pollfd ready { m_fd.get(), POLLIN, 0 };
         if (::poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN))
             break;
-        Fd client(::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        Fd client(::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!client)
             break;
+        (void)take_connection(client.get(), messages);
     }
-    return utils::ok();
+    return messages;
 }
 
-bool signal(std::string_view name)
+bool signal(std::string_view name, std::string_view message)
 {
+    if (message.size() > MAX_MESSAGE || message.find('\0') != std::string_view::npos)
+        return false;
     auto address = socket_address(name);
     if (address.is_error())
         return false;
-    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd)
         return false;
-    int result = ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address.value()), sizeof(sockaddr_un));
-    // A full backlog means wake-ups are already waiting; this one joins them.
-    return result == 0 || errno == EAGAIN;
+    // Both the connect (while the running copy's queue is full) and the
+    // sends give up after this long.
+    timeval limit { std::chrono::duration_cast<std::chrono::seconds>(SEND_WAIT).count(), 0 };
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    while (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address.value()), sizeof(sockaddr_un)) != 0) {
+        if (errno == EISCONN)
+            break; // an interrupted attempt got through
+        if (errno != EINTR)
+            return false;
+    }
+    if (message.empty())
+        return true;
+    std::string bytes(message);
+    bytes.push_back('\0');
+    std::string_view left = bytes;
+    auto const deadline = Clock::now() + SEND_WAIT;
+    while (!left.empty()) {
+        ssize_t n = ::send(fd.get(), left.data(), left.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            left.remove_prefix(std::size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR && Clock::now() < deadline)
+            continue;
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform::single_instance_lock
