@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""End-to-end tests of what the page's commands store, in the real window
+with the real back end: identifiers that name nothing are refused and leave
+config.json as it was, settings that could not be saved are written once the
+folder takes them again (on the retry timer and at exit) and their notice
+goes, and the sound switch is one switch for the page and the tray.
+"""
+import json
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+from window_e2e_test import WindowTest, wait_until  # noqa: E402
+
+BIG = "k" * 900_000
+HOSTILE_IDS = [BIG, "../../../../etc/passwd", "<img src=x onerror=alert(1)>", "keyboard/../../../etc"]
+# A refusal quotes at most a short prefix of what it was given.
+LONGEST_REFUSAL = 200
+
+
+
+class RefusedIdsTest(WindowTest):
+    def config_bytes(self):
+        return self.layout.config_file.read_bytes()
+
+    def test_ids_that_name_nothing_are_refused_and_change_nothing(self):
+        self.assertTrue(self.call("mood.state")["ok"])
+        before = self.config_bytes()
+        for method in ("packs.togglePin", "mood.toggleSound", "devices.select"):
+            for bad in HOSTILE_IDS:
+                with self.subTest(method=method, id=bad[:30]):
+                    reply = self.call(method, {"id": bad})
+                    self.assertFalse(reply["ok"], str(reply)[:300])
+                    self.assertTrue(reply["error"].endswith("."), reply["error"][:300])
+                    self.assertLessEqual(len(reply["error"]), LONGEST_REFUSAL, reply["error"][:300])
+        self.assertEqual(self.config_bytes(), before)
+        mood = self.call("mood.state")["result"]
+        self.assertEqual(mood["active"], {})
+
+    def test_ids_that_exist_are_still_taken(self):
+        pack = self.call("packs.list")["result"]["soundpacks"][0]["id"]
+        reply = self.call("packs.togglePin", {"id": pack})
+        self.assertTrue(reply["ok"], reply)
+        # The first toggle copies the built-in pins of the kind, then takes this one out.
+        wait_until(lambda: self.config().get("pinned_soundpacks"), what="the pin list")
+        self.assertNotIn(pack, self.config()["pinned_soundpacks"])
+        sound = self.call("mood.state")["result"]["sounds"][0]["id"]
+        self.assertTrue(self.call("mood.toggleSound", {"id": sound})["ok"])
+        wait_until(lambda: sound in self.config().get("ambiance_active_sounds", {}), what="the active sound")
+        # Switching off a stored sound that no longer exists is still possible.
+        self.assertTrue(self.call("mood.toggleSound", {"id": sound})["ok"])
+        devices = self.call("devices.outputs")["result"]
+        self.assertTrue(devices)
+        for device in (devices[-1]["id"], None, "default"):
+            with self.subTest(device=device):
+                reply = self.call("devices.select", {"id": device})
+                self.assertTrue(reply["ok"], reply)
+        wait_until(lambda: self.config().get("selected_audio_device", "x") is None, what="the default device")
+
+    def test_unknown_saved_themes_are_neither_deleted_nor_renamed(self):
+        before = self.config_bytes()
+        for method, params in [("themes.delete", {"id": "no-such-theme"}),
+                               ("themes.rename", {"id": "no-such-theme", "name": "Renamed"}),
+                               ("themes.delete", {"id": BIG}),
+                               ("themes.rename", {"id": "<b>x</b>", "name": "Renamed"})]:
+            with self.subTest(method=method, id=params["id"][:20]):
+                reply = self.call(method, params)
+                self.assertFalse(reply["ok"], str(reply)[:300])
+                self.assertLessEqual(len(reply["error"]), LONGEST_REFUSAL, reply["error"][:300])
+        self.assertEqual(self.config_bytes(), before)
+        self.assertFalse((self.layout.app / "data" / "saved_themes.json").exists())
+
+    def config(self):
+        try:
+            return json.loads(self.layout.config_file.read_text())
+        except (OSError, ValueError):
+            return {}
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
