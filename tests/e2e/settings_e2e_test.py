@@ -6,12 +6,15 @@ folder takes them again (on the retry timer and at exit) and their notice
 goes, and the sound switch is one switch for the page and the tray.
 """
 import json
+import os
+import re
+import subprocess
 import sys
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from window_e2e_test import WindowTest, wait_until  # noqa: E402
+from window_e2e_test import WAIT, WindowTest, wait_until  # noqa: E402
 
 BIG = "k" * 900_000
 HOSTILE_IDS = [BIG, "../../../../etc/passwd", "<img src=x onerror=alert(1)>", "keyboard/../../../etc"]
@@ -76,6 +79,58 @@ class RefusedIdsTest(WindowTest):
             return json.loads(self.layout.config_file.read_text())
         except (OSError, ValueError):
             return {}
+
+
+class TraySwitchTest(WindowTest):
+    tray = True
+
+    def setUp(self):
+        super().setUp()
+        self.item = self.bus.next_item()
+        self.assertTrue(self.item.startswith("org.kde.StatusNotifierItem-"), self.item)
+
+    def gdbus(self, method, *args):
+        run = subprocess.run(["gdbus", "call", "--session", "--dest", self.item, "--object-path", "/MenuBar",
+                              "--method", f"com.canonical.dbusmenu.{method}", "--", *args],
+                             env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.bus.address),
+                             capture_output=True, text=True, timeout=WAIT, check=True)
+        return run.stdout
+
+    def mute_item(self):
+        """The "Mute sounds" entry of the tray menu: (its id, its check mark)."""
+        layout = self.gdbus("GetLayout", "0", "-1", "[]")
+        for entry in re.finditer(r"\((\d+), \{([^}]*)\}", layout):
+            props = entry.group(2)
+            if "'label': <'Mute sounds'>" in props:
+                state = re.search(r"'toggle-state': <(-?\d+)>", props)
+                return int(entry.group(1)), int(state.group(1)) if state else None
+        self.fail(f"no Mute sounds entry in {layout}")
+
+    def click_mute(self):
+        item, _ = self.mute_item()
+        self.gdbus("Event", str(item), "clicked", "<0>", "0")
+
+    def config(self):
+        try:
+            return json.loads(self.layout.config_file.read_text())
+        except (OSError, ValueError):
+            return {}
+
+    def expect_sound(self, on):
+        wait_until(lambda: self.config().get("enable_sound") is on, what=f"enable_sound {on}")
+        # The check mark of "Mute sounds" is set while sounds are off.
+        wait_until(lambda: self.mute_item()[1] == (0 if on else 1), what=f"the check mark for sound {on}")
+
+    def test_the_tray_and_the_page_flip_one_switch(self):
+        self.expect_sound(True)
+        steps = [("page", False), ("tray", True), ("tray", False), ("page", True), ("tray", False)]
+        for who, on in steps:
+            with self.subTest(who=who, on=on):
+                if who == "page":
+                    self.assertTrue(self.call("sound.setEnabled", {"value": on})["ok"])
+                else:
+                    self.click_mute()
+                self.expect_sound(on)
 
 
 if __name__ == "__main__":

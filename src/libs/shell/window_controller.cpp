@@ -146,9 +146,8 @@ void WindowController::run(tray::TrayCommand command)
             m_actions.close();
         break;
     case TrayCommand::ToggleMute: {
-        bool enabled = audio::audio_context::AudioContext::is_sound_enabled();
-        audio::audio_context::AudioContext::create().set_sound_enabled(!enabled);
-        utils::log::debug("🔇 Sounds {} via tray menu", enabled ? "disabled" : "enabled");
+        bool enabled = audio::audio_context::AudioContext::create().toggle_sound_enabled();
+        utils::log::debug("🔇 Sounds {} via tray menu", enabled ? "enabled" : "disabled");
         if (m_tray)
             m_tray->update_mute_state();
         break;
