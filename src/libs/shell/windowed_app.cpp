@@ -137,7 +137,7 @@ void WindowedApp::start_tray()
         hidden_start_fallback();
         return;
     }
-    utils::log::debug("✅ System tray initialized successfully");
+    // Initialised once a tray host shows the icon (the tray says so then).
     tray->on_event = [] { wake(); };
     tray->on_shown_changed = [this](bool shown) {
         if (!shown)
