@@ -8,25 +8,37 @@ goes, and the sound switch is one switch for the page and the tray.
 import json
 import os
 import re
+import shutil
+import signal
 import subprocess
 import sys
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from window_e2e_test import WAIT, WindowTest, wait_until  # noqa: E402
+from window_e2e_test import WAIT, WindowTest, process_running, wait_until  # noqa: E402
 
 BIG = "k" * 900_000
 HOSTILE_IDS = [BIG, "../../../../etc/passwd", "<img src=x onerror=alert(1)>", "keyboard/../../../etc"]
 # A refusal quotes at most a short prefix of what it was given.
 LONGEST_REFUSAL = 200
 
+SAVE_FAILED = "Could not save your changes."
+TOASTS = "return [...document.querySelectorAll('.alert')].map(a => a.innerText);"
 
 
-class RefusedIdsTest(WindowTest):
+class SettingsTest(WindowTest):
     def config_bytes(self):
         return self.layout.config_file.read_bytes()
 
+    def config(self):
+        try:
+            return json.loads(self.layout.config_file.read_text())
+        except (OSError, ValueError):
+            return {}  # between the write and the rename, or a folder in its place
+
+
+class RefusedIdsTest(SettingsTest):
     def test_ids_that_name_nothing_are_refused_and_change_nothing(self):
         self.assertTrue(self.call("mood.state")["ok"])
         before = self.config_bytes()
@@ -74,14 +86,49 @@ class RefusedIdsTest(WindowTest):
         self.assertEqual(self.config_bytes(), before)
         self.assertFalse((self.layout.app / "data" / "saved_themes.json").exists())
 
-    def config(self):
-        try:
-            return json.loads(self.layout.config_file.read_text())
-        except (OSError, ValueError):
-            return {}
+class UnsavedSettingsTest(SettingsTest):
+    def block_config_file(self):
+        """Puts a folder where config.json goes, so every save fails."""
+        self.layout.config_file.unlink()
+        (self.layout.config_file / "keep").mkdir(parents=True)
+
+    def unblock_config_file(self):
+        shutil.rmtree(self.layout.config_file)
+
+    def toasts(self):
+        return self.driver.execute(TOASTS)
+
+    def change_settings_while_blocked(self):
+        self.block_config_file()
+        for method, params in [("settings.setSwitch", {"key": "floating_dock", "value": True}),
+                               ("sound.saveVolume", {"kind": "keyboard", "volume": 0.4})]:
+            reply = self.call(method, params)
+            self.assertTrue(reply["ok"], reply)
+        wait_until(lambda: any(SAVE_FAILED in toast for toast in self.toasts()), what="the save failure's toast")
+
+    def assert_saved(self):
+        config = self.config()
+        self.assertIs(config.get("floating_dock"), True, config)
+        self.assertAlmostEqual(config.get("volume"), 0.4, places=6)
+
+    def test_unsaved_settings_are_written_by_the_retry_and_their_notice_goes(self):
+        self.change_settings_while_blocked()
+        self.unblock_config_file()
+        wait_until(lambda: self.config().get("floating_dock") is True, what="the retried save")
+        self.assert_saved()
+        wait_until(lambda: not any(SAVE_FAILED in toast for toast in self.toasts()), what="the notice to go")
+        self.assertTrue(self.log_has("✅ [config] Unsaved settings saved"))
+
+    def test_unsaved_settings_are_written_at_exit(self):
+        self.change_settings_while_blocked()
+        self.unblock_config_file()
+        pid = self.layout.pid()
+        os.kill(pid, signal.SIGTERM)
+        wait_until(lambda: not process_running(pid), what="the end of the program")
+        self.assert_saved()
 
 
-class TraySwitchTest(WindowTest):
+class TraySwitchTest(SettingsTest):
     tray = True
 
     def setUp(self):
@@ -109,12 +156,6 @@ class TraySwitchTest(WindowTest):
     def click_mute(self):
         item, _ = self.mute_item()
         self.gdbus("Event", str(item), "clicked", "<0>", "0")
-
-    def config(self):
-        try:
-            return json.loads(self.layout.config_file.read_text())
-        except (OSError, ValueError):
-            return {}
 
     def expect_sound(self, on):
         wait_until(lambda: self.config().get("enable_sound") is on, what=f"enable_sound {on}")

@@ -154,13 +154,10 @@ export function create_mock_bridge(initial: Partial<UiSnapshot> = {}): MockBridg
         if (kind === "mouse") config.mouse_soundpack = id;
         else config.keyboard_soundpack = id;
       }),
-    "packs.togglePin": ({ id }) => {
-      if (!packs.soundpacks.some((pack) => pack.id === id) && !state.config.config.pinned_soundpacks.includes(id))
-        throw new BridgeError(`There is no sound pack "${id}" to pin.`);
-      return change_config((config) => {
+    "packs.togglePin": ({ id }) =>
+      change_config((config) => {
         config.pinned_soundpacks = toggle_pinned(config.pinned_soundpacks, packs.default_pins, id);
-      });
-    },
+      }),
     "packs.openFolder": () => null,
     "packs.openKindFolder": () => null,
     "packs.delete": ({ id }) => {
