@@ -83,3 +83,7 @@ cw_add_e2e(import 600)
 
 # End-to-end: long outside names in rows and dialogs, and focus kept clear of the dock.
 cw_add_e2e(layout 600)
+
+# End-to-end: what the commands store (refused ids, unsaved settings retried)
+# and the sound switch shared by the page and the tray.
+cw_add_e2e(settings 600)

@@ -138,6 +138,10 @@ libs::shell::windowed_app::BridgeHandler make_handler(WindowedApp& app);
 Value config_reply(WindowedApp& app);
 // The volume of a request: a finite number within 0..max.
 utils::Result<float> checked_volume(const Value& value, double max);
+// A text of the page as a refusal quotes it: in double quotes, its first
+// QUOTED_CHARS characters without control characters, "…" when cut.
+inline constexpr std::size_t QUOTED_CHARS = 40;
+std::string quoted_input(std::string_view text);
 // The body of the commands this build does not carry yet.
 utils::Result<Value> not_available(WindowedApp& app, const Value& params);
 

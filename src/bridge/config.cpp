@@ -2,6 +2,7 @@
 #include "bridge/bridge.h"
 
 #include "state/config.h"
+#include "utils/text.h"
 
 #include <fmt/format.h>
 
@@ -35,6 +36,13 @@ utils::Result<float> checked_volume(const Value& value, double max)
     if (volume < 0.0 || volume > max)
         return utils::Error(fmt::format("The volume must be between 0 and {}.", max));
     return static_cast<float>(volume);
+}
+
+std::string quoted_input(std::string_view text)
+{
+    std::string kept = utils::text::truncate_chars(text, QUOTED_CHARS);
+    bool cut = kept.size() < text.size();
+    return "\"" + utils::text::strip_control_chars(kept) + (cut ? "…\"" : "\"");
 }
 
 utils::Result<Value> not_available(WindowedApp&, const Value&)

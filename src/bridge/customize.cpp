@@ -177,7 +177,10 @@ utils::Result<Value> duplicate(WindowedApp& app, const Value& params)
 
 utils::Result<Value> remove(WindowedApp& app, const Value& params)
 {
-    (void)theme::delete_saved_theme(stores(), text(params, "id"));
+    // Every other failure was told by its own notice.
+    auto deleted = theme::delete_saved_theme(stores(), text(params, "id"));
+    if (deleted.is_error() && deleted.error().message() == theme::UNKNOWN_SAVED_THEME)
+        return deleted.release_error();
     return passed_config(app);
 }
 

@@ -46,6 +46,11 @@ utils::Result<Value> select(WindowedApp& app, const Value& params)
     std::optional<std::string> device;
     if (id->is_string() && id->as_string() != "default")
         device = id->as_string();
+    // A device the system reports, or the one already chosen (it may be
+    // unplugged just now).
+    if (device && device != state::config::current_config().selected_audio_device
+        && !device_manager::DeviceCache::global().has_output_device(*device))
+        return utils::Error("There is no output device " + quoted_input(*device) + ".");
     state::config::update_config([&](state::config::AppConfig& config) { config.selected_audio_device = device; });
     if (auto sender = libs::audio::engine::try_audio_engine_sender())
         sender->send(libs::audio::engine::SwitchDevice { device });

@@ -52,7 +52,11 @@ utils::Result<Value> set_global_volume(WindowedApp&, const Value& params)
 
 utils::Result<Value> toggle_sound(WindowedApp&, const Value& params)
 {
-    ambiance::toggle_sound(params.find("id")->as_string());
+    const auto& id = params.find("id")->as_string();
+    if (!ambiance::toggle_sound(id)) {
+        TRY(state_reply()); // not ready yet: says so
+        return utils::Error("There is no mood sound " + quoted_input(id) + ".");
+    }
     return state_reply();
 }
 

@@ -242,6 +242,12 @@ utils::Result<Value> select(WindowedApp& app, const Value& params)
 utils::Result<Value> toggle_pin(WindowedApp& app, const Value& params)
 {
     const auto& id = params.find("id")->as_string();
+    // A pack the list shows, or a pin left by a pack that is gone (so it
+    // can be taken out); nothing else joins the pins.
+    auto snapshot = state::app::snapshot_soundpacks();
+    auto pinned = state::config::current_config().pinned_soundpacks;
+    if (!snapshot.soundpack_cache->soundpacks.contains(id) && std::find(pinned.begin(), pinned.end(), id) == pinned.end())
+        return utils::Error("There is no sound pack " + quoted_input(id) + " to pin.");
     auto default_pins = built_in_ids();
     state::config::update_config([&](state::config::AppConfig& config) {
         library::toggle_pinned(config.pinned_soundpacks, default_pins, id);

@@ -120,8 +120,9 @@ const std::array<Command, 75> COMMANDS { {
 } };
 
 // The last is the window's own: what a drag of files onto it does.
-constexpr std::array<std::string_view, 14> EVENTS {
-    "config", "savedThemes", "themesConfig", "notices", "keyState", "refresh", "update", "logGeneration",
+constexpr std::array<std::string_view, 15> EVENTS {
+    "config", "savedThemes", "themesConfig", "notices", "noticesWithdrawn", "keyState", "refresh", "update",
+    "logGeneration",
     "packLink", "themeFile", "themeLink", "outputDevices", "mood",
     "themeDrag",
 };

@@ -165,10 +165,18 @@ struct MenuItem {
     bool checked = false;
 };
 
+// An icon made for the tray from an Image: its pixels as the tray host
+// takes them, prepared once and shown as often as asked.
+class TrayIcon {
+public:
+    virtual ~TrayIcon() = default;
+};
+using TrayIconHandle = std::shared_ptr<const TrayIcon>;
+
 struct TraySpec {
     std::string id;      // the item's Id property
     std::string tooltip; // "Clackwave"
-    Image icon;
+    TrayIconHandle icon;
     std::vector<MenuItem> menu;
 };
 
@@ -189,7 +197,9 @@ public:
     // Removes the icon from the tray.
     virtual ~Tray() = default;
     virtual void set_checked(std::string_view id, bool checked) = 0;
-    virtual void set_icon(const Image& icon) = 0;
+    // Shows another icon (one of this host's); the error text when the tray
+    // host could not be told.
+    virtual std::optional<std::string> set_icon(const TrayIconHandle& icon) = 0;
     // True while a tray host shows the icon (a StatusNotifierWatcher took it).
     virtual bool is_shown() const = 0;
 };
@@ -213,6 +223,9 @@ public:
     // Decodes an image file (ICO: its largest image) into RGBA.
     virtual std::optional<Image> decode_image(std::string_view bytes, std::string& error) = 0;
     virtual std::unique_ptr<Window> create_window(const WindowSpec& spec, WindowEvents& events) = 0;
+    // A tray icon from RGBA pixels; none, with the error text, when the
+    // image cannot be one (no pixels, or fewer or more bytes than its size).
+    virtual TrayIconHandle create_tray_icon(const Image& image, std::string& error) = 0;
     // The icon with its menu on the session bus; an error text when the
     // bus cannot be reached. Without a tray host the item still exists and
     // shows up when one appears; is_shown() tells.

@@ -243,12 +243,19 @@ void Ambiance::toggle_playing()
     });
 }
 
-void Ambiance::toggle_sound(const std::string& id)
+bool Ambiance::toggle_sound(const std::string& id)
 {
+    bool known = false;
     with_state([&](AmbianceState& state) {
+        // Only a sound of the list is switched on; any active one (also one
+        // whose sound is gone) can be switched off.
+        known = state.active.contains(id) || find_sound(state.sounds, id);
+        if (!known)
+            return;
         send_all(state.toggle_sound(id, m_environment));
         m_environment.save_settings(state.settings());
     });
+    return known;
 }
 
 void Ambiance::set_sound_volume(const std::string& id, float volume)

@@ -145,7 +145,9 @@ public:
     void init_state();
     void toggle_mood_mute();
     void toggle_playing();
-    void toggle_sound(const std::string& id);
+    // False, changing nothing, for an id that is neither active nor a sound
+    // of the list (or before init_state).
+    bool toggle_sound(const std::string& id);
     void set_sound_volume(const std::string& id, float volume);
     void set_global_volume(float percent);
     void save_to_config();
@@ -191,7 +193,7 @@ void set_mute_mood_with_sounds(bool on);
 void init_state();
 void toggle_mood_mute();
 void toggle_playing();
-void toggle_sound(const std::string& id);
+bool toggle_sound(const std::string& id);
 void set_sound_volume(const std::string& id, float volume);
 void set_global_volume(float percent);
 void save_to_config();

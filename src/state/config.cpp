@@ -19,11 +19,21 @@ namespace state::config {
 
 std::atomic<std::uint64_t> CONFIG_GENERATION { 0 };
 
-ConfigStore::ConfigStore(utils::config::ConfigFile file, std::atomic<std::uint64_t>& generation, SaveFailureNotice notice)
+ConfigStore::ConfigStore(utils::config::ConfigFile file, std::atomic<std::uint64_t>& generation, SaveNotices notices)
     : m_file(std::move(file))
     , m_config(m_file.load())
     , m_generation(generation)
-    , m_notice(std::move(notice))
+    , m_notices(std::move(notices))
+{
+}
+
+ConfigStore::ConfigStore(utils::config::ConfigFile file, std::atomic<std::uint64_t>& generation,
+    std::function<void(std::string message)> failed)
+    : ConfigStore(std::move(file), generation, SaveNotices { [failed = std::move(failed)](std::string message) {
+                                                                failed(std::move(message));
+                                                                return std::uint64_t(0);
+                                                            },
+                                                   {} })
 {
 }
 
@@ -47,13 +57,13 @@ bool ConfigStore::update(const Change& change)
         } else {
             differs = true;
             m_config.last_updated = utils::utc_now();
+            // The whole record: what an earlier save could not write goes too.
             auto result = m_file.save(m_config);
             if (result.is_error()) {
-                utils::log::warn("❌ [config] Failed to save config: {}", result.error().message());
-                if (m_notice)
-                    m_notice(fmt::format("Could not save your changes. {}", result.error().message()));
+                save_failed(result.error());
             } else {
                 saved = true;
+                saved_now();
             }
         }
     }
@@ -62,6 +72,53 @@ bool ConfigStore::update(const Change& change)
         utils::change_signal::notify();
     }
     return saved;
+}
+
+void ConfigStore::save_failed(const utils::Error& error)
+{
+    utils::log::warn("❌ [config] Failed to save config: {}", error.message());
+    if (m_notices.failed) {
+        m_failure_notices.push_back(m_notices.failed(fmt::format("Could not save your changes. {}", error.message())));
+        // The interface shows a few at most; the oldest need no taking back.
+        constexpr std::size_t KEPT = 16;
+        if (m_failure_notices.size() > KEPT)
+            m_failure_notices.erase(m_failure_notices.begin());
+    }
+    // A file left untouched at start-up is never written: nothing to retry.
+    m_unsaved = !m_file.saving_suspended();
+}
+
+void ConfigStore::saved_now()
+{
+    if (m_unsaved)
+        utils::log::info("✅ [config] Unsaved settings saved");
+    m_unsaved = false;
+    for (auto id : m_failure_notices) {
+        if (m_notices.withdraw)
+            m_notices.withdraw(id);
+    }
+    m_failure_notices.clear();
+}
+
+bool ConfigStore::has_unsaved()
+{
+    std::lock_guard guard(m_lock);
+    return m_unsaved;
+}
+
+bool ConfigStore::save_unsaved(bool at_end)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_unsaved)
+        return true;
+    auto result = m_file.save(m_config);
+    if (result.is_error()) {
+        if (at_end)
+            utils::log::warn("❌ [config] Failed to save config: {}", result.error().message());
+        return false;
+    }
+    saved_now();
+    return true;
 }
 
 void ConfigStore::flush_file()
@@ -80,8 +137,12 @@ namespace {
 ConfigStore& global_store()
 {
     static ConfigStore store(utils::config::ConfigFile(state::paths::data_dir(), libs::auto_start::is_auto_start_enabled),
-        CONFIG_GENERATION, [](std::string message) {
-            utils::notice::push_notice_owned(utils::notice::NoticeKind::Error, std::move(message));
+        CONFIG_GENERATION,
+        SaveNotices {
+            [](std::string message) {
+                return utils::notice::push_notice_owned(utils::notice::NoticeKind::Error, std::move(message));
+            },
+            utils::notice::withdraw_notice,
         });
     return store;
 }
@@ -101,6 +162,16 @@ bool update_config(const Change& change)
 void flush_config_file()
 {
     global_store().flush_file();
+}
+
+bool has_unsaved_config()
+{
+    return global_store().has_unsaved();
+}
+
+bool save_unsaved_config(bool at_end)
+{
+    return global_store().save_unsaved(at_end);
 }
 
 namespace changes {

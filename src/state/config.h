@@ -6,7 +6,12 @@
 // the lock and, when the record then differs (AppConfig::eq), stamps
 // last_updated, saves config.json at once and raises CONFIG_GENERATION
 // (after the lock is released). A failed save is logged and shown to the
-// user as a notice; the change stays in memory.
+// user as a notice; the change stays in memory and counts as unsaved: the
+// next save writes it, and so do save_unsaved_config() (the windowed mode's
+// retry timer, every SAVE_RETRY_INTERVAL while something is unsaved, and
+// its end). Once the record is on disk the notices of the failed saves are
+// withdrawn. While saving is suspended (config.json was left untouched at
+// start-up) nothing counts as unsaved: the changes are for this run only.
 //
 // Any thread. A change runs while the settings lock is held: it must not call
 // back into this module and should do nothing slow. Lock order: the settings
@@ -16,6 +21,7 @@
 #include "utils/config.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -36,32 +42,58 @@ using Change = std::function<void(AppConfig&)>;
 // save failed) and by the start-up reconciliation of the app state.
 extern std::atomic<std::uint64_t> CONFIG_GENERATION;
 
+inline constexpr std::chrono::milliseconds SAVE_RETRY_INTERVAL { 5000 };
+
+// How a store tells the user that a save failed, and takes that back.
+struct SaveNotices {
+    // Shows the sentence; gives the notice's id.
+    std::function<std::uint64_t(std::string message)> failed;
+    std::function<void(std::uint64_t id)> withdraw;
+};
+
 // One settings record with its file. The process has one (below); tests
 // make their own over a temporary folder.
 class ConfigStore {
 public:
-    using SaveFailureNotice = std::function<void(std::string message)>;
-
     // Loads the file now.
-    ConfigStore(utils::config::ConfigFile file, std::atomic<std::uint64_t>& generation, SaveFailureNotice notice);
+    ConfigStore(utils::config::ConfigFile file, std::atomic<std::uint64_t>& generation, SaveNotices notices);
+    // The same, telling failed saves to `failed` and taking back nothing.
+    ConfigStore(utils::config::ConfigFile file, std::atomic<std::uint64_t>& generation,
+        std::function<void(std::string message)> failed);
 
     AppConfig current();
     // True when the change altered the record and the record was saved.
     bool update(const Change& change);
     // Forces config.json's content to disk; failures are only logged.
     void flush_file();
+    // Whether a change is in memory only, waiting for a save that works.
+    bool has_unsaved();
+    // Saves an unsaved record; true when nothing is left unsaved. A failure
+    // is logged only when `at_end` (a retry that fails again stays quiet).
+    bool save_unsaved(bool at_end = false);
 
 private:
+    // Under the lock: after a save of the record, what it means for what
+    // was unsaved.
+    void saved_now();
+    void save_failed(const utils::Error& error);
+
     std::mutex m_lock;
     utils::config::ConfigFile m_file;
     AppConfig m_config;
     std::atomic<std::uint64_t>& m_generation;
-    SaveFailureNotice m_notice;
+    SaveNotices m_notices;
+    bool m_unsaved = false;
+    // The notices of the saves that failed since the record was last on disk.
+    std::vector<std::uint64_t> m_failure_notices;
 };
 
 AppConfig current_config();
 bool update_config(const Change& change);
 void flush_config_file();
+bool has_unsaved_config();
+// ConfigStore::save_unsaved on the process's settings.
+bool save_unsaved_config(bool at_end = false);
 
 // The changes other subsystems make, as changes for any store...
 namespace changes {

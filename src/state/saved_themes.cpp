@@ -295,12 +295,14 @@ void replace_theme_look(std::vector<SavedThemeEntry>& entries, std::string_view 
     }
 }
 
-void rename_saved_theme(std::vector<SavedThemeEntry>& entries, std::string_view id, std::string name)
+bool rename_saved_theme(std::vector<SavedThemeEntry>& entries, std::string_view id, std::string name)
 {
-    if (auto* entry = find_entry(entries, id)) {
-        entry->record->name = std::move(name);
-        entry->changed = true;
-    }
+    auto* entry = find_entry(entries, id);
+    if (!entry)
+        return false;
+    entry->record->name = std::move(name);
+    entry->changed = true;
+    return true;
 }
 
 ThemeLook look_of(const SavedTheme& theme)

@@ -95,7 +95,8 @@ std::string add_imported_or_library_theme(std::vector<SavedThemeEntry>& entries,
 void replace_theme_look(std::vector<SavedThemeEntry>& entries, std::string_view id, const ThemeLook& look,
     utils::UtcTime now);
 // The first readable entry with the id gets the name; `updated_at` stays.
-void rename_saved_theme(std::vector<SavedThemeEntry>& entries, std::string_view id, std::string name);
+// False when no readable entry has the id.
+bool rename_saved_theme(std::vector<SavedThemeEntry>& entries, std::string_view id, std::string name);
 // The look of a readable record.
 ThemeLook look_of(const SavedTheme& theme);
 

@@ -39,10 +39,22 @@ struct Notice {
 
 inline constexpr std::size_t MAX_QUEUED = 3;
 
-void push_notice(NoticeKind kind, std::string_view message, std::optional<NoticeAction> action = std::nullopt);
-void push_notice_owned(NoticeKind kind, std::string message, std::optional<NoticeAction> action = std::nullopt);
+// Each gives the id of the notice it pushed.
+std::uint64_t push_notice(NoticeKind kind, std::string_view message, std::optional<NoticeAction> action = std::nullopt);
+std::uint64_t push_notice_owned(NoticeKind kind, std::string message,
+    std::optional<NoticeAction> action = std::nullopt);
 // Every queued notice, oldest first; empty at once when nothing was pushed
 // since the previous take.
 std::vector<Notice> take_notices();
+
+// Takes back a notice that no longer holds (what it reported was put
+// right): one still queued is dropped; one already taken is listed for the
+// next take_withdrawn_notices, so the interface can remove it. At most the
+// MAX_WITHDRAWN newest ids wait between two takes.
+inline constexpr std::size_t MAX_WITHDRAWN = 64;
+void withdraw_notice(std::uint64_t id);
+// The ids of taken notices withdrawn since the previous take, oldest first;
+// empty at once when none was.
+std::vector<std::uint64_t> take_withdrawn_notices();
 
 } // namespace utils::notice

@@ -15,36 +15,55 @@ struct Saved {
 audio_context::SettingsPort port(Saved& saved)
 {
     audio_context::SettingsPort p;
-    p.enable_sound = [&] { return saved.enable_sound; };
-    p.save_volume = [&](float v) { saved.saves.push_back("volume " + std::to_string(v)); };
-    p.save_mouse_volume = [&](float v) { saved.saves.push_back("mouse_volume " + std::to_string(v)); };
-    p.save_enable_sound = [&](bool on) { saved.saves.push_back(std::string("enable_sound ") + (on ? "on" : "off")); };
-    p.save_enable_keyboard_sound = [&](bool on) { saved.saves.push_back(std::string("keyboard ") + (on ? "on" : "off")); };
-    p.save_enable_mouse_sound = [&](bool on) { saved.saves.push_back(std::string("mouse ") + (on ? "on" : "off")); };
+    auto save = [&saved](std::string line) {
+        saved.saves.push_back(std::move(line));
+        return true;
+    };
+    p.flip_enable_sound = [&, save] {
+        saved.enable_sound = !saved.enable_sound;
+        save(std::string("enable_sound flipped ") + (saved.enable_sound ? "on" : "off"));
+        return saved.enable_sound;
+    };
+    p.save_volume = [save](float v) { return save("volume " + std::to_string(v)); };
+    p.save_mouse_volume = [save](float v) { return save("mouse_volume " + std::to_string(v)); };
+    p.save_enable_sound = [&, save](bool on) {
+        saved.enable_sound = on;
+        return save(std::string("enable_sound ") + (on ? "on" : "off"));
+    };
+    p.save_enable_keyboard_sound = [save](bool on) { return save(std::string("keyboard ") + (on ? "on" : "off")); };
+    p.save_enable_mouse_sound = [save](bool on) { return save(std::string("mouse ") + (on ? "on" : "off")); };
     return p;
+}
+
+std::vector<bool> sent_switches(utils::Receiver<engine::AudioCommand>& rx)
+{
+    std::vector<bool> out;
+    while (auto command = rx.try_recv()) {
+        if (auto* on = std::get_if<engine::SetSoundEnabled>(&*command))
+            out.push_back(on->enabled);
+    }
+    return out;
 }
 
 } // namespace
 
-// The cache is process-wide; ctest runs each test in its own process.
-TEST(AudioContext, CacheStartsWithTheFirstHandleAndFollowsTheSwitch)
+// A toggle turns over what the settings hold, whoever changed them last
+// (another handle, the engine's Ctrl+Alt+M).
+TEST(AudioContext, TheSoundSwitchFollowsTheSettingsWhoeverFlippedThem)
 {
-    EXPECT_TRUE(AudioContext::is_sound_enabled()); // no handle yet
-    AudioContext::cache_sound_enabled(false);      // no cache yet: nothing
-    EXPECT_TRUE(AudioContext::is_sound_enabled());
-
     Saved saved; // enable_sound off in the settings
     auto [tx, rx] = utils::make_channel<engine::AudioCommand>();
-    AudioContext first(tx, port(saved));
-    EXPECT_FALSE(AudioContext::is_sound_enabled());
-    saved.enable_sound = true;
-    AudioContext second(tx, port(saved));
-    EXPECT_FALSE(AudioContext::is_sound_enabled()); // kept from the first handle
-
-    second.set_sound_enabled(true);
-    EXPECT_TRUE(AudioContext::is_sound_enabled()); // before the engine saw it
-    AudioContext::cache_sound_enabled(false);      // the engine's hotkey path
-    EXPECT_FALSE(AudioContext::is_sound_enabled());
+    AudioContext tray(tx, port(saved));
+    AudioContext page(tx, port(saved));
+    EXPECT_TRUE(tray.toggle_sound_enabled());
+    page.set_sound_enabled(false);
+    EXPECT_TRUE(tray.toggle_sound_enabled());
+    saved.enable_sound = false; // the engine's hotkey flipped the setting
+    EXPECT_TRUE(tray.toggle_sound_enabled());
+    EXPECT_FALSE(page.toggle_sound_enabled());
+    EXPECT_EQ(sent_switches(rx), (std::vector<bool> { true, false, true, true, false }));
+    EXPECT_EQ(saved.saves, (std::vector<std::string> { "enable_sound flipped on", "enable_sound off",
+                               "enable_sound flipped on", "enable_sound flipped on", "enable_sound flipped off" }));
 }
 
 TEST(AudioContext, EverySetterSavesThenSends)

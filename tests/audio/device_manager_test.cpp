@@ -132,6 +132,19 @@ TEST(DeviceCache, FillsOnFirstRequestAndRefreshesOnlyAFilledCache)
     EXPECT_TRUE(empty->empty());
 }
 
+TEST(DeviceCache, KnowsOnlyTheIdentifiersOfListedDevices)
+{
+    platform::PullAudioHost host;
+    fill(host, { "Speakers", "Headset" }, "Speakers");
+    DeviceCache cache { DeviceManager(host) };
+    EXPECT_TRUE(cache.has_output_device(device_identifier("output", "Headset")));
+    for (std::string id : { std::string("Headset"), std::string("output_default"), std::string("../../etc/passwd"),
+             device_identifier("output", "Gone"), std::string(900'000, 'k') }) {
+        SCOPED_TRACE(id.substr(0, 20));
+        EXPECT_FALSE(cache.has_output_device(id));
+    }
+}
+
 TEST(DeviceCache, FollowsDevicesTheHostSeesComeAndGo)
 {
     platform::PullAudioHost host;

@@ -82,7 +82,6 @@ protected:
         env.settings = [this] { return settings; };
         env.toggle_sound_setting = [this] { return sound_setting = !sound_setting; };
         env.request_tray_update = [this] { ++tray_requests; };
-        env.cache_sound_enabled = [this](bool on) { cached.push_back(on); };
         env.sync_mood = [this] { ++mood_syncs; };
         env.pack_dir = [this](std::string_view id) { return state::paths::soundpack_dir_in(id, dir.path(), dir.path()); };
         env.pack_config_path = [this](std::string_view id) {
@@ -141,7 +140,6 @@ protected:
     bool sound_setting = true;
     int tray_requests = 0;
     int mood_syncs = 0;
-    std::vector<bool> cached;
     std::vector<std::string> loaded;
     std::vector<std::pair<std::string, std::string>> failures;
     utils::Receiver<EngineReply> replies;
@@ -425,7 +423,6 @@ TEST_F(EngineTest, ControlToggleSavesThroughTheSettingAndPublishesTheMute)
     engine->after_message();
     EXPECT_TRUE(sound_setting);
     EXPECT_FALSE(SOUND_MUTED.load());
-    EXPECT_EQ(cached, (std::vector<bool> { false, true }));
     EXPECT_EQ(tray_requests, 2);
     EXPECT_EQ(mood_syncs, 3);
 }

@@ -39,3 +39,28 @@ TEST(Notice, QueueKeepsTheThreeNewestAndNumbersEveryPush)
     EXPECT_EQ(taken[1].action, std::nullopt);
     EXPECT_TRUE(take_notices().empty());
 }
+
+TEST(Notice, AWithdrawnNoticeIsDroppedWhileQueuedAndReportedOnceTaken)
+{
+    (void)take_notices();
+    (void)take_withdrawn_notices();
+    auto kept = push_notice(NoticeKind::Error, "kept");
+    auto dropped = push_notice(NoticeKind::Error, "dropped");
+    withdraw_notice(dropped);
+    EXPECT_TRUE(take_withdrawn_notices().empty()) << "never shown: nothing to take back";
+    auto taken = take_notices();
+    ASSERT_EQ(messages(taken), std::vector<std::string> { "kept" });
+    EXPECT_EQ(taken[0].id, kept);
+
+    withdraw_notice(kept);
+    withdraw_notice(kept + 1000); // never handed out
+    withdraw_notice(0);
+    EXPECT_EQ(take_withdrawn_notices(), std::vector<std::uint64_t> { kept });
+    EXPECT_TRUE(take_withdrawn_notices().empty());
+    EXPECT_TRUE(take_notices().empty());
+
+    // Only the newest wait between two takes.
+    for (std::size_t i = 0; i < MAX_WITHDRAWN + 5; ++i)
+        withdraw_notice(kept);
+    EXPECT_EQ(take_withdrawn_notices().size(), MAX_WITHDRAWN);
+}

@@ -288,6 +288,9 @@ TEST_F(Windowed, TheTrayShowsItsMenuAndCarriesOutEveryItem)
     auto app = start({ "--minimized" });
     ASSERT_TRUE(pump_until([&] { return !watcher.items.empty(); })) << app->all_output();
     EXPECT_FALSE(window_on_screen(app->pid())); // hidden in the tray
+    // Initialised once the host has taken the icon.
+    EXPECT_TRUE(app->wait_for_line("✅ System tray initialized successfully")) << app->all_output();
+    EXPECT_EQ(app->all_output().find("no tray host shows it"), std::string::npos);
 
     auto* id = watcher.property("Id");
     ASSERT_TRUE(id);
@@ -385,6 +388,9 @@ TEST_F(Windowed, WithoutATrayHostAHiddenStartWaitsMinimised)
 {
     auto app = start({ "--minimized" });
     ASSERT_TRUE(app->wait_for_line("🔽 No tray host: starting minimised instead of hidden"));
+    // The icon exists, but nothing shows it: the log says so, not that the tray is up.
+    EXPECT_TRUE(app->wait_for_line("⚠️ System tray icon created, but no tray host shows it")) << app->all_output();
+    EXPECT_EQ(app->all_output().find("System tray initialized successfully"), std::string::npos);
     // A second launch still brings it back.
     auto second = start();
     EXPECT_EQ(second->wait_exit(), 0);

@@ -263,13 +263,20 @@ namespace {
 struct Store {
     TempDir dir;
     std::atomic<std::uint64_t> generation { 0 };
-    std::vector<std::string> notices;
+    std::vector<std::string> notices; // notice n has the id n (from 1)
+    std::vector<std::uint64_t> withdrawn;
     std::unique_ptr<state::config::ConfigStore> store;
 
     Store()
     {
         store = std::make_unique<state::config::ConfigStore>(file_in(dir), generation,
-            [this](std::string message) { notices.push_back(std::move(message)); });
+            state::config::SaveNotices {
+                [this](std::string message) {
+                    notices.push_back(std::move(message));
+                    return std::uint64_t(notices.size());
+                },
+                [this](std::uint64_t id) { withdrawn.push_back(id); },
+            });
     }
     AppConfig on_disk()
     {
@@ -341,6 +348,45 @@ TEST(ConfigStore, FailedSaveKeepsChangeAndTellsUser)
     EXPECT_EQ(s.notices[0].rfind("Could not save your changes. Failed to write file '", 0), 0u) << s.notices[0];
     EXPECT_EQ(log.count("❌ [config] Failed to save config: Failed to write file '"), 1u);
     EXPECT_TRUE(s.on_disk().enable_mouse_sound);
+}
+
+// A folder where config.json goes makes every save fail (the rename over it),
+// whatever the temporary file is called; taking it away lets saves work again.
+TEST(ConfigStore, UnsavedChangesAreWrittenByTheNextSaveOrARetryAndTheirNoticesGo)
+{
+    struct Case {
+        const char* name;
+        std::function<void(state::config::ConfigStore&)> after_space_is_back;
+    } cases[] = {
+        { "the next change", [](auto& store) { EXPECT_TRUE(store.update(state::config::changes::set_volume(0.5f))); } },
+        { "a retry", [](auto& store) { EXPECT_TRUE(store.save_unsaved()); } },
+        { "the end", [](auto& store) { EXPECT_TRUE(store.save_unsaved(true)); } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store s; // the first start wrote config.json
+        ASSERT_TRUE(fs::remove(config_path(s.dir)));
+        fs::create_directories(config_path(s.dir) / "in-the-way");
+        LogCapture log;
+        EXPECT_FALSE(s.store->update(state::config::changes::set_enable_mouse_sound(false)));
+        EXPECT_FALSE(s.store->update(state::config::changes::set_mouse_volume(0.25f)));
+        EXPECT_TRUE(s.store->has_unsaved());
+        EXPECT_FALSE(s.store->save_unsaved()) << "still in the way";
+        EXPECT_EQ(log.count("❌ [config] Failed to save config: "), 2u) << "a failed retry stays quiet";
+        EXPECT_EQ(s.notices.size(), 2u);
+        EXPECT_TRUE(s.withdrawn.empty());
+
+        fs::remove_all(config_path(s.dir));
+        c.after_space_is_back(*s.store);
+        EXPECT_FALSE(s.store->has_unsaved());
+        auto on_disk = s.on_disk();
+        EXPECT_FALSE(on_disk.enable_mouse_sound);
+        EXPECT_EQ(on_disk.mouse_volume, 0.25f);
+        EXPECT_EQ(s.withdrawn, (std::vector<std::uint64_t> { 1, 2 }));
+        EXPECT_EQ(log.count("✅ [config] Unsaved settings saved"), 1u);
+        EXPECT_TRUE(s.store->save_unsaved()) << "nothing left";
+        EXPECT_EQ(s.withdrawn.size(), 2u);
+    }
 }
 
 TEST(ConfigStore, UpdaterAndPackChanges)
@@ -428,5 +474,8 @@ TEST(ConfigStore, AfterFailedSetAsideChangesLiveInMemoryOnly)
     EXPECT_EQ(generation.load(), 1u);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].rfind("Could not save your changes. ", 0), 0u);
+    // Nothing waits for a retry: the file is never written over this run.
+    EXPECT_FALSE(store.has_unsaved());
+    EXPECT_TRUE(store.save_unsaved(true));
     EXPECT_EQ(test::read_file(config_path(dir)), "{damaged");
 }

@@ -165,7 +165,18 @@ TEST(ThemeOperations, DeleteDuplicateRename)
     EXPECT_EQ(s.themes()[1].name, "Moon");
     EXPECT_EQ(s.themes()[1].updated_at, updated_at);
 
-    ASSERT_TRUE(delete_saved_theme(s.stores, "absent").is_ok());
+    // An id that names no saved theme is refused and changes nothing.
+    auto before = test::read_file(s.dir / "saved_themes.json");
+    for (const std::string& absent : { std::string("absent"), std::string(900'000, 'k'), std::string("<b>t1</b>") }) {
+        SCOPED_TRACE(absent.substr(0, 10));
+        auto deleted = delete_saved_theme(s.stores, absent);
+        ASSERT_TRUE(deleted.is_error());
+        EXPECT_EQ(deleted.error().message(), UNKNOWN_SAVED_THEME);
+        auto renamed = rename_saved_theme(s.stores, absent, "Moon");
+        ASSERT_TRUE(renamed.is_error());
+        EXPECT_EQ(renamed.error().message(), UNKNOWN_SAVED_THEME);
+    }
+    EXPECT_EQ(test::read_file(s.dir / "saved_themes.json"), before);
     EXPECT_EQ(s.config.active_theme_id, "t1");
     ASSERT_TRUE(delete_saved_theme(s.stores, "t1").is_ok());
     EXPECT_FALSE(s.config.active_theme_id);

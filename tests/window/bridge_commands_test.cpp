@@ -79,6 +79,26 @@ TEST(BridgeCommands, VolumesAreFiniteAndInRange)
     }
 }
 
+TEST(BridgeCommands, ARefusalQuotesAShortCutPrefix)
+{
+    struct Case {
+        std::string input;
+        std::string quoted;
+    } cases[] = {
+        { "keyboard/eg-oreo", "\"keyboard/eg-oreo\"" },
+        { "", "\"\"" },
+        { std::string(40, 'k'), "\"" + std::string(40, 'k') + "\"" },
+        { std::string(900'000, 'k'), "\"" + std::string(40, 'k') + "…\"" },
+        { "a\nb\tc\x7f", "\"abc\"" },
+        // Cut between characters, never inside one.
+        { std::string(39, 'k') + "é" + "rest", "\"" + std::string(39, 'k') + "é…\"" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 50));
+        EXPECT_EQ(bridge::quoted_input(c.input), c.quoted);
+    }
+}
+
 // JSON has no NaN or infinity; a number too large for a double is the one way to send one.
 TEST(BridgeCommands, AnOverflowingVolumeIsRefused)
 {

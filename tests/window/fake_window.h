@@ -1,8 +1,11 @@
 #pragma once
-// A window that only records what was done to it.
+// A window, a tray and a host that only record what was done to them; the
+// host's image decoding, icon making and tray can be told to fail.
 
 #include "platform/window_host.h"
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,86 @@ public:
     std::vector<std::string> log;
     std::vector<std::pair<std::string, std::string>> pushes;
     std::vector<platform::window_host::FileDialog> dialogs;
+};
+
+// An icon that remembers the image it was made from.
+struct FakeTrayIcon final : platform::window_host::TrayIcon {
+    explicit FakeTrayIcon(platform::window_host::Image i) : image(std::move(i)) { }
+    platform::window_host::Image image;
+};
+
+class FakeTray final : public platform::window_host::Tray {
+public:
+    void set_checked(std::string_view id, bool checked) override { marks[std::string(id)] = checked; }
+    std::optional<std::string> set_icon(const platform::window_host::TrayIconHandle& shown) override
+    {
+        if (icon_change_error)
+            return icon_change_error;
+        icon = shown;
+        return std::nullopt;
+    }
+    bool is_shown() const override { return shown; }
+
+    platform::window_host::TrayIconHandle icon;
+    std::vector<platform::window_host::MenuItem> menu;
+    std::map<std::string, bool> marks;
+    std::optional<std::string> icon_change_error; // set: every icon change fails with it
+    bool shown = false;
+};
+
+class FakeHost final : public platform::window_host::Host {
+public:
+    std::optional<std::string> init() override { return std::nullopt; }
+    void run() override { }
+    void quit() override { }
+    void post(std::function<void()> task) override { task(); }
+    void when_idle(std::function<void()> task) override { task(); }
+    void after(unsigned, std::function<void()> task) override { later.push_back(std::move(task)); }
+    void on_quit_signals(std::function<void()>) override { }
+    std::optional<platform::window_host::Image> decode_image(std::string_view, std::string& error) override
+    {
+        if (decode_error) {
+            error = *decode_error;
+            return std::nullopt;
+        }
+        return image;
+    }
+    std::unique_ptr<platform::window_host::Window> create_window(const platform::window_host::WindowSpec&,
+        platform::window_host::WindowEvents&) override
+    {
+        return std::make_unique<FakeWindow>();
+    }
+    platform::window_host::TrayIconHandle create_tray_icon(const platform::window_host::Image& from,
+        std::string& error) override
+    {
+        if (++icons_made == failing_icon) {
+            error = "icon " + std::to_string(icons_made) + " refused";
+            return nullptr;
+        }
+        return std::make_shared<const FakeTrayIcon>(from);
+    }
+    std::unique_ptr<platform::window_host::Tray> create_tray(const platform::window_host::TraySpec& spec,
+        platform::window_host::TrayEvents&, std::string& error) override
+    {
+        if (tray_error) {
+            error = *tray_error;
+            return nullptr;
+        }
+        auto made = std::make_unique<FakeTray>();
+        made->icon = spec.icon;
+        made->menu = spec.menu;
+        tray = made.get();
+        return made;
+    }
+
+    // A 2 × 1 icon: one opaque pixel, one half transparent.
+    platform::window_host::Image image { 2, 1, { 10, 20, 30, 255, 40, 50, 60, 128 } };
+    std::optional<std::string> decode_error;
+    int failing_icon = 0; // the icon (1: the first made) that cannot be made; 0: none
+    int icons_made = 0;
+    std::optional<std::string> tray_error;
+    FakeTray* tray = nullptr; // the last tray made
+    std::vector<std::function<void()>> later;
 };
 
 } // namespace test

@@ -15,6 +15,7 @@ struct World {
     std::uint64_t themes_revision = 0;
     std::uint64_t colours_revision = 0;
     std::vector<utils::notice::Notice> notices;
+    std::vector<std::uint64_t> withdrawn;
     std::uint64_t refresh = 0;
     std::uint64_t update_revision = 0;
     std::uint64_t log_generation = 0;
@@ -35,6 +36,7 @@ struct World {
         s.themes_config_revision = [this] { return colours_revision; };
         s.themes_config = [] { return Value::object(); };
         s.take_notices = [this] { return std::exchange(notices, {}); };
+        s.take_withdrawn_notices = [this] { return std::exchange(withdrawn, {}); };
         s.refresh_counter = [this] { return refresh; };
         s.update_revision = [this] { return update_revision; };
         s.update_state = [] { return Value::object(); };
@@ -105,6 +107,7 @@ TEST(StatePump, EveryStateMovedAtOnceIsPushedInOrder)
     world.themes_revision = 1;
     world.colours_revision = 1;
     world.notices.push_back(notice(1, "n"));
+    world.withdrawn = { 4, 2 };
     world.replies.push_back(engine::KeyPressed { "KeyA" });
     world.refresh = 1;
     world.update_revision = 1;
@@ -112,9 +115,13 @@ TEST(StatePump, EveryStateMovedAtOnceIsPushedInOrder)
     world.devices = Value::array();
     world.mood_mute = std::pair { true, false };
     pump.pass();
+    ASSERT_GT(world.pushed.size(), 4u);
+    EXPECT_EQ(utils::json::to_pretty_string(world.pushed[4].second), "{\n  \"ids\": [\n    4,\n    2\n  ]\n}");
     EXPECT_EQ(world.events(),
-        (Events { "config", "savedThemes", "themesConfig", "notices", "keyState", "refresh", "update",
-            "logGeneration", "outputDevices", "mood" }));
+        (Events { "config", "savedThemes", "themesConfig", "notices", "noticesWithdrawn", "keyState", "refresh",
+            "update", "logGeneration", "outputDevices", "mood" }));
+    pump.pass();
+    EXPECT_EQ(world.events(), Events {}) << "withdrawn once";
 }
 
 TEST(StatePump, TheMoodIsPushedWhenItsMuteMoves)

@@ -1,9 +1,13 @@
+#include "libs/input_manager.h"
 #include "libs/shell/icon.h"
 #include "libs/shell/navigation.h"
 #include "libs/shell/test_hooks.h"
 #include "libs/shell/tray.h"
+#include "libs/shell/window_controller.h"
 #include "utils/ico.h"
 #include "utils/image_resize.h"
+#include "utils/log_buffer.h"
+#include "window/fake_window.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,148 @@ TEST(TrayIcon, TheMutedCopyKeepsColoursAtFortyPercentAlpha)
     platform::window_host::Image image { 2, 1, { 10, 20, 30, 255, 1, 2, 3, 3 } };
     auto muted = tray::muted_image(image);
     EXPECT_EQ(muted.rgba, (std::vector<std::uint8_t> { 10, 20, 30, 102, 1, 2, 3, 1 }));
+}
+
+// Of the last `count` log lines, those that contain `text`, from `text` on.
+std::vector<std::string> lines_since(std::size_t count, std::string_view text)
+{
+    std::vector<std::string> found;
+    for (auto& line : utils::log_buffer::lines_from(count))
+        if (auto at = line.find(text); at != std::string::npos)
+            found.push_back(line.substr(at));
+    return found;
+}
+
+// The settings the icon shows, moved by hand.
+struct Switches {
+    tray::MuteSettings now;
+    tray::Tray::SettingsSource source()
+    {
+        return [this] { return now; };
+    }
+};
+
+const platform::window_host::Image& shown_image(const platform::window_host::TrayIconHandle& icon)
+{
+    return static_cast<const test::FakeTrayIcon&>(*icon).image;
+}
+
+TEST(TrayBuild, EachFailingStepWritesItsLineAndLeavesNoTray)
+{
+    struct Case {
+        const char* name;
+        std::function<void(test::FakeHost&)> arrange;
+        std::string line;  // written to the error output
+        std::string error; // what build gives to the caller
+    } cases[] = {
+        { "the icon data", [](test::FakeHost& h) { h.decode_error = "not an image"; },
+            "❌ Failed to load embedded tray icon data: not an image", "Failed to load embedded icon: not an image" },
+        { "the normal icon", [](test::FakeHost& h) { h.failing_icon = 1; },
+            "❌ Failed to create tray icon from embedded data: icon 1 refused", "icon 1 refused" },
+        { "the muted icon", [](test::FakeHost& h) { h.failing_icon = 2; },
+            "❌ Failed to create muted tray icon: icon 2 refused", "icon 2 refused" },
+        { "the tray itself", [](test::FakeHost& h) { h.tray_error = "no session bus"; }, "", "no session bus" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeHost host;
+        c.arrange(host);
+        Switches switches;
+        std::size_t before = utils::log_buffer::line_count();
+        std::string error;
+        EXPECT_FALSE(tray::Tray::build(host, error, switches.source()));
+        EXPECT_EQ(error, c.error);
+        std::size_t written = utils::log_buffer::line_count() - before;
+        EXPECT_EQ(lines_since(written, "❌"), c.line.empty() ? std::vector<std::string> {} : std::vector { c.line });
+    }
+}
+
+// A tray built on the fake host over settings the test moves.
+class FakeHostTray : public ::testing::Test {
+protected:
+    void build()
+    {
+        std::string error;
+        built = tray::Tray::build(host, error, switches.source());
+        ASSERT_TRUE(built) << error;
+        ASSERT_TRUE(host.tray);
+    }
+
+    test::FakeHost host;
+    Switches switches;
+    std::unique_ptr<tray::Tray> built;
+};
+
+TEST_F(FakeHostTray, SoundsOffAtStartShowTheMutedIconAndTheMark)
+{
+    switches.now = { false, true };
+    build();
+    EXPECT_EQ(shown_image(host.tray->icon).rgba, tray::muted_image(host.image).rgba);
+    EXPECT_TRUE(host.tray->menu[2].checked);
+    EXPECT_TRUE(host.tray->menu[3].checked);
+}
+
+TEST_F(FakeHostTray, AFailedIconChangeKeepsTheMarksAndWritesItsLine)
+{
+    build();
+    auto* icon = host.tray;
+    auto normal = icon->icon;
+    test::FakeWindow window;
+    libs::shell::window_controller::WindowController controller(window, {});
+    controller.set_tray(std::move(built));
+    while (controller.tick()) { }
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> lines;
+    } steps[] = {
+        { "a refresh request", [] { libs::input_manager::request_tray_update(); },
+            { "❌ Failed to update tray menu from global request: the bus is gone" } },
+        { "the tray's Mute Mood", [&] { controller.tray()->menu_clicked("toggle_mood_mute"); },
+            { "❌ Failed to update tray menu: the bus is gone" } },
+    };
+    switches.now = { false, true };
+    icon->icon_change_error = "the bus is gone";
+    for (auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        std::size_t before = utils::log_buffer::line_count();
+        step.act();
+        while (controller.tick()) { }
+        std::size_t written = utils::log_buffer::line_count() - before;
+        EXPECT_EQ(lines_since(written, "❌ Failed to update tray menu"), step.lines);
+        EXPECT_TRUE(lines_since(written, "✅ Tray menu updated from global request").empty());
+        EXPECT_TRUE(lines_since(written, "🔄 Tray updated").empty());
+        EXPECT_EQ(icon->marks, (std::map<std::string, bool> { { "toggle_mute", true }, { "toggle_mood_mute", true } }));
+        EXPECT_EQ(icon->icon, normal) << "the old icon stays";
+    }
+
+    // Once the host takes icons again, the request is answered as done.
+    icon->icon_change_error.reset();
+    std::size_t before = utils::log_buffer::line_count();
+    libs::input_manager::request_tray_update();
+    while (controller.tick()) { }
+    std::size_t written = utils::log_buffer::line_count() - before;
+    EXPECT_EQ(lines_since(written, "🔄 Tray updated"), std::vector<std::string> { "🔄 Tray updated: sounds muted" });
+    EXPECT_EQ(lines_since(written, "✅ Tray menu updated from global request").size(), 1u);
+    EXPECT_EQ(shown_image(icon->icon).rgba, tray::muted_image(host.image).rgba);
+}
+
+// Initialised means a tray host shows the icon; without one the log says so.
+TEST_F(FakeHostTray, SaysInitialisedOnlyOnceAHostShowsTheIcon)
+{
+    build();
+    utils::log_buffer::DEBUG_LOGGING.store(true); // the success line is a debug line
+    std::vector<bool> told;
+    built->on_shown_changed = [&](bool shown) { told.push_back(shown); };
+    std::size_t before = utils::log_buffer::line_count();
+    for (bool shown : { false, false, true, false, true })
+        built->status_changed(shown);
+    std::size_t written = utils::log_buffer::line_count() - before;
+    EXPECT_EQ(lines_since(written, "System tray"),
+        (std::vector<std::string> { "System tray icon created, but no tray host shows it (it appears when one starts)",
+            "System tray initialized successfully" }));
+    EXPECT_EQ(told, (std::vector<bool> { false, false, true, false, true }));
 }
 
 TEST(ProgramIcon, HoldsTheSixSizesWithTheLargestAsPng)

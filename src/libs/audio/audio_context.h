@@ -1,13 +1,16 @@
 #pragma once
 // The interface's handle on the sound engine: each setter saves its setting
-// at once and sends the matching command to the engine. The sound switch is
-// also mirrored in a process-wide cache that the tray's mute item reads and
-// that the engine updates after the Ctrl+Alt+M toggle.
+// at once and then sends the matching command to the engine.
 //
-// Setters run on the interface thread; cache_sound_enabled() on the engine
-// thread. A handle whose engine has ended still saves; its commands go
-// nowhere. Volumes are passed on unchanged (the bridge refuses non-finite
-// ones before they get here).
+// The sound switch has this one path whoever flips it (the page, the tray):
+// the setting is saved, then the engine is told. A toggle turns over what
+// the settings hold at that moment, so a flip by the page, the tray or the
+// engine's Ctrl+Alt+M (which flips the same setting on the engine thread)
+// is never undone by a stale copy.
+//
+// Interface thread. A handle whose engine has ended still saves; its
+// commands go nowhere. Volumes are passed on unchanged (the bridge refuses
+// non-finite ones before they get here).
 
 #include "libs/audio/engine/engine.h"
 
@@ -17,12 +20,14 @@ namespace libs::audio::audio_context {
 
 // How a handle reaches the settings; create() uses the process's settings.
 struct SettingsPort {
-    std::function<bool()> enable_sound; // the setting, read once by the first handle
-    std::function<void(float)> save_volume;
-    std::function<void(float)> save_mouse_volume;
-    std::function<void(bool)> save_enable_sound;
-    std::function<void(bool)> save_enable_keyboard_sound;
-    std::function<void(bool)> save_enable_mouse_sound;
+    // Turns enable_sound over in one change (saved) and gives its new value.
+    std::function<bool()> flip_enable_sound;
+    // Each true when the setting changed and was saved.
+    std::function<bool(float)> save_volume;
+    std::function<bool(float)> save_mouse_volume;
+    std::function<bool(bool)> save_enable_sound;
+    std::function<bool(bool)> save_enable_keyboard_sound;
+    std::function<bool(bool)> save_enable_mouse_sound;
 };
 
 class AudioContext {
@@ -32,20 +37,20 @@ public:
     static AudioContext create();
     AudioContext(engine::CommandSender sender, SettingsPort settings);
 
-    void set_keyboard_volume(float volume) const;
-    void set_mouse_volume(float volume) const;
+    // Each setter: true when the setting changed and was saved (the command
+    // is sent either way).
+    bool set_keyboard_volume(float volume) const;
+    bool set_mouse_volume(float volume) const;
     // A slider still moving: the engine hears the value at once, nothing is
     // saved; the interface saves with the setter once the slider rests.
     void preview_keyboard_volume(float volume) const;
     void preview_mouse_volume(float volume) const;
-    void set_sound_enabled(bool enabled) const;
-    void set_keyboard_sound_enabled(bool enabled) const;
-    void set_mouse_sound_enabled(bool enabled) const;
-
-    // The cached sound switch; true before the first handle exists.
-    static bool is_sound_enabled();
-    // Stores the switch in the cache (when it exists) without saving or sending.
-    static void cache_sound_enabled(bool enabled);
+    bool set_sound_enabled(bool enabled) const;
+    // Turns the sound switch over from what the settings hold now; gives
+    // the new value.
+    bool toggle_sound_enabled() const;
+    bool set_keyboard_sound_enabled(bool enabled) const;
+    bool set_mouse_sound_enabled(bool enabled) const;
 
 private:
     engine::CommandSender m_sender;

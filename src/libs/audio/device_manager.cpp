@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace libs::audio::device_manager {
@@ -178,6 +179,13 @@ Result<std::vector<AudioDeviceInfo>> DeviceCache::get_output_devices()
     if (!m_output.devices)
         return Error("Failed to access device cache");
     return *m_output.devices;
+}
+
+bool DeviceCache::has_output_device(std::string_view id)
+{
+    auto devices = get_output_devices();
+    return devices.is_ok()
+        && std::any_of(devices->begin(), devices->end(), [&](AudioDeviceInfo const& d) { return d.id == id; });
 }
 
 Result<void> DeviceCache::refresh()

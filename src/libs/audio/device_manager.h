@@ -62,6 +62,9 @@ public:
     static DeviceCache& global();
 
     utils::Result<std::vector<AudioDeviceInfo>> get_output_devices();
+    // Whether the cached output list (listed now when nothing is cached) has
+    // a device with that identifier.
+    bool has_output_device(std::string_view id);
     utils::Result<void> refresh();
 
     // From now on every device the host sees come or go marks the cache

@@ -76,7 +76,7 @@ void set_mute_mood_with_sounds(bool on) { global_ambiance().set_mute_mood_with_s
 void init_state() { global_ambiance().init_state(); }
 void toggle_mood_mute() { global_ambiance().toggle_mood_mute(); }
 void toggle_playing() { global_ambiance().toggle_playing(); }
-void toggle_sound(const std::string& id) { global_ambiance().toggle_sound(id); }
+bool toggle_sound(const std::string& id) { return global_ambiance().toggle_sound(id); }
 void set_sound_volume(const std::string& id, float volume) { global_ambiance().set_sound_volume(id, volume); }
 void set_global_volume(float percent) { global_ambiance().set_global_volume(percent); }
 void save_to_config() { global_ambiance().save_to_config(); }

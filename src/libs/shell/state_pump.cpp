@@ -131,6 +131,7 @@ Sources program_sources(std::function<std::vector<engine::EngineReply>()> drain_
     sources.themes_config_revision = [] { return std::uint64_t { utils::theme::THEMES_CONFIG_GENERATION.load() }; };
     sources.themes_config = [] { return utils::theme::themes_config_snapshot().serialize(); };
     sources.take_notices = [] { return utils::notice::take_notices(); };
+    sources.take_withdrawn_notices = [] { return utils::notice::take_withdrawn_notices(); };
     sources.refresh_counter = [] { return std::uint64_t { state::app::REFRESH_COUNTER.load() }; };
     sources.update_revision = [] { return libs::online::UPDATE_STATE_GENERATION.load(); };
     sources.update_state = [] { return libs::online::update_state_value(); };
@@ -287,6 +288,16 @@ void StatePump::pass()
             }
         }
         m_push("notices", list);
+    }
+    if (m_sources.take_withdrawn_notices) {
+        if (auto withdrawn = m_sources.take_withdrawn_notices(); !withdrawn.empty()) {
+            auto ids = Value::array();
+            for (auto id : withdrawn)
+                ids.push(Value::from_u64(id));
+            auto data = Value::object();
+            data.set("ids", std::move(ids));
+            m_push("noticesWithdrawn", data);
+        }
     }
     if (m_keys_moved) {
         m_keys_moved = false;

@@ -5,8 +5,8 @@
 // generation. It replaces a ticking watcher: every change raises the change
 // signal, the windowed app runs one pass() on the interface thread, and a
 // pass pushes only what moved, in this order: config, savedThemes,
-// themesConfig, notices, keyState, refresh, update, logGeneration,
-// outputDevices, mood.
+// themesConfig, notices, noticesWithdrawn, keyState, refresh, update,
+// logGeneration, outputDevices, mood.
 //
 // Engine replies are read by one thread (ReplyReader) that blocks on the
 // reply channel and hands them over; a pass drains them, writes pack and
@@ -53,6 +53,8 @@ struct Sources {
     std::function<std::uint64_t()> themes_config_revision;
     std::function<Value()> themes_config;
     std::function<std::vector<utils::notice::Notice>()> take_notices;
+    // Notices taken back since the last take (none when unset).
+    std::function<std::vector<std::uint64_t>()> take_withdrawn_notices;
     std::function<std::uint64_t()> refresh_counter;
     std::function<std::uint64_t()> update_revision;
     std::function<Value()> update_state;

@@ -79,11 +79,16 @@ ClickClock& last_tray_click()
     return clock;
 }
 
-std::unique_ptr<Tray> Tray::build(platform::window_host::Host& host, std::string& error)
+MuteSettings current_mute_settings()
 {
     auto config = state::config::current_config();
-    bool sound_on = config.enable_sound;
-    std::unique_ptr<Tray> tray(new Tray());
+    return { config.enable_sound, config.ambiance_is_muted };
+}
+
+std::unique_ptr<Tray> Tray::build(platform::window_host::Host& host, std::string& error, SettingsSource settings)
+{
+    MuteSettings now = settings();
+    std::unique_ptr<Tray> tray(new Tray(std::move(settings)));
     std::string failure;
     auto image = icon::decode_icon(host, failure);
     if (!image) {
@@ -91,14 +96,22 @@ std::unique_ptr<Tray> Tray::build(platform::window_host::Host& host, std::string
         error = "Failed to load embedded icon: " + failure;
         return nullptr;
     }
-    tray->m_normal = *image;
-    tray->m_muted = muted_image(*image);
+    tray->m_normal = host.create_tray_icon(*image, error);
+    if (!tray->m_normal) {
+        utils::log::warn("❌ Failed to create tray icon from embedded data: {}", error);
+        return nullptr;
+    }
+    tray->m_muted = host.create_tray_icon(muted_image(*image), error);
+    if (!tray->m_muted) {
+        utils::log::warn("❌ Failed to create muted tray icon: {}", error);
+        return nullptr;
+    }
     utils::log::info("✅ Loaded embedded tray icon ({}x{}, normal + muted)", image->width, image->height);
     platform::window_host::TraySpec spec;
     spec.id = "clackwave";
     spec.tooltip = "Clackwave";
-    spec.icon = sound_on ? tray->m_normal : tray->m_muted;
-    spec.menu = menu_items(sound_on, config.ambiance_is_muted);
+    spec.icon = now.sound_on ? tray->m_normal : tray->m_muted;
+    spec.menu = menu_items(now.sound_on, now.mood_muted);
     tray->m_icon = host.create_tray(spec, *tray, error);
     if (!tray->m_icon)
         return nullptr;
@@ -122,13 +135,29 @@ std::optional<TrayCommand> Tray::poll_command()
     return command_for_menu_id(id);
 }
 
-void Tray::update_mute_state()
+std::optional<std::string> Tray::update_mute_state()
 {
-    auto config = state::config::current_config();
-    m_icon->set_checked("toggle_mute", !config.enable_sound);
-    m_icon->set_checked("toggle_mood_mute", config.ambiance_is_muted);
-    m_icon->set_icon(config.enable_sound ? m_normal : m_muted);
-    utils::log::info("🔄 Tray updated: sounds {}", config.enable_sound ? "on" : "muted");
+    MuteSettings now = m_settings();
+    m_icon->set_checked("toggle_mute", !now.sound_on);
+    m_icon->set_checked("toggle_mood_mute", now.mood_muted);
+    if (auto failed = m_icon->set_icon(now.sound_on ? m_normal : m_muted))
+        return failed;
+    utils::log::info("🔄 Tray updated: sounds {}", now.sound_on ? "on" : "muted");
+    return std::nullopt;
+}
+
+void Tray::refresh_menu()
+{
+    if (auto failed = update_mute_state())
+        utils::log::warn("❌ Failed to update tray menu: {}", *failed);
+}
+
+void Tray::apply_update_request()
+{
+    if (auto failed = update_mute_state())
+        utils::log::warn("❌ Failed to update tray menu from global request: {}", *failed);
+    else
+        utils::log::info("✅ Tray menu updated from global request");
 }
 
 bool Tray::is_shown() const
@@ -153,6 +182,13 @@ void Tray::menu_clicked(std::string_view id)
 
 void Tray::status_changed(bool shown)
 {
+    if (shown && !m_told_shown) {
+        m_told_shown = true;
+        utils::log::debug("✅ System tray initialized successfully");
+    } else if (!shown && !m_told_shown && !m_told_no_host) {
+        m_told_no_host = true;
+        utils::log::info("⚠️ System tray icon created, but no tray host shows it (it appears when one starts)");
+    }
     if (on_shown_changed)
         on_shown_changed(shown);
 }

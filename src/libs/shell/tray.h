@@ -46,19 +46,38 @@ private:
 // The process-wide clock of the icon's clicks.
 ClickClock& last_tray_click();
 
+// The two settings the icon and its check marks show.
+struct MuteSettings {
+    bool sound_on = true;
+    bool mood_muted = false;
+};
+// The process's settings, read afresh on each call.
+MuteSettings current_mute_settings();
+
 // The icon with its two images and the events waiting to be polled.
 class Tray final : public platform::window_host::TrayEvents {
 public:
+    using SettingsSource = std::function<MuteSettings()>;
+
     // Builds the icon from the program's icon; the error text when any
     // step fails (its line is logged by then).
-    static std::unique_ptr<Tray> build(platform::window_host::Host& host, std::string& error);
+    static std::unique_ptr<Tray> build(platform::window_host::Host& host, std::string& error,
+        SettingsSource settings = current_mute_settings);
 
     // At most one command: an icon event first, then a menu event.
     std::optional<TrayCommand> poll_command();
     bool has_events() const { return !m_clicks.empty() || !m_menu_events.empty(); }
-    // Check marks and icon from a fresh settings snapshot.
-    void update_mute_state();
-    // Whether a tray host shows the icon; callbacks when that changes.
+    // Check marks, then the icon, from a fresh settings snapshot; the tray
+    // host's error when the icon could not be changed (the check marks are
+    // set by then and the old icon stays).
+    std::optional<std::string> update_mute_state();
+    // update_mute_state, its failure written as the refresh after a tray
+    // command writes it, or as the answer to a refresh request.
+    void refresh_menu();
+    void apply_update_request();
+    // Whether a tray host shows the icon; callbacks when that changes. The
+    // first time a host takes the icon the tray counts as initialised and
+    // says so; when the bus answers first that none does, that is said.
     bool is_shown() const;
     std::function<void(bool shown)> on_shown_changed;
     // Called after an event was queued.
@@ -69,10 +88,13 @@ public:
     void status_changed(bool shown) override;
 
 private:
-    Tray() = default;
+    explicit Tray(SettingsSource settings) : m_settings(std::move(settings)) { }
+    SettingsSource m_settings;
     std::unique_ptr<platform::window_host::Tray> m_icon;
-    Image m_normal;
-    Image m_muted;
+    platform::window_host::TrayIconHandle m_normal;
+    platform::window_host::TrayIconHandle m_muted;
+    bool m_told_shown = false;
+    bool m_told_no_host = false;
     std::deque<ClickClock::Clock::time_point> m_clicks;
     std::deque<std::string> m_menu_events;
 };

@@ -107,10 +107,8 @@ bool WindowController::tick()
     // 2. One tray refresh request.
     if (window_requests::take_tray_refresh_request()) {
         worked = true;
-        if (m_tray) {
-            m_tray->update_mute_state();
-            utils::log::info("✅ Tray menu updated from global request");
-        }
+        if (m_tray)
+            m_tray->apply_update_request();
     }
     // 3. One tray command.
     if (m_tray) {
@@ -146,17 +144,16 @@ void WindowController::run(tray::TrayCommand command)
             m_actions.close();
         break;
     case TrayCommand::ToggleMute: {
-        bool enabled = audio::audio_context::AudioContext::is_sound_enabled();
-        audio::audio_context::AudioContext::create().set_sound_enabled(!enabled);
-        utils::log::debug("🔇 Sounds {} via tray menu", enabled ? "disabled" : "enabled");
+        bool enabled = audio::audio_context::AudioContext::create().toggle_sound_enabled();
+        utils::log::debug("🔇 Sounds {} via tray menu", enabled ? "enabled" : "disabled");
         if (m_tray)
-            m_tray->update_mute_state();
+            m_tray->refresh_menu();
         break;
     }
     case TrayCommand::ToggleMoodMute:
         state::ambiance::toggle_mood_mute();
         if (m_tray)
-            m_tray->update_mute_state();
+            m_tray->refresh_menu();
         break;
     case TrayCommand::OpenRepository:
         if (m_actions.open_link)

@@ -13,6 +13,7 @@
 #include "libs/shell/window_requests.h"
 #include "libs/audio/soundpack_reload.h"
 #include "libs/themes/theme_operations.h"
+#include "state/config.h"
 #include "utils/change_signal.h"
 #include "utils/log.h"
 
@@ -137,7 +138,7 @@ void WindowedApp::start_tray()
         hidden_start_fallback();
         return;
     }
-    utils::log::debug("✅ System tray initialized successfully");
+    // Initialised once a tray host shows the icon (the tray says so then).
     tray->on_event = [] { wake(); };
     tray->on_shown_changed = [this](bool shown) {
         if (!shown)
@@ -173,7 +174,21 @@ void WindowedApp::on_wake()
     m_pump->pass();
     m_inbox.deliver([this](std::string_view event, const utils::json::Value& data) { push(event, data); });
     schedule_look_save();
+    schedule_settings_retry();
     tick();
+}
+
+void WindowedApp::schedule_settings_retry()
+{
+    if (m_settings_retry_scheduled || !state::config::has_unsaved_config())
+        return;
+    m_settings_retry_scheduled = true;
+    m_host.host->after(unsigned(state::config::SAVE_RETRY_INTERVAL.count()), [this] {
+        m_settings_retry_scheduled = false;
+        (void)state::config::save_unsaved_config();
+        // Still unsaved: try again later.
+        schedule_settings_retry();
+    });
 }
 
 void WindowedApp::take_page_queues()
@@ -344,6 +359,8 @@ int run(const Options& options, const BridgeFactory& bridge, WindowModule& modul
     app->m_host.host->run();
 
     utils::change_signal::set_listener(nullptr);
+    // Settings that no save could write yet get a last try.
+    (void)state::config::save_unsaved_config(true);
     if (app->m_controller)
         app->m_controller->set_tray(nullptr);
     if (app->m_window)

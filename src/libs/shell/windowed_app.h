@@ -108,6 +108,8 @@ private:
     void take_page_queues();
     // One timer for the look's automatic save, set for when it falls due.
     void schedule_look_save();
+    // While settings are unsaved, one timer that tries to save them again.
+    void schedule_settings_retry();
 
     platform::window_host::LoadedHost m_host;
     Options m_options;
@@ -124,6 +126,7 @@ private:
     bool m_hidden_at_start = false;
     page_inbox::PageInbox m_inbox;
     bool m_look_save_scheduled = false;
+    bool m_settings_retry_scheduled = false;
     // Last members: their ends wait for running jobs while the rest still exists.
     std::unique_ptr<utils::JobPool> m_transfers = std::make_unique<utils::JobPool>(4);
     std::unique_ptr<utils::JobPool> m_jobs = std::make_unique<utils::JobPool>(4);

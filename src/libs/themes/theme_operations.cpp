@@ -407,6 +407,13 @@ std::string theme_name(const ThemeRef& ref)
     return "Default";
 }
 
+bool is_saved_theme(const SavedThemes& store, std::string_view id)
+{
+    return std::any_of(store.entries.begin(), store.entries.end(), [&](const SavedThemeEntry& entry) {
+        return entry.kind == SavedThemeEntry::Kind::Usable && entry.record && entry.record->id == id;
+    });
+}
+
 Result<void> as_result(const Result<bool>& changed)
 {
     if (changed.is_error())
@@ -448,6 +455,8 @@ Result<void> delete_saved_theme(ThemeStores& stores, std::string_view id)
     if (auto message = saved_themes_guard(stores))
         return message_error(*message);
     std::string target(id);
+    if (!is_saved_theme(stores.saved.snapshot(), target))
+        return Error(std::string(UNKNOWN_SAVED_THEME));
     stores.update_config([&](AppConfig& config) { utils::theme_share::clear_active_theme_if_deleted(config, target); });
     return as_result(stores.saved.update(
         [&](SavedThemes& s) { state::saved_themes::remove_saved_theme_by_id(s.entries, target); }));
@@ -483,8 +492,12 @@ Result<void> duplicate_theme(ThemeStores& stores, const ThemeRef& theme)
 Result<void> rename_saved_theme(ThemeStores& stores, std::string_view id, std::string name)
 {
     std::string target(id);
-    return as_result(stores.saved.update(
-        [&](SavedThemes& s) { state::saved_themes::rename_saved_theme(s.entries, target, name); }));
+    bool found = false;
+    TRY(stores.saved.update(
+        [&](SavedThemes& s) { found = state::saved_themes::rename_saved_theme(s.entries, target, name); }));
+    if (!found)
+        return Error(std::string(UNKNOWN_SAVED_THEME));
+    return {};
 }
 
 std::optional<ThemeRef> current_theme_if_unchanged(ThemeStores& stores)

@@ -101,6 +101,8 @@ Result<void> save_theme_images(ThemeStores& stores, const StarterTheme& theme);
 
 // True when the look changed (undo is offered).
 Result<bool> put_on_theme(ThemeStores& stores, const ThemeRef& theme);
+// The refusal of a delete or a rename whose id names no saved theme.
+inline constexpr std::string_view UNKNOWN_SAVED_THEME = "This theme is not among your saved themes.";
 Result<void> delete_saved_theme(ThemeStores& stores, std::string_view id);
 Result<void> duplicate_theme(ThemeStores& stores, const ThemeRef& theme);
 Result<void> rename_saved_theme(ThemeStores& stores, std::string_view id, std::string name);

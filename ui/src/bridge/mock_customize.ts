@@ -35,6 +35,8 @@ export interface CustomizeMock {
 const LOGO_TEXTS = ["border_color", "text_color", "shadow_color", "background_color", "muted_background"];
 const LOGO_IMAGES = ["background_image", "muted_background_image"];
 const LOGO_FLAGS = ["use_background_image", "use_muted_background_image", "dimmed_when_muted"];
+/** The refusal of a delete or a rename whose id names no saved theme. */
+const UNKNOWN_SAVED_THEME = "This theme is not among your saved themes.";
 
 function sample_starter(id: string, name: string, primary: string, base: string): StarterTheme {
   return {
@@ -268,6 +270,7 @@ export function create_customize_mock(
     },
     "themes.delete": ({ id }) => {
       refuse_unusable();
+      if (!store().themes.some((t) => t.id === id)) throw new BridgeError(UNKNOWN_SAVED_THEME);
       const config = change_config((c) => {
         if (c.active_theme_id !== id) return;
         c.theme = { BuiltIn: "System" };
@@ -283,11 +286,10 @@ export function create_customize_mock(
       refuse_unusable();
       if (name.trim() === "") throw new BridgeError("Give it a name first.");
       const theme = store().themes.find((t) => t.id === id);
-      if (theme) {
-        theme.name = name;
-        theme.updated_at = now();
-        themes_changed();
-      }
+      if (!theme) throw new BridgeError(UNKNOWN_SAVED_THEME);
+      theme.name = name;
+      theme.updated_at = now();
+      themes_changed();
       return null;
     },
     "themes.share": ({ kind, id }) => {

@@ -205,6 +205,7 @@ export function create_pages_mock(
     "mood.toggleSound": ({ id }) => {
       if (id in pages.mood.active) delete pages.mood.active[id];
       else if (pages.mood.sounds.some((s) => s.id === id)) pages.mood.active[id] = 0.5;
+      else throw new BridgeError(`There is no mood sound "${id}".`);
       pages.mood_saves += 1;
       return mood();
     },

@@ -700,8 +700,9 @@ export const METHODS = [
 // ---------------------------------------------------------------- pushes
 
 /** Every push event and its data. Within one change the back end pushes in
- * this order: config, savedThemes, themesConfig, notices, keyState; refresh,
- * update and logGeneration when they move; themeDrag as a drag goes. */
+ * this order: config, savedThemes, themesConfig, notices, noticesWithdrawn,
+ * keyState; refresh, update and logGeneration when they move; themeDrag as a
+ * drag goes. */
 export interface PushEvents {
   /** The settings changed (any thread); only sent when they differ from the
    * last settings sent or replied. */
@@ -712,6 +713,9 @@ export interface PushEvents {
   themesConfig: ThemesConfigSnapshot;
   /** New notices, oldest first. */
   notices: Notice[];
+  /** Notices that no longer hold (what they reported was put right, as
+   * settings that could not be saved and now are): their toasts go. */
+  noticesWithdrawn: { ids: number[] };
   /** The key state after the last key event of one pump pass; only sent
    * when it changed. */
   keyState: KeyboardState;
@@ -750,6 +754,7 @@ export const PUSH_EVENTS = [
   "savedThemes",
   "themesConfig",
   "notices",
+  "noticesWithdrawn",
   "keyState",
   "refresh",
   "update",

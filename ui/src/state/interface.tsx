@@ -17,7 +17,7 @@ import type {
   UiSnapshot,
   UpdateState,
 } from "../bridge/protocol";
-import { push_notices } from "../components/ui/toast";
+import { push_notices, remove_notice } from "../components/ui/toast";
 import { create_required_context } from "./context";
 
 export interface InterfaceState {
@@ -98,6 +98,9 @@ export function create_interface_state(bridge: Bridge, snapshot: UiSnapshot): In
         set_themes_config(reconcile(data.themes_config));
       },
       notices: (data) => push_notices(notices, set_notices, data),
+      noticesWithdrawn: (data) => {
+        for (const id of data.ids) remove_notice(set_notices, id);
+      },
       keyState: (data) => set_keyboard({ last_key: data.last_key, pressed: data.pressed }),
       refresh: (data) => set_refresh(data.counter),
       update: (data) => set_update(reconcile(data)),

@@ -318,8 +318,6 @@ void Engine::handle_control(std::string_view text)
     if (m_environment.request_tray_update)
         m_environment.request_tray_update();
     utils::log::info("🔄 [AudioEngine] Sound toggled: {}", enabled);
-    if (m_environment.cache_sound_enabled)
-        m_environment.cache_sound_enabled(enabled);
     m_sound_enabled = enabled;
 }
 

@@ -2,7 +2,6 @@
 // the pack folders and cache, the tray and the sound host; the threads; the
 // process-wide cells.
 
-#include "libs/audio/audio_context.h"
 #include "libs/audio/engine/engine_state.h"
 #include "libs/audio/engine/mic_activity.h"
 #include "libs/audio/engine/pack_cache.h"
@@ -56,7 +55,6 @@ EngineEnvironment program_environment(std::function<void()> request_tray_update)
     env.settings = current_settings;
     env.toggle_sound_setting = [] { return state::config::flip_sound(); };
     env.request_tray_update = std::move(request_tray_update);
-    env.cache_sound_enabled = audio_context::AudioContext::cache_sound_enabled;
     env.sync_mood = [] {
         std::function<void()> listener;
         {

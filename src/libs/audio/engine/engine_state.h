@@ -37,10 +37,10 @@ struct EngineSettings {
 struct EngineEnvironment {
     platform::AudioHost* host = nullptr;
     std::function<EngineSettings()> settings;
-    // Flips and saves the enable_sound setting; gives the new value.
+    // Flips and saves the enable_sound setting; gives the new value. The
+    // interface and the tray read the switch from the setting.
     std::function<bool()> toggle_sound_setting;
     std::function<void()> request_tray_update;
-    std::function<void(bool)> cache_sound_enabled;
     // After SOUND_MUTED changed (and once at set-up).
     std::function<void()> sync_mood;
     std::function<std::string(std::string_view)> pack_dir;

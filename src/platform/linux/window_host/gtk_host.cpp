@@ -663,6 +663,11 @@ public:
         return std::make_unique<GtkWindowImpl>(spec, events);
     }
 
+    TrayIconHandle create_tray_icon(const Image& image, std::string& error) override
+    {
+        return create_sni_icon(image, error);
+    }
+
     std::unique_ptr<Tray> create_tray(const TraySpec& spec, TrayEvents& events, std::string& error) override
     {
         return create_sni_tray(spec, events, error);

@@ -38,22 +38,36 @@ constexpr const char* ITEM_XML = R"xml(<node>
   </interface>
 </node>)xml";
 
-// The icon as the item's pixmap list: ARGB32 in network byte order.
-GVariant* pixmap_variant(const Image& image)
+// The icon as the item's pixmap list: ARGB32 in network byte order. Made
+// once per icon; every read of IconPixmap hands out the same value.
+class SniIcon final : public TrayIcon {
+public:
+    explicit SniIcon(GVariant* pixmaps) : m_pixmaps(g_variant_ref_sink(pixmaps)) { }
+    ~SniIcon() override { g_variant_unref(m_pixmaps); }
+    SniIcon(const SniIcon&) = delete;
+    SniIcon& operator=(const SniIcon&) = delete;
+
+    GVariant* pixmaps() const { return m_pixmaps; }
+
+private:
+    GVariant* m_pixmaps;
+};
+
+GVariant* pixmap_list(const Image* image)
 {
     GVariantBuilder list;
     g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));
-    if (image.width > 0 && image.height > 0) {
-        std::size_t count = static_cast<std::size_t>(image.width) * image.height;
+    if (image) {
+        std::size_t count = static_cast<std::size_t>(image->width) * image->height;
         auto* argb = static_cast<guchar*>(g_malloc(count * 4));
         for (std::size_t i = 0; i < count; ++i) {
-            argb[i * 4 + 0] = image.rgba[i * 4 + 3];
-            argb[i * 4 + 1] = image.rgba[i * 4 + 0];
-            argb[i * 4 + 2] = image.rgba[i * 4 + 1];
-            argb[i * 4 + 3] = image.rgba[i * 4 + 2];
+            argb[i * 4 + 0] = image->rgba[i * 4 + 3];
+            argb[i * 4 + 1] = image->rgba[i * 4 + 0];
+            argb[i * 4 + 2] = image->rgba[i * 4 + 1];
+            argb[i * 4 + 3] = image->rgba[i * 4 + 2];
         }
         GVariant* bytes = g_variant_new_from_data(G_VARIANT_TYPE("ay"), argb, count * 4, TRUE, g_free, argb);
-        g_variant_builder_add(&list, "(ii@ay)", image.width, image.height, bytes);
+        g_variant_builder_add(&list, "(ii@ay)", image->width, image->height, bytes);
     }
     return g_variant_builder_end(&list);
 }
@@ -62,6 +76,7 @@ class SniTray final : public Tray {
 public:
     SniTray(const TraySpec& spec, TrayEvents& events, GDBusConnection* bus)
         : m_events(events), m_bus(bus), m_id(spec.id), m_tooltip(spec.tooltip), m_icon(spec.icon)
+        , m_no_icon(g_variant_ref_sink(pixmap_list(nullptr)))
     {
         m_bus_name = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-1";
 
@@ -118,6 +133,7 @@ public:
         // The name's release must reach the bus before the process ends.
         g_dbus_connection_flush_sync(m_bus, nullptr, nullptr);
         g_object_unref(m_bus);
+        g_variant_unref(m_no_icon);
     }
 
     void set_checked(std::string_view id, bool checked) override
@@ -129,11 +145,17 @@ public:
             checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
     }
 
-    void set_icon(const Image& icon) override
+    std::optional<std::string> set_icon(const TrayIconHandle& icon) override
     {
         m_icon = icon;
-        g_dbus_connection_emit_signal(m_bus, nullptr, ITEM_PATH, "org.kde.StatusNotifierItem", "NewIcon", nullptr,
-            nullptr);
+        GError* failure = nullptr;
+        if (g_dbus_connection_emit_signal(m_bus, nullptr, ITEM_PATH, "org.kde.StatusNotifierItem", "NewIcon", nullptr,
+                &failure))
+            return std::nullopt;
+        std::string error = failure ? failure->message : "the tray host could not be told";
+        if (failure)
+            g_error_free(failure);
+        return error;
     }
 
     bool is_shown() const override { return m_registered; }
@@ -173,10 +195,13 @@ private:
             return g_variant_new_int32(0);
         if (property == "IconName")
             return g_variant_new_string("");
-        if (property == "IconPixmap")
-            return pixmap_variant(self->m_icon);
+        if (property == "IconPixmap") {
+            // Every icon this tray is given was made by create_sni_icon.
+            auto* icon = static_cast<const SniIcon*>(self->m_icon.get());
+            return g_variant_ref(icon ? icon->pixmaps() : self->m_no_icon);
+        }
         if (property == "ToolTip")
-            return g_variant_new("(s@a(iiay)ss)", "", pixmap_variant(Image {}), self->m_tooltip.c_str(), "");
+            return g_variant_new("(s@a(iiay)ss)", "", self->m_no_icon, self->m_tooltip.c_str(), "");
         if (property == "ItemIsMenu")
             return g_variant_new_boolean(FALSE);
         if (property == "Menu")
@@ -225,7 +250,8 @@ private:
     GDBusConnection* m_bus;
     std::string m_id;
     std::string m_tooltip;
-    Image m_icon;
+    TrayIconHandle m_icon;
+    GVariant* m_no_icon;
     std::string m_bus_name;
     DbusmenuMenuitem* m_root = nullptr;
     DbusmenuServer* m_menu = nullptr;
@@ -240,6 +266,19 @@ private:
 };
 
 } // namespace
+
+TrayIconHandle create_sni_icon(const Image& image, std::string& error)
+{
+    std::size_t expected = image.width > 0 && image.height > 0
+        ? static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4
+        : 0;
+    if (expected == 0 || image.rgba.size() != expected) {
+        error = "an icon of " + std::to_string(image.width) + "x" + std::to_string(image.height) + " pixels needs "
+            + std::to_string(expected) + " bytes of RGBA, not " + std::to_string(image.rgba.size());
+        return nullptr;
+    }
+    return std::make_shared<const SniIcon>(pixmap_list(&image));
+}
 
 std::unique_ptr<Tray> create_sni_tray(const TraySpec& spec, TrayEvents& events, std::string& error)
 {
