@@ -83,3 +83,6 @@ cw_add_e2e(import 600)
 
 # End-to-end: long outside names in rows and dialogs, and focus kept clear of the dock.
 cw_add_e2e(layout 600)
+
+# End-to-end: every control's accessible name, as WebKit computes it, on every page.
+cw_add_e2e(names 600)
