@@ -1,4 +1,5 @@
 #include "libs/shell/icon.h"
+#include "libs/shell/links.h"
 #include "libs/shell/navigation.h"
 #include "libs/shell/test_hooks.h"
 #include "libs/shell/tray.h"
@@ -82,6 +83,18 @@ TEST(ImageResize, Lanczos3KeepsAFlatImageFlat)
     EXPECT_TRUE(utils::image_resize::lanczos3(flat, 0, 256, 32, 32).empty());
 }
 
+TEST(TrayLinks, TheCommunityLinkIsItsInvitePageAndEveryLinkMayLeave)
+{
+    namespace links = libs::shell::links;
+    auto path = links::COMMUNITY.substr(links::COMMUNITY.find('/', std::string_view("https://").size()));
+    EXPECT_EQ(path.substr(0, 8), "/invite/");
+    EXPECT_GT(path.size(), 8u);
+    for (auto link : { links::REPOSITORY, links::COMMUNITY, links::WEBSITE }) {
+        SCOPED_TRACE(link);
+        EXPECT_TRUE(libs::shell::navigation::may_open_externally(link));
+    }
+}
+
 TEST(Navigation, OnlyThePageStaysAndOnlyNamedHostsLeave)
 {
     using platform::window_host::NavigationVerdict;
@@ -99,6 +112,7 @@ TEST(Navigation, OnlyThePageStaysAndOnlyNamedHostsLeave)
         { "https://github.com/quillbright/clackwave", true, false, NavigationVerdict::Block, true },
         { "https://github.com/quillbright/clackwave", false, false, NavigationVerdict::Block, false },
         { "https://discord.gg/clackwave", true, true, NavigationVerdict::Block, true },
+        { "https://discord.gg/invite/clackwave", true, false, NavigationVerdict::Block, true },
         { "https://github.com.evil.org/", true, false, NavigationVerdict::Block, false },
         { "https://user@github.com/", true, false, NavigationVerdict::Block, false },
         { "https://github.com:8443/", true, false, NavigationVerdict::Block, false },
