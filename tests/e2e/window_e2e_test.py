@@ -176,6 +176,10 @@ class PageTest(WindowTest):
             "for (const b of document.querySelectorAll('.dock button'))"
             "  if (b.textContent.trim() === arguments[0]) { b.click(); return; }", label)
 
+    def test_the_config_context_line_is_written_once(self):
+        # The page is up, so its first render has written the line.
+        self.assertEqual(self.layout.output().count("🌍 Initializing global config context"), 1)
+
     def test_app_information_shows_the_running_copy(self):
         self.open_tab("Settings")
         wait_until(lambda: self.driver.execute("const c = document.querySelector('input[aria-label=\"App info\"]');"
