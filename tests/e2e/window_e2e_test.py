@@ -506,6 +506,20 @@ class TitleBarTest(WindowTest):
         self.assertIn("already running - raising its window instead", second.stderr)
         wait_until(lambda: self.visibility() == "visible", what="the raised window")
 
+    def test_the_app_information_shows_a_settings_file_removed_while_the_window_was_away(self):
+        PageTest.open_tab(self, "Settings")
+        row = ("const c = document.querySelector('input[aria-label=\"App info\"]'); if (c && !c.checked) c.click();"
+               "const r = [...document.querySelectorAll('.break-all')].find(e => e.textContent.endsWith('config.json'));"
+               "return r ? (r.querySelector('svg') ? 'checked' : 'missing') : null;")
+        wait_until(lambda: self.driver.execute(row) == "checked", what="the settings file's row")
+        self.click_title_button("Hide to tray")
+        wait_until(lambda: self.visibility() == "hidden", what="the hidden window")
+        self.layout.config_file.unlink()
+        subprocess.run([self.layout.executable], env=self.layout.environment(self.bus), check=True,
+                       capture_output=True, timeout=WAIT)
+        wait_until(lambda: self.visibility() == "visible", what="the raised window")
+        wait_until(lambda: self.driver.execute(row) == "missing", what="the row without its check")
+
     def test_close_ends_the_program(self):
         pid = self.layout.pid()
         try:
