@@ -392,6 +392,12 @@ class CommandsTest(WindowTest):
             "return a && a.getAttribute('href');"), what="the website link")
         self.assertEqual(href, "https://clackwave.app/sound-packs"
                                "?utm_source=clackwave&utm_medium=app&utm_campaign=soundpack_manager")
+        # This build names no sound-pack editor: its link is there, disabled and going nowhere.
+        self.assertIsNone(self.call("app.webAddresses")["result"]["pack_editor"])
+        editor = self.driver.execute(
+            "const a = [...document.querySelectorAll('a')].find(a => a.textContent.includes('Open Editor'));"
+            "return [a.className, a.getAttribute('href')];")
+        self.assertEqual(editor, ["btn btn-soft btn-sm btn-disabled", None])
 
     def test_the_sound_packs_page_lists_the_built_in_packs(self):
         listed = self.call("packs.list")["result"]

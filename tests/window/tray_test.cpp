@@ -132,4 +132,29 @@ TEST(Navigation, OnlyThePageStaysAndOnlyNamedHostsLeave)
     }
 }
 
+TEST(Navigation, TheBuildsSoundPackEditorMayLeaveToo)
+{
+    using libs::shell::navigation::may_open_externally;
+    constexpr std::string_view EDITOR = "editor.example.org";
+    struct Case {
+        const char* uri;
+        std::optional<std::string_view> editor;
+        bool leaves;
+    } cases[] = {
+        { "https://editor.example.org/?utm_source=clackwave", EDITOR, true },
+        { "https://editor.example.org", EDITOR, true },
+        { "https://editor.example.org/?utm_source=clackwave", std::nullopt, false },
+        { "https://editor.example.org.elsewhere.net/", EDITOR, false },
+        { "https://user@editor.example.org/", EDITOR, false },
+        { "http://editor.example.org/", EDITOR, false },
+        { "https://github.com/quillbright/clackwave", EDITOR, true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        EXPECT_EQ(may_open_externally(c.uri, c.editor), c.leaves);
+    }
+    // A default build names no editor.
+    EXPECT_FALSE(may_open_externally("https://editor.example.org/"));
+}
+
 } // namespace
