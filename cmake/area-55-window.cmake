@@ -87,3 +87,6 @@ cw_add_e2e(layout 600)
 # End-to-end: what the commands store (refused ids, unsaved settings retried)
 # and the sound switch shared by the page and the tray.
 cw_add_e2e(settings 600)
+
+# End-to-end: every control's accessible name, as WebKit computes it, on every page.
+cw_add_e2e(names 600)

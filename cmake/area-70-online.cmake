@@ -5,6 +5,11 @@
 set(CLACKWAVE_RELEASES_API_BASE "https://api.github.com" CACHE STRING "Base address of the release host's REST interface")
 set(CLACKWAVE_RELEASES_SITE_BASE "https://github.com" CACHE STRING "Base address of the release host's web site")
 set(CLACKWAVE_WEB_SERVICE_BASE "" CACHE STRING "Base address of the product's web service (library, launch ping); empty: none")
+set(CLACKWAVE_PACK_EDITOR_BASE "" CACHE STRING "Address of the online sound-pack editor; empty: none, and the links to it are disabled")
+# The page links to it and the browser opens it, so only a plain https address will do.
+if(NOT CLACKWAVE_PACK_EDITOR_BASE STREQUAL "" AND NOT CLACKWAVE_PACK_EDITOR_BASE MATCHES "^https://[A-Za-z0-9.-]+(/[^\"?# ]*)?$")
+  message(FATAL_ERROR "CLACKWAVE_PACK_EDITOR_BASE must be an https address without a port, user, query or fragment: ${CLACKWAVE_PACK_EDITOR_BASE}")
+endif()
 
 add_library(cw_update_state STATIC
   src/libs/online/services.cpp
@@ -16,7 +21,8 @@ target_link_libraries(cw_update_state PUBLIC cw_state)
 target_compile_definitions(cw_update_state PRIVATE
   CLACKWAVE_RELEASES_API_BASE="${CLACKWAVE_RELEASES_API_BASE}"
   CLACKWAVE_RELEASES_SITE_BASE="${CLACKWAVE_RELEASES_SITE_BASE}"
-  CLACKWAVE_WEB_SERVICE_BASE="${CLACKWAVE_WEB_SERVICE_BASE}")
+  CLACKWAVE_WEB_SERVICE_BASE="${CLACKWAVE_WEB_SERVICE_BASE}"
+  CLACKWAVE_PACK_EDITOR_BASE="${CLACKWAVE_PACK_EDITOR_BASE}")
 
 add_library(cw_online STATIC
   src/libs/online/http.cpp
@@ -49,6 +55,13 @@ if(CLACKWAVE_TESTS)
     LIBS cw_online cw_shell PkgConfig::CW_HTTPLIB OpenSSL::SSL
   )
   add_dependencies(test_online clackwave_modules)
+  # The addresses as a build that sets the editor option has them.
+  cw_add_tests(NAME test_pack_editor_option SOURCES
+    tests/online/pack_editor_option_test.cpp
+    src/libs/online/services.cpp
+    LIBS cw_state
+  )
+  target_compile_definitions(test_pack_editor_option PRIVATE CLACKWAVE_PACK_EDITOR_BASE="https://editor.example.org/")
 endif()
 
 cw_add_bench(NAME online_startup SOURCES bench/online_startup.cpp tests/online/local_server.cpp

@@ -52,8 +52,9 @@ utils::Result<Value> web_addresses(WindowedApp&, const Value&)
     auto result = Value::object();
     // The page adds the path and the query to the site's address.
     result.set("website", std::string(links::WEBSITE.substr(0, links::WEBSITE.size() - 1)));
-    // This build has no pack editor address: the page shows that link disabled.
-    result.set("pack_editor", Value());
+    // Without an editor address in this build the page shows its links disabled.
+    auto editor = libs::online::Services::from_build().pack_editor_base;
+    result.set("pack_editor", editor ? Value(*editor) : Value());
     return result;
 }
 

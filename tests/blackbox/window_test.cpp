@@ -343,7 +343,7 @@ TEST_F(Windowed, TheTrayShowsItsMenuAndCarriesOutEveryItem)
     std::istringstream lines(opened());
     for (std::string line; std::getline(lines, line);)
         links.insert(line);
-    EXPECT_EQ(links, (std::set<std::string> { "https://github.com/quillbright/clackwave", "https://discord.gg/clackwave",
+    EXPECT_EQ(links, (std::set<std::string> { "https://github.com/quillbright/clackwave", "https://discord.gg/invite/clackwave",
                          "https://clackwave.app/" }));
 
     watcher.click(ids["Show Clackwave"]);

@@ -333,6 +333,30 @@ class CustomizeTest(CustomizePage):
         wait_until(lambda: self.driver.execute(window_background) != "rgb(51, 68, 85)", what="the theme's background again")
 
 
+    def test_an_image_link_typed_key_by_key_is_taken_once_usable_and_a_plain_http_one_is_explained(self):
+        self.tab("Background")
+        self.click_text("button.join-item", "Image")
+        field = "input[placeholder='Paste an image link']"
+        wait_until(lambda: self.driver.execute(f"return !!document.querySelector(\"{field}\");"), what="the link field")
+        # The back end's own word on the bare scheme that typing passes through.
+        self.assertEqual(self.call("look.setText", {"part": "background", "field": "background_image", "value": "https://"}),
+                         {"id": 990001, "ok": False, "error": "This value cannot be used."})
+        link = "https://example.com/a.png"
+        self.driver.send_keys(self.driver.find(field), link)
+        wait_until(lambda: self.config()["background_customization"]["background_image"] == link, what="the typed link")
+        self.assertIsNone(self.driver.execute("return document.querySelector('.toast .alert');"), "no refusal shown")
+
+        message = ("return [...document.querySelectorAll('.text-error')].map(e => e.textContent)"
+                   ".find(t => t.includes('https://')) || null;")
+        self.type_into(field, "http://example.com/b.png")
+        self.assertEqual(wait_until(lambda: self.driver.execute(message), what="the field's reason"),
+                         "Only links that start with https:// can be used.")
+        self.shot("customize-background-plain-http-link.png")
+        # The plain link was not taken: the image is still the secure one.
+        self.assertEqual(self.config()["background_customization"]["background_image"], link)
+        self.assertIsNone(self.driver.execute("return document.querySelector('.toast .alert');"), "no refusal shown")
+
+
 class SharedThemeTest(CustomizePage):
     """A look made on one copy, shared to a file, imported on a fresh copy."""
 

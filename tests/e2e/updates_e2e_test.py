@@ -202,6 +202,27 @@ class CheckButtonTest(UpdatesTest):
         self.assertNotIn("Retry", self.section_text())
 
 
+class CheckAfterLeavingTest(UpdatesTest):
+    def test_a_check_that_ends_after_the_page_was_left_is_recorded_and_shown_on_return(self):
+        wait_until(lambda: self.log_has("❌ Startup update check failed"), what="the failed start-up check")
+        self.host.failing = False
+        self.host.latest("v3.5.11")
+        releases = f"/repos{REPO}/releases"
+        answer = self.host.hold(releases)
+        self.open_updates()
+        before = self.host.requests.count(releases)
+        self.click(CHECK)
+        wait_until(lambda: self.host.requests.count(releases) > before, what="the check at the release host")
+        self.driver.execute("for (const b of document.querySelectorAll('.dock button'))"
+                            "  if (b.textContent.trim() === 'Home') b.click();")
+        wait_until(lambda: not self.section_text(), what="the Settings page left")
+        answer.set()
+        wait_until(lambda: self.config().get("auto_update", {}).get("last_check"), what="the recorded check")
+        self.open_updates()
+        self.wait_for_section("You're running the latest version (v3.5.11)", "Last checked: Just now",
+                              shot="updates-ended-while-away.png")
+
+
 class InstallTest(UpdatesTest):
     failing_at_start = False
 

@@ -176,6 +176,10 @@ class PageTest(WindowTest):
             "for (const b of document.querySelectorAll('.dock button'))"
             "  if (b.textContent.trim() === arguments[0]) { b.click(); return; }", label)
 
+    def test_the_config_context_line_is_written_once(self):
+        # The page is up, so its first render has written the line.
+        self.assertEqual(self.layout.output().count("🌍 Initializing global config context"), 1)
+
     def test_app_information_shows_the_running_copy(self):
         self.open_tab("Settings")
         wait_until(lambda: self.driver.execute("const c = document.querySelector('input[aria-label=\"App info\"]');"
@@ -388,6 +392,12 @@ class CommandsTest(WindowTest):
             "return a && a.getAttribute('href');"), what="the website link")
         self.assertEqual(href, "https://clackwave.app/sound-packs"
                                "?utm_source=clackwave&utm_medium=app&utm_campaign=soundpack_manager")
+        # This build names no sound-pack editor: its link is there, disabled and going nowhere.
+        self.assertIsNone(self.call("app.webAddresses")["result"]["pack_editor"])
+        editor = self.driver.execute(
+            "const a = [...document.querySelectorAll('a')].find(a => a.textContent.includes('Open Editor'));"
+            "return [a.className, a.getAttribute('href')];")
+        self.assertEqual(editor, ["btn btn-soft btn-sm btn-disabled", None])
 
     def test_the_sound_packs_page_lists_the_built_in_packs(self):
         listed = self.call("packs.list")["result"]
@@ -501,6 +511,20 @@ class TitleBarTest(WindowTest):
         self.assertEqual(second.returncode, 0)
         self.assertIn("already running - raising its window instead", second.stderr)
         wait_until(lambda: self.visibility() == "visible", what="the raised window")
+
+    def test_the_app_information_shows_a_settings_file_removed_while_the_window_was_away(self):
+        PageTest.open_tab(self, "Settings")
+        row = ("const c = document.querySelector('input[aria-label=\"App info\"]'); if (c && !c.checked) c.click();"
+               "const r = [...document.querySelectorAll('.break-all')].find(e => e.textContent.endsWith('config.json'));"
+               "return r ? (r.querySelector('svg') ? 'checked' : 'missing') : null;")
+        wait_until(lambda: self.driver.execute(row) == "checked", what="the settings file's row")
+        self.click_title_button("Hide to tray")
+        wait_until(lambda: self.visibility() == "hidden", what="the hidden window")
+        self.layout.config_file.unlink()
+        subprocess.run([self.layout.executable], env=self.layout.environment(self.bus), check=True,
+                       capture_output=True, timeout=WAIT)
+        wait_until(lambda: self.visibility() == "visible", what="the raised window")
+        wait_until(lambda: self.driver.execute(row) == "missing", what="the row without its check")
 
     def test_close_ends_the_program(self):
         pid = self.layout.pid()

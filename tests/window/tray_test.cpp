@@ -1,5 +1,6 @@
 #include "libs/input_manager.h"
 #include "libs/shell/icon.h"
+#include "libs/shell/links.h"
 #include "libs/shell/navigation.h"
 #include "libs/shell/test_hooks.h"
 #include "libs/shell/tray.h"
@@ -228,6 +229,18 @@ TEST(ImageResize, Lanczos3KeepsAFlatImageFlat)
     EXPECT_TRUE(utils::image_resize::lanczos3(flat, 0, 256, 32, 32).empty());
 }
 
+TEST(TrayLinks, TheCommunityLinkIsItsInvitePageAndEveryLinkMayLeave)
+{
+    namespace links = libs::shell::links;
+    auto path = links::COMMUNITY.substr(links::COMMUNITY.find('/', std::string_view("https://").size()));
+    EXPECT_EQ(path.substr(0, 8), "/invite/");
+    EXPECT_GT(path.size(), 8u);
+    for (auto link : { links::REPOSITORY, links::COMMUNITY, links::WEBSITE }) {
+        SCOPED_TRACE(link);
+        EXPECT_TRUE(libs::shell::navigation::may_open_externally(link));
+    }
+}
+
 TEST(Navigation, OnlyThePageStaysAndOnlyNamedHostsLeave)
 {
     using platform::window_host::NavigationVerdict;
@@ -245,6 +258,7 @@ TEST(Navigation, OnlyThePageStaysAndOnlyNamedHostsLeave)
         { "https://github.com/quillbright/clackwave", true, false, NavigationVerdict::Block, true },
         { "https://github.com/quillbright/clackwave", false, false, NavigationVerdict::Block, false },
         { "https://discord.gg/clackwave", true, true, NavigationVerdict::Block, true },
+        { "https://discord.gg/invite/clackwave", true, false, NavigationVerdict::Block, true },
         { "https://github.com.evil.org/", true, false, NavigationVerdict::Block, false },
         { "https://user@github.com/", true, false, NavigationVerdict::Block, false },
         { "https://github.com:8443/", true, false, NavigationVerdict::Block, false },
@@ -262,6 +276,31 @@ TEST(Navigation, OnlyThePageStaysAndOnlyNamedHostsLeave)
         EXPECT_EQ(verdict, c.verdict);
         EXPECT_EQ(opened, c.opened);
     }
+}
+
+TEST(Navigation, TheBuildsSoundPackEditorMayLeaveToo)
+{
+    using libs::shell::navigation::may_open_externally;
+    constexpr std::string_view EDITOR = "editor.example.org";
+    struct Case {
+        const char* uri;
+        std::optional<std::string_view> editor;
+        bool leaves;
+    } cases[] = {
+        { "https://editor.example.org/?utm_source=clackwave", EDITOR, true },
+        { "https://editor.example.org", EDITOR, true },
+        { "https://editor.example.org/?utm_source=clackwave", std::nullopt, false },
+        { "https://editor.example.org.elsewhere.net/", EDITOR, false },
+        { "https://user@editor.example.org/", EDITOR, false },
+        { "http://editor.example.org/", EDITOR, false },
+        { "https://github.com/quillbright/clackwave", EDITOR, true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        EXPECT_EQ(may_open_externally(c.uri, c.editor), c.leaves);
+    }
+    // A default build names no editor.
+    EXPECT_FALSE(may_open_externally("https://editor.example.org/"));
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 #ifndef CLACKWAVE_WEB_SERVICE_BASE
 #define CLACKWAVE_WEB_SERVICE_BASE ""
 #endif
+#ifndef CLACKWAVE_PACK_EDITOR_BASE
+#define CLACKWAVE_PACK_EDITOR_BASE ""
+#endif
 
 namespace libs::online {
 
@@ -50,6 +53,9 @@ Services Services::from_build()
     std::string web = without_trailing_slash(CLACKWAVE_WEB_SERVICE_BASE);
     if (!web.empty())
         services.web_service_base = web;
+    std::string editor = without_trailing_slash(CLACKWAVE_PACK_EDITOR_BASE);
+    if (!editor.empty())
+        services.pack_editor_base = editor;
 #ifdef CLACKWAVE_TEST_HOOKS
     if (auto base = test_base("CLACKWAVE_TEST_RELEASES_API_BASE"))
         services.releases_api_base = *base;
@@ -59,6 +65,18 @@ Services Services::from_build()
         services.web_service_base = *base;
 #endif
     return services;
+}
+
+std::optional<std::string_view> https_host(std::string_view url)
+{
+    constexpr std::string_view SCHEME = "https://";
+    if (!url.starts_with(SCHEME))
+        return std::nullopt;
+    auto rest = url.substr(SCHEME.size());
+    auto host = rest.substr(0, rest.find_first_of("/?#"));
+    if (host.empty())
+        return std::nullopt;
+    return host;
 }
 
 bool is_allowed_url(std::string_view url)

@@ -1,8 +1,9 @@
 #pragma once
 // Where the online services live and how long and how much they may take.
 // The base addresses are build options; a build with test hooks also takes
-// them from CLACKWAVE_TEST_RELEASES_API_BASE, CLACKWAVE_TEST_RELEASES_SITE_BASE
-// and CLACKWAVE_TEST_WEB_SERVICE_BASE. Plain values; any thread.
+// the first three from CLACKWAVE_TEST_RELEASES_API_BASE,
+// CLACKWAVE_TEST_RELEASES_SITE_BASE and CLACKWAVE_TEST_WEB_SERVICE_BASE.
+// Plain values; any thread.
 
 #include <chrono>
 #include <cstdint>
@@ -38,6 +39,9 @@ struct Services {
     std::string releases_site_base;
     // None: this build has no address for the product's web service.
     std::optional<std::string> web_service_base;
+    // None: this build has no address for the online sound-pack editor, and
+    // the page shows the links to it disabled.
+    std::optional<std::string> pack_editor_base;
     // Certificate authorities to trust instead of the system's (tests).
     std::string ca_file;
     Timeouts timeouts;
@@ -57,6 +61,10 @@ inline constexpr bool LOOPBACK_HTTP_ALLOWED = true;
 #else
 inline constexpr bool LOOPBACK_HTTP_ALLOWED = false;
 #endif
+
+// The host of an https address ("https://host/..." gives "host"), or
+// nothing for any other address.
+std::optional<std::string_view> https_host(std::string_view url);
 
 // True for an address this build may request: https, or (test hooks only)
 // plain http to 127.0.0.1.

@@ -9,7 +9,8 @@ namespace libs::shell::links {
 
 // The repository (the tray's link).
 inline constexpr std::string_view REPOSITORY = "https://github.com/quillbright/clackwave";
-inline constexpr std::string_view COMMUNITY = "https://discord.gg/clackwave";
+// The community chat's invite page: "/invite/" and the invite code.
+inline constexpr std::string_view COMMUNITY = "https://discord.gg/invite/clackwave";
 inline constexpr std::string_view WEBSITE = "https://clackwave.app/";
 
 // Hosts a link of the page may open in the browser (https only).

@@ -1,5 +1,6 @@
 #include "libs/shell/navigation.h"
 
+#include "libs/online/services.h"
 #include "libs/shell/links.h"
 #include "libs/shell/resources.h"
 
@@ -15,19 +16,25 @@ bool is_page_address(std::string_view uri)
     return uri.size() > origin.size() && uri.substr(0, origin.size()) == origin && uri[origin.size()] == '/';
 }
 
-bool may_open_externally(std::string_view uri)
+bool may_open_externally(std::string_view uri, std::optional<std::string_view> editor_host)
 {
-    constexpr std::string_view scheme = "https://";
-    if (uri.substr(0, scheme.size()) != scheme)
+    auto host = libs::online::https_host(uri);
+    if (!host)
         return false;
-    auto rest = uri.substr(scheme.size());
-    auto host = rest.substr(0, rest.find_first_of("/?#"));
     // No user info, no port, no odd bytes: the host must be one we name.
-    if (host.find_first_of("@:\\%") != std::string_view::npos)
+    if (host->find_first_of("@:\\%") != std::string_view::npos)
         return false;
     if (std::any_of(uri.begin(), uri.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; }))
         return false;
-    return std::find(links::EXTERNAL_HOSTS.begin(), links::EXTERNAL_HOSTS.end(), host) != links::EXTERNAL_HOSTS.end();
+    if (editor_host && *host == *editor_host)
+        return true;
+    return std::find(links::EXTERNAL_HOSTS.begin(), links::EXTERNAL_HOSTS.end(), *host) != links::EXTERNAL_HOSTS.end();
+}
+
+bool may_open_externally(std::string_view uri)
+{
+    auto editor = libs::online::Services::from_build().pack_editor_base;
+    return may_open_externally(uri, editor ? libs::online::https_host(*editor) : std::nullopt);
 }
 
 NavigationVerdict decide(std::string_view uri, bool user_gesture, bool new_window,

@@ -7,6 +7,7 @@
 #include "platform/window_host.h"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace libs::shell::navigation {
@@ -14,8 +15,10 @@ namespace libs::shell::navigation {
 // True for "app://main/" and everything below it.
 bool is_page_address(std::string_view uri);
 // True for an https address on one of the allowed hosts (no user info,
-// default port).
+// default port): the named ones and the build's sound-pack editor.
 bool may_open_externally(std::string_view uri);
+// The same with the editor's host given.
+bool may_open_externally(std::string_view uri, std::optional<std::string_view> editor_host);
 
 // The verdict; `open_external` is called for an allowed link the user
 // followed.

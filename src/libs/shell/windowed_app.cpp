@@ -94,7 +94,8 @@ void WindowedApp::start(const BridgeFactory& bridge)
     if (auto icon = icon::prepare_window_icon(host))
         m_window->set_icon(*icon);
 
-    utils::log::info("🌍 Initializing global config context");
+    // The page's root component writes "🌍 Initializing global config
+    // context" at its first render.
     m_replies = std::make_unique<state_pump::ReplyReader>(audio::engine::audio_engine_replies());
     m_pump = std::make_unique<state_pump::StatePump>(
         state_pump::program_sources([this] { return m_replies->drain(); }),

@@ -1,6 +1,5 @@
 // The mock's look, colours-list and saved-theme commands: what the Customize
 // page calls, over the records of the mock's snapshot.
-import { usable_image_reference } from "../utils/commands";
 import { check_css_color } from "../utils/css";
 import { is_theme_on, logo_preset_primary, type ThemeRef } from "../utils/theme_looks";
 import { BridgeError, type PushListeners } from "./client";
@@ -24,6 +23,15 @@ import {
   type ThemeRefKind,
   type UiSnapshot,
 } from "./protocol";
+
+/** The back end's own rule for an image of the look: blank (none), a link
+ * with something after "https://", or a custom image's address. */
+function back_end_takes_image(value: string | null): boolean {
+  const reference = (value ?? "").trim();
+  if (reference === "") return true;
+  if (reference.startsWith("https://")) return reference.length > "https://".length;
+  return /^\/custom-images\/[^/\\]+$/.test(reference);
+}
 
 /** What the customizer's commands did, for tests to look at. */
 export interface CustomizeMock {
@@ -170,7 +178,7 @@ export function create_customize_mock(
       });
     },
     "look.setText": ({ part, field, value }) => {
-      if (field.endsWith("image") && !usable_image_reference(value)) throw new BridgeError("This value cannot be used.");
+      if (field.endsWith("image") && !back_end_takes_image(value)) throw new BridgeError("This value cannot be used.");
       if (part === "logo") {
         const image = LOGO_IMAGES.includes(field);
         if (!image && !LOGO_TEXTS.includes(field)) unknown_field(field);

@@ -2,7 +2,7 @@ import { screen } from "@solidjs/testing-library";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import { create_mock_bridge } from "../bridge/mock";
-import { render_in_interface } from "../test-utils";
+import { calls_of, render_in_interface, settle, type Harness } from "../test-utils";
 import { AppInfoDisplay } from "./AppInfoDisplay";
 
 describe("AppInfoDisplay", () => {
@@ -24,6 +24,31 @@ describe("AppInfoDisplay", () => {
     const row = await screen.findByText("/home/user/.local/share/Clackwave/data/config.json");
     expect(row.querySelector("svg")).toBeNull();
     expect(row.className).toBe("ml-1 text-base-content/70 flex gap-2 items-center break-all");
+  });
+
+  it.each([
+    ["a setting is saved", (h: Harness) => h.bridge.push("config", h.bridge.change_config((c) => (c.floating_dock = true)))],
+    ["the packs are refreshed", (h: Harness) => h.bridge.push("refresh", { counter: h.state.refresh() + 1 })],
+    ["the user comes back to the window", () => void window.dispatchEvent(new Event("focus"))],
+  ])("reads the files again when %s", async (_when, happen) => {
+    const harness = render_in_interface(() => <AppInfoDisplay />);
+    const path = harness.bridge.app_info.config_file;
+    expect((await screen.findByText(path)).querySelector("svg")).not.toBeNull();
+    harness.bridge.app_info.config_file_exists = false;
+    happen(harness);
+    await settle();
+    expect(screen.getByText(path).querySelector("svg")).toBeNull();
+    expect(calls_of(harness.bridge, "app.info")).toHaveLength(2);
+  });
+
+  it("keeps what it shows when a later reading fails", async () => {
+    const { bridge } = render_in_interface(() => <AppInfoDisplay />);
+    await screen.findByText("/opt/clackwave/clackwave");
+    bridge.fail_next("app.info", "No answer.");
+    window.dispatchEvent(new Event("focus"));
+    await settle();
+    expect(calls_of(bridge, "app.info")).toHaveLength(2);
+    expect(screen.getByText("/opt/clackwave/clackwave")).toBeInTheDocument();
   });
 
   it("asks the program to open its directory", async () => {

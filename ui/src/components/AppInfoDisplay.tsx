@@ -1,23 +1,40 @@
-import { createResource, Show } from "solid-js";
+import { createEffect, createResource, on, onCleanup, Show } from "solid-js";
 import Check from "lucide-solid/icons/check";
 import Folder from "lucide-solid/icons/folder";
 import FolderCog from "lucide-solid/icons/folder-cog";
 import LaptopMinimalCheck from "lucide-solid/icons/laptop-minimal-check";
-import { use_bridge } from "../state/interface";
+import type { AppInfo } from "../bridge/protocol";
+import { use_interface } from "../state/interface";
 
 const ROW = "ml-1 text-base-content/70 flex gap-2 items-center break-all";
 
 /** Where the program runs from, where its data lies, and on which system. */
 export function AppInfoDisplay() {
-  const bridge = use_bridge();
-  const [info] = createResource(() => bridge.call("app.info", {}));
+  const state = use_interface();
+  const bridge = state.bridge;
+  // The files can come and go behind the program's back, so the panel reads
+  // them again whenever the page around it would change (a setting saved,
+  // packs or update information refreshed) and whenever the user comes back
+  // to the window. Until the new answer is in, and if none comes, the last
+  // one stays.
+  const [info, { refetch }] = createResource<AppInfo | undefined>((_, { value }) => bridge.call("app.info", {}).catch(() => value));
+  createEffect(on([state.config_revision, state.refresh], () => void refetch(), { defer: true }));
+  const read_again = () => {
+    if (document.visibilityState === "visible") void refetch();
+  };
+  window.addEventListener("focus", read_again);
+  document.addEventListener("visibilitychange", read_again);
+  onCleanup(() => {
+    window.removeEventListener("focus", read_again);
+    document.removeEventListener("visibilitychange", read_again);
+  });
   // The back end logs a failure to open the folder; the panel shows nothing.
   const open_app_directory = () => {
     bridge.call("app.openAppDirectory", {}).catch(() => {});
   };
   return (
     <div class="space-y-4">
-      <Show when={info.state === "ready" ? info() : undefined}>
+      <Show when={info.latest}>
         {(i) => (
           <>
             <div>

@@ -64,6 +64,14 @@ describe("TitleBar", () => {
     expect(bridge.calls.map((c) => c.method)).toEqual([method]);
   });
 
+  it("names each icon-only window button by its tooltip", () => {
+    render_in_interface(() => <TitleBar />);
+    for (const tip of ["Minimize", "Hide to tray", "Quit"]) {
+      const button = document.querySelector(`[data-tip="${tip}"] button`) as HTMLButtonElement;
+      expect(screen.getByRole("button", { name: tip })).toBe(button);
+    }
+  });
+
   it("starts a window drag from the name or version, not from the buttons", () => {
     const { bridge } = render_in_interface(() => <TitleBar />);
     fireEvent.mouseDown(screen.getByText("Clackwave"));

@@ -37,13 +37,14 @@ export function TitleBar() {
             </div>
           )}
         </Show>
+        {/* The tooltips sit on the wrappers, so each button carries its tooltip's words as its name. */}
         <div class="tooltip tooltip-bottom" data-tip="Minimize">
-          <button class={WINDOW_BUTTON} onClick={act("window.minimize")}>
+          <button class={WINDOW_BUTTON} aria-label="Minimize" onClick={act("window.minimize")}>
             <Minus class="w-4 h-4" />
           </button>
         </div>
         <div class="tooltip tooltip-bottom" data-tip="Hide to tray">
-          <button class={WINDOW_BUTTON} onClick={act("window.hide")}>
+          <button class={WINDOW_BUTTON} aria-label="Hide to tray" onClick={act("window.hide")}>
             <EyeClosed class="w-4 h-4" />
           </button>
         </div>
@@ -51,6 +52,7 @@ export function TitleBar() {
           <button
             class="p-1.5 rounded-box hover:bg-error text-base-content/70 hover:text-error-content transition-colors"
             title="Close"
+            aria-label="Quit"
             onClick={act("window.close")}
           >
             <X class="w-4 h-4" />

@@ -20,6 +20,17 @@ export function background_css(enabled: boolean, background: BackgroundCustomiza
   return "background: revert-layer;";
 }
 
+/** The colour theme the window wears, for what lies outside `Layout`: the
+ * application-wide dialogs and toasts. It takes no box of its own. */
+export function ThemeFrame(props: { children: JSX.Element }) {
+  const themes = use_themes_config();
+  return (
+    <div class="contents" data-theme={data_theme_of(ACTIVE_THEME.get(), themes)}>
+      {props.children}
+    </div>
+  );
+}
+
 /** The frame of every route: title bar, the page in a scrolling area, dock;
  * it also chooses the colour theme and the window background. */
 export function Layout(props: { children: JSX.Element }) {

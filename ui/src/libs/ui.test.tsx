@@ -1,6 +1,7 @@
 import { render, screen } from "@solidjs/testing-library";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { default_config } from "../bridge/defaults";
 import { create_mock_bridge } from "../bridge/mock";
 import { settle } from "../test-utils";
 import { reset_theme_state } from "./theme";
@@ -91,6 +92,31 @@ describe("App", () => {
     const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
     await user.click(screen.getByText("Settings", { selector: ".dock-label" }));
     expect(screen.getByRole("dialog").getAttribute("aria-label")).toBe("Install sound pack");
+  });
+
+  it("renders the install and theme import dialogs and the toasts after the drop overlay, in the window's colours", async () => {
+    const bridge = create_mock_bridge();
+    render(() => <App bridge={bridge} />);
+    await settle();
+    await vi.advanceTimersByTimeAsync(COVER_MS);
+    bridge.push("config", { revision: 1_000_000, config: { ...default_config(), theme: { BuiltIn: "Dark" } } });
+    bridge.push("packLink", { pack_id: "kx-0123456789abcdef0123456789abcdef" });
+    bridge.push("themeFile", { token: "theme-file-1" });
+    bridge.push("notices", [{ id: 1, message: "Saved.", kind: "success", action: null }]);
+    bridge.push("themeDrag", { phase: "over" });
+    await settle();
+    const overlay = screen.getByText("Drop to use this theme").closest(".fixed")!;
+    const [install, theme_import] = screen.getAllByRole("dialog");
+    expect(install.getAttribute("aria-label")).toBe("Install sound pack");
+    expect(theme_import.textContent).toContain("Use this theme?");
+    const toast = screen.getByText("Saved.").closest(".toast")!;
+    const order = [overlay, install, theme_import, toast];
+    for (let i = 1; i < order.length; i++) {
+      expect(order[i - 1].compareDocumentPosition(order[i]) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    }
+    for (const element of [install, theme_import, toast]) {
+      expect(element.closest("[data-theme]")!.getAttribute("data-theme")).toBe("dark");
+    }
   });
 });
 

@@ -13,7 +13,7 @@ import { WindowController } from "../components/WindowController";
 import { apply_push, create_interface_state, InterfaceProvider, type InterfaceState } from "../state/interface";
 import { component_signal, delay, spawn } from "../utils/delay";
 import { push_log } from "../utils/log";
-import { Layout } from "./Layout";
+import { Layout, ThemeFrame } from "./Layout";
 import { create_router, initial_path, RouterProvider, type Router } from "./router";
 import { RouteView } from "./RouteView";
 
@@ -55,22 +55,26 @@ function DropOverlay() {
 
 function Interface(props: { router: Router; is_dragging: Accessor<boolean> }) {
   return (
-    <div class="contents">
-      <WindowController />
-      <Header />
-      <RouterProvider router={props.router}>
-        <Layout>
-          <RouteView />
-          {/* Outside the routed pages, inside the themed frame; one each for the window's life. */}
-          <Toasts />
-          <LibraryInstallModal />
-          <ThemeImportModal />
-        </Layout>
-      </RouterProvider>
-      <Show when={props.is_dragging()}>
-        <DropOverlay />
-      </Show>
-    </div>
+    <>
+      <div class="contents">
+        <WindowController />
+        <Header />
+        <RouterProvider router={props.router}>
+          <Layout>
+            <RouteView />
+          </Layout>
+        </RouterProvider>
+        <Show when={props.is_dragging()}>
+          <DropOverlay />
+        </Show>
+      </div>
+      {/* After the overlay, outside the routed pages, one each for the window's life. */}
+      <ThemeFrame>
+        <LibraryInstallModal />
+        <ThemeImportModal />
+        <Toasts />
+      </ThemeFrame>
+    </>
   );
 }
 

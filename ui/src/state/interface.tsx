@@ -34,6 +34,7 @@ export interface InterfaceState {
   readonly log_generation: Accessor<number>;
   /** Writes a settings snapshot unless an equal or newer revision is held. */
   apply_config(snapshot: ConfigSnapshot): void;
+  /** The revision of the settings held; reading it subscribes the caller. */
   config_revision(): number;
   /** Shows a refused call's sentence as an error notice. */
   report_error(message: string): void;
@@ -46,7 +47,7 @@ export interface InterfaceState {
 /** Builds the mirrors from the first snapshot. */
 export function create_interface_state(bridge: Bridge, snapshot: UiSnapshot): InterfaceState {
   const [config, set_config] = createStore<AppConfig>(structuredClone(snapshot.config.config));
-  let config_revision = snapshot.config.revision;
+  const [config_revision, set_config_revision] = createSignal(snapshot.config.revision);
   const [saved_themes, set_saved_themes] = createStore<SavedThemes>(structuredClone(snapshot.saved_themes.saved_themes));
   const [themes_config, set_themes_config] = createStore<ThemesConfig>(structuredClone(snapshot.themes_config.themes_config));
   const [keyboard, set_keyboard] = createStore<KeyboardState>({ ...snapshot.key_state });
@@ -76,12 +77,12 @@ export function create_interface_state(bridge: Bridge, snapshot: UiSnapshot): In
     refresh,
     log_generation,
     apply_config(next) {
-      if (next.revision <= config_revision) return;
-      config_revision = next.revision;
+      if (next.revision <= config_revision()) return;
+      set_config_revision(next.revision);
       // Only leaves that differ notify, so an equal snapshot wakes nobody.
       set_config(reconcile(next.config));
     },
-    config_revision: () => config_revision,
+    config_revision,
     report_error: (message) => local_notice("error", message),
     report_success: (message) => local_notice("success", message),
     report_undoable: (message) => local_notice("success", message, "undo"),

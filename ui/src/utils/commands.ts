@@ -18,10 +18,3 @@ export function theme_gallery_link(website: string | null | undefined): string |
   if (!website) return undefined;
   return `${website}/themes?utm_source=clackwave&utm_medium=app&utm_campaign=theme_creator`;
 }
-
-/** Whether the back end takes this as an image of the look: none, a stored
- * custom image, or a secure web address. Half-typed links are not sent. */
-export function usable_image_reference(value: string | null): boolean {
-  if (value === null || value.trim() === "") return true;
-  return /^\/custom-images\/[^/\\]+$/.test(value) || value.startsWith("https://");
-}

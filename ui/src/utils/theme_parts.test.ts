@@ -30,7 +30,7 @@ describe("describe_theme_parts", () => {
       ["Background", "Not in this theme. Yours stays as it is.", false],
     ]],
     ["everything, replacing what is on", { colors: { custom: { css: "" } }, logo: { ...logo, use_muted_background_image: true }, background: { ...background, use_image: true } }, true, [
-      ["Custom colors", null, true],
+      ["Colors: Custom colors", null, true],
       ["Logo with images", "Replaces your logo", true],
       ["Background image", "Replaces your background", true],
     ]],

@@ -67,7 +67,7 @@ const NOT_IN_THEME = "Not in this theme. Yours stays as it is.";
 /** The three part rows of an offer: colours, logo, background. */
 export function describe_theme_parts(offered: ThemeLook, config: AppConfig): PartRow[] {
   return [
-    { title: "built_in" in offered.colors ? `Colors: ${offered.colors.built_in}` : "Custom colors", note: null, available: true, part: "Colors" },
+    { title: `Colors: ${colors_label(offered.colors)}`, note: null, available: true, part: "Colors" },
     offered.logo
       ? { title: logo_title(offered.logo), note: config.enable_logo_customization ? "Replaces your logo" : null, available: true, part: "Logo" }
       : { title: "Logo", note: NOT_IN_THEME, available: false, part: "Logo" },

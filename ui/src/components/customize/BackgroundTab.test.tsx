@@ -49,6 +49,19 @@ describe("BackgroundTab", () => {
     expect(background_preview_style(false, { background_color: "#112233", background_image: "/custom-images/a.png", use_image: true })).toBe("height: 4rem; background: revert-layer;");
   });
 
+  it("a link typed key by key is sent only from its first usable form on, and no refusal shows", async () => {
+    const t = render_background((c) => (c.background_customization.use_image = true));
+    const link = screen.getByRole("textbox", { name: "Paste an image link" });
+    const typed = "https://example.com/a.png";
+    for (let i = 1; i <= typed.length; i++) fireEvent.input(link, { target: { value: typed.slice(0, i) } });
+    await settle();
+    const sent = calls_of(t.bridge, "look.setText").map((call) => call.value);
+    expect(sent[0]).toBe("https://e");
+    expect(sent).toHaveLength(typed.length - "https://".length);
+    expect(t.state.notices).toHaveLength(0);
+    expect(t.state.config.background_customization.background_image).toBe(typed);
+  });
+
   it("a pasted link is sent once it is one the back end takes; a half-typed or plain-http one is not", async () => {
     const t = render_background((c) => (c.background_customization.use_image = true));
     const link = screen.getByRole("textbox", { name: "Paste an image link" });

@@ -2,11 +2,13 @@
 // settings after the change, the editors then show.
 import type { LookPart } from "../../bridge/protocol";
 import type { InterfaceState } from "../../state/interface";
-import { call_reporting, usable_image_reference } from "../../utils/commands";
+import { call_reporting } from "../../utils/commands";
+import { usable_image_reference } from "../../utils/image_links";
 
 export interface LookEdits {
   text(field: string, value: string | null): void;
-  /** An image reference; one the back end would refuse (a link still being typed) is not sent. */
+  /** An image reference; one the look cannot take is not sent (the image
+   * field tells the user why). */
   image(field: string, value: string | null): void;
   flag(field: string, value: boolean): void;
   enabled(value: boolean): void;

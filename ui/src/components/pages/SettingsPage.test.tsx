@@ -2,7 +2,9 @@ import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it } from "vitest";
 import { default_snapshot } from "../../bridge/defaults";
-import { create_mock_bridge } from "../../bridge/mock";
+import { BridgeError } from "../../bridge/client";
+import { create_mock_bridge, type MockBridge } from "../../bridge/mock";
+import type { UpdateInfo } from "../../bridge/protocol";
 import { update_offer } from "../../bridge/mock_pages";
 import { calls_of, lose_focus, render_in_interface, settle } from "../../test-utils";
 import { reset_collapse_state } from "../ui/Collapse";
@@ -20,6 +22,32 @@ function render_settings(change: (c: Config) => void = () => {}) {
 const open = (title: string) => fireEvent.click(screen.getByLabelText(title));
 const switch_of = (title: string) => within(screen.getByText(title).closest("label")!).getByRole("checkbox") as HTMLInputElement;
 const section = (title: string) => screen.getByLabelText(title).closest(".collapse") as HTMLElement;
+
+interface Ending {
+  found(info: UpdateInfo): void;
+  failed(message: string): void;
+}
+
+/** Makes the next check wait until the test ends it. */
+function hold_check(bridge: MockBridge): Ending {
+  const ending = {} as Ending;
+  bridge.override("updates.check", () => new Promise<UpdateInfo>((resolve, reject) => {
+    ending.found = resolve;
+    ending.failed = (message) => reject(new BridgeError(message));
+  }));
+  return ending;
+}
+
+/** Starts a check that waits on the test, then leaves the page. */
+async function check_then_leave(): Promise<{ bridge: MockBridge; end: Ending }> {
+  const bridge = create_mock_bridge();
+  const end = hold_check(bridge);
+  const page = render_in_interface(() => <SettingsPage />, { bridge });
+  open("Updates");
+  await userEvent.click(screen.getByRole("button", { name: "Check for Updates" }));
+  page.result.unmount();
+  return { bridge, end };
+}
 
 describe("SettingsPage", () => {
   beforeEach(() => reset_collapse_state());
@@ -132,6 +160,29 @@ describe("SettingsPage", () => {
       lose_focus();
       fail(new Error("no network"));
       await waitFor(() => expect(screen.getByRole("button", { name: "Check for Updates" })).toHaveFocus());
+    });
+
+    it.each([
+      ["finds nothing newer", (end: Ending) => end.found(update_offer("3.5.11", false)), "You're running the latest version (v3.5.11)"],
+      ["fails", (end: Ending) => end.failed("Failed to check for updates: Network error: timed out"), "❌ Failed to check for updates: Network error: timed out"],
+    ])("a check that %s after the page was left is shown when the page is back", async (_case, finish, shown) => {
+      const { bridge, end } = await check_then_leave();
+      finish(end);
+      await settle();
+      // The accordion remembers the open Updates section.
+      render_in_interface(() => <SettingsPage />, { bridge });
+      await waitFor(() => expect(screen.getByText(shown)).toBeInTheDocument());
+      expect(calls_of(bridge, "updates.check")).toHaveLength(1);
+    });
+
+    it("coming back while the check runs shows it running, then what it found", async () => {
+      const { bridge, end } = await check_then_leave();
+      // The accordion remembers the open Updates section.
+      render_in_interface(() => <SettingsPage />, { bridge });
+      expect(screen.getByRole("button", { name: "Checking..." })).toBeDisabled();
+      end.found(update_offer("4.0.0"));
+      await waitFor(() => expect(screen.getByText("Update available: v4.0.0")).toBeInTheDocument());
+      expect(screen.getByRole("button", { name: "Check for Updates" })).not.toBeDisabled();
     });
 
     it("a check that finds a newer release shows the offer with its notes", async () => {

@@ -1,11 +1,11 @@
 import Heart from "lucide-solid/icons/heart";
 import PartyPopper from "lucide-solid/icons/party-popper";
 import SettingsIcon from "lucide-solid/icons/settings";
-import { createResource, createSignal, For, Match, Show, Switch, type JSX } from "solid-js";
-import { BridgeError } from "../../bridge/client";
+import { createEffect, createResource, createSignal, For, Match, Show, Switch, untrack, type JSX } from "solid-js";
 import type { UpdateInfo } from "../../bridge/protocol";
 import { release_page, REPOSITORY_PATH, use_code_site } from "../../state/code_site";
 import { use_interface } from "../../state/interface";
+import { use_update_check } from "../../state/update_check";
 import { apply_config_update, use_config } from "../../utils/config";
 import { component_signal } from "../../utils/delay";
 import { push_log } from "../../utils/log";
@@ -50,10 +50,23 @@ export function SettingsPage() {
   const signal = component_signal();
   const app_version = state.app_version;
   const [update_info, set_update_info] = createSignal<UpdateInfo>();
-  const [checking, set_checking] = createSignal(false);
+  // The check outlives the page: coming back shows it running, or what it found.
+  const update_check = use_update_check(state.bridge);
+  const checking = update_check.checking;
   let check_button: HTMLButtonElement | undefined;
   keep_focus_while_busy(() => check_button, checking);
   const [update_error, set_update_error] = createSignal<string>();
+  createEffect(() => {
+    if (!update_check.outcome()) return;
+    const outcome = untrack(() => update_check.take())!;
+    if ("info" in outcome) {
+      set_update_info(outcome.info);
+      set_update_error(undefined);
+    } else {
+      set_update_error(outcome.error);
+      set_update_info(undefined);
+    }
+  });
   // The offer an earlier check recorded, shown without a click.
   const [saved_offer] = createResource(async () => {
     // Without a readable record there is simply no saved offer to show.
@@ -62,21 +75,10 @@ export function SettingsPage() {
     return offer;
   });
 
-  const check_updates = async () => {
+  const check_updates = () => {
     push_log(state.bridge, "info", "Manual update check requested");
-    set_checking(true);
     set_update_error(undefined);
-    try {
-      const info = await state.bridge.call("updates.check", {});
-      if (signal.aborted) return;
-      set_update_info(info);
-      set_update_error(undefined);
-    } catch (error) {
-      if (signal.aborted) return;
-      set_update_error(error instanceof BridgeError ? error.message : String(error));
-      set_update_info(undefined);
-    }
-    set_checking(false);
+    update_check.start();
   };
   const reset_to_defaults = () => void apply_config_update(state, "settings.resetDefaults", {});
   const show_start_minimized = () => config.auto_start && !config.start_hidden;
@@ -127,7 +129,7 @@ export function SettingsPage() {
           <div class="space-y-4">
             <p class="text-sm text-base-content/70">Update checking runs every 24 hours. Nothing is downloaded until you choose to install.</p>
             <div class="flex items-center gap-3">
-              <button class="btn btn-soft btn-sm" ref={check_button} disabled={checking()} onClick={() => void check_updates()}>
+              <button class="btn btn-soft btn-sm" ref={check_button} disabled={checking()} onClick={check_updates}>
                 <Show when={checking()} fallback="Check for Updates">
                   <span class="loading loading-spinner loading-xs mr-1" />
                   Checking...

@@ -39,8 +39,10 @@ export function ColorPicker(props: {
     set_typed_text(text);
   };
   const commit = () => {
+    // A cleared box is an edit too: it is no colour, so it puts back what
+    // was there before the first applied keystroke.
     const text = typed_text();
-    if (!text) return;
+    if (text === null) return;
     const value = resolve_typed_color(text, value_before_edit());
     if (value !== null) props.on_change(value);
   };

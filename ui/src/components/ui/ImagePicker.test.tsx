@@ -2,6 +2,7 @@ import { fireEvent, screen } from "@solidjs/testing-library";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import { render_in_interface, settle } from "../../test-utils";
+import { LINK_BAD_CHARACTER, LINK_INCOMPLETE, LINK_NOT_SECURE } from "../../utils/image_links";
 import { ImagePicker } from "./ImagePicker";
 
 function setup(value: string | null = "/custom-images/old.png") {
@@ -11,12 +12,31 @@ function setup(value: string | null = "/custom-images/old.png") {
 }
 
 describe("ImagePicker", () => {
-  it("reports a pasted link unchanged and an emptied box as no image", () => {
+  it("reports a pasted link without the spaces around it and an emptied box as no image", () => {
     const { reported } = setup();
     const box = screen.getByPlaceholderText("Paste an image link");
     fireEvent.input(box, { target: { value: " https://x/a.png " } });
     fireEvent.input(box, { target: { value: "" } });
-    expect(reported).toEqual([" https://x/a.png ", null]);
+    expect(reported).toEqual(["https://x/a.png", null]);
+  });
+
+  it.each([
+    ["half typed", "https:/", LINK_INCOMPLETE],
+    ["only the scheme", "https://", LINK_INCOMPLETE],
+    ["plain http", "http://example.com/a.png", LINK_NOT_SECURE],
+    ["a path on this computer", "/home/me/a.png", LINK_NOT_SECURE],
+    ["a space inside", "https://example.com/a b.png", LINK_BAD_CHARACTER],
+  ])("does not report a link that is %s and says why in the field", (_case, text, message) => {
+    const { reported } = setup();
+    const box = screen.getByPlaceholderText("Paste an image link");
+    fireEvent.input(box, { target: { value: text } });
+    expect(reported).toEqual([]);
+    expect(box.getAttribute("aria-invalid")).toBe("true");
+    expect(document.getElementById(box.getAttribute("aria-describedby")!)!.textContent).toBe(message);
+    fireEvent.input(box, { target: { value: "https://example.com/a.png" } });
+    expect(reported).toEqual(["https://example.com/a.png"]);
+    expect(screen.queryByText(message)).toBeNull();
+    expect(box.getAttribute("aria-invalid")).toBe("false");
   });
 
   it("reports the stored copy's address of a picked file", async () => {
