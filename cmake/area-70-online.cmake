@@ -7,6 +7,7 @@ set(CLACKWAVE_RELEASES_SITE_BASE "https://github.com" CACHE STRING "Base address
 set(CLACKWAVE_WEB_SERVICE_BASE "" CACHE STRING "Base address of the product's web service (library, launch ping); empty: none")
 
 add_library(cw_update_state STATIC
+  src/libs/online/installed_copy.cpp
   src/libs/online/services.cpp
   src/libs/online/update_errors.cpp
   src/libs/online/checksum.cpp
@@ -49,6 +50,11 @@ if(CLACKWAVE_TESTS)
     LIBS cw_online cw_shell PkgConfig::CW_HTTPLIB OpenSSL::SSL
   )
   add_dependencies(test_online clackwave_modules)
+  # The installer command's source compiled as a release build has it.
+  cw_add_tests(NAME test_release_installer SOURCES
+    tests/online/release_installer_test.cpp
+    LIBS cw_state
+  )
 endif()
 
 cw_add_bench(NAME online_startup SOURCES bench/online_startup.cpp tests/online/local_server.cpp

@@ -50,6 +50,7 @@ Services Services::from_build()
     std::string web = without_trailing_slash(CLACKWAVE_WEB_SERVICE_BASE);
     if (!web.empty())
         services.web_service_base = web;
+    services.copy_kind = running_copy_kind();
 #ifdef CLACKWAVE_TEST_HOOKS
     if (auto base = test_base("CLACKWAVE_TEST_RELEASES_API_BASE"))
         services.releases_api_base = *base;
