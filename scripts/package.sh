@@ -9,16 +9,19 @@
 #   scripts/package.sh --build DIR          package an existing build folder
 #                                           (the tests package build-test/)
 #   scripts/package.sh --version V          another version (default: the program's)
-# CLACKWAVE_PACKAGE_MAINTAINER names the maintainer ("Name <address>").
+#   scripts/package.sh --out DIR            the package into DIR instead of dist/
+# CLACKWAVE_PACKAGE_MAINTAINER names the maintainer ("Name <address>");
+# CLACKWAVE_PACKAGE_COMPRESSION another compressor for dpkg-deb (default xz;
+# the tests' packages take gzip, which is many times faster).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-repo=$PWD
 
-build="" version=""
+build="" version="" out=dist
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --version) version=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
     *) echo "package.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -129,7 +132,7 @@ Description: desktop key-sound simulator
  it. The Settings page installs a newer release's package with pkexec.
 EOF
 
-mkdir -p "$repo/dist"
-out="$repo/dist/clackwave_${version}_${arch}.deb"
-dpkg-deb --root-owner-group -Zxz --build "$root" "$out" >/dev/null
-echo "$out"
+mkdir -p "$out"
+deb="$(cd "$out" && pwd)/clackwave_${version}_${arch}.deb"
+dpkg-deb --root-owner-group -Z"${CLACKWAVE_PACKAGE_COMPRESSION:-xz}" --build "$root" "$deb" >/dev/null
+echo "$deb"
