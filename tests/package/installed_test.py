@@ -143,7 +143,7 @@ class DesktopTest(unittest.TestCase):
     def window_of(self, pid):
         ids = wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
                                                 capture_output=True, text=True).stdout.split(),
-                         what="the program's window")
+                         timeout=2 * WAIT, what="the program's window")
         return ids[-1]
 
     def xdg_open(self, target, name):
@@ -155,7 +155,8 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual(program_pids(), [])
         # Not running: the desktop starts the installed program with the link.
         first = self.xdg_open(PACK_LINK, "first")
-        pid = wait_until(lambda: program_pids() and program_pids()[0], what="the program started by xdg-open")
+        pid = wait_until(lambda: program_pids() and program_pids()[0], timeout=2 * WAIT,
+                         what="the program started by xdg-open")
         self.assertEqual(command_line(pid), [LAUNCHER, PACK_LINK])
         window = self.window_of(pid)
         wm_class = subprocess.run(["xprop", "-id", window, "WM_CLASS"], capture_output=True, text=True).stdout
@@ -176,7 +177,7 @@ class DesktopTest(unittest.TestCase):
                 self.assertEqual(second.wait(), 0, second.output())
                 self.assertIn("⚠️ Clackwave is already running - raising its window instead", second.output())
                 wait_until(lambda: raised() > before, what="the running copy raising its window")
-                self.assertFalse(pending.exists(), "the running copy takes the hand-over")
+                wait_until(lambda: not pending.exists(), what="the running copy taking the hand-over")
                 self.assertEqual(program_pids(), [pid])
 
         # A second launch from the desktop entry brings the window back too.

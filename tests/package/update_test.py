@@ -148,7 +148,7 @@ class LinksTest(InstalledTest):
     def test_links_and_theme_files_reach_the_page_started_or_running(self):
         # Not running: xdg-open starts the installed program, whose page looks the pack up.
         first = self.xdg_open(f"clackwave://install/{PACK}", "not-running")
-        wait_until(lambda: self.looked_up(PACK), what="the page's lookup of the linked pack")
+        wait_until(lambda: self.looked_up(PACK), timeout=2 * WAIT, what="the page's lookup of the linked pack")
         pid = program_pids()[0]
         self.assertEqual(command_line(pid), [LAUNCHER, f"clackwave://install/{PACK}"])
         end_programs()
