@@ -78,7 +78,7 @@ purge_and_check() {
   echo "none of the package's $(wc -l <"$work/files") paths is left"
 }
 
-cleanup() { remove_package; session_stop; rm -rf "$work"; }
+cleanup() { session_stop; remove_package || true; rm -rf "$work"; }
 source scripts/session.sh
 session_start
 trap cleanup EXIT
