@@ -19,17 +19,22 @@ set_target_properties(clackwave_window PROPERTIES
 # The module loader in platform/ needs dlopen.
 target_link_libraries(cw_platform PUBLIC ${CMAKE_DL_LIBS})
 
-# The icon, drawn at build time into an ICO and compiled into the program.
+# The icon, drawn at build time into an ICO and compiled into the program;
+# the same sizes as PNG files in generated/icons/ for the package's icon theme.
 find_package(ZLIB REQUIRED)
 add_executable(icongen tools/icongen/icongen.cpp)
 target_link_libraries(icongen PRIVATE ZLIB::ZLIB)
 set(CLACKWAVE_ICON_SOURCE ${CMAKE_BINARY_DIR}/generated/icon_data.cpp)
+set(CLACKWAVE_ICON_PNGS)
+foreach(size 16 32 48 64 128 256)
+  list(APPEND CLACKWAVE_ICON_PNGS ${CMAKE_BINARY_DIR}/generated/icons/${size}.png)
+endforeach()
 add_custom_command(
-  OUTPUT ${CLACKWAVE_ICON_SOURCE} ${CMAKE_BINARY_DIR}/generated/icon.ico
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND icongen ${CMAKE_BINARY_DIR}/generated/icon.ico ${CLACKWAVE_ICON_SOURCE}
+  OUTPUT ${CLACKWAVE_ICON_SOURCE} ${CMAKE_BINARY_DIR}/generated/icon.ico ${CLACKWAVE_ICON_PNGS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/icons
+  COMMAND icongen ${CMAKE_BINARY_DIR}/generated/icon.ico ${CLACKWAVE_ICON_SOURCE} ${CMAKE_BINARY_DIR}/generated/icons
   DEPENDS icongen
-  COMMENT "Drawing icon.ico")
+  COMMENT "Drawing icon.ico and the icon theme's PNG files")
 
 # The windowed half of the shell.
 cw_layer_sources(CW_WINDOWED_SHELL_SOURCES libs/shell/*.cpp)

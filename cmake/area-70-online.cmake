@@ -12,6 +12,7 @@ if(NOT CLACKWAVE_PACK_EDITOR_BASE STREQUAL "" AND NOT CLACKWAVE_PACK_EDITOR_BASE
 endif()
 
 add_library(cw_update_state STATIC
+  src/libs/online/installed_copy.cpp
   src/libs/online/services.cpp
   src/libs/online/update_errors.cpp
   src/libs/online/checksum.cpp
@@ -59,9 +60,15 @@ if(CLACKWAVE_TESTS)
   cw_add_tests(NAME test_pack_editor_option SOURCES
     tests/online/pack_editor_option_test.cpp
     src/libs/online/services.cpp
+    src/libs/online/installed_copy.cpp
     LIBS cw_state
   )
   target_compile_definitions(test_pack_editor_option PRIVATE CLACKWAVE_PACK_EDITOR_BASE="https://editor.example.org/")
+  # The installer command's source compiled as a release build has it.
+  cw_add_tests(NAME test_release_installer SOURCES
+    tests/online/release_installer_test.cpp
+    LIBS cw_state
+  )
 endif()
 
 cw_add_bench(NAME online_startup SOURCES bench/online_startup.cpp tests/online/local_server.cpp

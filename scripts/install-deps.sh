@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the project needs to build, run and test.
 # Only what is missing is installed; apt-get update runs once, and only then.
+#   scripts/install-deps.sh                  what building, running and testing need
+#   scripts/install-deps.sh --package-test   also what checking the Debian package needs
 set -euo pipefail
 
 PACKAGES=(
@@ -22,6 +24,15 @@ PACKAGES=(
   # services and tools the tests drive
   xvfb xauth x11-utils xdotool webkit2gtk-driver dbus dbus-x11 pulseaudio pulseaudio-utils
 )
+
+# Checking the Debian package (scripts/test-package.sh): its linter and
+# validators, and what a desktop uses to open links and files with it.
+if [ "${1:-}" = --package-test ]; then
+  PACKAGES+=(
+    lintian desktop-file-utils appstream shared-mime-info dpkg-dev
+    xdg-utils libfile-mimeinfo-perl libglib2.0-bin
+  )
+fi
 
 # The page is built with the machine's Node.js (20); Debian's is taken only
 # where there is none.

@@ -4,6 +4,7 @@
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "state/config.h"
+#include "state/paths.h"
 #include "utils/log.h"
 #include "utils/text.h"
 
@@ -205,7 +206,8 @@ utils::Result<void> set_auto_start(bool enable)
     auto exe = platform::executable_path();
     if (exe.is_error())
         return utils::Error("Failed to get executable path: " + exe.error().message());
-    return set_auto_start_in(true, *file, exe.value(), state::config::current_config().start_minimized);
+    return set_auto_start_in(true, *file, state::paths::launch_program(exe.value()),
+        state::config::current_config().start_minimized);
 }
 
 void migrate_autostart_entry_in(const fs::path& legacy, const fs::path& file, const fs::path& executable)
@@ -245,7 +247,7 @@ void migrate_autostart_entry()
     auto exe = platform::executable_path();
     if (!file || !legacy || exe.is_error())
         return;
-    migrate_autostart_entry_in(*legacy, *file, exe.value());
+    migrate_autostart_entry_in(*legacy, *file, state::paths::launch_program(exe.value()));
 }
 
 bool is_auto_start_enabled()
@@ -254,7 +256,7 @@ bool is_auto_start_enabled()
     auto exe = platform::executable_path();
     if (!file || exe.is_error())
         return false;
-    return names_executable(*file, *exe);
+    return names_executable(*file, state::paths::launch_program(*exe));
 }
 
 } // namespace libs::auto_start

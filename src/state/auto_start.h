@@ -1,7 +1,8 @@
 #pragma once
 // Whether the desktop starts this program at log-in: the XDG autostart file
 // $XDG_CONFIG_HOME/autostart/clackwave.desktop (else ~/.config/autostart/...)
-// whose Exec= line names the running executable, with " --minimized" when
+// whose Exec= line names the running executable (the installed package's
+// /usr/bin/clackwave), with " --minimized" when
 // `start_minimized` was on as it was written. The earlier edition's file
 // tapmoor.desktop is moved to ours at start-up. The file is replaced whole
 // (temp file, fsync, rename). Any thread.

@@ -222,7 +222,7 @@ std::optional<fs::path> usr_prefix_of_exe(const fs::path& exe)
 
 bool is_system_install(const fs::path& exe)
 {
-    if (macos_resources_dir(exe) || usr_prefix_of_exe(exe))
+    if (macos_resources_dir(exe) || usr_prefix_of_exe(exe) || is_package_install(exe))
         return true;
     if (!exe.has_parent_path())
         return false;
@@ -230,6 +230,16 @@ bool is_system_install(const fs::path& exe)
     if (!utils::text::is_valid_utf8(parent))
         return false;
     return parent == "/usr/local/bin" || parent == "/usr/bin";
+}
+
+bool is_package_install(const fs::path& exe)
+{
+    return exe.has_parent_path() && exe.parent_path() == fs::path(PACKAGE_PROGRAM_DIR);
+}
+
+fs::path launch_program(const fs::path& exe)
+{
+    return is_package_install(exe) ? fs::path(PACKAGE_LAUNCHER) : exe;
 }
 
 void migrate_data_dir(const fs::path& old_dir, const fs::path& new_dir)

@@ -27,9 +27,20 @@ fs::path app_root();
 fs::path user_data_root();
 fs::path data_dir();
 
-// Installed-copy tests on an executable's path.
+// The Debian package's layout: the program in /usr/lib/clackwave/ (with its
+// modules, page, assets and packs beside it), started as /usr/bin/clackwave,
+// a link to it.
+inline constexpr std::string_view PACKAGE_PROGRAM_DIR = "/usr/lib/clackwave";
+inline constexpr std::string_view PACKAGE_LAUNCHER = "/usr/bin/clackwave";
+
+// Installed-copy tests on an executable's path. The package's program,
+// directly in /usr/lib/clackwave, is a system-wide install.
 bool is_installed_with_uninstaller(const fs::path& executable);
 bool is_system_install(const fs::path& executable);
+bool is_package_install(const fs::path& executable);
+// What the desktop starts to run this copy: /usr/bin/clackwave for the
+// package, else the executable itself.
+fs::path launch_program(const fs::path& executable);
 std::optional<fs::path> macos_resources_dir(const fs::path& executable);
 std::optional<fs::path> usr_prefix_of_exe(const fs::path& executable);
 

@@ -101,6 +101,7 @@ TEST(Paths, InstalledCopyTests)
         { "/usr/bin/clackwave", true },
         { "/usr/local/bin/clackwave", true },
         { dir / "opt/usr/bin/clackwave", true },
+        { "/usr/lib/clackwave/clackwave", true },
         { "/usr/games/clackwave", false },
         { "/home/u/clackwave/clackwave", false },
         { "clackwave", false },
@@ -108,6 +109,29 @@ TEST(Paths, InstalledCopyTests)
     for (auto& c : cases) {
         SCOPED_TRACE(c.exe.string());
         EXPECT_EQ(paths::is_system_install(c.exe), c.system);
+    }
+}
+
+TEST(Paths, ThePackagesProgramIsStartedThroughItsLink)
+{
+    struct Case {
+        fs::path exe;
+        bool package;
+        fs::path launched;
+    } cases[] = {
+        { "/usr/lib/clackwave/clackwave", true, "/usr/bin/clackwave" },
+        // Only directly in the package's folder.
+        { "/usr/lib/clackwave/lib/clackwave/clackwave", false, "/usr/lib/clackwave/lib/clackwave/clackwave" },
+        { "/opt/x/usr/lib/clackwave/clackwave", false, "/opt/x/usr/lib/clackwave/clackwave" },
+        { "/usr/lib/Clackwave/clackwave", false, "/usr/lib/Clackwave/clackwave" },
+        { "/usr/bin/clackwave", false, "/usr/bin/clackwave" },
+        { "/home/u/cw/clackwave", false, "/home/u/cw/clackwave" },
+        { "clackwave", false, "clackwave" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.exe.string());
+        EXPECT_EQ(paths::is_package_install(c.exe), c.package);
+        EXPECT_EQ(paths::launch_program(c.exe), c.launched);
     }
 }
 
@@ -127,6 +151,9 @@ TEST(Paths, DataDirOfPortableAndInstalledCopies)
     EXPECT_EQ(test::read_file(dir / "user/data/config.json"), "{}");
     EXPECT_TRUE(fs::exists(dir / "user/data/themes.json"));
     EXPECT_FALSE(fs::exists(dir / "user/data/mood_sounds"));
+
+    // The package keeps its data per user.
+    EXPECT_EQ(paths::compute_data_dir("/usr/lib/clackwave/clackwave", "/usr/lib/clackwave", user_root), dir / "user/data");
 }
 
 TEST(Paths, OneTimeCopyNeverOverwrites)
@@ -193,6 +220,13 @@ TEST(Paths, PackAndAssetCandidates)
     EXPECT_EQ(system[0].path, "/usr/share/clackwave/soundpacks");
     EXPECT_EQ(paths::assets_dir_candidates("/usr/local/bin/clackwave", "/usr/local/bin")[0].path,
         "/usr/local/share/clackwave/assets");
+
+    // The package's packs and assets sit beside its program.
+    auto package = paths::soundpacks_dir_candidates("/usr/lib/clackwave/clackwave", "/usr/lib/clackwave");
+    ASSERT_EQ(package.size(), 1u);
+    EXPECT_EQ(package[0].path, "/usr/lib/clackwave/soundpacks");
+    EXPECT_EQ(paths::assets_dir_candidates("/usr/lib/clackwave/clackwave", "/usr/lib/clackwave").back().path,
+        "/usr/lib/clackwave/assets");
 
     auto portable = paths::soundpacks_dir_candidates("/home/u/cw/clackwave", "/home/u/cw");
     ASSERT_EQ(portable.size(), 1u);

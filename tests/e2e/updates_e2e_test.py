@@ -185,10 +185,11 @@ class CheckButtonTest(UpdatesTest):
         self.assertEqual(self.host.asked_for("SHA256SUMS.txt"), [])
         self.assertEqual(self.call("ui.snapshot")["result"]["update"]["download"], {"state": "idle"})
 
-        # This copy is no AppImage: it downloads nothing and sends the user to the release page.
+        # This copy is neither the package nor an AppImage: it downloads nothing and sends the
+        # user to the release page.
         self.click("Update now")
-        text = self.wait_for_section("Unsupported: only a copy running as an AppImage can update itself; "
-                                     "use the download page", "Retry", "Open download page",
+        text = self.wait_for_section("Unsupported: only the installed package or a copy running as an AppImage "
+                                     "can update itself; use the download page", "Retry", "Open download page",
                                      shot="updates-install-unsupported.png")
         page = self.driver.execute("return [...document.querySelectorAll('a')]"
                                    ".find(a => a.textContent.trim() === 'Open download page').getAttribute('href');")

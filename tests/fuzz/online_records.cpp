@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto releases = read_release_list(text); releases.is_ok())
             for (const auto& release : *releases)
                 for (const auto& asset : release.assets)
-                    (void)is_installer_asset(asset.name);
+                    for (auto kind : { CopyKind::Portable, CopyKind::Package })
+                        (void)is_installer_asset(asset.name, kind);
         break;
     case 1:
         if (auto pack = library_client::read_pack_response(text); pack.is_ok()) {

@@ -1,6 +1,7 @@
 // Download, verification and installation against a local release host:
-// only a verified installer is staged, and only a verified file replaces
-// the running AppImage.
+// only a verified installer is staged, only a verified file replaces the
+// running AppImage, and only a verified package reaches the system's
+// installer.
 #include "libs/online/update_installer.h"
 #include "utils/sha256.h"
 
@@ -23,6 +24,7 @@ using utils::auto_updater::AutoUpdateConfig;
 namespace {
 
 const std::string INSTALLER = "Clackwave-3.6.0-x64.AppImage";
+const std::string PACKAGE = "clackwave_3.6.0_amd64.deb";
 const std::string NEW_BUILD = "#!new build of the program\n" + std::string(200'000, 'n');
 
 class Installer : public ::testing::Test {
@@ -38,6 +40,10 @@ public:
             ++installer_requests;
             response.status = installer_status;
             response.set_content(served, "application/octet-stream");
+        });
+        server.routes().Get("/dl/" + PACKAGE, [this](const httplib::Request&, httplib::Response& response) {
+            ++installer_requests;
+            response.set_content(served, "application/vnd.debian.binary-package");
         });
         server.routes().Get("/dl/cut/" + INSTALLER, [this](const httplib::Request&, httplib::Response& response) {
             // Promises more than it sends, then closes.
@@ -63,7 +69,8 @@ public:
         std::filesystem::create_directories(dir / "staging");
         test::write_file(appimage, "#!old build\n");
         ::chmod(appimage.c_str(), 0755);
-        sums = "# release sums\n" + utils::sha256_hex(NEW_BUILD) + " *" + INSTALLER + "\n";
+        sums = "# release sums\n" + utils::sha256_hex(NEW_BUILD) + " *" + INSTALLER + "\n"
+            + utils::sha256_hex(NEW_BUILD) + "  " + PACKAGE + "\n";
 
         context.settings = settings.settings();
         context.services = test::local_services(server.base());
@@ -75,6 +82,16 @@ public:
         };
         context.request_restart = [this](const std::filesystem::path& program) { restarted = program; };
         context.close_window = [this] { ++closed; };
+        context.launcher = "/usr/bin/clackwave";
+        // The system's installer, recorded: what it was given, what the file
+        // held and whether the staged record was gone by then.
+        context.run_installer = [this](const std::vector<std::string>& command) -> utils::Result<int> {
+            installs.push_back(command);
+            installed_content = test::read_file(command.back());
+            record_gone_at_install = !settings.record().staged_update.has_value();
+            window_open_at_install = closed == 0;
+            return installer_answer;
+        };
     }
     void TearDown() override { online::reset_update_state_for_tests(); }
 
@@ -110,6 +127,24 @@ public:
     bool is_appimage = true;
     std::optional<std::filesystem::path> restarted;
     int closed = 0;
+    std::vector<std::vector<std::string>> installs;
+    std::string installed_content;
+    bool record_gone_at_install = false;
+    bool window_open_at_install = false;
+    utils::Result<int> installer_answer = 0;
+};
+
+// The installed package: no AppImage, the system's installer instead.
+class PackageInstaller : public Installer {
+public:
+    void SetUp() override
+    {
+        Installer::SetUp();
+        is_appimage = false;
+        context.package = true;
+    }
+    std::string package_url() { return server.base() + "/dl/" + PACKAGE; }
+    std::filesystem::path staged_package() { return dir / "staging" / PACKAGE; }
 };
 
 } // namespace
@@ -166,7 +201,8 @@ TEST_F(Installer, FailuresLeaveTheAppImageAlone)
         { "address ends in a slash", [](Installer&) {}, base + "/dl/",
             "Download failed: Cannot derive a filename from " + base + "/dl/", "Cannot derive a filename", false },
         { "not an AppImage copy", [](Installer& t) { t.is_appimage = false; }, url(),
-            "Unsupported: only a copy running as an AppImage can update itself; use the download page", "Unsupported: ", false },
+            "Unsupported: only the installed package or a copy running as an AppImage can update itself; use the download page",
+            "Unsupported: ", false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,4 +319,114 @@ TEST_F(Installer, TheFileThatIsCopiedIsTheFileThatIsChecked)
     EXPECT_EQ(test::read_file(appimage), "#!old build\n");
     EXPECT_EQ(closed, 0);
     EXPECT_FALSE(restarted.has_value());
+}
+
+TEST_F(PackageInstaller, TheVerifiedPackageGoesToTheSystemInstaller)
+{
+    test::LogWatch log;
+    online::download_and_install_update(context, offer(package_url()));
+
+    ASSERT_EQ(installs.size(), 1u);
+    EXPECT_EQ(installs[0],
+        (std::vector<std::string> { "/usr/bin/pkexec", "/usr/bin/apt-get", "install", "-y", staged_package().string() }));
+    EXPECT_TRUE(installed_content == NEW_BUILD);
+    EXPECT_TRUE(record_gone_at_install);
+    // The window stays while the installer runs; then the new copy is started.
+    EXPECT_TRUE(window_open_at_install);
+    EXPECT_EQ(restarted, std::filesystem::path("/usr/bin/clackwave"));
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(log.has("✅ Update 3.6.0 verified and ready to install"));
+    EXPECT_TRUE(log.has("🚀 Installer for 3.6.0 launched; shutting down for upgrade"));
+    EXPECT_EQ(test::read_file(appimage), "#!old build\n");
+}
+
+TEST_F(PackageInstaller, ACancelledOrFailedInstallationKeepsThisCopy)
+{
+    struct Case {
+        const char* name;
+        utils::Result<int> answer;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        { "authentication dismissed", 126, "I/O error: Installer exited with status 126" },
+        { "apt-get failed", 100, "I/O error: Installer exited with status 100" },
+        { "ended by a signal", 128 + 15, "I/O error: Installer exited with status 143" },
+        { "no installer", utils::Error("/usr/bin/pkexec: No such file or directory"),
+            "I/O error: Cannot start installer: /usr/bin/pkexec: No such file or directory" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        online::reset_update_state_for_tests();
+        installs.clear();
+        installer_answer = c.answer;
+        test::LogWatch log;
+        online::download_and_install_update(context, offer(package_url()));
+        EXPECT_EQ(installs.size(), 1u);
+        EXPECT_EQ(failure(), c.shown);
+        EXPECT_TRUE(log.has("❌ Could not install the update: " + c.shown));
+        EXPECT_FALSE(restarted.has_value());
+        EXPECT_EQ(closed, 0);
+    }
+    // The verified file stays: a retry installs it without downloading it again.
+    EXPECT_EQ(installer_requests.load(), 1);
+    installer_answer = 0;
+    online::download_and_install_update(context, offer(package_url()));
+    EXPECT_EQ(installs.size(), 2u);
+    EXPECT_EQ(installer_requests.load(), 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(restarted, std::filesystem::path("/usr/bin/clackwave"));
+}
+
+TEST_F(PackageInstaller, AFileThatFailsItsCheckNeverReachesTheInstaller)
+{
+    // Downloaded with the wrong content.
+    served = "a package someone else made";
+    online::download_and_install_update(context, offer(package_url()));
+    EXPECT_EQ(failure(), online::FAILED_VERIFICATION);
+    EXPECT_FALSE(std::filesystem::exists(staged_package()));
+
+    // Verified and staged, then changed before the install.
+    online::reset_update_state_for_tests();
+    test::write_file(staged_package(), NEW_BUILD);
+    AutoUpdateConfig record;
+    record.staged_update = online::StagedUpdate { "3.6.0", staged_package().string(), utils::sha256_hex(NEW_BUILD) };
+    settings.set(record);
+    online::set_update_state(online::Ready { "3.6.0", staged_package().string() });
+    test::write_file(staged_package(), "#!tampered\n");
+    online::download_and_install_update(context, offer(package_url()));
+    EXPECT_TRUE(failure().starts_with("Checksum mismatch: expected " + utils::sha256_hex(NEW_BUILD))) << failure();
+
+    EXPECT_TRUE(installs.empty());
+    EXPECT_FALSE(restarted.has_value());
+    EXPECT_EQ(closed, 0);
+}
+
+TEST(PackageInstall, TheInstallerRunsAsAChildAndIsWaitedFor)
+{
+    test::TempDir dir;
+    auto run = online::InstallContext::process({}).run_installer;
+    auto args = dir / "args";
+    // Each argument arrives whole, with nothing a shell would expand.
+    auto recorded = run({ "/bin/sh", "-c", "printf '%s\\n' \"$@\" > '" + args.string() + "'; exit 7", "sh", "a b", "$HOME", "*" });
+    ASSERT_TRUE(recorded.is_ok()) << recorded.error().message();
+    EXPECT_EQ(recorded.value(), 7);
+    EXPECT_EQ(test::read_file(args), "a b\n$HOME\n*\n");
+    auto killed = run({ "/bin/sh", "-c", "kill -TERM $$" });
+    ASSERT_TRUE(killed.is_ok());
+    EXPECT_EQ(killed.value(), 128 + 15);
+    EXPECT_EQ(run({ "/bin/true" }).value(), 0);
+    EXPECT_TRUE(run({ (dir / "no-such-installer").string() }).is_error());
+}
+
+TEST(PackageInstall, TheSystemInstallersCommand)
+{
+    ::unsetenv("CLACKWAVE_TEST_INSTALLER");
+    EXPECT_EQ(online::package_install_command("/run/user/1000/clackwave/clackwave-updates/clackwave_3.6.0_amd64.deb"),
+        (std::vector<std::string> { "/usr/bin/pkexec", "/usr/bin/apt-get", "install", "-y",
+            "/run/user/1000/clackwave/clackwave-updates/clackwave_3.6.0_amd64.deb" }));
+    // This build has the test hooks: the recorder comes first.
+    ::setenv("CLACKWAVE_TEST_INSTALLER", "/tmp/recorder", 1);
+    EXPECT_EQ(online::package_install_command("/tmp/p.deb"),
+        (std::vector<std::string> { "/tmp/recorder", "/usr/bin/pkexec", "/usr/bin/apt-get", "install", "-y", "/tmp/p.deb" }));
+    ::unsetenv("CLACKWAVE_TEST_INSTALLER");
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -103,20 +104,73 @@ TEST(Versions, OfferFromARelease)
 
 TEST(Versions, InstallerAssetNames)
 {
+    using online::CopyKind;
     struct Case {
         const char* name;
+        CopyKind kind;
+        const char* arch;
         bool installer;
     };
     const std::vector<Case> cases = {
-        { "Clackwave_3.6.0_X64.AppImage", true },
-        { "clackwave-x86_64.AppImage", true },
-        { "clackwave_arm64.AppImage", false },
-        { "clackwave-x64.exe", false },
-        { "clackwave-x64.AppImage.zsync", false },
+        { "Clackwave_3.6.0_X64.AppImage", CopyKind::Portable, "amd64", true },
+        { "clackwave-x86_64.AppImage", CopyKind::AppImage, "amd64", true },
+        { "clackwave_arm64.AppImage", CopyKind::AppImage, "arm64", false },
+        { "clackwave-x64.exe", CopyKind::Portable, "amd64", false },
+        { "clackwave-x64.AppImage.zsync", CopyKind::AppImage, "amd64", false },
+        { "clackwave_3.6.0_amd64.deb", CopyKind::Portable, "amd64", false },
+        // The package takes the .deb of its own architecture.
+        { "clackwave_3.6.0_amd64.deb", CopyKind::Package, "amd64", true },
+        { "Clackwave_3.6.0-1_AMD64.DEB", CopyKind::Package, "amd64", true },
+        { "clackwave_3.6.0_arm64.deb", CopyKind::Package, "arm64", true },
+        { "clackwave_3.6.0_arm64.deb", CopyKind::Package, "amd64", false },
+        { "clackwave_3.6.0_i386.deb", CopyKind::Package, "amd64", false },
+        { "clackwave-dbgsym_3.6.0_amd64.deb", CopyKind::Package, "amd64", false },
+        { "clackwave_amd64.deb", CopyKind::Package, "amd64", false },
+        { "clackwave_3.6.0_amd64.deb.asc", CopyKind::Package, "amd64", false },
+        { "Clackwave-3.6.0-x86_64.AppImage", CopyKind::Package, "amd64", false },
+        { "clackwave_3.6.0_.deb", CopyKind::Package, "", false },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(online::is_installer_asset(c.name), c.installer);
+        SCOPED_TRACE(std::string(c.name) + " " + c.arch);
+        EXPECT_EQ(online::is_installer_asset(c.name, c.kind, c.arch), c.installer);
+    }
+}
+
+TEST(Versions, ThePackageOfThisArchitecture)
+{
+    // dpkg's name for the machine this test runs on, when it has dpkg.
+    std::string arch;
+    if (FILE* dpkg = ::popen("dpkg --print-architecture 2>/dev/null", "r")) {
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, dpkg))
+            arch = line;
+        ::pclose(dpkg);
+    }
+    while (!arch.empty() && (arch.back() == '\n' || arch.back() == ' '))
+        arch.pop_back();
+    if (arch.empty())
+        GTEST_SKIP() << "no dpkg here";
+    EXPECT_EQ(online::package_architecture(), arch);
+    EXPECT_TRUE(online::is_installer_asset("clackwave_3.6.0_" + arch + ".deb", online::CopyKind::Package));
+}
+
+TEST(Versions, ThePackageIsOfferedItsDeb)
+{
+    online::GitHubRelease release { "v3.6.0", "Clackwave 3.6.0", "", "", false, {} };
+    std::string here = "clackwave_3.6.0_" + std::string(online::package_architecture()) + ".deb";
+    for (const std::string& name : std::vector<std::string> { "Clackwave-3.6.0-x86_64.AppImage",
+             "clackwave_3.6.0_arm64.deb", here, "SHA256SUMS.txt" })
+        release.assets.push_back({ name, "https://dl.example/v3.6.0/" + name, "application/octet-stream", 1 });
+    auto services = site();
+    for (auto [kind, wanted] : std::vector<std::pair<online::CopyKind, std::string>> {
+             { online::CopyKind::Portable, "Clackwave-3.6.0-x86_64.AppImage" },
+             { online::CopyKind::AppImage, "Clackwave-3.6.0-x86_64.AppImage" },
+             { online::CopyKind::Package, here } }) {
+        SCOPED_TRACE(wanted);
+        services.copy_kind = kind;
+        auto info = online::update_info_from_release("3.5.11", release, services);
+        ASSERT_TRUE(info.is_ok());
+        EXPECT_EQ(info.value().download_url, "https://dl.example/v3.6.0/" + wanted);
     }
 }
 

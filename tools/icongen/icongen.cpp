@@ -1,7 +1,8 @@
 // Draws the program's icon (a key cap with a sound wave) and writes it as an
 // ICO file with 16, 32, 48, 64 and 128 pixel 32-bit bitmaps and a 256 pixel
-// PNG, plus a C++ source that carries the same bytes.
-//   icongen <icon.ico> <icon_data.cpp>
+// PNG, plus a C++ source that carries the same bytes; with a third argument,
+// also each size as <size>.png in that folder (the desktop's icon theme).
+//   icongen <icon.ico> <icon_data.cpp> [<png folder>]
 #include <zlib.h>
 
 #include <algorithm>
@@ -168,8 +169,8 @@ Bytes png(const Bytes& rgba, int size)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: icongen <icon.ico> <icon_data.cpp>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: icongen <icon.ico> <icon_data.cpp> [<png folder>]\n");
         return 2;
     }
     constexpr std::array<int, 6> sizes { 16, 32, 48, 64, 128, 256 };
@@ -177,6 +178,16 @@ int main(int argc, char** argv)
     for (int size : sizes) {
         auto pixels = draw(size);
         images.push_back(size == 256 ? png(pixels, size) : bitmap_entry(pixels, size));
+        if (argc == 4) {
+            auto file = png(pixels, size);
+            std::string path = std::string(argv[3]) + "/" + std::to_string(size) + ".png";
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+            if (!out) {
+                std::fprintf(stderr, "icongen: cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
     }
     Bytes ico;
     put16(ico, 0);

@@ -175,13 +175,6 @@ Outcome<UpdateInfo, UpdateError> check_for_updates()
     return check_for_updates(Services::from_build());
 }
 
-bool is_installer_asset(std::string_view name)
-{
-    std::string lower = utils::text::to_lower(name);
-    bool x64 = lower.find("x64") != std::string::npos || lower.find("x86_64") != std::string::npos;
-    return lower.ends_with(".appimage") && x64;
-}
-
 Outcome<UpdateInfo, UpdateError> update_info_from_release(
     std::string_view running_version, const GitHubRelease& release, const Services& services)
 {
@@ -201,7 +194,7 @@ Outcome<UpdateInfo, UpdateError> update_info_from_release(
     info.latest_version = utils::semver::to_string(*offered);
     info.update_available = utils::semver::compare(*offered, *running) > 0;
     for (const auto& asset : release.assets) {
-        if (is_installer_asset(asset.name)) {
+        if (is_installer_asset(asset.name, services.copy_kind)) {
             info.download_url = asset.browser_download_url;
             break;
         }

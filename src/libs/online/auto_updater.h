@@ -5,6 +5,7 @@
 // the caller's thread (the interface's worker pool or the periodic task's
 // thread); nothing is shared between calls.
 
+#include "libs/online/installed_copy.h"
 #include "libs/online/outcome.h"
 #include "libs/online/services.h"
 #include "libs/online/update_errors.h"
@@ -44,9 +45,6 @@ Outcome<UpdateInfo, UpdateError> check_for_updates();
 
 Outcome<UpdateInfo, UpdateError> update_info_from_release(
     std::string_view running_version, const GitHubRelease& release, const Services& services);
-
-// The installer among a release's files: an ".AppImage" built for x64.
-bool is_installer_asset(std::string_view name);
 
 std::optional<std::string> tag_from_release_url(std::string_view url);
 std::vector<GitHubAsset> scan_release_assets_page(

@@ -56,6 +56,7 @@ Services Services::from_build()
     std::string editor = without_trailing_slash(CLACKWAVE_PACK_EDITOR_BASE);
     if (!editor.empty())
         services.pack_editor_base = editor;
+    services.copy_kind = running_copy_kind();
 #ifdef CLACKWAVE_TEST_HOOKS
     if (auto base = test_base("CLACKWAVE_TEST_RELEASES_API_BASE"))
         services.releases_api_base = *base;

@@ -5,6 +5,8 @@
 // CLACKWAVE_TEST_RELEASES_SITE_BASE and CLACKWAVE_TEST_WEB_SERVICE_BASE.
 // Plain values; any thread.
 
+#include "libs/online/installed_copy.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -45,8 +47,11 @@ struct Services {
     // Certificate authorities to trust instead of the system's (tests).
     std::string ca_file;
     Timeouts timeouts;
+    // The copy that asks: it picks the release asset the updater offers.
+    CopyKind copy_kind = CopyKind::Portable;
 
-    // The build's addresses (and, with test hooks, the environment's).
+    // The build's addresses (and, with test hooks, the environment's), for
+    // the running copy.
     static Services from_build();
 };
 

@@ -3,15 +3,20 @@
 #include "libs/online/checksum.h"
 #include "libs/online/auto_updater.h"
 #include "libs/online/http.h"
+#include "libs/online/installed_copy.h"
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "platform/process.h"
+#include "state/paths.h"
 #include "utils/log.h"
 #include "utils/sha256.h"
 #include "utils/text.h"
 
+#include <fmt/format.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,12 +50,17 @@ bool path_exists(const std::filesystem::path& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::optional<std::filesystem::path> running_appimage()
+// The installer as a child of ours, waited for; argv only, no shell.
+utils::Result<int> run_child(const std::vector<std::string>& command)
 {
-    auto value = platform::env("APPIMAGE");
-    if (!value || value->empty() || value->front() != '/')
-        return std::nullopt;
-    return std::filesystem::path(*value);
+    platform::SpawnOptions options;
+    options.program = command.front();
+    options.arguments.assign(command.begin() + 1, command.end());
+    auto child = TRY(platform::spawn(options));
+    int status = TRY(platform::wait_child(child.pid));
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
 }
 
 // Copies the staged installer over the AppImage through one descriptor:
@@ -107,7 +117,18 @@ std::string failure_message(const InstallError& error)
 InstallError unsupported_copy()
 {
     return InstallError::unsupported(
-        "only a copy running as an AppImage can update itself; use the download page");
+        "only the installed package or a copy running as an AppImage can update itself; use the download page");
+}
+
+// The system's installer on the verified package; the window stays until it ends.
+std::optional<InstallError> install_package(const InstallContext& context, const std::filesystem::path& package)
+{
+    auto status = context.run_installer(package_install_command(package));
+    if (status.is_error())
+        return InstallError::io("Cannot start installer: " + status.error().message());
+    if (*status != 0)
+        return InstallError::io(fmt::format("Installer exited with status {}", *status));
+    return std::nullopt;
 }
 
 } // namespace
@@ -122,6 +143,9 @@ InstallContext InstallContext::process(std::function<void()> close_window)
         return platform::private_subdir(temp, STAGING_FOLDER);
     };
     context.appimage = running_appimage;
+    context.package = running_copy_kind() == CopyKind::Package;
+    context.run_installer = run_child;
+    context.launcher = std::filesystem::path(state::paths::PACKAGE_LAUNCHER);
     context.request_restart = [](const std::filesystem::path& program) {
         auto& cell = restart_cell();
         std::lock_guard lock(cell.lock);
@@ -256,14 +280,20 @@ std::optional<InstallError> install_staged_update(const InstallContext& context)
     if (utils::text::lossy_utf8(path.string()) != ready->installer_path)
         return InstallError::io("Staged installer path changed unexpectedly");
     auto appimage = context.appimage();
-    if (!appimage)
+    if (!appimage && !context.package)
         return unsupported_copy();
     context.settings.update(state::config::changes::forget_staged_update());
     if (!path_exists(path))
         return InstallError::io("Installer missing: " + path.string());
-    if (auto failed = replace_appimage(path, staged->sha256, *appimage))
-        return failed;
-    context.request_restart(*appimage);
+    if (appimage) {
+        if (auto failed = replace_appimage(path, staged->sha256, *appimage))
+            return failed;
+        context.request_restart(*appimage);
+    } else {
+        if (auto failed = install_package(context, path))
+            return failed;
+        context.request_restart(context.launcher);
+    }
     utils::log::info("🚀 Installer for {} launched; shutting down for upgrade", ready->version);
     return std::nullopt;
 }
@@ -291,7 +321,7 @@ void prepare_installer(const InstallContext& context, const UpdateInfo& offer)
         }
         delete_staged_installer(*staged);
     }
-    if (!context.appimage()) {
+    if (!context.appimage() && !context.package) {
         // Nothing is downloaded that this copy could not install.
         InstallError error = unsupported_copy();
         utils::log::warn("⚠️  Update download failed ({}); falling back to manual download", error.display());
@@ -323,9 +353,16 @@ void download_and_install_update(const InstallContext& context, const UpdateInfo
         return;
     if (offer.update_available)
         prepare_installer(context, offer);
-    if (!std::holds_alternative<Ready>(get_update_state()))
+    auto ready = get_update_state();
+    if (!std::holds_alternative<Ready>(ready))
         return;
     if (auto failed = install_staged_update(context)) {
+        if (context.package && !context.appimage()) {
+            // A cancelled or failed installation: this copy goes on, saying why.
+            utils::log::warn("❌ Could not install the update: {}", failed->display());
+            set_update_state(Failed { std::get<Ready>(ready).version, failed->display() });
+            return;
+        }
         utils::log::warn("❌ Could not start the update installer: {}", failed->display());
         return;
     }
