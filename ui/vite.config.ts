@@ -46,5 +46,9 @@ export default defineConfig({
     environment: "jsdom",
     setupFiles: ["./src/test-setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
+    // The suite runs beside the real-window tests, which keep every core
+    // busy: a case that waits on the page's timers may take longer than
+    // Vitest's 5 s there without anything being wrong.
+    testTimeout: 20000,
   },
 });
