@@ -9,6 +9,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git python3
   clang-16 libclang-rt-16-dev llvm-16   # the sanitizer and fuzzer runtimes, the symbolizer
+  clang-format-16   # scripts/check-format.sh
   googletest libgtest-dev libgmock-dev
   # libraries
   nlohmann-json3-dev libfmt-dev libspdlog-dev libicu-dev
