@@ -575,22 +575,28 @@ TEST_F(BuiltinPacks, SlicesAreAudibleUnclippedAndPrompt)
                 EXPECT_LT(std::fabs(slice.front()), 0.01f);
                 EXPECT_LT(std::fabs(slice.back()), 0.01f);
                 // The slice opens on its main transient, nothing quiet
-                // leads it: above -30 dBFS within 0.3 ms, and the first 3 ms
-                // reach the slice's peak (a low mode swinging back a little
-                // higher later on is allowed for, more so under a long cap, whose
-                // bending is slower). A clicky switch opens on its click,
-                // and the blow after it may be louder.
+                // leads it: a press is above -30 dBFS within 0.3 ms, and its
+                // first 3 ms reach the slice's peak (a low mode swinging back
+                // a little higher later on is allowed for, more so under a long
+                // cap, whose bending is slower). A clicky switch opens on its
+                // click, and the blow after it may be louder. A release is
+                // smeared, the stem dragging along the housing before it tops
+                // out: within 1 ms it passes a tenth of its peak, within 6 ms
+                // it reaches the peak.
                 const double per_ms = p.wav.sample_rate / 1000.0;
+                const double audible_ms = which ? 1.0 : 0.3;
+                const double head_ms = which ? 6.0 : 3.0;
+                const float audible = which ? 0.1f * top : ONSET_LEVEL;
                 const auto loud = std::find_if(slice.begin(), slice.end(),
-                    [](float v) { return std::fabs(v) > ONSET_LEVEL; });
-                EXPECT_LE(std::distance(slice.begin(), loud), static_cast<std::ptrdiff_t>(0.3 * per_ms))
-                    << "first sample above -30 dBFS at "
+                    [&](float v) { return std::fabs(v) > audible; });
+                EXPECT_LE(std::distance(slice.begin(), loud), static_cast<std::ptrdiff_t>(audible_ms * per_ms))
+                    << "first sample above " << 20.0 * std::log10(audible) << " dBFS at "
                     << static_cast<double>(std::distance(slice.begin(), loud)) / per_ms << " ms";
-                const auto head = slice.first(std::min(slice.size(), static_cast<std::size_t>(3.0 * per_ms)));
+                const auto head = slice.first(std::min(slice.size(), static_cast<std::size_t>(head_ms * per_ms)));
                 const bool clicky = key.find("-blue-") != std::string::npos;
                 const bool long_cap = tools::packgen::key_place(name).stabilised();
                 EXPECT_GE(tools::packgen::peak(head), (clicky ? 0.1f : long_cap ? 0.5f : 0.7f) * top)
-                    << "the first 3 ms peak at "
+                    << "the first " << head_ms << " ms peak at "
                     << tools::packgen::peak(head) / top << " of the slice's peak";
             }
         }

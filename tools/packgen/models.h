@@ -57,7 +57,7 @@ struct KeyboardRecipe {
     double room;          // room answer, dB below the blow's loudest 2 ms
     double recommended_volume;
     IconStyle icon;
-    double spread = 0.09; // how much brighter or duller one key is than the next
+    double spread = 0.18; // how much brighter or duller one key is than the next
 };
 
 enum class MouseVoice { Chat, Ping, Wooden, Vibrate };
