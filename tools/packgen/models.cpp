@@ -20,7 +20,7 @@ constexpr double ONSET = 2.0 / SAMPLE_RATE;
 // mostly between these frequencies.
 constexpr double ROOM_DB_PER_MS = 0.13;
 constexpr double ROOM_LO = 180;
-constexpr double ROOM_HI = 4500;
+constexpr double ROOM_HI = 5500;
 
 // Slices hold the room's answer until it is some 50 dB down.
 constexpr double PRESS_SECONDS = 0.17;
@@ -137,7 +137,7 @@ void strike(Buffer& out, Rng& rng, const Blow& blow, std::span<const Hit> hits, 
     add_modes(out, board_force, board_modes);
     for (const Hit& h : hits) {
         // A knock is the hard cap on the hard stem: it rubs more than it rings.
-        const double tick_level = rng.jitter(0.5) * (h.cap_only ? 1.3 : 1.0);
+        const double tick_level = rng.jitter(0.5) * (h.cap_only ? 0.8 : 1.0);
         const double tick_decay = rng.jitter(0.5);
         const double lo = blow.tick_cutoff * std::sqrt(v.tilt);
         add_tick(out, rng, h.at, blow.tick_decay * tick_decay, lo, std::max(reach_of(contact * h.softness), lo * 1.5),
@@ -158,10 +158,10 @@ void strike(Buffer& out, Rng& rng, const Blow& blow, double at, double strength,
 // random gaps and strengths. The stem's momentum (`strength`) is shared out
 // among them. The loudest is mostly the last to come within `latest`
 // seconds, now and then the first; a knock ahead of it is short and bright
-// (with `knocks`; else a drag, as soft as a bounce), a bounce after it
-// softer. `softness` stretches every contact.
+// (`knocks` times as hard as usual; without knocks a drag, as soft as a
+// bounce), a bounce after it softer. `softness` stretches every contact.
 std::vector<Hit> cluster(Rng& rng, double at, double strength, double softness, double latest, double longest,
-    bool knocks)
+    double knocks)
 {
     const int count = 2 + static_cast<int>(rng.uniform() * 3.0);
     const double span = 0.001 * std::pow(longest / 0.001, rng.uniform());
@@ -178,12 +178,12 @@ std::vector<Hit> cluster(Rng& rng, double at, double strength, double softness, 
     for (std::size_t k = 0; k < times.size(); ++k) {
         Hit h { at + times[k], strength, softness };
         if (k < loudest) {
-            h.strength *= knocks ? rng.range(0.3, 0.5) : rng.range(0.45, 0.75);
-            h.softness *= knocks ? rng.range(0.3, 0.6) : rng.range(0.8, 1.3);
-            h.cap_only = knocks;
+            h.strength *= knocks > 0 ? knocks * rng.range(0.2, 0.4) : rng.range(0.45, 0.75);
+            h.softness *= knocks > 0 ? rng.range(0.3, 0.6) : rng.range(0.8, 1.3);
+            h.cap_only = knocks > 0;
         } else if (k > loudest) {
             // The later the bounce, the less is left of the blow.
-            h.strength *= rng.range(0.1, 0.35) * std::exp(-(times[k] - times[loudest]) / 0.0025);
+            h.strength *= rng.range(0.08, 0.3) * std::exp(-(times[k] - times[loudest]) / 0.0025);
             h.softness *= rng.range(1.0, 1.6);
         }
         hits.push_back(h);
@@ -252,7 +252,7 @@ Buffer press(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
         // key.
         strike(out, rng, r.bump_blow, ONSET, r.bump * velocity * rng.jitter(0.7), v);
     }
-    const std::vector<Hit> hits = cluster(rng, bottom, velocity, 1.0, 0.002, 0.005, true);
+    const std::vector<Hit> hits = cluster(rng, bottom, velocity, 1.0, 0.0018, 0.005, r.knock);
     strike(out, rng, r.bottom, hits, v);
     if (v.stabilised)
         stabiliser(r, out, rng, bottom, velocity, v);
@@ -271,7 +271,7 @@ Buffer release(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
     // The stem, its legs dragging along the housing, meets the top of it
     // from below with the spring still pushing: longer, softer contacts than
     // the bottom-out's, so the release is darker than the press.
-    const std::vector<Hit> hits = cluster(rng, ONSET, strength, 1.6, 0.0035, 0.006, false);
+    const std::vector<Hit> hits = cluster(rng, ONSET, strength, 1.6, 0.0035, 0.006, 0.0);
     strike(out, rng, r.top, hits, v);
     if (r.click > 0) {
         // The jacket resets as the stem settles back: a smaller click.
@@ -431,11 +431,11 @@ const std::vector<KeyboardRecipe>& keyboards()
     // Cap materials: ABS is thin and hard (bright, short contact), PBT thick
     // and dense (lower, damped, a softer contact).
     const Blow abs_cap { 0.00009, 1.9, 0.0006, 2500,
-        { { 900, 2500, 0.004, 0.75, 30, true }, { 2500, 7000, 0.002, 1.0, 40, true },
-            { 7000, 13000, 0.001, 1.2, 25, true } } };
+        { { 900, 2500, 0.005, 0.75, 30, true }, { 2500, 7000, 0.003, 1.0, 40, true },
+            { 7000, 13000, 0.002, 1.2, 25, true } } };
     const Blow pbt_cap { 0.00014, 1.9, 0.0007, 2000,
-        { { 700, 2000, 0.004, 0.75, 30, true }, { 2000, 5500, 0.0018, 1.0, 35, true },
-            { 5500, 11000, 0.0008, 0.6, 20, true } } };
+        { { 700, 2000, 0.0045, 0.75, 30, true }, { 2000, 5500, 0.0025, 1.0, 35, true },
+            { 5500, 11000, 0.0015, 0.6, 20, true } } };
     // The switch housing, the steel plate, the case and the spring.
     const std::initializer_list<Band> mx_board = { { 1800, 5000, 0.003, 0.45, 25 }, { 450, 1600, 0.009, 0.22, 50 },
         { 150, 450, 0.01, 0.08, 70 }, { 3500, 7500, 0.008, 0.05, 10 } };
@@ -558,15 +558,17 @@ const std::vector<KeyboardRecipe>& keyboards()
         {
             // The rubber dome soaks up the blow: a soft contact, short rings,
             // the deep body of the housing and case.
-            const Blow dome { 0.0003, 5.0, 0.0008, 2500,
-                { { 600, 1800, 0.004, 0.8, 30, true }, { 1800, 5000, 0.0015, 0.9, 30, true },
-                    { 5000, 10000, 0.0007, 0.45, 15, true }, { 300, 800, 0.006, 0.35, 40 }, { 120, 300, 0.008, 0.08, 24 } } };
+            const Blow dome { 0.0003, 6.5, 0.0008, 2500,
+                { { 600, 1800, 0.006, 0.6, 30, true }, { 1800, 5000, 0.0015, 0.9, 30, true },
+                    { 5000, 10000, 0.0007, 0.6, 15, true }, { 300, 800, 0.01, 0.27, 40 }, { 120, 300, 0.012, 0.06, 24 } } };
             KeyboardRecipe r { "topre-purple-hybrid-pbt", "Topre Purple Hybrid (PBT)",
                 "Rubber domes over conical springs with PBT caps: a soft, deep thock and a hollow return.",
                 { "built-in", "rubber-dome", "pbt", "thock" }, 0x070001, dome,
                 scaled(dome, 0.9, 1.0, 1.0), 0.015, 700, 2500, 0, {}, 0, {}, 0, 0.7, 0.08, {}, 31, 1.0,
                 { IconShape::DomeKeycap, 0xA69CC4u, 0xD9D4E8u, 0x6B4FA3u } };
-            // The dome muffles what rings above the cap's first knock.
+            // The cap sits loose on the slider and knocks on it hard; the
+            // dome muffles what rings above that first knock.
+            r.knock = 1.6;
             r.voicing = { 0, 0, -4 };
             list.push_back(std::move(r));
         }

@@ -58,6 +58,7 @@ struct KeyboardRecipe {
     double recommended_volume;
     IconStyle icon;
     double spread = 0.18; // how much brighter or duller one key is than the next
+    double knock = 1.0;   // how hard the cap knocks on its stem ahead of the bottom-out
 };
 
 enum class MouseVoice { Chat, Ping, Wooden, Vibrate };

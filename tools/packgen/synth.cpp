@@ -208,7 +208,7 @@ void add_room(Buffer& out, Rng& rng, double at, double level, double db_per_ms, 
         { Filter::pass(middle, true), Filter::pass(middle, true), Filter::pass(hi, false), Filter::pass(hi, false),
             0.7, 1.3, {} },
         { Filter::pass(hi, true), Filter {}, Filter::pass(hi * 2.2, false), Filter::pass(hi * 2.2, false), 0.35,
-            4.0, {} },
+            3.0, {} },
     };
     for (Part& p : parts) {
         p.noise.resize(n);
