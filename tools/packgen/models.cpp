@@ -156,24 +156,23 @@ void strike(Buffer& out, Rng& rng, const Blow& blow, double at, double strength,
 // knocks on it, the stem strikes the housing, bounces and lands again: two
 // to four contacts within one to five milliseconds (`longest` at most), at
 // random gaps and strengths. The stem's momentum (`strength`) is shared out
-// among them. The loudest is mostly the last to come within `latest`
-// seconds, now and then the first; a knock ahead of it is short and bright
+// among them. The loudest mostly comes 0.35 ms to `latest` seconds after
+// the first, now and then it is the first; a knock ahead of it is short and bright
 // (`knocks` times as hard as usual; without knocks a drag, as soft as a
 // bounce), a bounce after it softer. `softness` stretches every contact.
 std::vector<Hit> cluster(Rng& rng, double at, double strength, double softness, double latest, double longest,
     double knocks)
 {
-    const int count = 2 + static_cast<int>(rng.uniform() * 3.0);
+    const std::size_t count = 2 + static_cast<std::size_t>(rng.uniform() * 3.0);
     const double span = 0.001 * std::pow(longest / 0.001, rng.uniform());
+    const double main = rng.uniform() < 0.85 ? rng.range(0.00035, std::min(latest, span)) : 0.0;
     std::vector<double> times = { 0.0, span };
-    for (int k = 2; k < count; ++k)
+    if (main > 0)
+        times.push_back(main);
+    while (times.size() < count)
         times.push_back(rng.range(0.0, span));
     std::sort(times.begin(), times.end());
-    std::size_t loudest = 0;
-    if (rng.uniform() < 0.85) {
-        for (std::size_t k = 1; k < times.size() && times[k] <= latest; ++k)
-            loudest = k;
-    }
+    const auto loudest = static_cast<std::size_t>(std::find(times.begin(), times.end(), main) - times.begin());
     std::vector<Hit> hits;
     for (std::size_t k = 0; k < times.size(); ++k) {
         Hit h { at + times[k], strength, softness };
@@ -271,7 +270,7 @@ Buffer release(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
     // The stem, its legs dragging along the housing, meets the top of it
     // from below with the spring still pushing: longer, softer contacts than
     // the bottom-out's, so the release is darker than the press.
-    const std::vector<Hit> hits = cluster(rng, ONSET, strength, 1.6, 0.0035, 0.006, 0.0);
+    const std::vector<Hit> hits = cluster(rng, ONSET, strength, 1.6, 0.0045, 0.006, 0.0);
     strike(out, rng, r.top, hits, v);
     if (r.click > 0) {
         // The jacket resets as the stem settles back: a smaller click.
@@ -560,7 +559,7 @@ const std::vector<KeyboardRecipe>& keyboards()
             // the deep body of the housing and case.
             const Blow dome { 0.0003, 6.5, 0.0008, 2500,
                 { { 600, 1800, 0.006, 0.6, 30, true }, { 1800, 5000, 0.0015, 0.9, 30, true },
-                    { 5000, 10000, 0.0007, 0.6, 15, true }, { 300, 800, 0.01, 0.27, 40 }, { 120, 300, 0.012, 0.06, 24 } } };
+                    { 5000, 10000, 0.0007, 0.6, 15, true }, { 300, 800, 0.01, 0.22, 40 }, { 120, 300, 0.012, 0.06, 24 } } };
             KeyboardRecipe r { "topre-purple-hybrid-pbt", "Topre Purple Hybrid (PBT)",
                 "Rubber domes over conical springs with PBT caps: a soft, deep thock and a hollow return.",
                 { "built-in", "rubber-dome", "pbt", "thock" }, 0x070001, dome,
