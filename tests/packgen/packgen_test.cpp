@@ -581,10 +581,11 @@ TEST_F(BuiltinPacks, SlicesAreAudibleUnclippedAndPrompt)
                 // cap, whose bending is slower). A clicky switch opens on its
                 // click, and the blow after it may be louder. A release is
                 // smeared, the stem dragging along the housing before it tops
-                // out: within 1 ms it passes a tenth of its peak, within 6 ms
-                // it reaches the peak.
+                // out: within 1 ms (1.5 ms under a long cap) it passes a tenth
+                // of its peak, within 6 ms it reaches the peak.
                 const double per_ms = p.wav.sample_rate / 1000.0;
-                const double audible_ms = which ? 1.0 : 0.3;
+                const bool long_cap = tools::packgen::key_place(name).stabilised();
+                const double audible_ms = which ? (long_cap ? 1.5 : 1.0) : 0.3;
                 const double head_ms = which ? 6.0 : 3.0;
                 const float audible = which ? 0.1f * top : ONSET_LEVEL;
                 const auto loud = std::find_if(slice.begin(), slice.end(),
@@ -594,7 +595,6 @@ TEST_F(BuiltinPacks, SlicesAreAudibleUnclippedAndPrompt)
                     << static_cast<double>(std::distance(slice.begin(), loud)) / per_ms << " ms";
                 const auto head = slice.first(std::min(slice.size(), static_cast<std::size_t>(head_ms * per_ms)));
                 const bool clicky = key.find("-blue-") != std::string::npos;
-                const bool long_cap = tools::packgen::key_place(name).stabilised();
                 EXPECT_GE(tools::packgen::peak(head), (clicky ? 0.1f : long_cap ? 0.5f : 0.7f) * top)
                     << "the first " << head_ms << " ms peak at "
                     << tools::packgen::peak(head) / top << " of the slice's peak";

@@ -178,7 +178,7 @@ std::vector<Hit> cluster(Rng& rng, double at, double strength, double softness, 
         Hit h { at + times[k], strength, softness };
         if (k < loudest) {
             h.strength *= knocks > 0 ? knocks * rng.range(0.2, 0.4) : rng.range(0.45, 0.75);
-            h.softness *= knocks > 0 ? rng.range(0.3, 0.6) : rng.range(0.8, 1.3);
+            h.softness *= knocks > 0 ? rng.range(0.3, 0.6) : rng.range(0.7, 1.1);
             h.cap_only = knocks > 0;
         } else if (k > loudest) {
             // The later the bounce, the less is left of the blow.
@@ -477,7 +477,7 @@ const std::vector<KeyboardRecipe>& keyboards()
             r.bottom.tick *= 4.2;
             // How far the leg rides up the leaf before the stem drops differs
             // more from key to key than any other part of a press.
-            r.spread = 0.22;
+            r.spread = 0.26;
             // The housing's ring carries into the room: a little less of it.
             r.room = 33;
             break;

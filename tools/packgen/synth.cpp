@@ -150,7 +150,10 @@ void band_modes(std::vector<Mode>& modes, const Band& band, Rng& rng, double pit
         // nowhere near a node of most of its modes.
         const double amplitude = rng.range(0.6, 1.4);
         const double sign = rng.uniform() < 0.5 ? -1.0 : 1.0;
-        const double slope = std::pow(tilt, std::max(0.0, std::log2(freq / 2000.0)));
+        // A pivot at 2 kHz: what the tilt takes from above it, it gives in
+        // part below (half as much per octave).
+        const double octaves = std::log2(freq / 2000.0);
+        const double slope = std::pow(tilt, octaves > 0 ? octaves : 0.5 * octaves);
         const double above = std::pow(freq / reach, 4.0);
         modes.push_back({ freq, decay, sign * share * amplitude * slope / std::sqrt(1.0 + above * above) });
     }

@@ -62,7 +62,8 @@ struct Band {
 };
 
 // The modes of a band, their frequencies scaled by `pitch`; `tilt` raises
-// (> 1) or lowers (< 1) the band per octave above 2 kHz, and modes above
+// (> 1) or lowers (< 1) the band per octave above 2 kHz, and works the other
+// way, half as strongly, below it; modes above
 // `reach` Hz fall off steeply (24 dB per octave): a blow of finite contact
 // time hardly moves what rings faster than it.
 void band_modes(std::vector<Mode>& modes, const Band& band, Rng& rng, double pitch, double tilt,
