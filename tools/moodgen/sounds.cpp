@@ -672,7 +672,32 @@ void synth_chatter(Stereo& out, uint64_t seed)
         out.add(i, 0.04 * low[0].process(pink[0].next(rng)), 0.04 * low[1].process(pink[1].next(rng)));
 }
 
+// Folds the part beyond `loop` frames back over the start with an equal-power
+// cross-fade (the layers are uncorrelated noise, so power, not amplitude, is
+// kept). Frame loop-1 stays as synthesised and frame 0 becomes frame `loop`
+// of the synthesis, its direct successor.
+void fold_into_loop(std::vector<float>& samples, size_t loop, size_t fade)
+{
+    for (size_t i = 0; i < fade; ++i) {
+        double const angle = 0.5 * PI * double(i) / double(fade);
+        samples[i] = float(samples[i] * std::sin(angle) + samples[loop + i] * std::cos(angle));
+    }
+    samples.resize(loop);
+}
+
 } // namespace
+
+Stereo synthesise_loop(SoundRecipe const& recipe, double rate)
+{
+    size_t const loop = size_t(LOOP_SECONDS * rate);
+    size_t const fade = size_t(FADE_SECONDS * rate);
+    Stereo sound(loop + fade, rate);
+    recipe.synthesise(sound, recipe.seed);
+    fold_into_loop(sound.left, loop, fade);
+    fold_into_loop(sound.right, loop, fade);
+    sound.frames = loop;
+    return sound;
+}
 
 std::vector<SoundRecipe> const& sound_recipes()
 {

@@ -220,7 +220,7 @@ void finish(const KeyboardRecipe& r, Buffer& out, Rng& rng)
     // What the room answers has the switch's colour too. No two housings
     // (and leaves) are quite alike: where the switch rings most differs.
     Voicing voicing = r.voicing;
-    voicing.mid_hz *= rng.jitter(0.2);
+    voicing.mid_hz *= rng.jitter(0.35);
     equalise(out, voicing);
     high_pass(out, 40);
     fade_out(out, 0.02);
