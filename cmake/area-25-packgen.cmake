@@ -43,7 +43,8 @@ add_custom_target(builtin_packs ALL DEPENDS ${CW_BUILTIN_PACK_FILES})
 
 cw_add_tests(NAME test_packgen SOURCES
   tests/packgen/packgen_test.cpp
-  LIBS cw_packgen_core)
+  tests/packgen/mood_events_test.cpp
+  LIBS cw_packgen_core cw_moodgen_core)
 if(TARGET test_packgen)
   add_dependencies(test_packgen builtin_packs packgen)
   target_compile_definitions(test_packgen PRIVATE CW_PACKGEN="$<TARGET_FILE:packgen>")

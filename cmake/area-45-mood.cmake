@@ -1,16 +1,17 @@
 # Mood sounds: the built-in sound generator, the mood catalogue, state, import
 # and player.
 
-# The ten built-in mood sounds, synthesised at build time.
-add_executable(moodgen
-  tools/moodgen/moodgen.cpp
-  tools/moodgen/sounds.cpp
-)
+# The ten built-in mood sounds, synthesised at build time (the synthesis is a
+# library of its own, which the pack generator's tests measure too).
+add_library(cw_moodgen_core STATIC tools/moodgen/sounds.cpp)
+target_include_directories(cw_moodgen_core PUBLIC ${CMAKE_SOURCE_DIR}/tools/moodgen)
+target_compile_options(cw_moodgen_core PRIVATE -O2)
+add_executable(moodgen tools/moodgen/moodgen.cpp)
 target_compile_options(moodgen PRIVATE -O2)
 if(TARGET PkgConfig::LAME)
-  target_link_libraries(moodgen PRIVATE PkgConfig::LAME Threads::Threads)
+  target_link_libraries(moodgen PRIVATE cw_moodgen_core PkgConfig::LAME Threads::Threads)
 else()
-  target_link_libraries(moodgen PRIVATE ${MP3LAME_LIBRARY} Threads::Threads)
+  target_link_libraries(moodgen PRIVATE cw_moodgen_core ${MP3LAME_LIBRARY} Threads::Threads)
 endif()
 
 set(CW_MOOD_SOUNDS rain forest ocean thunderstorm fire wind stream river cricket chatter)

@@ -466,6 +466,95 @@ double mean_press_centroid(const Pack& pack, const std::vector<std::string>& nam
     return sum / static_cast<double>(names.size());
 }
 
+// ---- how a stroke changes over time ----
+
+// The spectrum of `from_ms` to `to_ms` after the onset under one Hann
+// window, zero-padded to 4096 points.
+Spectrum spectrum_between(std::span<const float> x, double from_ms, double to_ms)
+{
+    const std::vector<double> seg = window(x, onset(x) + at_ms(from_ms), at_ms(to_ms - from_ms));
+    std::vector<std::complex<double>> bins(4096);
+    for (std::size_t i = 0; i < seg.size() && i < bins.size(); ++i)
+        bins[i] = seg[i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(seg.size() - 1)));
+    tools::packgen::fft(bins);
+    Spectrum s { std::vector<double>(2049, 0.0) };
+    for (std::size_t k = 0; k < s.power.size(); ++k)
+        s.power[k] = std::norm(bins[k]);
+    return s;
+}
+
+double band_power(const Spectrum& s, double lo, double hi)
+{
+    double sum = 0;
+    for (std::size_t k = 0; k < s.power.size(); ++k) {
+        if (s.hz(k) >= lo && s.hz(k) < hi)
+            sum += s.power[k];
+    }
+    return sum;
+}
+
+// RMS over 0.25 ms every 0.05 ms, the slice preceded by 1 ms of the silence
+// it is played after; times in ms from the slice's start.
+struct Envelope {
+    std::vector<double> ms;
+    std::vector<double> level;
+};
+
+Envelope envelope(std::span<const float> x)
+{
+    const std::size_t lead = at_ms(1.0), width = at_ms(0.25), hop = at_ms(0.05);
+    Envelope e;
+    for (std::size_t i = 0; i + width <= lead + x.size(); i += hop) {
+        double sum = 0;
+        for (std::size_t k = i; k < i + width; ++k) {
+            const double v = k < lead ? 0.0 : x[k - lead];
+            sum += v * v;
+        }
+        e.ms.push_back((static_cast<double>(i + width / 2) - static_cast<double>(lead)) * 1000.0 / RATE);
+        e.level.push_back(std::sqrt(sum / static_cast<double>(width)));
+    }
+    return e;
+}
+
+// Rise of the envelope from a tenth of its peak to 90 % of it, and the
+// centre of its energy over the 50 ms from that tenth, ms.
+struct Timing {
+    double attack_ms;
+    double centre_ms;
+};
+
+Timing timing(std::span<const float> x)
+{
+    const Envelope e = envelope(x);
+    const double top = *std::max_element(e.level.begin(), e.level.end());
+    const auto reach = [&](double share) {
+        return static_cast<std::size_t>(std::distance(e.level.begin(),
+            std::find_if(e.level.begin(), e.level.end(), [&](double v) { return v >= share * top; })));
+    };
+    const std::size_t first = reach(0.1);
+    double weighted = 0, total = 0;
+    for (std::size_t i = first; i < e.ms.size() && e.ms[i] <= e.ms[first] + 50.0; ++i) {
+        weighted += (e.ms[i] - e.ms[first]) * e.level[i] * e.level[i];
+        total += e.level[i] * e.level[i];
+    }
+    return { e.ms[reach(0.9)] - e.ms[first], weighted / total };
+}
+
+double spread(const std::vector<double>& v)
+{
+    double mean = 0, square = 0;
+    for (double x : v)
+        mean += x / static_cast<double>(v.size());
+    for (double x : v)
+        square += (x - mean) * (x - mean) / static_cast<double>(v.size());
+    return std::sqrt(square);
+}
+
+bool is_clicky(const std::string& id)
+{
+    return id.find("-blue-") != std::string::npos;
+}
+
 class BuiltinPacks : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -575,22 +664,28 @@ TEST_F(BuiltinPacks, SlicesAreAudibleUnclippedAndPrompt)
                 EXPECT_LT(std::fabs(slice.front()), 0.01f);
                 EXPECT_LT(std::fabs(slice.back()), 0.01f);
                 // The slice opens on its main transient, nothing quiet
-                // leads it: above -30 dBFS within 0.3 ms, and the first 3 ms
-                // reach the slice's peak (a low mode swinging back a little
-                // higher later on is allowed for, more so under a long cap, whose
-                // bending is slower). A clicky switch opens on its click,
-                // and the blow after it may be louder.
+                // leads it: a press is above -30 dBFS within 0.3 ms, and its
+                // first 3 ms reach the slice's peak (a low mode swinging back
+                // a little higher later on is allowed for, more so under a long
+                // cap, whose bending is slower). A clicky switch opens on its
+                // click, and the blow after it may be louder. A release is
+                // smeared, the stem dragging along the housing before it tops
+                // out: within 1 ms (1.5 ms under a long cap) it passes a tenth
+                // of its peak, within 6 ms it reaches the peak.
                 const double per_ms = p.wav.sample_rate / 1000.0;
-                const auto loud = std::find_if(slice.begin(), slice.end(),
-                    [](float v) { return std::fabs(v) > ONSET_LEVEL; });
-                EXPECT_LE(std::distance(slice.begin(), loud), static_cast<std::ptrdiff_t>(0.3 * per_ms))
-                    << "first sample above -30 dBFS at "
-                    << static_cast<double>(std::distance(slice.begin(), loud)) / per_ms << " ms";
-                const auto head = slice.first(std::min(slice.size(), static_cast<std::size_t>(3.0 * per_ms)));
-                const bool clicky = key.find("-blue-") != std::string::npos;
                 const bool long_cap = tools::packgen::key_place(name).stabilised();
+                const double audible_ms = which ? (long_cap ? 1.5 : 1.0) : 0.3;
+                const double head_ms = which ? 6.0 : 3.0;
+                const float audible = which ? 0.1f * top : ONSET_LEVEL;
+                const auto loud = std::find_if(slice.begin(), slice.end(),
+                    [&](float v) { return std::fabs(v) > audible; });
+                EXPECT_LE(std::distance(slice.begin(), loud), static_cast<std::ptrdiff_t>(audible_ms * per_ms))
+                    << "first sample above " << 20.0 * std::log10(audible) << " dBFS at "
+                    << static_cast<double>(std::distance(slice.begin(), loud)) / per_ms << " ms";
+                const auto head = slice.first(std::min(slice.size(), static_cast<std::size_t>(head_ms * per_ms)));
+                const bool clicky = key.find("-blue-") != std::string::npos;
                 EXPECT_GE(tools::packgen::peak(head), (clicky ? 0.1f : long_cap ? 0.5f : 0.7f) * top)
-                    << "the first 3 ms peak at "
+                    << "the first " << head_ms << " ms peak at "
                     << tools::packgen::peak(head) / top << " of the slice's peak";
             }
         }
@@ -744,6 +839,116 @@ TEST_F(BuiltinPacks, MouseClicksAreFourDistinctVoices)
         SCOPED_TRACE(other);
         EXPECT_GT(pack("mouse/ping").slice("MouseLeft", 0).size(),
             pack(std::string("mouse/") + other).slice("MouseLeft", 0).size());
+    }
+}
+
+TEST_F(BuiltinPacks, TheTopOfTheSpectrumFallsAwayAbove12kHz)
+{
+    // A real stroke has little above 12 kHz, and less the higher: white
+    // noise up to the top of the band sounds like a hiss, not plastic.
+    for (const std::string& id : KEYBOARD_IDS) {
+        SCOPED_TRACE(id);
+        const Pack& p = pack("keyboard/" + id);
+        std::vector<double> bands(5, 0.0);
+        for (const std::string& name : letters()) {
+            const Spectrum s = spectrum(body(p.slice(name, 0)));
+            for (std::size_t b = 0; b < bands.size(); ++b)
+                bands[b] += band_power(s, 12000.0 + 2000.0 * static_cast<double>(b), 14000.0 + 2000.0 * static_cast<double>(b));
+        }
+        for (std::size_t b = 1; b < bands.size(); ++b) {
+            SCOPED_TRACE(12 + 2 * b);
+            EXPECT_LT(db(bands[b] / bands[b - 1]), 0.5);
+        }
+        EXPECT_LE(db(bands[4] / bands[0]), -15.0) << "20-22 kHz against 12-14 kHz";
+    }
+}
+
+TEST_F(BuiltinPacks, TailsGrowDarkerAsTheyDecay)
+{
+    // High frequencies die within some ten milliseconds, the body rings on:
+    // 20-40 ms after the onset a stroke is darker than in its first 5 ms.
+    for (const std::string& id : KEYBOARD_IDS) {
+        SCOPED_TRACE(id);
+        const Pack& p = pack("keyboard/" + id);
+        std::vector<double> octaves;
+        for (const std::string& name : letters()) {
+            const auto press = p.slice(name, 0);
+            octaves.push_back(std::log2(centroid_hz(spectrum_between(press, 20.0, 40.0))
+                / centroid_hz(spectrum_between(press, 0.0, 5.0))));
+        }
+        EXPECT_LE(median(octaves), -0.25) << "octaves from the first 5 ms to 20-40 ms";
+    }
+}
+
+TEST_F(BuiltinPacks, StrokesOpenBrightAndLight)
+{
+    // The first contact is bright plastic on plastic, and the case's boom
+    // stays well under the rest.
+    for (const std::string& id : KEYBOARD_IDS) {
+        SCOPED_TRACE(id);
+        const Pack& p = pack("keyboard/" + id);
+        std::vector<double> onset_hz, low_db;
+        for (const std::string& name : letters()) {
+            const auto press = p.slice(name, 0);
+            onset_hz.push_back(centroid_hz(spectrum_between(press, 0.0, 5.0)));
+            const Spectrum s = spectrum(body(press));
+            low_db.push_back(db(band_power(s, 100.0, 400.0) / band_power(s, 20.0, 24000.0)));
+        }
+        EXPECT_GE(median(onset_hz), 1500.0) << "centroid of the first 5 ms";
+        EXPECT_LE(median(low_db), -8.0) << "share of 100-400 Hz";
+    }
+}
+
+TEST_F(BuiltinPacks, PressesAndReleasesAreClustersOfContacts)
+{
+    // A stroke is a few contacts over some milliseconds, not one instant
+    // impulse; a release is smeared over longer and is darker than its press.
+    for (const std::string& id : KEYBOARD_IDS) {
+        SCOPED_TRACE(id);
+        const Pack& p = pack("keyboard/" + id);
+        std::vector<double> press_attack, release_attack, press_centre, release_centre, darker;
+        for (const std::string& name : letters()) {
+            const Timing press = timing(p.slice(name, 0));
+            const Timing release = timing(p.slice(name, 1));
+            press_attack.push_back(press.attack_ms);
+            release_attack.push_back(release.attack_ms);
+            press_centre.push_back(press.centre_ms);
+            release_centre.push_back(release.centre_ms);
+            darker.push_back(std::log2(press_centroid(p, name) / centroid_hz(spectrum(body(p.slice(name, 1))))));
+        }
+        EXPECT_GE(median(release_attack), 0.8);
+        EXPECT_GT(median(darker), 0.0) << "octaves the release is darker than the press";
+        // A clicky press opens on its click, milliseconds ahead of the rest.
+        if (is_clicky(id))
+            continue;
+        EXPECT_GE(median(press_attack), 0.5);
+        EXPECT_LE(median(press_attack), 3.0);
+        EXPECT_GT(median(release_centre), median(press_centre));
+    }
+}
+
+TEST_F(BuiltinPacks, KeysDifferInLevelTimingAndBrightness)
+{
+    // No two strokes of a real board are alike: how hard, how squarely and
+    // how fast each key is struck differs from key to key.
+    for (const std::string& id : KEYBOARD_IDS) {
+        SCOPED_TRACE(id);
+        const Pack& p = pack("keyboard/" + id);
+        std::vector<double> release_db, release_centre, press_attack, press_octave;
+        for (const std::string& name : letters()) {
+            const std::vector<double> release = body(p.slice(name, 1));
+            double energy = 0;
+            for (double v : release)
+                energy += v * v;
+            release_db.push_back(db(energy));
+            release_centre.push_back(timing(p.slice(name, 1)).centre_ms);
+            press_attack.push_back(timing(p.slice(name, 0)).attack_ms);
+            press_octave.push_back(std::log2(press_centroid(p, name)));
+        }
+        EXPECT_GE(spread(release_db), 2.0) << "dB";
+        EXPECT_GE(spread(release_centre), 0.5) << "ms";
+        EXPECT_GE(spread(press_attack), 0.4) << "ms";
+        EXPECT_GE(spread(press_octave), 0.2) << "octaves";
     }
 }
 

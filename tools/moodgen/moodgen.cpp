@@ -3,11 +3,9 @@
 //   moodgen <output folder>
 //
 // Every sound is synthesised from a fixed seed, so each build writes the same
-// files. A sound is made LOOP_SECONDS + FADE_SECONDS long and its extra tail is
-// cross-faded into its head: the loop's last sample then runs straight on into
-// its first, so playback that wraps around has no seam. The MP3 files carry a
-// LAME info tag with the encoder delay and padding, from which the decoder
-// restores exactly the loop's samples.
+// files, each a seamless loop (sounds.h). The MP3 files carry a LAME info tag
+// with the encoder delay and padding, from which the decoder restores exactly
+// the loop's samples.
 
 #include "loudness.h"
 #include "sounds.h"
@@ -27,24 +25,9 @@ namespace moodgen {
 namespace {
 
 constexpr double SAMPLE_RATE = 48000.0;
-constexpr double LOOP_SECONDS = 32.0;
-constexpr double FADE_SECONDS = 3.0;
 constexpr int BITRATE_KBPS = 128;
 constexpr double PEAK_LIMIT = 0.89; // -1 dBFS
 constexpr double TARGET_LUFS = -21.0;
-
-// Folds the part beyond `loop` frames back over the start with an equal-power
-// cross-fade (the layers are uncorrelated noise, so power, not amplitude, is
-// kept). Frame loop-1 stays as synthesised and frame 0 becomes frame `loop`
-// of the synthesis, its direct successor.
-void fold_into_loop(std::vector<float>& samples, size_t loop, size_t fade)
-{
-    for (size_t i = 0; i < fade; ++i) {
-        double const angle = 0.5 * 3.14159265358979323846 * double(i) / double(fade);
-        samples[i] = float(samples[i] * std::sin(angle) + samples[loop + i] * std::cos(angle));
-    }
-    samples.resize(loop);
-}
 
 // Above the knee, values bend smoothly towards the limit and never reach it.
 float soft_limit(float value, double knee)
@@ -145,13 +128,7 @@ bool finite(Stereo const& sound)
 
 bool make_sound(SoundRecipe const& recipe, std::filesystem::path const& folder, std::string& error)
 {
-    size_t const loop = size_t(LOOP_SECONDS * SAMPLE_RATE);
-    size_t const fade = size_t(FADE_SECONDS * SAMPLE_RATE);
-    Stereo sound(loop + fade, SAMPLE_RATE);
-    recipe.synthesise(sound, recipe.seed);
-    fold_into_loop(sound.left, loop, fade);
-    fold_into_loop(sound.right, loop, fade);
-    sound.frames = loop;
+    Stereo sound = synthesise_loop(recipe, SAMPLE_RATE);
     if (!finite(sound)) {
         error = recipe.file_name + ": the synthesis produced a non-finite sample";
         return false;

@@ -101,7 +101,9 @@ struct BirdKind {
     int shape;                  // 0 up, 1 down, 2 arch, 3 trill
 };
 
-void bird_note(Stereo& out, double start, double duration, double base, BirdKind const& kind, double amp, double pan)
+// One note: `sweep` Hz over it, along `shape` (a BirdKind shape).
+void bird_note(Stereo& out, double start, double duration, double base, double sweep_hz, int shape, BirdKind const& kind,
+    double amp, double pan)
 {
     size_t const first = size_t(start * out.rate);
     size_t const length = size_t(duration * out.rate);
@@ -110,13 +112,13 @@ void bird_note(Stereo& out, double start, double duration, double base, BirdKind
         double const u = double(i) / double(length);
         double const t = double(i) / out.rate;
         double sweep = 0.0;
-        switch (kind.shape) {
+        switch (shape) {
         case 0: sweep = u; break;
         case 1: sweep = 1.0 - u; break;
         case 2: sweep = std::sin(PI * u); break;
         default: sweep = 0.5 + 0.5 * std::sin(2 * PI * 3 * u); break;
         }
-        double const f = base + kind.sweep * sweep + kind.vibrato_depth * std::sin(2 * PI * kind.vibrato_rate * t);
+        double const f = base + sweep_hz * sweep + kind.vibrato_depth * std::sin(2 * PI * kind.vibrato_rate * t);
         phase += 2 * PI * f / out.rate;
         double const window = std::sin(PI * u);
         double const envelope = window * window;
@@ -166,15 +168,30 @@ void synth_forest(Stereo& out, uint64_t seed)
         birds.push_back({ &kind, rng.range(kind.base_low, kind.base_high), rng.range(-0.85, 0.85),
             rng.log_range(0.06, 0.3), rng.range(0.12, 0.35) });
     }
+    // No two phrases of a bird are alike: each is sung higher or lower,
+    // faster or slower, its notes climbing or falling, some of them turned
+    // the other way, and now and then it closes on a long, lower note.
     for (Bird const& bird : birds) {
-        for (double t = rng.exponential(bird.rate); t < length; t += rng.exponential(bird.rate) + 1.0) {
-            int const notes = bird.kind->notes_low + int(rng.uniform() * (bird.kind->notes_high - bird.kind->notes_low + 1));
+        BirdKind const& kind = *bird.kind;
+        for (double t = rng.exponential(bird.rate); t < length; t += rng.exponential(bird.rate) + rng.range(0.5, 2.0)) {
+            int const notes = kind.notes_low + int(rng.uniform() * (kind.notes_high - kind.notes_low + 1));
+            double const key = bird.base * rng.range(0.9, 1.1);
+            double const step = rng.range(-0.06, 0.04);
+            double const tempo = rng.range(0.75, 1.35);
+            double const sweep = kind.sweep * rng.range(0.6, 1.4);
+            bool const close = rng.chance(0.4);
             double at = t;
             for (int n = 0; n < notes; ++n) {
-                double const duration = rng.range(bird.kind->note_low, bird.kind->note_high);
-                double const base = bird.base * rng.range(0.95, 1.05) * (1.0 - 0.02 * n);
-                bird_note(out, at, duration, base, *bird.kind, bird.amp * rng.range(0.7, 1.0), bird.pan);
-                at += duration + rng.range(bird.kind->gap_low, bird.kind->gap_high);
+                bool const last = n == notes - 1;
+                double duration = rng.range(kind.note_low, kind.note_high) * tempo;
+                double base = key * rng.range(0.97, 1.03) * (1.0 + step * n);
+                if (last && close) {
+                    duration *= 1.5;
+                    base *= 0.88;
+                }
+                int const shape = rng.chance(0.25) ? (kind.shape + 1 + int(rng.uniform() * 3)) % 4 : kind.shape;
+                bird_note(out, at, duration, base, sweep, shape, kind, bird.amp * rng.range(0.7, 1.0), bird.pan);
+                at += duration + rng.range(kind.gap_low, kind.gap_high) * tempo;
             }
             t = at;
         }
@@ -188,8 +205,21 @@ void synth_ocean(Stereo& out, uint64_t seed)
     double const length = seconds_of(out);
     struct Wave { double start, rise, decay, amp, pan; };
     std::vector<Wave> waves;
-    for (double t = -8.0; t < length; t += rng.range(6.5, 11.0))
-        waves.push_back({ t, rng.range(2.2, 3.8), rng.range(2.5, 4.5), rng.range(0.6, 1.0), rng.range(-0.5, 0.5) });
+    // Waves come in sets: two to four big ones a few seconds apart, then a
+    // lull with now and then a small one, never at a steady beat.
+    for (double t = -8.0; t < length;) {
+        int const set = 2 + int(rng.uniform() * 3);
+        double const size = rng.range(0.8, 1.0);
+        for (int k = 0; k < set && t < length; ++k) {
+            waves.push_back({ t, rng.range(1.8, 4.2), rng.range(2.0, 5.0), size * rng.range(0.7, 1.0), rng.range(-0.6, 0.6) });
+            t += rng.range(4.5, 9.5);
+        }
+        double const lull = rng.range(2.0, 9.0);
+        if (rng.chance(0.6))
+            waves.push_back({ t + rng.range(0.0, lull), rng.range(1.5, 3.0), rng.range(1.5, 3.5), rng.range(0.3, 0.55),
+                rng.range(-0.6, 0.6) });
+        t += lull;
+    }
 
     std::array<PinkNoise, 2> pink;
     std::array<Biquad, 2> body_a, body_b, foam;
@@ -251,16 +281,19 @@ void synth_thunderstorm(Stereo& out, uint64_t seed)
     rain_layer(out, seed, 1.6);
     Rng rng(seed ^ 0x7468756e646572ull);
     double const length = seconds_of(out);
-    for (double t = rng.range(1.0, 4.0); t < length; t += rng.range(8.0, 14.0)) {
+    // Strikes come at no beat: now two close together, now a long wait.
+    for (double t = rng.range(1.0, 4.0); t < length; t += rng.range(3.0, 6.0) + std::min(rng.exponential(1.0 / 7.0), 16.0)) {
         double const distance = rng.uniform();
         double const loudness = 1.4 - 0.8 * distance;
+        double const seconds = rng.range(6.0, 10.0);
         size_t const first = size_t(t * out.rate);
-        size_t const span = size_t(9.0 * out.rate);
+        size_t const span = size_t(seconds * out.rate);
         struct Roll { double at, attack, decay, amp; };
         std::vector<Roll> rolls;
         int const count = 3 + int(rng.uniform() * 5);
         for (int r = 0; r < count; ++r)
-            rolls.push_back({ rng.range(0.0, 3.5) * (r ? 1.0 : 0.0), rng.range(0.08, 0.4), rng.range(0.7, 2.5), rng.range(0.4, 1.0) });
+            rolls.push_back({ rng.range(0.0, seconds * 0.4) * (r ? 1.0 : 0.0), rng.range(0.08, 0.4), rng.range(0.7, 2.5),
+                rng.range(0.4, 1.0) });
         std::array<BrownNoise, 2> brown;
         std::array<Biquad, 2> low, low2;
         for (int c = 0; c < 2; ++c) {
@@ -279,7 +312,7 @@ void synth_thunderstorm(Stereo& out, uint64_t seed)
                     continue;
                 envelope += roll.amp * (local < roll.attack ? local / roll.attack : std::exp(-(local - roll.attack) / roll.decay));
             }
-            double const fade = std::min(1.0, (9.0 - age) / 1.0);
+            double const fade = std::min(1.0, (seconds - age) / 1.0);
             double values[2];
             for (int c = 0; c < 2; ++c)
                 values[c] = 1.2 * loudness * envelope * fade * low2[c].process(low[c].process(brown[c].next(rng)));
@@ -639,7 +672,32 @@ void synth_chatter(Stereo& out, uint64_t seed)
         out.add(i, 0.04 * low[0].process(pink[0].next(rng)), 0.04 * low[1].process(pink[1].next(rng)));
 }
 
+// Folds the part beyond `loop` frames back over the start with an equal-power
+// cross-fade (the layers are uncorrelated noise, so power, not amplitude, is
+// kept). Frame loop-1 stays as synthesised and frame 0 becomes frame `loop`
+// of the synthesis, its direct successor.
+void fold_into_loop(std::vector<float>& samples, size_t loop, size_t fade)
+{
+    for (size_t i = 0; i < fade; ++i) {
+        double const angle = 0.5 * PI * double(i) / double(fade);
+        samples[i] = float(samples[i] * std::sin(angle) + samples[loop + i] * std::cos(angle));
+    }
+    samples.resize(loop);
+}
+
 } // namespace
+
+Stereo synthesise_loop(SoundRecipe const& recipe, double rate)
+{
+    size_t const loop = size_t(LOOP_SECONDS * rate);
+    size_t const fade = size_t(FADE_SECONDS * rate);
+    Stereo sound(loop + fade, rate);
+    recipe.synthesise(sound, recipe.seed);
+    fold_into_loop(sound.left, loop, fade);
+    fold_into_loop(sound.right, loop, fade);
+    sound.frames = loop;
+    return sound;
+}
 
 std::vector<SoundRecipe> const& sound_recipes()
 {

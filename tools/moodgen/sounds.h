@@ -47,4 +47,13 @@ struct SoundRecipe {
 // In catalogue order.
 std::vector<SoundRecipe> const& sound_recipes();
 
+// A sound is made LOOP_SECONDS + FADE_SECONDS long and its extra tail is
+// cross-faded into its head: the loop's last sample then runs straight on
+// into its first, so playback that wraps around has no seam.
+inline constexpr double LOOP_SECONDS = 32.0;
+inline constexpr double FADE_SECONDS = 3.0;
+
+// The recipe's sound as the seamless loop of LOOP_SECONDS at `rate`.
+Stereo synthesise_loop(SoundRecipe const& recipe, double rate);
+
 } // namespace moodgen

@@ -20,7 +20,7 @@ constexpr double ONSET = 2.0 / SAMPLE_RATE;
 // mostly between these frequencies.
 constexpr double ROOM_DB_PER_MS = 0.13;
 constexpr double ROOM_LO = 180;
-constexpr double ROOM_HI = 4500;
+constexpr double ROOM_HI = 5500;
 
 // Slices hold the room's answer until it is some 50 dB down.
 constexpr double PRESS_SECONDS = 0.17;
@@ -56,56 +56,143 @@ KeyVoice voice_of(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
     v.board = r.seed;
     v.size = place.length();
     v.stabilised = place.stabilised();
-    v.pitch = std::pow(v.size, -0.45) * row_pitch(place) * rng.jitter(0.06);
+    v.pitch = std::pow(v.size, -0.45) * row_pitch(place) * rng.jitter(0.08);
     // A glancing blow or a cap that sits a little loose is duller; the
     // long caps are duller still.
     v.tilt = std::exp(r.spread * rng.gauss()) * std::pow(v.size, -0.4);
     const double x = place.x / BOARD_WIDTH;
     const double y = (place.row + 0.5) / BOARD_DEPTH;
     v.plate = (0.8 + 0.4 * std::fabs(std::sin(std::numbers::pi * 2 * x) * std::sin(std::numbers::pi * y)))
-        * rng.jitter(0.1);
+        * rng.jitter(0.2);
     // A long cap moves more air and couples harder into the case.
     v.plate *= 1.0 + 0.4 * std::min(v.size - 1.0, 1.5);
     return v;
 }
 
-// One blow: a force pulse as long as the contact rings every band, and the
-// contact itself rubs out a short burst of noise.
-void strike(Buffer& out, Rng& rng, const Blow& blow, double at, double strength, const KeyVoice& v,
+// One contact of a blow: when, how hard, and how long it lasts against the
+// blow's usual contact time (above 1 softer and darker). A knock of the cap
+// on its own stem rings the cap alone.
+struct Hit {
+    double at;
+    double strength;
+    double softness;
+    bool cap_only = false;
+};
+
+// A blow of finite contact time drives little that rings faster than it:
+// the highest frequency its force and its rub reach, Hz, for a contact
+// time in seconds.
+double reach_of(double contact)
+{
+    return std::min(1.6 / contact, 19000.0);
+}
+
+// One blow: force pulses as long as the contacts ring every band, and each
+// contact rubs out a short burst of noise that reaches as high as it is
+// short.
+void strike(Buffer& out, Rng& rng, const Blow& blow, std::span<const Hit> hits, const KeyVoice& v,
     double pitch = 1.0)
 {
-    const double width = blow.contact * rng.jitter(0.25) * std::pow(v.size, 0.2);
-    Buffer force(out.size());
-    add_pulse(force, from(at, width), width, strength);
-    std::vector<Mode> modes;
+    const double contact = blow.contact * rng.jitter(0.25) * std::pow(v.size, 0.2);
+    // The cap feels every contact, the board only those that reach it.
+    Buffer cap_force(out.size()), board_force(out.size());
+    double shortest = 1.0;
+    for (const Hit& h : hits) {
+        const double width = contact * h.softness;
+        add_pulse(cap_force, from(h.at, width), width, h.strength);
+        if (!h.cap_only)
+            add_pulse(board_force, from(h.at, width), width, h.strength);
+        shortest = std::min(shortest, width);
+    }
+    const double reach = reach_of(shortest);
+    std::vector<Mode> cap_modes, board_modes;
     for (const Band& b : blow.bands) {
         Band band = b;
         band.gain *= rng.jitter(0.15);
-        if (b.cap || b.hi > 1600) {
-            band_modes(modes, band, rng, (b.cap ? v.pitch : 1.0) * pitch, v.tilt);
+        if (b.cap) {
+            band_modes(cap_modes, band, rng, v.pitch * pitch, v.tilt, reach);
+            continue;
+        }
+        if (b.hi > 1600) {
+            band_modes(board_modes, band, rng, pitch, v.tilt, reach);
             continue;
         }
         // The plate and case ring in the same modes under every key; where
         // the key sits decides how strongly, and with which sign, it
         // drives each of them.
         Rng board(seed_for("board", v.board ^ static_cast<std::uint64_t>(b.lo * 1000 + b.hi)));
-        const std::size_t first = modes.size();
+        const std::size_t first = board_modes.size();
         band.gain *= v.plate;
-        band_modes(modes, band, board, pitch, v.tilt);
-        for (std::size_t k = first; k < modes.size(); ++k) {
+        band_modes(board_modes, band, board, pitch, v.tilt, reach);
+        for (std::size_t k = first; k < board_modes.size(); ++k) {
             // One draw a statement: the order of draws within an expression is the
             // compiler's, and the packs must not depend on it.
             const double gain = rng.range(0.4, 1.6);
-            modes[k].gain *= gain * (rng.uniform() < 0.5 ? -1.0 : 1.0);
+            board_modes[k].gain *= gain * (rng.uniform() < 0.5 ? -1.0 : 1.0);
             // The key's own mass pulls each mode a little.
-            modes[k].freq *= rng.jitter(0.035);
+            board_modes[k].freq *= rng.jitter(0.035);
         }
     }
-    add_modes(out, force, modes);
-    const double tick_level = rng.jitter(0.3);
-    const double tick_decay = rng.jitter(0.3);
-    add_tick(out, rng, at, blow.tick_decay * tick_decay, blow.tick_cutoff * std::sqrt(v.tilt),
-        blow.tick * strength * tick_level * std::sqrt(v.tilt));
+    add_modes(out, cap_force, cap_modes);
+    add_modes(out, board_force, board_modes);
+    for (const Hit& h : hits) {
+        // A knock is the hard cap on the hard stem: it rubs more than it rings.
+        const double tick_level = rng.jitter(0.5) * (h.cap_only ? 0.8 : 1.0);
+        const double tick_decay = rng.jitter(0.5);
+        const double lo = blow.tick_cutoff * std::sqrt(v.tilt);
+        add_tick(out, rng, h.at, blow.tick_decay * tick_decay, lo, std::max(reach_of(contact * h.softness), lo * 1.5),
+            blow.tick * h.strength * tick_level * std::sqrt(v.tilt));
+    }
+}
+
+void strike(Buffer& out, Rng& rng, const Blow& blow, double at, double strength, const KeyVoice& v,
+    double pitch = 1.0)
+{
+    const Hit hit { at, strength, 1.0 };
+    strike(out, rng, blow, std::span<const Hit>(&hit, 1), v, pitch);
+}
+
+// A stroke is never one instant blow: the cap, a little loose on its stem,
+// knocks on it, the stem strikes the housing, bounces and lands again: two
+// to four contacts within one to five milliseconds (`longest` at most), at
+// random gaps and strengths. The stem's momentum (`strength`) is shared out
+// among them. The loudest mostly comes 0.35 ms to `latest` seconds after
+// the first, now and then it is the first; a knock ahead of it is short and bright
+// (`knocks` times as hard as usual; without knocks a drag, as soft as a
+// bounce), a bounce after it softer. `softness` stretches every contact.
+std::vector<Hit> cluster(Rng& rng, double at, double strength, double softness, double latest, double longest,
+    double knocks)
+{
+    const std::size_t count = 2 + static_cast<std::size_t>(rng.uniform() * 3.0);
+    const double span = 0.001 * std::pow(longest / 0.001, rng.uniform());
+    const double main = rng.uniform() < 0.85 ? rng.range(0.00035, std::min(latest, span)) : 0.0;
+    std::vector<double> times = { 0.0, span };
+    if (main > 0)
+        times.push_back(main);
+    while (times.size() < count)
+        times.push_back(rng.range(0.0, span));
+    std::sort(times.begin(), times.end());
+    const auto loudest = static_cast<std::size_t>(std::find(times.begin(), times.end(), main) - times.begin());
+    std::vector<Hit> hits;
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        Hit h { at + times[k], strength, softness };
+        if (k < loudest) {
+            h.strength *= knocks > 0 ? knocks * rng.range(0.2, 0.4) : rng.range(0.45, 0.75);
+            h.softness *= knocks > 0 ? rng.range(0.3, 0.6) : rng.range(0.7, 1.1);
+            h.cap_only = knocks > 0;
+        } else if (k > loudest) {
+            // The later the bounce, the less is left of the blow.
+            h.strength *= rng.range(0.08, 0.3) * std::exp(-(times[k] - times[loudest]) / 0.0025);
+            h.softness *= rng.range(1.0, 1.6);
+        }
+        hits.push_back(h);
+    }
+    double total = 0;
+    for (const Hit& h : hits)
+        total += h.strength;
+    for (Hit& h : hits)
+        h.strength *= strength / total;
+    return hits;
 }
 
 // A long cap bends as a bar, and the stabiliser wire knocks in its inserts
@@ -128,12 +215,12 @@ void finish(const KeyboardRecipe& r, Buffer& out, Rng& rng)
     const double reflection_gain = rng.range(0.1, 0.2);
     const double reflection_delay = rng.range(0.0005, 0.0011);
     add_reflection(out, reflection_delay, reflection_gain);
-    const double level = loudest_rms(out) * std::pow(10.0, -(r.room + rng.range(-1.5, 1.5)) / 20.0);
-    add_room(out, rng, ONSET + 0.0005, level, ROOM_DB_PER_MS * rng.jitter(0.1), ROOM_LO, ROOM_HI);
+    const double level = loudest_rms(out) * std::pow(10.0, -(r.room + rng.range(-3.0, 3.0)) / 20.0);
+    add_room(out, rng, ONSET + 0.0005, level, ROOM_DB_PER_MS * rng.jitter(0.2), ROOM_LO, ROOM_HI);
     // What the room answers has the switch's colour too. No two housings
     // (and leaves) are quite alike: where the switch rings most differs.
     Voicing voicing = r.voicing;
-    voicing.mid_hz *= rng.jitter(0.45);
+    voicing.mid_hz *= rng.jitter(0.35);
     equalise(out, voicing);
     high_pass(out, 40);
     fade_out(out, 0.02);
@@ -148,13 +235,13 @@ void finish(const KeyboardRecipe& r, Buffer& out, Rng& rng)
 Buffer press(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
 {
     const KeyVoice v = voice_of(r, place, rng);
-    const double velocity = rng.jitter(0.15) * (v.stabilised ? 1.15 : 1.0);
+    const double velocity = rng.jitter(0.3) * (v.stabilised ? 1.15 : 1.0);
     const double seconds = PRESS_SECONDS + (v.stabilised ? 0.04 : 0.0);
     Buffer out(samples_for(seconds));
     double bottom = ONSET;
     if (r.click > 0) {
         strike(out, rng, r.click_blow, ONSET, r.click * velocity, v);
-        bottom = ONSET + r.click_gap * rng.jitter(0.2);
+        bottom = ONSET + r.click_gap * rng.jitter(0.35);
         // The stem slides on down the housing.
         add_noise(out, rng, ONSET + 0.001, bottom - ONSET, 0.002, r.friction_lo, r.friction_hi, r.friction * 0.4);
     }
@@ -164,11 +251,12 @@ Buffer press(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
         // key.
         strike(out, rng, r.bump_blow, ONSET, r.bump * velocity * rng.jitter(0.7), v);
     }
-    strike(out, rng, r.bottom, bottom, velocity, v);
+    const std::vector<Hit> hits = cluster(rng, bottom, velocity, 1.0, 0.0018, 0.005, r.knock);
+    strike(out, rng, r.bottom, hits, v);
     if (v.stabilised)
         stabiliser(r, out, rng, bottom, velocity, v);
     // The spring, squeezed by the blow, rubs along the stem as it settles.
-    add_noise(out, rng, bottom, 0.015 * rng.jitter(0.3), 0.0004, r.friction_lo, r.friction_hi, r.friction * velocity);
+    add_noise(out, rng, bottom, 0.015 * rng.jitter(0.6), 0.0004, r.friction_lo, r.friction_hi, r.friction * velocity);
     finish(r, out, rng);
     return out;
 }
@@ -176,20 +264,24 @@ Buffer press(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
 Buffer release(const KeyboardRecipe& r, const KeyPlace& place, Rng& rng)
 {
     const KeyVoice v = voice_of(r, place, rng);
-    const double strength = r.release * rng.jitter(0.15);
+    const double strength = r.release * rng.jitter(0.3);
     const double seconds = RELEASE_SECONDS + (v.stabilised ? 0.03 : 0.0);
     Buffer out(samples_for(seconds));
-    // The stem strikes the top of the housing from below: the blow reaches
-    // the cap through the stem's upper end and favours its higher modes.
-    strike(out, rng, r.top, ONSET, strength, v, 1.15);
+    // The stem, its legs dragging along the housing, meets the top of it
+    // from below with the spring still pushing: longer, softer contacts than
+    // the bottom-out's, so the release is darker than the press.
+    const std::vector<Hit> hits = cluster(rng, ONSET, strength, 1.6, 0.0045, 0.006, 0.0);
+    strike(out, rng, r.top, hits, v);
     if (r.click > 0) {
         // The jacket resets as the stem settles back: a smaller click.
-        strike(out, rng, r.click_blow, ONSET + rng.range(0.0004, 0.0009), r.click * 0.3 * strength, v);
+        strike(out, rng, r.click_blow, ONSET + rng.range(0.0004, 0.0009), r.click * 0.4 * strength, v);
     }
     if (v.stabilised)
         stabiliser(r, out, rng, ONSET, strength * 0.5, v);
-    add_noise(out, rng, ONSET, 0.02 * rng.jitter(0.3), 0.0004, r.friction_lo * 1.1, r.friction_hi * 1.1,
-        r.friction * 0.8 * strength);
+    // The spring unloads, rubbing along the stem all the way up.
+    const double rub = 0.025 * rng.jitter(0.6);
+    const double swell = rng.range(0.001, 0.004);
+    add_noise(out, rng, ONSET, rub, swell, r.friction_lo * 0.6, r.friction_hi * 0.6, r.friction * 1.6 * strength);
     finish(r, out, rng);
     return out;
 }
@@ -337,15 +429,15 @@ const std::vector<KeyboardRecipe>& keyboards()
 {
     // Cap materials: ABS is thin and hard (bright, short contact), PBT thick
     // and dense (lower, damped, a softer contact).
-    const Blow abs_cap { 0.00009, 0.9, 0.0006, 3000,
-        { { 900, 2500, 0.005, 0.9, 30, true }, { 2500, 7000, 0.0025, 0.8, 40, true },
-            { 7000, 14000, 0.0012, 0.4, 25, true } } };
-    const Blow pbt_cap { 0.00016, 0.85, 0.0008, 2000,
-        { { 700, 2000, 0.0045, 1.0, 30, true }, { 2000, 5500, 0.002, 0.6, 35, true },
-            { 5500, 11000, 0.001, 0.2, 20, true } } };
+    const Blow abs_cap { 0.00009, 1.9, 0.0006, 2500,
+        { { 900, 2500, 0.005, 0.75, 30, true }, { 2500, 7000, 0.003, 1.0, 40, true },
+            { 7000, 13000, 0.002, 1.2, 25, true } } };
+    const Blow pbt_cap { 0.00014, 1.9, 0.0007, 2000,
+        { { 700, 2000, 0.0045, 0.75, 30, true }, { 2000, 5500, 0.0025, 1.0, 35, true },
+            { 5500, 11000, 0.0015, 0.6, 20, true } } };
     // The switch housing, the steel plate, the case and the spring.
-    const std::initializer_list<Band> mx_board = { { 1800, 5000, 0.003, 0.5, 25 }, { 450, 1600, 0.007, 0.35, 50 },
-        { 150, 450, 0.004, 0.5, 70 }, { 3500, 7500, 0.012, 0.05, 10 } };
+    const std::initializer_list<Band> mx_board = { { 1800, 5000, 0.003, 0.45, 25 }, { 450, 1600, 0.009, 0.22, 50 },
+        { 150, 450, 0.01, 0.08, 70 }, { 3500, 7500, 0.008, 0.05, 10 } };
     // Thick caps muffle what the switch itself radiates (the click).
     const double muffle = 0.7;
 
@@ -358,30 +450,34 @@ const std::vector<KeyboardRecipe>& keyboards()
             stem };
         const Blow cap = joined(abs ? abs_cap : pbt_cap, mx_board);
         KeyboardRecipe r { id, name, description, std::move(tags), seed, cap,
-            scaled(cap, 0.4, 1.0, 1.3), 0.03, 2000, 7000, 0, {}, 0, {}, 0, 0.6, 0.35, {}, 31, 1.0, icon };
+            scaled(cap, 0.4, 1.0, 1.3), 0.03, 2000, 7000, 0, {}, 0, {}, 0, 0.7, 0.35, {}, 31, 1.0, icon };
         switch (sw) {
         case Switch::Red:
             // A light spring: the stem snaps down fast and clacks bright.
-            r.voicing = { -3, -3, 6 };
+            r.voicing = { -5, -3, 7 };
+            // The spring throws the light stem back up nearly as fast.
+            r.release = 0.8;
             break;
         case Switch::Black:
             // A stiff spring: the stem comes down harder, the plate and case
             // take more of it, and it slams back up.
-            r.voicing = { 8, -3, -8 };
-            r.bottom = joined(cap, { { 3000, 6000, 0.015, 0.1, 12 } });
-            r.bottom.tick *= 3.5;
+            r.voicing = { -2, -4, -7 };
+            r.bottom = joined(cap, { { 150, 450, 0.012, 0.1, 40 }, { 500, 1100, 0.009, 0.5, 70 },
+                { 3000, 6000, 0.015, 0.1, 12 } });
+            r.bottom.tick *= 2.0;
+            r.friction = 0.09;
             r.friction_lo = 1200;
             r.friction_hi = 4500;
             r.release = 0.7;
             break;
         case Switch::Brown:
-            r.bump = 0.45;
+            r.bump = 0.65;
             r.bump_blow = { 0.0004, 0.1, 0.0006, 1500, { { 600, 2200, 0.004, 0.8, 25 }, { 2500, 4000, 0.002, 0.4, 10 } } };
-            r.voicing = { -2, 9, -6 };
+            r.voicing = { -2, 11, -3 };
             r.bottom.tick *= 4.2;
             // How far the leg rides up the leaf before the stem drops differs
             // more from key to key than any other part of a press.
-            r.spread = 0.13;
+            r.spread = 0.26;
             // The housing's ring carries into the room: a little less of it.
             r.room = 33;
             break;
@@ -389,6 +485,8 @@ const std::vector<KeyboardRecipe>& keyboards()
             r.click = abs ? 1.2 : 1.2 * muffle;
             r.click_blow = { 0.00004, 0.6, 0.00025, 4000, { { 3500, 11000, 0.0007, 1.0, 30 } } };
             r.click_gap = 0.007;
+            // The jacket drives the stem back up harder than a bare spring.
+            r.release = 0.8;
             // The jacket rattles in the housing as the stem bottoms out.
             r.voicing = { -3, 0, 3 };
             r.bottom = joined(cap, { { 4000, 10000, 0.002, abs ? 1.2 : 1.2 * muffle, 30 } });
@@ -400,19 +498,22 @@ const std::vector<KeyboardRecipe>& keyboards()
         // Thin ABS rings brighter than thick PBT through any switch.
         r.voicing.high_db += abs ? 1.0 : -3.0;
         r.voicing.mid_hz *= abs ? 1.15 : 0.9;
-        r.top = scaled(r.bottom, 0.4, 1.0, 1.3);
+        r.top = scaled(r.bottom, 0.8, 1.0, 1.0);
         return r;
     };
 
     static const std::vector<KeyboardRecipe> recipes = [&] {
         std::vector<KeyboardRecipe> list;
         {
-            const Blow oreo = joined(pbt_cap, { { 1500, 4000, 0.0025, 0.45, 20 },
-                { 400, 1200, 0.007, 0.45, 30 }, { 120, 400, 0.007, 0.45, 24 } });
+            Blow oreo = joined(pbt_cap, { { 1500, 4000, 0.0025, 0.45, 20 },
+                { 400, 1200, 0.007, 0.35, 30 }, { 120, 400, 0.009, 0.08, 24 } });
+            // Lubed stems slide in without a rattle; the hard caps still
+            // meet them with a crisp tick.
+            oreo.tick *= 1.5;
             KeyboardRecipe r { "eg-oreo", "EG Oreo",
                 "Deep, muted tactile switches under thick PBT caps: smooth, lubed and creamy.",
-                { "built-in", "tactile", "pbt", "deep" }, 0x0E0001, scaled(oreo, 1.1, 1.0, 0.9),
-                scaled(oreo, 0.45, 0.9, 0.8), 0.012, 1200, 4000, 0.35,
+                { "built-in", "tactile", "pbt", "deep" }, 0x0E0001, oreo,
+                scaled(oreo, 0.8, 0.9, 0.8), 0.012, 1200, 4000, 0.35,
                 { 0.0005, 0.05, 0.0006, 1200, { { 400, 1600, 0.005, 0.8, 25 } } }, 0, {}, 0, 0.75, 0.12, {}, 31, 1.0,
                 { IconShape::Keycap, 0xF2EFE9u, 0x1D1D1Fu, 0xF2EFE9u } };
             list.push_back(std::move(r));
@@ -420,11 +521,11 @@ const std::vector<KeyboardRecipe>& keyboards()
         {
             // Clear polycarbonate rings longer and higher than nylon.
             const Blow crystal = joined(abs_cap, { { 2500, 8000, 0.005, 0.8, 40 }, { 600, 2000, 0.01, 0.3, 30 },
-                { 200, 600, 0.01, 0.25, 12 }, { 5000, 9000, 0.015, 0.06, 10 } });
+                { 200, 600, 0.01, 0.05, 12 }, { 5000, 9000, 0.015, 0.06, 10 } });
             KeyboardRecipe r { "eg-crystal-purple", "EG Crystal Purple",
                 "Tactile switches in clear polycarbonate housings: bright, glassy and ringing.",
                 { "built-in", "tactile", "bright" }, 0x0E0002, crystal,
-                scaled(crystal, 0.4, 1.0, 1.3), 0.03, 2500, 8000, 0.45,
+                scaled(crystal, 0.8, 1.0, 1.0), 0.03, 2500, 8000, 0.45,
                 { 0.0003, 0.15, 0.0005, 2000, { { 1200, 3500, 0.003, 0.7, 25 } } }, 0, {}, 0, 0.65, 0.3, {}, 31, 1.0,
                 { IconShape::Keycap, 0x8E6FD8u, 0xB9A2F0u, 0x5B2FB0u } };
             list.push_back(std::move(r));
@@ -456,19 +557,27 @@ const std::vector<KeyboardRecipe>& keyboards()
         {
             // The rubber dome soaks up the blow: a soft contact, short rings,
             // the deep body of the housing and case.
-            const Blow dome { 0.0003, 1.2, 0.0008, 2500,
-                { { 500, 1600, 0.004, 1.0, 30, true }, { 1600, 4500, 0.0018, 0.45, 30, true },
-                    { 4500, 9000, 0.0008, 0.15, 15, true }, { 250, 700, 0.005, 0.8, 40 }, { 120, 300, 0.006, 0.45, 24 } } };
+            const Blow dome { 0.0003, 6.5, 0.0008, 2500,
+                { { 600, 1800, 0.006, 0.6, 30, true }, { 1800, 5000, 0.0015, 0.9, 30, true },
+                    { 5000, 10000, 0.0007, 0.6, 15, true }, { 300, 800, 0.01, 0.22, 40 }, { 120, 300, 0.012, 0.06, 24 } } };
             KeyboardRecipe r { "topre-purple-hybrid-pbt", "Topre Purple Hybrid (PBT)",
                 "Rubber domes over conical springs with PBT caps: a soft, deep thock and a hollow return.",
                 { "built-in", "rubber-dome", "pbt", "thock" }, 0x070001, dome,
-                scaled(dome, 0.7, 1.0, 1.2), 0.015, 700, 2500, 0, {}, 0, {}, 0, 0.6, 0.08, {}, 31, 1.0,
+                scaled(dome, 0.9, 1.0, 1.0), 0.015, 700, 2500, 0, {}, 0, {}, 0, 0.7, 0.08, {}, 31, 1.0,
                 { IconShape::DomeKeycap, 0xA69CC4u, 0xD9D4E8u, 0x6B4FA3u } };
+            // The cap sits loose on the slider and knocks on it hard; the
+            // dome muffles what rings above that first knock.
+            r.knock = 1.6;
+            r.voicing = { 0, 0, -4 };
             list.push_back(std::move(r));
         }
-        // The stem tops out plastic on plastic: a crisp, bright tick.
-        for (KeyboardRecipe& r : list)
-            r.top.tick *= 1.2;
+        // The stem tops out cushioned by the spring that drives it: a softer
+        // contact than the bottom-out's, its upper bands duller.
+        for (KeyboardRecipe& r : list) {
+            r.top = scaled(r.top, 1.0, 1.0, 0.5);
+            r.top.tick *= 0.8;
+            r.release *= 1.2;
+        }
         return list;
     }();
     return recipes;

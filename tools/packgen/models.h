@@ -7,9 +7,13 @@
 // contact noise and rings the cap, the switch housing, the spring, the
 // plate and the case, each a band of many short-lived modes (the plate's
 // and case's the same under every key, driven more or less by where the
-// key sits). The switch's housing colours all of it, and a small room
-// answers with a tail that fades over some 200 ms. The release is the stem
-// driven back up by the spring until it tops out against the housing.
+// key sits). No blow is a single instant: the cap knocks on its stem, the
+// stem lands, bounces and lands again, a few contacts within milliseconds,
+// and the shorter a contact, the higher its rub and ring reach. The
+// switch's housing colours all of it, and a small room answers with a tail
+// that fades over some 200 ms, its top first. The release is the stem
+// driven back up by the spring until it tops out against the housing,
+// softer and darker than the press.
 // A mouse click is a snap-action switch under a lever; the four mouse packs
 // differ in what that lever and shell are made of.
 
@@ -57,7 +61,8 @@ struct KeyboardRecipe {
     double room;          // room answer, dB below the blow's loudest 2 ms
     double recommended_volume;
     IconStyle icon;
-    double spread = 0.09; // how much brighter or duller one key is than the next
+    double spread = 0.18; // how much brighter or duller one key is than the next
+    double knock = 1.0;   // how hard the cap knocks on its stem ahead of the bottom-out
 };
 
 enum class MouseVoice { Chat, Ping, Wooden, Vibrate };

@@ -58,6 +58,16 @@ struct Filter {
         return f;
     }
 
+    // New coefficients, the state kept: for a filter that moves.
+    void take(const Filter& other)
+    {
+        b0 = other.b0;
+        b1 = other.b1;
+        b2 = other.b2;
+        a1 = other.a1;
+        a2 = other.a2;
+    }
+
     double run(double x)
     {
         const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
@@ -128,7 +138,7 @@ std::uint64_t seed_for(std::string_view name, std::uint64_t seed)
     return h;
 }
 
-void band_modes(std::vector<Mode>& modes, const Band& band, Rng& rng, double pitch, double tilt)
+void band_modes(std::vector<Mode>& modes, const Band& band, Rng& rng, double pitch, double tilt, double reach)
 {
     if (band.count <= 0 || band.gain == 0)
         return;
@@ -140,22 +150,38 @@ void band_modes(std::vector<Mode>& modes, const Band& band, Rng& rng, double pit
         // nowhere near a node of most of its modes.
         const double amplitude = rng.range(0.6, 1.4);
         const double sign = rng.uniform() < 0.5 ? -1.0 : 1.0;
-        const double slope = std::pow(tilt, std::log2(freq / 2000.0));
-        modes.push_back({ freq, decay, sign * share * amplitude * slope });
+        // A pivot at 2 kHz: what the tilt takes from above it, it gives in
+        // part below (half as much per octave).
+        const double octaves = std::log2(freq / 2000.0);
+        const double slope = std::pow(tilt, octaves > 0 ? octaves : 0.5 * octaves);
+        const double above = std::pow(freq / reach, 4.0);
+        modes.push_back({ freq, decay, sign * share * amplitude * slope / std::sqrt(1.0 + above * above) });
     }
 }
 
-void add_tick(Buffer& out, Rng& rng, double at, double decay, double cutoff, double level)
+void add_tick(Buffer& out, Rng& rng, double at, double decay, double lo, double hi, double level)
 {
-    Filter high = Filter::pass(cutoff, true);
+    Filter high = Filter::pass(lo, true);
+    Filter low1, low2;
     const auto begin = static_cast<std::ptrdiff_t>(std::lround(at * SAMPLE_RATE));
     const auto count = static_cast<std::ptrdiff_t>(decay * 7.0 * SAMPLE_RATE) + 1;
     const double fall = std::exp(-1.0 / (decay * SAMPLE_RATE));
+    // The upper edge, from `hi` down to just above `lo`: it falls an octave
+    // every 1.5 `decay`, moved every 16 samples.
+    const double floor = std::min(hi, lo * 1.5);
+    const double slide = std::exp(-std::numbers::ln2 * 16.0 / (1.5 * decay * SAMPLE_RATE));
+    double edge = hi;
     double env = 1.0;
     for (std::ptrdiff_t i = 0; i < count; ++i) {
+        if (i % 16 == 0) {
+            const Filter next = Filter::pass(std::max(edge, floor), false);
+            low1.take(next);
+            low2.take(next);
+            edge *= slide;
+        }
         // Uniform noise of unit variance: as bright as Gaussian noise, but
         // its peaks stay within 1.7 times its RMS.
-        const double v = high.run(rng.range(-1.7320508, 1.7320508)) * env * level;
+        const double v = low2.run(low1.run(high.run(rng.range(-1.7320508, 1.7320508)))) * env * level;
         env *= fall;
         const std::ptrdiff_t n = begin + i;
         if (n >= 0 && static_cast<std::size_t>(n) < out.size())
@@ -169,28 +195,41 @@ void add_room(Buffer& out, Rng& rng, double at, double level, double db_per_ms, 
     if (begin >= out.size())
         return;
     const std::size_t n = out.size() - begin;
-    // Two noises of unit RMS: the body of the room and its brighter part.
-    std::vector<double> low(n), high(n);
-    Filter lp1 = Filter::pass(hi, false), lp2 = Filter::pass(hi, false);
-    Filter hp1 = Filter::pass(lo, true), hp2 = Filter::pass(lo, true);
-    Filter bright = Filter::pass(hi, true);
-    double sum_low = 0, sum_high = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        low[i] = lp2.run(lp1.run(hp2.run(hp1.run(rng.gauss()))));
-        high[i] = bright.run(rng.gauss());
-        sum_low += low[i] * low[i];
-        sum_high += high[i] * high[i];
+    // Three noises of unit RMS: the lower and upper half of the body, split
+    // at the geometric middle of lo..hi, and the air above hi.
+    const double middle = std::sqrt(lo * hi);
+    struct Part {
+        Filter hp1, hp2, lp1, lp2;
+        double gain;    // RMS, relative to `level`
+        double db_rate; // fall, relative to db_per_ms
+        std::vector<double> noise;
+        double sum = 0;
+    };
+    Part parts[] = {
+        { Filter::pass(lo, true), Filter::pass(lo, true), Filter::pass(middle, false), Filter::pass(middle, false),
+            0.75, 1.0, {} },
+        { Filter::pass(middle, true), Filter::pass(middle, true), Filter::pass(hi, false), Filter::pass(hi, false),
+            0.7, 1.3, {} },
+        { Filter::pass(hi, true), Filter {}, Filter::pass(hi * 2.2, false), Filter::pass(hi * 2.2, false), 0.35,
+            3.0, {} },
+    };
+    for (Part& p : parts) {
+        p.noise.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            p.noise[i] = p.lp2.run(p.lp1.run(p.hp2.run(p.hp1.run(rng.gauss()))));
+            p.sum += p.noise[i] * p.noise[i];
+        }
     }
-    const double norm_low = sum_low > 0 ? std::sqrt(static_cast<double>(n) / sum_low) : 0;
-    const double norm_high = sum_high > 0 ? std::sqrt(static_cast<double>(n) / sum_high) : 0;
     const double swell = 0.004 * SAMPLE_RATE;
-    const double step = std::pow(10.0, -db_per_ms * 1000.0 / SAMPLE_RATE / 20.0);
-    double fall = 1.0;
-    for (std::size_t i = 0; i < n; ++i, fall *= step) {
-        const double t = static_cast<double>(i);
-        const double rise = t < swell ? 0.5 - 0.5 * std::cos(std::numbers::pi * t / swell) : 1.0;
-        const double v = rise * fall * (norm_low * low[i] + 0.2 * fall * norm_high * high[i]);
-        out[begin + i] += static_cast<float>(level * v);
+    for (Part& p : parts) {
+        const double norm = p.sum > 0 ? std::sqrt(static_cast<double>(n) / p.sum) : 0;
+        const double step = std::pow(10.0, -db_per_ms * p.db_rate * 1000.0 / SAMPLE_RATE / 20.0);
+        double fall = 1.0;
+        for (std::size_t i = 0; i < n; ++i, fall *= step) {
+            const double t = static_cast<double>(i);
+            const double rise = t < swell ? 0.5 - 0.5 * std::cos(std::numbers::pi * t / swell) : 1.0;
+            out[begin + i] += static_cast<float>(level * p.gain * rise * fall * norm * p.noise[i]);
+        }
     }
 }
 

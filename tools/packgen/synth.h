@@ -62,8 +62,12 @@ struct Band {
 };
 
 // The modes of a band, their frequencies scaled by `pitch`; `tilt` raises
-// (> 1) or lowers (< 1) the band per octave above 2 kHz.
-void band_modes(std::vector<Mode>& modes, const Band& band, Rng& rng, double pitch, double tilt);
+// (> 1) or lowers (< 1) the band per octave above 2 kHz, and works the other
+// way, half as strongly, below it; modes above
+// `reach` Hz fall off steeply (24 dB per octave): a blow of finite contact
+// time hardly moves what rings faster than it.
+void band_modes(std::vector<Mode>& modes, const Band& band, Rng& rng, double pitch, double tilt,
+    double reach = 1e9);
 
 // Adds a raised-cosine force pulse of unit area times `area`, centred at
 // `at` seconds and `width` seconds wide. The width stands for the contact
@@ -75,14 +79,18 @@ void add_pulse(Buffer& force, double at, double width, double area);
 void add_noise(Buffer& out, Rng& rng, double at, double length, double attack, double lo, double hi,
     double level);
 
-// A burst of white noise, high-passed at `cutoff`, that falls to 1/e over
-// `decay`: the rub of two hard surfaces in contact, which no mode describes.
-void add_tick(Buffer& out, Rng& rng, double at, double decay, double cutoff, double level);
+// The rub of two hard surfaces in contact, which no mode describes: noise
+// between `lo` and `hi` Hz (a second-order high pass, a fourth-order low
+// pass) that falls to 1/e over `decay`. Its upper edge slides down towards
+// `lo` as it falls, an octave every 1.5 `decay`, so that its highest part
+// is gone first. `level` is the RMS the burst starts at as white noise.
+void add_tick(Buffer& out, Rng& rng, double at, double decay, double lo, double hi, double level);
 
-// The room answering a blow: noise coloured by a band pass (lo..hi Hz) that
-// swells over a few milliseconds from `at`, starts at an RMS of `level` and
-// falls by `db_per_ms`; its upper part dies twice as fast, as in a furnished
-// room.
+// The room answering a blow: noise that swells over a few milliseconds from
+// `at`, starts at an RMS of `level` and falls by `db_per_ms`. Its body lies
+// between lo and hi Hz, its upper half fading a third faster than its
+// lower; above `hi` lies an air band, a little over an octave wide, that
+// the furnishings swallow four times as fast.
 void add_room(Buffer& out, Rng& rng, double at, double level, double db_per_ms, double lo, double hi);
 
 // Tone controls: a low shelf below 400 Hz, a broad peak at `mid_hz` and a
