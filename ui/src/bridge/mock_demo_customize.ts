@@ -2,7 +2,7 @@
 // scripts/screenshots.sh).
 import type { MockBridge } from "./mock";
 import { saved_theme } from "./mock_customize";
-import type { PageDemo } from "./mock_demo_pages";
+import { next_frame, pause, type PageDemo } from "./mock_demo_pages";
 
 const click = (selector: string) => (document.querySelector(selector) as HTMLElement | null)?.click();
 const tab = (label: string) => click(`input[name="customize-tab"][aria-label="${label}"]`);
@@ -49,7 +49,6 @@ function menu_entry(card: number, entry: string): void {
   setTimeout(() => [...(trigger?.parentElement?.querySelectorAll<HTMLElement>(".dropdown-content a") ?? [])].find((a) => a.textContent?.trim() === entry)?.click(), 10);
 }
 
-const next_frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
 /** Resolves once `element`'s attribute `name` holds `value`. */
 const attribute_set = (element: Element, name: string, value: string) =>
   new Promise<void>((resolve) => {
@@ -84,7 +83,7 @@ function many_saved_themes(b: MockBridge, count: number): void {
  * window's data-theme holds it and the next frame came. */
 async function bench_themes_tab(): Promise<void> {
   const cards = () => document.querySelectorAll(".tab-content button.card").length;
-  const runs: { script_ms: number; layout_ms: number; frame_ms: number }[] = [];
+  const runs: { script_ms: number; layout_ms: number; frame_ms: number; cards_at_frame: number }[] = [];
   for (let run = 0; run < 5; run++) {
     tab("Colors");
     await until(() => cards() === 0);
@@ -95,7 +94,8 @@ async function bench_themes_tab(): Promise<void> {
     void document.body.offsetHeight;
     const layout_ms = performance.now() - start;
     const frame = await next_frame();
-    runs.push({ script_ms, layout_ms, frame_ms: frame - start });
+    runs.push({ script_ms, layout_ms, frame_ms: frame - start, cards_at_frame: cards() });
+    await pause(300);
   }
   const shown = cards();
   // A yardstick of this machine and engine: as many plain cards of the same
@@ -143,6 +143,7 @@ async function bench_themes_tab(): Promise<void> {
     flips.push((await next_frame()) - start);
   }
   const edits: number[] = [];
+  const after_switch: number[][] = [];
   for (const name of ["Dark", "Cupcake", "Nord", "Light", "Dracula"]) {
     await next_frame();
     const start = performance.now();
@@ -151,9 +152,18 @@ async function bench_themes_tab(): Promise<void> {
     const taken = attribute_set(window_root, "data-theme", name.toLowerCase());
     button(name)?.click();
     await taken;
-    edits.push((await next_frame()) - start);
+    const shown = await next_frame();
+    edits.push(shown - start);
+    // Every frame after it, while the colours' transitions would run.
+    const intervals: number[] = [];
+    for (let last = shown; last - shown < 600; ) {
+      const now = await next_frame();
+      intervals.push(now - last);
+      last = now;
+    }
+    after_switch.push(intervals);
   }
-  (window as unknown as { __bench: unknown }).__bench = { saved: 200, cards: shown, runs, color_edit_ms: edits, theme_flip_ms: flips, plain_cards_ms: plain };
+  (window as unknown as { __bench: unknown }).__bench = { saved: 200, cards: shown, runs, color_edit_ms: edits, after_switch_frames_ms: after_switch, theme_flip_ms: flips, plain_cards_ms: plain };
 }
 
 export const CUSTOMIZE_DEMOS: Record<string, PageDemo> = {
