@@ -32,6 +32,8 @@ const FIGURES = {
     ["Themes tab, 200 saved themes: tab click to the next frame, median of 5", "≤ 100 ms", "ms", (r) => median(r.page.runs.map((x) => x.frame_ms))],
     ["  worst of 5", "≤ 100 ms", "ms", (r) => worst(r.page.runs.map((x) => x.frame_ms))],
     ["  cards in the page at that frame / cards", "", "", (r) => `${r.page.runs[r.page.runs.length - 1].cards_at_frame} / ${r.page.cards}`],
+    ["  all cards in the page: the frame after it, median", "", "ms", (r) => median(r.page.runs.map((x) => x.all_ms))],
+    ["  the longest frame until then, worst of 5", "", "ms", (r) => worst(r.page.runs.map((x) => x.worst_frame_ms))],
     ["  yardstick: as many plain DOM cards to the next frame", "", "ms", (r) => median(r.page.plain_cards_ms)],
     ["Theme put on from the Colors tab to the frame that shows it, median of 5", "", "ms", (r) => median(r.page.color_edit_ms)],
     ["  the frames after it (600 ms after each switch): worst", "≤ 50 ms", "ms", (r) => worst(r.page.after_switch_frames_ms.flat())],
@@ -78,6 +80,8 @@ for (const bench of benches) {
     rows.push([label, ...variants.map((v) => cell(rounds[v].map((r) => { try { return value(r); } catch { return undefined; } }), unit)), goal]);
   }
 }
+const sizes = Object.fromEntries(variants.map((v) => [v, new Set(lines.filter((l) => l.variant === v).map((l) => String(l.result.page.window_size)))]));
+rows.push(["page size (inner width x height, px)", ...variants.map((v) => [...sizes[v]].map((s) => s.replace(",", " x ")).join(" | ")), ""]);
 rows.push(["load average (1 min) while measured", ...variants.map((v) => `${Math.min(...loads[v]).toFixed(1)}–${Math.max(...loads[v]).toFixed(1)}`), ""]);
 
 const widths = rows[0].map((_, i) => Math.max(...rows.map((row) => [...row[i]].length)));

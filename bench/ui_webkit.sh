@@ -101,15 +101,20 @@ ui_bench_web_memory() {
 }
 
 # Without the compositor (the program's hardware-acceleration policy "never"),
-# in a 470 x 820 window like the program's.
+# in a 470 x 820 window like the program's: the page waits for that width
+# before it measures (&width=), and the window is sized until it holds.
 ui_bench_result_cpu() {
-  local out="$ui_bench_work/console.$RANDOM" pid line="" window=""
-  WEBKIT_DISABLE_COMPOSITING_MODE=1 "$MINIBROWSER" --enable-write-console-messages-to-stdout=true "$1" >"$out" 2>&1 & pid=$!
-  for _ in $(seq 1 100); do
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1) && [ -n "$window" ] && break
+  local out="$ui_bench_work/console.$RANDOM" pid line="" window="" url=$1
+  case "$url" in *\?*) url="$url&width=470" ;; *) url="$url?width=470" ;; esac
+  WEBKIT_DISABLE_COMPOSITING_MODE=1 "$MINIBROWSER" --enable-write-console-messages-to-stdout=true "$url" >"$out" 2>&1 & pid=$!
+  for _ in $(seq 1 300); do
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1) || true
+    if [ -n "$window" ]; then
+      xdotool windowsize "$window" 470 820 2>/dev/null || true
+      xdotool getwindowgeometry "$window" 2>/dev/null | grep -q 'Geometry: 470x820' && break
+    fi
     sleep 0.1
   done
-  [ -n "$window" ] && xdotool windowsize "$window" 470 820
   for _ in $(seq 1 900); do
     line=$(grep -m1 -o '__bench .*' "$out" || true)
     [ -n "$line" ] && break
@@ -127,7 +132,9 @@ ui_bench_result_gl() {
   session=$(ui_bench_wd POST /session "{\"capabilities\":{\"alwaysMatch\":{\"webkitgtk:browserOptions\":{\"binary\":\"$MINIBROWSER\",\"args\":[\"--automation\"]}}}}" |
     node -e 'let s="";process.stdin.on("data",d=>s+=d).on("end",()=>console.log(JSON.parse(s).value.sessionId))')
   ui_bench_wd POST "/session/$session/window/rect" '{"width":470,"height":820}' >/dev/null || true
-  ui_bench_wd POST "/session/$session/url" "{\"url\":\"$1\"}" >/dev/null
+  local url=$1
+  case "$url" in *\?*) url="$url&width=470" ;; *) url="$url?width=470" ;; esac
+  ui_bench_wd POST "/session/$session/url" "{\"url\":\"$url\"}" >/dev/null
   for _ in $(seq 1 900); do
     result=$(ui_bench_wd POST "/session/$session/execute/sync" '{"script":"return JSON.stringify(window.__bench ?? null)","args":[]}' |
       node -e 'let s="";process.stdin.on("data",d=>s+=d).on("end",()=>console.log(JSON.parse(s).value))')

@@ -94,9 +94,20 @@ export function run_demo(bridge: MockBridge, search: string): void {
   const call = bridge.call.bind(bridge);
   bridge.call = (async (method: string, params: unknown) => {
     const result = await call(method as never, params as never);
-    if (method === "ui.mounted") setTimeout(() => demo(bridge), 150);
+    if (method === "ui.mounted") setTimeout(() => void window_sized(search).then(() => demo(bridge)), 150);
     return result;
   }) as typeof bridge.call;
+}
+
+/** Resolves once the window is as wide as the address asks ("&width=", which
+ * the benchmarks give), or at once without it. */
+async function window_sized(search: string): Promise<void> {
+  const width = Number(new URLSearchParams(search).get("width") ?? 0);
+  for (let waited = 0; width > 0 && window.innerWidth !== width && waited < 30_000; waited += 100) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  // Then a moment for the page to settle at that size.
+  if (width > 0) await new Promise((resolve) => setTimeout(resolve, 300));
 }
 
 /** The bench figures also go to the console as one line, for a browser run
@@ -107,8 +118,8 @@ function print_bench_figures(): void {
     configurable: true,
     get: () => figures,
     set: (value: unknown) => {
-      figures = value;
-      console.log(`__bench ${JSON.stringify(value)}`);
+      figures = { ...(value as object), window_size: [window.innerWidth, window.innerHeight] };
+      console.log(`__bench ${JSON.stringify(figures)}`);
     },
   });
 }

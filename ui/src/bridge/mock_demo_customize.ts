@@ -81,9 +81,11 @@ function many_saved_themes(b: MockBridge, count: number): void {
  * 200 saved themes (from the click on its radio to its cards laid out and
  * to the next frame), and a colour put on from the Colors tab until the
  * window's data-theme holds it and the next frame came. */
-async function bench_themes_tab(): Promise<void> {
+async function bench_themes_tab(b: MockBridge): Promise<void> {
   const cards = () => document.querySelectorAll(".tab-content button.card").length;
-  const runs: { script_ms: number; layout_ms: number; frame_ms: number; cards_at_frame: number }[] = [];
+  const runs: { script_ms: number; layout_ms: number; frame_ms: number; cards_at_frame: number; all_ms: number; worst_frame_ms: number }[] = [];
+  // Every theme's card and the five ready-made ones.
+  const all_cards = b.state.saved_themes.saved_themes.themes.length + 5;
   for (let run = 0; run < 5; run++) {
     tab("Colors");
     await until(() => cards() === 0);
@@ -94,7 +96,17 @@ async function bench_themes_tab(): Promise<void> {
     void document.body.offsetHeight;
     const layout_ms = performance.now() - start;
     const frame = await next_frame();
-    runs.push({ script_ms, layout_ms, frame_ms: frame - start, cards_at_frame: cards() });
+    const cards_at_frame = cards();
+    // Then every frame until all the cards are in the page.
+    let last = frame;
+    let worst_frame_ms = frame - start;
+    while (cards() < all_cards) {
+      const now = await next_frame();
+      worst_frame_ms = Math.max(worst_frame_ms, now - last);
+      last = now;
+    }
+    const all = cards() === cards_at_frame ? frame : await next_frame();
+    runs.push({ script_ms, layout_ms, frame_ms: frame - start, cards_at_frame, all_ms: all - start, worst_frame_ms: Math.max(worst_frame_ms, all - last) });
     await pause(300);
   }
   const shown = cards();
@@ -167,7 +179,7 @@ async function bench_themes_tab(): Promise<void> {
 }
 
 export const CUSTOMIZE_DEMOS: Record<string, PageDemo> = {
-  "bench-themes": { before: (b) => many_saved_themes(b, 200), after: () => void bench_themes_tab() },
+  "bench-themes": { before: (b) => many_saved_themes(b, 200), after: (b) => void bench_themes_tab(b) },
   "customize-themes": { before: with_saved_themes, after: () => scroll_to(".tabs") },
   "customize-menu": {
     before: with_saved_themes,
