@@ -39,10 +39,9 @@ function rows_shown(): Promise<{ rows_at: number; frame: number }> {
   });
 }
 
-/** The cover images the page fetched so far, and their bytes. */
-function covers(): { count: number; bytes: number } {
-  const entries = performance.getEntriesByType("resource").filter((entry) => entry.name.includes("/soundpack-images/")) as PerformanceResourceTiming[];
-  return { count: entries.length, bytes: entries.reduce((sum, entry) => sum + Math.max(entry.encodedBodySize, entry.decodedBodySize, entry.transferSize), 0) };
+/** The cover images the page fetched so far. */
+function covers(): { count: number } {
+  return { count: performance.getEntriesByType("resource").filter((entry) => entry.name.includes("/soundpack-images/")).length };
 }
 
 /** 500 packs: three times from Home to the Sound packs page by the dock, to
@@ -53,7 +52,7 @@ async function bench_table(): Promise<void> {
   const click_ms: number[] = [];
   const rows_ms: number[] = [];
   let shown = 0;
-  let fetched = { count: 0, bytes: 0 };
+  let fetched = { count: 0 };
   for (let run = 0; run < 3; run++) {
     await next_frame();
     const start = performance.now();

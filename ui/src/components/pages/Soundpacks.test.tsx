@@ -28,7 +28,9 @@ describe("Soundpacks", () => {
     const bridge = create_mock_bridge();
     bridge.file_choices.push({ token: "zip-1", file_name: "pack.zip" });
     render_in_interface(() => <Soundpacks />, { bridge });
-    fireEvent.click(within(panel("Mouse")).getByRole("button", { name: /Add/ }));
+    // The tabs not shown at first and the dialog come a frame later.
+    expect(document.getElementById("soundpack_import_modal")).toBeNull();
+    fireEvent.click(await within(panel("Mouse")).findByRole("button", { name: /Add/ }));
     expect(tab("Mouse").checked).toBe(true);
     const dialog = document.getElementById("soundpack_import_modal")!;
     await waitFor(() => expect(dialog).toHaveAttribute("open"));

@@ -59,18 +59,24 @@ function PackRows(props: { packs: readonly SoundpackMetadata[]; row: (pack: Soun
     const average = rows.length > 0 ? total / rows.length : 0;
     if (average > 0 && Math.abs(average - row_height()) > 1) set_row_height(average);
   };
+  // Measured at the next frame, with the layout that frame makes anyway.
+  let measure_frame = 0;
+  const measure_soon = () => {
+    if (measure_frame === 0) measure_frame = requestAnimationFrame(() => ((measure_frame = 0), measure()));
+  };
+  onCleanup(() => cancelAnimationFrame(measure_frame));
   // The element in a row that holds the focus.
   let focus_target: HTMLElement | null = null;
   createEffect(() => {
     built_packs();
-    measure();
+    measure_soon();
     // A row that the update had to move loses the focus on the way: it
     // gets it back.
     const active = document.activeElement;
     if (focus_target?.isConnected && active !== focus_target && (active === null || active === document.body)) focus_target.focus({ preventScroll: true });
   });
-  window.addEventListener("resize", measure);
-  onCleanup(() => window.removeEventListener("resize", measure));
+  window.addEventListener("resize", measure_soon);
+  onCleanup(() => window.removeEventListener("resize", measure_soon));
 
   const row_of = (target: EventTarget | null) => (target instanceof Element ? target.closest("tr[aria-rowindex]") : null);
   const on_focus_in = (event: FocusEvent) => {
@@ -144,6 +150,9 @@ export function SoundpackTable(props: {
   // Sorted once per list and order; a keystroke only filters that (a stable
   // sort of the packs that pass keeps the order they have in it).
   const sorted = createMemo(() => display_packs(props.soundpacks, "", sort_order(), config.soundpack_added_at));
+  // Read from the settings once for all rows, not by each row.
+  const seen = createMemo(() => new Set(config.soundpacks_seen));
+  const pins = createMemo(() => [...config.pinned_soundpacks]);
   const shown = createMemo(() => {
     const query = search_text();
     return query === "" ? sorted() : sorted().filter((pack) => pack_matches(pack, query));
@@ -210,8 +219,8 @@ export function SoundpackTable(props: {
               <SoundpackTableRow
                 soundpack={pack}
                 row_index={row_index()}
-                is_new={!config.soundpacks_seen.includes(pack.folder_path)}
-                is_pinned={is_pack_pinned(config.pinned_soundpacks, props.default_pins, pack.folder_path)}
+                is_new={!seen().has(pack.folder_path)}
+                is_pinned={is_pack_pinned(pins(), props.default_pins, pack.folder_path)}
                 is_selected={pack.folder_path === config.keyboard_soundpack || pack.folder_path === config.mouse_soundpack}
                 is_built_in={props.default_pins.includes(pack.id)}
               />
