@@ -41,12 +41,12 @@ export function spawn(task: () => Promise<void>): void {
 }
 
 /** False until the frame after the one that first shows the calling
- * component: parts of a page that nobody sees at first (a closed dialog,
- * the other tabs) come a frame later, so the first frame of a page carries
- * only what it shows. */
-export function after_first_frame(): Accessor<boolean> {
+ * component, or until `now()` asks for it sooner: parts of a page that
+ * nobody sees at first (a closed dialog, the other tabs) come a frame later,
+ * so the first frame of a page carries only what it shows. */
+export function after_first_frame(): { ready: Accessor<boolean>; now: () => void } {
   const [ready, set_ready] = createSignal(false);
   let frame = requestAnimationFrame(() => (frame = requestAnimationFrame(() => set_ready(true))));
   onCleanup(() => cancelAnimationFrame(frame));
-  return ready;
+  return { ready, now: () => set_ready(true) };
 }

@@ -17,6 +17,13 @@ describe("Soundpacks", () => {
     expect(tab("Keyboard").checked).toBe(true);
   });
 
+  it("an Add clicked before the import dialog came opens it all the same", () => {
+    render_in_interface(() => <Soundpacks />);
+    expect(document.getElementById("soundpack_import_modal")).toBeNull();
+    fireEvent.click(within(panel("Keyboard")).getByRole("button", { name: /Add/ }));
+    expect(document.getElementById("soundpack_import_modal")).toHaveAttribute("open");
+  });
+
   it("the tabs switch; Mouse then Manage leaves Manage chosen", () => {
     render_in_interface(() => <Soundpacks />);
     fireEvent.change(tab("Mouse"), { target: { checked: true } });

@@ -26,7 +26,7 @@ export function Soundpacks() {
   // The Keyboard tab shows first; the other tabs and the import dialog come
   // a frame later.
   const rest = after_first_frame();
-  const later = (content: () => JSX.Element) => <Show when={rest()}>{content()}</Show>;
+  const later = (content: () => JSX.Element) => <Show when={rest.ready()}>{content()}</Show>;
 
   const packs = createMemo(() => list.latest?.soundpacks ?? []);
   const keyboard = createMemo(() => packs().filter((pack) => pack.soundpack_type === "Keyboard"));
@@ -39,6 +39,8 @@ export function Soundpacks() {
 
   const open_import = (tab: PackKindHint) => {
     set_selected_tab(tab);
+    // An Add clicked before the dialog came builds it first.
+    rest.now();
     show_dialog("soundpack_import_modal");
   };
   const tab = (index: PackKindHint, icon: JSX.Element, text: string, content_class: string, content: JSX.Element) => (
