@@ -61,7 +61,8 @@ cw_add_tests(NAME test_window SOURCES
   tests/window/theme_drop_test.cpp
   tests/window/library_commands_test.cpp
   tests/window/file_dialogs_test.cpp
-  LIBS cw_bridge
+  tests/window/covers_test.cpp
+  LIBS cw_bridge cw_images_direct
 )
 # The hooks' source compiled as a release build has it.
 cw_add_tests(NAME test_release_hooks SOURCES
@@ -76,6 +77,7 @@ if(CLACKWAVE_TESTS OR CLACKWAVE_BENCH)
 endif()
 cw_add_bench(NAME bare_webview SOURCES bench/bare_webview.cpp LIBS PkgConfig::GTK)
 cw_add_bench(NAME page_snapshot SOURCES bench/page_snapshot.cpp LIBS cw_shell)
+cw_add_bench(NAME pack_covers SOURCES bench/pack_covers.cpp LIBS cw_shell cw_images_direct)
 
 # End-to-end: the staged program under WebKitWebDriver, with a test tray host.
 cw_add_e2e(window 900)

@@ -5,8 +5,10 @@ and dialogs at the window's smallest size, and a control that takes the focus
 by Tab is not hidden under the dock. Screenshots go to CW_ARTIFACTS.
 """
 import json
+import struct
 import sys
 import unittest
+import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
@@ -67,6 +69,16 @@ def write_pack(folder, name):
     (folder / "sound.wav").write_bytes(wav_bytes())
 
 
+def png(size):
+    """A `size` px RGB PNG of a colour ramp."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes(v for x in range(size) for v in (x * 255 // size, y * 255 // size, 128))
+                    for y in range(size))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
 class LongNamesTest(LayoutMixin, WindowTest):
     def prepare(self, layout):
         custom = layout.root / "share" / "Clackwave" / "soundpacks" / "keyboard"
@@ -90,7 +102,9 @@ class LongNamesTest(LayoutMixin, WindowTest):
         self.smallest_window()
         self.open_tab("Sound packs")
         table = "document.querySelector('table').parentElement"
-        wait_until(lambda: self.driver.execute(f"return !!({self.row(UNBROKEN)});"), what="the pack's row")
+        # The table builds the rows in view: scroll until the pack's row is built.
+        wait_until(lambda: self.driver.execute(f"const row = {self.row(UNBROKEN)}; if (!row) {table}.scrollTop += 60;"
+                                               "return !!row;"), what="the pack's row")
         for name in (UNBROKEN, "Extraordinarily"):
             with self.subTest(row=name):
                 self.assert_inside(f"{self.row(name)}.querySelector('button[title=\"Delete this soundpack\"]')", table,
@@ -218,6 +232,76 @@ class FocusTest(LayoutMixin, WindowTest):
         self.assertFalse(seen["covered"], seen)
         self.assertLessEqual(seen["rect"][1], seen["dock"] + 1, seen)
         self.shoot("layout-focus-above-dock")
+
+
+class LongPackTableTest(LayoutMixin, WindowTest):
+    """500 installed packs: the table builds only the rows in view, yet Tab
+    walks every row to the last one's buttons."""
+    PACKS = 500
+
+    def prepare(self, layout):
+        custom = layout.root / "share" / "Clackwave" / "soundpacks" / "keyboard"
+        icon = png(128)
+        for i in range(self.PACKS):
+            folder = custom / f"pack-{i:03}"
+            write_pack(folder, f"Tab Test Pack {i:03}")
+            config = json.loads((folder / "config.json").read_text())
+            config["icon"] = "icon.png"
+            (folder / "config.json").write_text(json.dumps(config))
+            (folder / "icon.png").write_bytes(icon)
+
+    def focused(self):
+        return self.driver.execute("""
+            const e = document.activeElement, row = e && e.closest('tr[aria-rowindex]');
+            return {row: row ? Number(row.getAttribute('aria-rowindex')) : null, title: e && e.getAttribute('title'),
+                    rows: Number(document.querySelector('table').getAttribute('aria-rowcount')),
+                    built: document.querySelectorAll('tbody tr[aria-rowindex]').length};""")
+
+    def tab(self, times):
+        keys = [{"type": "keyDown", "value": KEYS["Tab"]}, {"type": "keyUp", "value": KEYS["Tab"]}] * times
+        self.driver.cmd("POST", "/actions", {"actions": [{"type": "key", "id": "keys", "actions": keys}]})
+        self.driver.cmd("DELETE", "/actions")
+
+    def test_tab_reaches_the_last_rows_buttons(self):
+        self.open_tab("Sound packs")
+        wait_until(lambda: self.driver.execute("const t = document.querySelector('table');"
+                                               "return !!t && Number(t.getAttribute('aria-rowcount')) >= 500;"),
+                   what="the table of every pack")
+        # The covers come at the size they are drawn.
+        cover = "document.querySelector('tbody tr[aria-rowindex] img')"
+        wait_until(lambda: self.driver.execute(f"return {cover}.complete && {cover}.naturalWidth > 0;"), what="a cover")
+        self.assertIn(self.driver.execute(f"return {cover}.naturalWidth;"), (32, 64))
+        self.assertRegex(self.driver.execute(f"return {cover}.currentSrc;"), r"\?size=(32|64)$")
+        self.shoot("layout-pack-table-500")
+
+        self.driver.execute("document.querySelector('tbody tr[aria-rowindex] td').focus();")
+        start = self.focused()
+        self.assertEqual(start["row"], 1)
+        rows = start["rows"]
+        seen = [start]
+        # In steps that cannot pass the row before the last (a row has at
+        # least two stops).
+        while seen[-1]["row"] < rows - 1:
+            self.tab(min(40, 2 * (rows - 1 - seen[-1]["row"])))
+            seen.append(self.focused())
+            # Every step stays in the table and goes on down; the page holds
+            # only the rows in view and the focused one's.
+            self.assertIsNotNone(seen[-1]["row"], seen[-2:])
+            self.assertGreaterEqual(seen[-1]["row"], seen[-2]["row"], seen[-2:])
+            self.assertLess(seen[-1]["built"], 60, seen[-1])
+        while self.focused()["row"] != rows:
+            self.tab(1)
+        # The last row's stops one Tab at a time, until the focus leaves it.
+        can_delete = self.driver.execute(
+            "return !document.activeElement.closest('tr').querySelector('[title=\"Delete this soundpack\"]').disabled;")
+        titles = []
+        while (now := self.focused())["row"] == rows:
+            titles.append(now["title"])
+            self.tab(1)
+        self.assertTrue({"Show on the Home list", "Remove from the Home list"} & set(titles), titles)
+        self.assertEqual(titles[-1], "Delete this soundpack" if can_delete else "Open soundpack folder", titles)
+        self.assertIn("Open soundpack folder", titles)
+        self.shoot("layout-pack-table-last-row")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 // Shared wrapper for interface tests: the contexts and router over a mock bridge.
 import { render } from "@solidjs/testing-library";
+import { vi } from "vitest";
 import type { JSX } from "solid-js";
 import { create_mock_bridge, type MockBridge } from "./bridge/mock";
 import type { MethodName, ParamsOf, UiSnapshot } from "./bridge/protocol";
@@ -51,4 +52,27 @@ export function lose_focus(): void {
   const elsewhere = document.body.appendChild(document.createElement("input"));
   elsewhere.focus();
   elsewhere.remove();
+}
+
+/** The page's running animations as WebKit would list them (jsdom has none):
+ * `now()` gives the current list. Transitions are the CSSTransition kind. */
+export function fake_animations(now: () => Animation[]): { transition: () => Animation; animation: () => Animation; restore: () => void } {
+  class FakeTransition {
+    finish = vi.fn();
+  }
+  class FakeAnimation {
+    finish = vi.fn();
+  }
+  const globals = globalThis as unknown as { CSSTransition?: unknown };
+  const had = globals.CSSTransition;
+  globals.CSSTransition = FakeTransition;
+  (document as unknown as { getAnimations: () => Animation[] }).getAnimations = now;
+  return {
+    transition: () => new FakeTransition() as unknown as Animation,
+    animation: () => new FakeAnimation() as unknown as Animation,
+    restore: () => {
+      globals.CSSTransition = had;
+      delete (document as unknown as { getAnimations?: unknown }).getAnimations;
+    },
+  };
 }

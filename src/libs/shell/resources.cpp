@@ -189,7 +189,30 @@ Response image_response(const fs::path& file, std::string_view kind_log, bool bm
     return ok(std::move(content_type), std::move(*bytes), "public, max-age=3600");
 }
 
-Response serve_soundpack_image(const Split& split, const Roots& roots)
+// The pack image as the page asked for it: the file, or its cover at
+// `size` px, made once and kept while the file stays as it is.
+Response soundpack_image_response(const fs::path& file, std::optional<int> size, const Roots& roots)
+{
+    std::optional<covers::FileStamp> stamp;
+    if (size && roots.covers) {
+        stamp = covers::stamp_of(file);
+        const covers::Cover* kept = stamp ? roots.covers->find(file, *size, *stamp) : nullptr;
+        if (kept)
+            return ok(kept->content_type, kept->bytes, "public, max-age=3600");
+    }
+    auto response = image_response(file, "soundpack", false);
+    if (!size || response.status != 200 || response.content_type == "application/octet-stream")
+        return response;
+    if (auto scaled = covers::scale_cover(response.body, *size)) {
+        response.body = std::move(*scaled);
+        response.content_type = "image/png";
+    }
+    if (stamp)
+        roots.covers->keep(file, *size, *stamp, covers::Cover { response.content_type, response.body });
+    return response;
+}
+
+Response serve_soundpack_image(const Split& split, std::optional<int> size, const Roots& roots)
 {
     auto& s = split.segments;
     if (s.size() < 4)
@@ -213,7 +236,7 @@ Response serve_soundpack_image(const Split& split, const Roots& roots)
         return *refused;
     if (auto refused = refuse_outside(pack / file, canonical_pack, canonical))
         return *refused;
-    return image_response(canonical, "soundpack", false);
+    return soundpack_image_response(canonical, size, roots);
 }
 
 Response serve_custom_image(const Split& split, const Roots& roots)
@@ -328,11 +351,14 @@ Response serve(std::string_view uri, const Roots& roots)
     auto path = uri.substr(ORIGIN.size());
     if (path.empty() || path.front() != '/')
         return not_found();
+    auto before_fragment = path.substr(0, path.find('#'));
+    auto mark = before_fragment.find('?');
+    auto query = mark == std::string_view::npos ? std::string_view {} : before_fragment.substr(mark + 1);
     path = path.substr(0, path.find_first_of("?#"));
     auto split = split_path(path);
     const auto& first = split.segments.front();
     if (first == "soundpack-images")
-        return serve_soundpack_image(split, roots);
+        return serve_soundpack_image(split, covers::size_asked(query), roots);
     if (first == "custom-images")
         return serve_custom_image(split, roots);
     if (first == "starter-themes")
@@ -350,6 +376,8 @@ Roots program_roots()
     roots.soundpack_dir = [](std::string_view id) { return fs::path(state::paths::soundpack_dir(id)); };
     roots.custom_images_dir = utils::path::custom_images_dir();
     roots.icon = std::string(icon::icon_ico());
+    // A few hundred covers at 64 px.
+    roots.covers = std::make_shared<covers::CoverCache>(16u << 20);
     roots.starter_image = [](std::string_view theme, std::string_view image) -> std::optional<StarterImage> {
         auto found = utils::theme::starter_theme_image(theme, image);
         if (!found)

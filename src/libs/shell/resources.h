@@ -5,12 +5,16 @@
 // file's canonical path kept inside its folder before anything is read.
 // Every response carries the page's Content-Security-Policy and nosniff.
 // Images are served with the type their content shows, never as markup or
-// script. Called on the interface thread; keeps no state.
+// script. A pack image asked for with "?size=N" is the cover at N px
+// (libs/shell/covers.h), kept in the roots' cover cache. Called on the
+// interface thread.
 
+#include "libs/shell/covers.h"
 #include "platform/window_host.h"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +42,8 @@ struct Roots {
     std::function<std::optional<StarterImage>(std::string_view theme, std::string_view image)> starter_image;
     // The program's icon, served as "/icon.ico".
     std::string icon;
+    // Pack covers scaled to the size the page asked for; none: not kept.
+    std::shared_ptr<covers::CoverCache> covers;
 };
 
 // The program's own roots (the stage's ui/ folder, the pack folders, the

@@ -1,9 +1,9 @@
 // States the mock build can open with "?demo=<name>", for looking at the
 // dialogs outside the program's window (scripts/screenshots.sh).
-import { pack_entry } from "./defaults";
 import type { MockBridge } from "./mock";
 import { sample_offer } from "./mock";
 import { CUSTOMIZE_DEMOS } from "./mock_demo_customize";
+import { PACK_DEMOS } from "./mock_demo_packs";
 import { PAGE_DEMOS } from "./mock_demo_pages";
 
 const never = () => new Promise<never>(() => {});
@@ -77,71 +77,15 @@ export const DEMOS: Record<string, (bridge: MockBridge) => void> = {
     void b.call("packs.refresh", {});
     setTimeout(() => (document.querySelectorAll<HTMLInputElement>("input[name=soundpack-tab]")[2])?.click(), 50);
   },
-  "bench-table": (b) => void bench_table(b),
   "delete-pack": () => {
     setTimeout(() => (document.getElementById("confirm_delete_modal_keyboard/cherry-blue") as HTMLDialogElement | null)?.showModal(), 50);
   },
 };
 
-/** Waits until `ready()` holds, checking once per frame. */
-function frames_until(ready: () => boolean): Promise<void> {
-  return new Promise((resolve) => {
-    const check = () => (ready() ? resolve() : requestAnimationFrame(check));
-    check();
-  });
-}
-
-/** The pack-table figures: 500 packs rendered from a refresh, then one
- * filter step per keystroke, each timed to the end of its layout. The
- * result lands in window.__bench (read by bench/ui_pack_table.sh). */
-async function bench_table(b: MockBridge): Promise<void> {
-  const count = 500;
-  b.packs.soundpacks = Array.from({ length: count }, (_, i) =>
-    pack_entry(`keyboard/generated-${i}`, `Generated pack ${i}`, { author: `Author ${i % 37}`, tags: ["generated", `set-${i % 10}`] }),
-  );
-  b.packs.count = { keyboard: count, mouse: 0 };
-  const rows = () => document.querySelectorAll("tbody tr").length;
-  // A yardstick of this machine and engine: the same number of plain rows
-  // with three cells and an SVG each, built with the DOM interface.
-  const plain_start = performance.now();
-  const table = document.createElement("table");
-  for (let i = 0; i < count; i++) {
-    const tr = table.insertRow();
-    for (let c = 0; c < 3; c++) {
-      const td = tr.insertCell();
-      td.className = "flex items-center gap-4";
-      td.append(document.createElementNS("http://www.w3.org/2000/svg", "svg"), `cell ${i}`);
-    }
-  }
-  document.body.append(table);
-  void document.body.offsetHeight;
-  const plain_ms = performance.now() - plain_start;
-  table.remove();
-  const start = performance.now();
-  await b.call("packs.refresh", {});
-  for (let i = 0; i < 20 && rows() !== count; i++) await Promise.resolve();
-  const script_ms = performance.now() - start;
-  void document.body.offsetHeight;
-  const layout_ms = performance.now() - start;
-  await frames_until(() => rows() === count);
-  await new Promise((resolve) => requestAnimationFrame(resolve));
-  const render_ms = performance.now() - start;
-  const search = document.querySelector<HTMLInputElement>("input[placeholder^='Search keyboard']")!;
-  const keystrokes: number[] = [];
-  for (const text of ["g", "ge", "gen", "gene", "gener", "generated", "generated pack", "generated pack 4", "generated pack 42", "generated pack 4", "generated pack", ""]) {
-    const t = performance.now();
-    search.value = text;
-    search.dispatchEvent(new Event("input", { bubbles: true }));
-    void document.body.offsetHeight;
-    keystrokes.push(performance.now() - t);
-  }
-  (window as unknown as { __bench: unknown }).__bench = { packs: count, rows: rows(), plain_ms, script_ms, layout_ms, render_ms, keystrokes_ms: keystrokes };
-}
-
 /** Runs the demo the page's address names, once the page is up. */
 export function run_demo(bridge: MockBridge, search: string): void {
   const name = new URLSearchParams(search).get("demo");
-  const page_demo = name ? (PAGE_DEMOS[name] ?? CUSTOMIZE_DEMOS[name]) : undefined;
+  const page_demo = name ? (PAGE_DEMOS[name] ?? CUSTOMIZE_DEMOS[name] ?? PACK_DEMOS[name]) : undefined;
   page_demo?.before?.(bridge);
   const demo = name ? (DEMOS[name] ?? page_demo?.after) : undefined;
   if (!demo) return;
@@ -150,9 +94,20 @@ export function run_demo(bridge: MockBridge, search: string): void {
   const call = bridge.call.bind(bridge);
   bridge.call = (async (method: string, params: unknown) => {
     const result = await call(method as never, params as never);
-    if (method === "ui.mounted") setTimeout(() => demo(bridge), 150);
+    if (method === "ui.mounted") setTimeout(() => void window_sized(search).then(() => demo(bridge)), 150);
     return result;
   }) as typeof bridge.call;
+}
+
+/** Resolves once the window is as wide as the address asks ("&width=", which
+ * the benchmarks give), or at once without it. */
+async function window_sized(search: string): Promise<void> {
+  const width = Number(new URLSearchParams(search).get("width") ?? 0);
+  for (let waited = 0; width > 0 && window.innerWidth !== width && waited < 30_000; waited += 100) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  // Then a moment for the page to settle at that size.
+  if (width > 0) await new Promise((resolve) => setTimeout(resolve, 300));
 }
 
 /** The bench figures also go to the console as one line, for a browser run
@@ -163,8 +118,8 @@ function print_bench_figures(): void {
     configurable: true,
     get: () => figures,
     set: (value: unknown) => {
-      figures = value;
-      console.log(`__bench ${JSON.stringify(value)}`);
+      figures = { ...(value as object), window_size: [window.innerWidth, window.innerHeight] };
+      console.log(`__bench ${JSON.stringify(figures)}`);
     },
   });
 }

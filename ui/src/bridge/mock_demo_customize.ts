@@ -2,7 +2,7 @@
 // scripts/screenshots.sh).
 import type { MockBridge } from "./mock";
 import { saved_theme } from "./mock_customize";
-import type { PageDemo } from "./mock_demo_pages";
+import { next_frame, pause, type PageDemo } from "./mock_demo_pages";
 
 const click = (selector: string) => (document.querySelector(selector) as HTMLElement | null)?.click();
 const tab = (label: string) => click(`input[name="customize-tab"][aria-label="${label}"]`);
@@ -49,7 +49,6 @@ function menu_entry(card: number, entry: string): void {
   setTimeout(() => [...(trigger?.parentElement?.querySelectorAll<HTMLElement>(".dropdown-content a") ?? [])].find((a) => a.textContent?.trim() === entry)?.click(), 10);
 }
 
-const next_frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
 /** Resolves once `element`'s attribute `name` holds `value`. */
 const attribute_set = (element: Element, name: string, value: string) =>
   new Promise<void>((resolve) => {
@@ -82,9 +81,11 @@ function many_saved_themes(b: MockBridge, count: number): void {
  * 200 saved themes (from the click on its radio to its cards laid out and
  * to the next frame), and a colour put on from the Colors tab until the
  * window's data-theme holds it and the next frame came. */
-async function bench_themes_tab(): Promise<void> {
+async function bench_themes_tab(b: MockBridge): Promise<void> {
   const cards = () => document.querySelectorAll(".tab-content button.card").length;
-  const runs: { script_ms: number; layout_ms: number; frame_ms: number }[] = [];
+  const runs: { script_ms: number; layout_ms: number; frame_ms: number; cards_at_frame: number; all_ms: number; worst_frame_ms: number }[] = [];
+  // Every theme's card and the five ready-made ones.
+  const all_cards = b.state.saved_themes.saved_themes.themes.length + 5;
   for (let run = 0; run < 5; run++) {
     tab("Colors");
     await until(() => cards() === 0);
@@ -95,7 +96,18 @@ async function bench_themes_tab(): Promise<void> {
     void document.body.offsetHeight;
     const layout_ms = performance.now() - start;
     const frame = await next_frame();
-    runs.push({ script_ms, layout_ms, frame_ms: frame - start });
+    const cards_at_frame = cards();
+    // Then every frame until all the cards are in the page.
+    let last = frame;
+    let worst_frame_ms = frame - start;
+    while (cards() < all_cards) {
+      const now = await next_frame();
+      worst_frame_ms = Math.max(worst_frame_ms, now - last);
+      last = now;
+    }
+    const all = cards() === cards_at_frame ? frame : await next_frame();
+    runs.push({ script_ms, layout_ms, frame_ms: frame - start, cards_at_frame, all_ms: all - start, worst_frame_ms: Math.max(worst_frame_ms, all - last) });
+    await pause(300);
   }
   const shown = cards();
   // A yardstick of this machine and engine: as many plain cards of the same
@@ -143,6 +155,7 @@ async function bench_themes_tab(): Promise<void> {
     flips.push((await next_frame()) - start);
   }
   const edits: number[] = [];
+  const after_switch: number[][] = [];
   for (const name of ["Dark", "Cupcake", "Nord", "Light", "Dracula"]) {
     await next_frame();
     const start = performance.now();
@@ -151,13 +164,22 @@ async function bench_themes_tab(): Promise<void> {
     const taken = attribute_set(window_root, "data-theme", name.toLowerCase());
     button(name)?.click();
     await taken;
-    edits.push((await next_frame()) - start);
+    const shown = await next_frame();
+    edits.push(shown - start);
+    // Every frame after it, while the colours' transitions would run.
+    const intervals: number[] = [];
+    for (let last = shown; last - shown < 600; ) {
+      const now = await next_frame();
+      intervals.push(now - last);
+      last = now;
+    }
+    after_switch.push(intervals);
   }
-  (window as unknown as { __bench: unknown }).__bench = { saved: 200, cards: shown, runs, color_edit_ms: edits, theme_flip_ms: flips, plain_cards_ms: plain };
+  (window as unknown as { __bench: unknown }).__bench = { saved: 200, cards: shown, runs, color_edit_ms: edits, after_switch_frames_ms: after_switch, theme_flip_ms: flips, plain_cards_ms: plain };
 }
 
 export const CUSTOMIZE_DEMOS: Record<string, PageDemo> = {
-  "bench-themes": { before: (b) => many_saved_themes(b, 200), after: () => void bench_themes_tab() },
+  "bench-themes": { before: (b) => many_saved_themes(b, 200), after: (b) => void bench_themes_tab(b) },
   "customize-themes": { before: with_saved_themes, after: () => scroll_to(".tabs") },
   "customize-menu": {
     before: with_saved_themes,

@@ -16,16 +16,16 @@ const scroll_to_end = () => {
   if (page) page.scrollTop = page.scrollHeight;
 };
 
-const next_frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
-const dock_button = (text: string) =>
+export const next_frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
+export const dock_button = (text: string) =>
   [...document.querySelectorAll<HTMLButtonElement>("button")].find((button) => button.textContent?.trim() === text);
 const until = async (ready: () => boolean) => {
   while (!ready()) await next_frame();
 };
-const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+export const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Frame intervals over `ms` milliseconds while `step` runs once per frame. */
-async function frames_while(ms: number, step: (elapsed: number) => void): Promise<number[]> {
+export async function frames_while(ms: number, step: (elapsed: number) => void): Promise<number[]> {
   const intervals: number[] = [];
   const start = await next_frame();
   let last = start;

@@ -2,7 +2,7 @@ import { describe, expect, it, beforeEach } from "vitest";
 import { empty_themes_config } from "../bridge/defaults";
 import type { ThemesConfig } from "../bridge/protocol";
 import { ACTIVE_THEME, reset_theme_state } from "../libs/theme";
-import { render_in_interface, settle } from "../test-utils";
+import { fake_animations, render_in_interface, settle } from "../test-utils";
 import { CUSTOM_STYLES_ID, FONT_BLOCK, Header, injected_css } from "./Header";
 
 const INJECT_LINE = "🎨 Header: Injecting fonts and dynamic CSS";
@@ -39,6 +39,28 @@ describe("Header", () => {
     ACTIVE_THEME.set({ Custom: "abc" });
     await settle();
     expect(bridge.log.filter((l) => l.text === INJECT_LINE)).toHaveLength(2);
+  });
+
+  it("shows new colours of the custom theme in use at once, not the user's own CSS", async () => {
+    const eased: Animation[] = [];
+    const page = fake_animations(() => eased);
+    try {
+      const { bridge } = render_in_interface(() => <Header />, {
+        snapshot: { themes_config: { revision: 1, themes_config: colours("abc", "--color-primary: red;") } },
+      });
+      ACTIVE_THEME.set({ Custom: "abc" });
+      await settle();
+      eased.push(page.transition());
+      bridge.push("config", bridge.change_config((c) => (c.custom_css = "p { margin: 0; }")));
+      await settle();
+      expect(eased[0]!.finish).not.toHaveBeenCalled();
+      bridge.push("themesConfig", { revision: 2, themes_config: colours("abc", "--color-primary: blue;") });
+      await settle();
+      expect(injected()[0]!.textContent).toContain("--color-primary: blue;");
+      expect(eased[0]!.finish).toHaveBeenCalledOnce();
+    } finally {
+      page.restore();
+    }
   });
 
   it("replaces the element when custom_css changes and keeps its text unchanged", async () => {

@@ -1,7 +1,7 @@
 import { createEffect, onCleanup } from "solid-js";
 import stylesheet from "../index.css?inline";
 import type { Theme, ThemesConfig } from "../bridge/protocol";
-import { ACTIVE_THEME, has_custom_theme } from "../libs/theme";
+import { ACTIVE_THEME, has_custom_theme, hold_transitions_for_switch } from "../libs/theme";
 import { use_interface, use_themes_config } from "../state/interface";
 import { use_config } from "../utils/config";
 import { css_string_text } from "../utils/css";
@@ -46,6 +46,7 @@ export function Header() {
   const { config } = use_config();
   const themes = use_themes_config();
   let last_injected_css = "";
+  let last_colors: string | null = null;
 
   const icon = document.createElement("link");
   icon.rel = "icon";
@@ -63,6 +64,10 @@ export function Header() {
   createEffect(() => {
     const text = injected_css(ACTIVE_THEME.get(), themes, config.custom_css);
     if (text === last_injected_css) return;
+    // New colours of the theme in use reach the whole window at once.
+    const colors = custom_colors_block(ACTIVE_THEME.get(), themes);
+    if (last_colors !== null && colors !== last_colors) hold_transitions_for_switch();
+    last_colors = colors;
     last_injected_css = text;
     push_log(state.bridge, "debug", "🎨 Header: Injecting fonts and dynamic CSS");
     document.getElementById(CUSTOM_STYLES_ID)?.remove();

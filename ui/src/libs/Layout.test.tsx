@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { default_background_customization, empty_themes_config } from "../bridge/defaults";
 import type { BackgroundCustomization, Theme } from "../bridge/protocol";
-import { render_in_interface, settle } from "../test-utils";
+import { fake_animations, render_in_interface, settle } from "../test-utils";
 import { background_css, Layout } from "./Layout";
 import { reset_theme_state } from "./theme";
 
@@ -82,5 +82,29 @@ describe("Layout", () => {
     await settle();
     expect(bridge.log).toEqual([]);
     expect((result.container.firstElementChild as HTMLElement).style.backgroundColor).toBe("rgb(10, 20, 30)");
+  });
+
+  it("finishes the transitions running once a theme switch is styled", async () => {
+    let frame: HTMLElement | undefined;
+    let later: Animation[] = [];
+    const page = fake_animations(() => (frame?.dataset.theme === "dark" ? [eased, spinner] : [spinner, ...later]));
+    const eased = page.transition();
+    const spinner = page.animation();
+    try {
+      const { bridge, result } = render_in_interface(() => <Layout>{null}</Layout>);
+      frame = result.container.firstElementChild as HTMLElement;
+      await settle();
+      bridge.push("config", bridge.change_config((c) => (c.theme = { BuiltIn: "Dark" })));
+      await settle();
+      expect(eased.finish).toHaveBeenCalledOnce();
+      expect(spinner.finish).not.toHaveBeenCalled();
+      // A change that leaves the theme alone finishes nothing.
+      later = [page.transition()];
+      bridge.push("config", bridge.change_config((c) => (c.floating_dock = true)));
+      await settle();
+      expect(later[0]!.finish).not.toHaveBeenCalled();
+    } finally {
+      page.restore();
+    }
   });
 });

@@ -1,4 +1,4 @@
-import { createComputed, createMemo, type JSX } from "solid-js";
+import { createComputed, createMemo, createRenderEffect, on, type JSX } from "solid-js";
 import type { BackgroundCustomization } from "../bridge/protocol";
 import { Dock } from "../components/Dock";
 import { TitleBar } from "../components/TitleBar";
@@ -6,7 +6,7 @@ import { use_bridge, use_themes_config } from "../state/interface";
 import { use_config } from "../utils/config";
 import { css_string_text } from "../utils/css";
 import { push_log } from "../utils/log";
-import { ACTIVE_THEME, data_theme_of, record_applied_theme, theme_debug_text } from "./theme";
+import { ACTIVE_THEME, data_theme_of, hold_transitions_for_switch, record_applied_theme, theme_debug_text } from "./theme";
 
 /** The window background's declarations. */
 export function background_css(enabled: boolean, background: BackgroundCustomization): string {
@@ -49,6 +49,7 @@ export function Layout(props: { children: JSX.Element }) {
     }
     return value;
   });
+  createRenderEffect(on(data_theme, hold_transitions_for_switch, { defer: true }));
   const layout_background = createMemo(() =>
     background_css(config.enable_background_customization, config.background_customization),
   );

@@ -40,6 +40,29 @@ const ACTIVE = createRoot(() => createSignal<Theme>({ BuiltIn: "System" }, { equ
  * the theme setting. Writing an equal theme wakes nobody. */
 export const ACTIVE_THEME = { get: ACTIVE[0], set: (theme: Theme) => ACTIVE[1](copy_theme(theme)) };
 
+let switch_pending = false;
+
+/** A whole-window switch of colours (another theme, other colours for the
+ * one in use) shows its new colours at once, as theme switchers do:
+ * otherwise every control eases into them, and each frame of that repaints
+ * the whole window. Called as the switch is written: once the page has
+ * taken it (after the current updates), the styles are brought up to date
+ * and the transitions running then are finished, so the next frame paints
+ * the end colours and no transition runs after it. */
+export function hold_transitions_for_switch(): void {
+  if (switch_pending || typeof document.getAnimations !== "function") return;
+  switch_pending = true;
+  queueMicrotask(() => {
+    switch_pending = false;
+    // The style the next frame would compute, computed now: it starts the
+    // transitions.
+    void document.body.offsetWidth;
+    for (const animation of document.getAnimations()) {
+      if (typeof CSSTransition === "function" && animation instanceof CSSTransition) animation.finish();
+    }
+  });
+}
+
 let last_applied_theme: string | null = null;
 
 /** Records the data-theme value the layout computed; true when it changed. */

@@ -1,4 +1,4 @@
-import { getOwner, onCleanup } from "solid-js";
+import { createSignal, getOwner, onCleanup, type Accessor } from "solid-js";
 
 /** Thrown into a delay whose task was stopped. */
 export class Cancelled extends Error {
@@ -38,4 +38,15 @@ export function spawn(task: () => Promise<void>): void {
   task().catch((error: unknown) => {
     if (!(error instanceof Cancelled)) console.error("Interface task failed", error);
   });
+}
+
+/** False until the frame after the one that first shows the calling
+ * component, or until `now()` asks for it sooner: parts of a page that
+ * nobody sees at first (a closed dialog, the other tabs) come a frame later,
+ * so the first frame of a page carries only what it shows. */
+export function after_first_frame(): { ready: Accessor<boolean>; now: () => void } {
+  const [ready, set_ready] = createSignal(false);
+  let frame = requestAnimationFrame(() => (frame = requestAnimationFrame(() => set_ready(true))));
+  onCleanup(() => cancelAnimationFrame(frame));
+  return { ready, now: () => set_ready(true) };
 }

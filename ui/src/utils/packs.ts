@@ -14,6 +14,12 @@ export function is_pack_pinned(pins: readonly string[], defaults: readonly strin
   return (own ? pins : defaults).includes(id);
 }
 
+/** The address of a pack's cover drawn at `px` device pixels: the program
+ * serves it scaled to that size, made once and kept. */
+export function cover_at(icon: string, px: number): string {
+  return `${icon}?size=${px}`;
+}
+
 export type PackSortOrder = "RecentlyAdded" | "Name";
 
 export const SORT_LABEL: Record<PackSortOrder, string> = { RecentlyAdded: "Recently added", Name: "Name" };
@@ -22,8 +28,10 @@ const utf8 = new TextEncoder();
 
 /** Byte-wise comparison of two texts as UTF-8; a prefix sorts first. */
 export function compare_utf8(a: string, b: string): number {
-  const x = utf8.encode(a);
-  const y = utf8.encode(b);
+  return compare_bytes(utf8.encode(a), utf8.encode(b));
+}
+
+function compare_bytes(x: Uint8Array, y: Uint8Array): number {
   const n = Math.min(x.length, y.length);
   for (let i = 0; i < n; i++) if (x[i] !== y[i]) return x[i]! - y[i]!;
   return x.length - y.length;
@@ -49,10 +57,13 @@ export function display_packs(
   added_at: Readonly<Record<string, number>>,
 ): SoundpackMetadata[] {
   const passes = (pack: SoundpackMetadata) => pack_matches(pack, search);
-  const by_name = (a: SoundpackMetadata, b: SoundpackMetadata) => compare_utf8(a.name.toLowerCase(), b.name.toLowerCase());
-  const time = (pack: SoundpackMetadata) => added_at[pack.folder_path] ?? 0;
   const filtered = packs.filter(passes);
+  // Each name is lower-cased and encoded once, not at every comparison.
+  const names = new Map(filtered.map((pack) => [pack, utf8.encode(pack.name.toLowerCase())]));
+  const by_name = (a: SoundpackMetadata, b: SoundpackMetadata) => compare_bytes(names.get(a)!, names.get(b)!);
   if (order === "Name") return filtered.sort(by_name);
+  const times = new Map(filtered.map((pack) => [pack, added_at[pack.folder_path] ?? 0]));
+  const time = (pack: SoundpackMetadata) => times.get(pack)!;
   return filtered.sort((a, b) => {
     const ta = time(a);
     const tb = time(b);

@@ -54,6 +54,18 @@ describe("ThemesTab", () => {
     expect(sections()).toEqual(expected);
   });
 
+  it("shows the cards that fill the window at once and the rest over the next frames, in order", async () => {
+    const themes = Array.from({ length: 80 }, (_, i) => saved_theme(`m${i}`, `Theme ${i}`, "mine", { built_in: "Dim" }, new Date(Date.UTC(2026, 0, 1, 0, i)).toISOString()));
+    render_in_interface(() => <ThemesTab />, { bridge: with_themes(...themes) });
+    // 1024 x 768: five columns of at least 10rem, seven rows.
+    expect(document.querySelectorAll("button.card")).toHaveLength(35);
+    await waitFor(() => expect(document.querySelectorAll("button.card")).toHaveLength(85), { timeout: 3000 });
+    expect(sections()).toEqual([
+      ["Ready-made", READY],
+      ["My themes", [...themes.map((t) => t.name).reverse(), "Find more"]],
+    ]);
+  });
+
   it("menus: all four for mine, no Rename for library, Share and Duplicate for built-in looks", async () => {
     await render_tab(with_themes(saved_theme("m1", "Mine", "mine", { built_in: "Dim" }), saved_theme("l1", "Lib", "library", { built_in: "Nord" })));
     const texts = (name: string) => menu_of(name).map((a) => a.textContent);

@@ -1,4 +1,5 @@
-import { createMemo, createSignal, For, Show } from "solid-js";
+import { createEffect, createMemo, createSignal, For, onCleanup, Show } from "solid-js";
+import type { SavedThemes } from "../../bridge/protocol";
 import { use_interface } from "../../state/interface";
 import { use_starter_themes } from "../../state/starters";
 import { call_reporting } from "../../utils/commands";
@@ -9,6 +10,13 @@ import { ThemeCard } from "./ThemeCard";
 import { CardMenuItem, theme_sections, type CardModel } from "./theme_list";
 
 const same_list = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((item, i) => item === b[i]);
+
+// The cards that fill the window come with the tab's first frame (the grid's
+// columns are at least 10rem wide, a card about 150 px high, a row more for
+// good measure); the rest follow a few dozen a frame after that, so a long
+// list of themes never holds up the frame that shows the tab.
+const first_cards = () => Math.max(1, Math.floor((window.innerWidth - 52) / 172)) * (Math.ceil(window.innerHeight / 150) + 1);
+const CARDS_PER_FRAME = 12;
 
 interface Target {
   id: string;
@@ -22,12 +30,39 @@ export function ThemesTab() {
   const [rename_target, set_rename_target] = createSignal<Target | null>(null);
   const [delete_target, set_delete_target] = createSignal<Target | null>(null);
   const [sharing, set_sharing] = createSignal(false);
-  const sections = createMemo(() => theme_sections(state.config, state.saved_themes, starters()));
+  // The store read here as one plain copy (every field, so any change of it
+  // builds the sections again): the cards then draw plain values, and
+  // hundreds of them set up no store reads of their own.
+  const sections = createMemo(() => theme_sections(state.config, JSON.parse(JSON.stringify(state.saved_themes)) as SavedThemes, starters()));
   // Lists of keys, compared by value: a settings change re-renders only the
   // cards whose model changed.
   const titles = createMemo(() => sections().map((section) => section.title), undefined, { equals: same_list });
   const cards = createMemo(() => new Map(sections().flatMap((section) => section.cards.map((card) => [card.key, card] as const))));
-  const keys_of = (title: string) => sections().find((section) => section.title === title)?.cards.map((card) => card.key) ?? [];
+  const [built, set_built] = createSignal(first_cards());
+  const total = () => sections().reduce((sum, section) => sum + section.cards.length, 0);
+  // Each section's cards as far as the cards built reach, in section order.
+  const keys_of = (title: string) => {
+    let before = 0;
+    for (const section of sections()) {
+      if (section.title === title) return section.cards.slice(0, Math.max(0, built() - before)).map((card) => card.key);
+      before += section.cards.length;
+    }
+    return [];
+  };
+  // A chunk a frame from the frame after the tab's first one on, also for
+  // themes that come later (the starter themes are read after the tab).
+  let frame = 0;
+  let first_frame_done = false;
+  const build_more = () => {
+    frame = 0;
+    first_frame_done = true;
+    set_built(built() + CARDS_PER_FRAME);
+  };
+  createEffect(() => {
+    if (built() >= total() || frame !== 0) return;
+    frame = requestAnimationFrame(first_frame_done ? build_more : () => (frame = requestAnimationFrame(build_more)));
+  });
+  onCleanup(() => cancelAnimationFrame(frame));
 
   const put_on = async (card: CardModel) => {
     const outcome = await call_reporting(state, "themes.select", card.target);

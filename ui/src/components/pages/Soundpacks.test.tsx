@@ -17,6 +17,13 @@ describe("Soundpacks", () => {
     expect(tab("Keyboard").checked).toBe(true);
   });
 
+  it("an Add clicked before the import dialog came opens it all the same", () => {
+    render_in_interface(() => <Soundpacks />);
+    expect(document.getElementById("soundpack_import_modal")).toBeNull();
+    fireEvent.click(within(panel("Keyboard")).getByRole("button", { name: /Add/ }));
+    expect(document.getElementById("soundpack_import_modal")).toHaveAttribute("open");
+  });
+
   it("the tabs switch; Mouse then Manage leaves Manage chosen", () => {
     render_in_interface(() => <Soundpacks />);
     fireEvent.change(tab("Mouse"), { target: { checked: true } });
@@ -28,7 +35,9 @@ describe("Soundpacks", () => {
     const bridge = create_mock_bridge();
     bridge.file_choices.push({ token: "zip-1", file_name: "pack.zip" });
     render_in_interface(() => <Soundpacks />, { bridge });
-    fireEvent.click(within(panel("Mouse")).getByRole("button", { name: /Add/ }));
+    // The tabs not shown at first and the dialog come a frame later.
+    expect(document.getElementById("soundpack_import_modal")).toBeNull();
+    fireEvent.click(await within(panel("Mouse")).findByRole("button", { name: /Add/ }));
     expect(tab("Mouse").checked).toBe(true);
     const dialog = document.getElementById("soundpack_import_modal")!;
     await waitFor(() => expect(dialog).toHaveAttribute("open"));

@@ -2,10 +2,11 @@ import Music from "lucide-solid/icons/eighth-notes";
 import KeyboardIcon from "lucide-solid/icons/keyboard";
 import MouseIcon from "lucide-solid/icons/mouse";
 import Settings2 from "lucide-solid/icons/settings-2";
-import { createEffect, createMemo, createSignal, type JSX } from "solid-js";
+import { createEffect, createMemo, createSignal, Show, type JSX } from "solid-js";
 import type { PackKindHint } from "../../bridge/protocol";
 import { use_interface } from "../../state/interface";
 import { use_pack_cache_refresh, use_pack_list } from "../../state/packs";
+import { after_first_frame } from "../../utils/delay";
 import { push_log } from "../../utils/log";
 import { show_dialog } from "../ui/modal_focus";
 import { PageHeader } from "../ui/PageHeader";
@@ -22,6 +23,10 @@ export function Soundpacks() {
   const list = use_pack_list();
   const refresh = use_pack_cache_refresh();
   const [selected_tab, set_selected_tab] = createSignal<PackKindHint>(0);
+  // The Keyboard tab shows first; the other tabs and the import dialog come
+  // a frame later.
+  const rest = after_first_frame();
+  const later = (content: () => JSX.Element) => <Show when={rest.ready()}>{content()}</Show>;
 
   const packs = createMemo(() => list.latest?.soundpacks ?? []);
   const keyboard = createMemo(() => packs().filter((pack) => pack.soundpack_type === "Keyboard"));
@@ -34,6 +39,8 @@ export function Soundpacks() {
 
   const open_import = (tab: PackKindHint) => {
     set_selected_tab(tab);
+    // An Add clicked before the dialog came builds it first.
+    rest.now();
     show_dialog("soundpack_import_modal");
   };
   const tab = (index: PackKindHint, icon: JSX.Element, text: string, content_class: string, content: JSX.Element) => (
@@ -54,10 +61,10 @@ export function Soundpacks() {
         {tab(0, <KeyboardIcon class="w-5 h-5 mr-2" />, "Keyboard", TABLE_CONTENT,
           <SoundpackTable soundpacks={keyboard()} kind_label="Keyboard" default_pins={default_pins()} on_add={() => open_import(0)} />)}
         {tab(1, <MouseIcon class="w-5 h-5 mr-2" />, "Mouse", TABLE_CONTENT,
-          <SoundpackTable soundpacks={mouse()} kind_label="Mouse" default_pins={default_pins()} on_add={() => open_import(1)} />)}
-        {tab(2, <Settings2 class="w-5 h-5 mr-2" />, "Manage", "tab-content overflow-hidden bg-base-200 border-base-300 p-4", <SoundpackManager />)}
+          later(() => <SoundpackTable soundpacks={mouse()} kind_label="Mouse" default_pins={default_pins()} on_add={() => open_import(1)} />))}
+        {tab(2, <Settings2 class="w-5 h-5 mr-2" />, "Manage", "tab-content overflow-hidden bg-base-200 border-base-300 p-4", later(() => <SoundpackManager />))}
       </div>
-      <SoundpackImportModal id="soundpack_import_modal" on_imported={() => void refresh()} kind_hint={selected_tab()} />
+      {later(() => <SoundpackImportModal id="soundpack_import_modal" on_imported={() => void refresh()} kind_hint={selected_tab()} />)}
     </div>
   );
 }

@@ -38,15 +38,14 @@ describe("SoundpackTable", () => {
     expect((search as HTMLInputElement).value).toBe("zzz");
   });
 
-  it("keeps every row while searching, so a keystroke builds no rows", () => {
+  it("keeps the row of a pack that still passes the search", () => {
     const { row } = setup();
-    const before = row("Blank");
+    const before = row("Cream");
     const search = screen.getByPlaceholderText("Search keyboard sound packs...");
     fireEvent.input(search, { target: { value: "cream" } });
-    expect(before.hidden).toBe(true);
+    expect(row("Cream")).toBe(before);
     fireEvent.input(search, { target: { value: "" } });
-    expect(row("Blank")).toBe(before);
-    expect(before.hidden).toBe(false);
+    expect(row("Cream")).toBe(before);
   });
 
   it("sorts recently added first and switches to name order", async () => {
@@ -83,7 +82,10 @@ describe("SoundpackTable", () => {
 
   it("shows the cover image, or the generated cover for a missing or empty icon", () => {
     const { row } = setup();
-    expect(within(row("Cream")).getByRole("img").getAttribute("src")).toBe("/soundpack-images/keyboard/cream/icon.png");
+    // Asked for at the size it is drawn, twice that on a HiDPI screen.
+    const cover = within(row("Cream")).getByRole("img");
+    expect(cover.getAttribute("src")).toBe("/soundpack-images/keyboard/cream/icon.png?size=32");
+    expect(cover.getAttribute("srcset")).toBe("/soundpack-images/keyboard/cream/icon.png?size=64 2x");
     expect(within(row("Blank")).queryByRole("img")).toBeNull();
     expect(row("Blank").querySelector("[aria-hidden=true]")).not.toBeNull();
   });
@@ -152,5 +154,108 @@ describe("SoundpackTable", () => {
         "❌ Failed to open folder for soundpack Blank: Soundpack folder does not exist: /y",
       ]),
     );
+  });
+});
+
+describe("SoundpackTable with many packs", () => {
+  const many = (count: number) =>
+    Array.from({ length: count }, (_, i) => pack_entry(`keyboard/p${String(i).padStart(3, "0")}`, `Pack ${String(i).padStart(3, "0")}`, { author: "A" }));
+  const setup_many = (count = 500) => {
+    const packs = many(count);
+    const harness = setup(packs);
+    // Name order, so the table's order is the packs' order.
+    fireEvent.click(screen.getByTitle("Sorted by recently added - click to change"));
+    const box = () => screen.getByRole("table").parentElement as HTMLDivElement;
+    const indices = () => screen.queryAllByRole("row").map((r) => Number(r.getAttribute("aria-rowindex")));
+    const scroll_to = (top: number) => {
+      box().scrollTop = top;
+      fireEvent.scroll(box());
+    };
+    const row_of = (element: Element | null) => Number(element?.closest("tr")?.getAttribute("aria-rowindex"));
+    return { ...harness, packs, box, indices, scroll_to, row_of };
+  };
+
+  it("builds the rows in view and a few more, and tells how many rows there are and where each stands", () => {
+    const { indices } = setup_many();
+    expect(screen.getByRole("table")).toHaveAttribute("aria-rowcount", "500");
+    const first = indices();
+    expect(first.length).toBeGreaterThan(5);
+    expect(first.length).toBeLessThan(40);
+    expect(first).toEqual(first.map((_, i) => i + 1));
+    expect(screen.getAllByRole("row")[0]).toHaveTextContent("Pack 000");
+    // The rows left out are one spacer, hidden from assistive technology.
+    const spacers = [...screen.getByRole("table").querySelectorAll<HTMLElement>("tr[aria-hidden=true]")].filter((tr) => tr.style.display !== "none");
+    expect(spacers).toHaveLength(1);
+    expect(spacers[0]!.compareDocumentPosition(screen.getByText(`Pack ${String(first.length - 1).padStart(3, "0")}`))).toBe(Node.DOCUMENT_POSITION_PRECEDING);
+    expect((spacers[0]!.firstElementChild as HTMLElement).style.height).toBe(`${(500 - first.length) * 53}px`);
+  });
+
+  it("builds the rows of the place scrolled to, numbered in the whole table", () => {
+    const { indices, scroll_to } = setup_many();
+    scroll_to(200 * 53);
+    const shown = indices();
+    expect(shown[0]).toBeLessThanOrEqual(201);
+    expect(shown[shown.length - 1]).toBeGreaterThan(201);
+    expect(screen.getByText("Pack 200").closest("tr")).toHaveAttribute("aria-rowindex", "201");
+    expect(screen.queryByText("Pack 000")).toBeNull();
+    scroll_to(1_000_000);
+    expect(indices().at(-1)).toBe(500);
+    expect(screen.getByText("Pack 499")).toBeInTheDocument();
+  });
+
+  it("counts and numbers only the packs that pass the search", () => {
+    const { indices } = setup_many();
+    fireEvent.input(screen.getByPlaceholderText("Search keyboard sound packs..."), { target: { value: "pack 4" } });
+    expect(screen.getByRole("table")).toHaveAttribute("aria-rowcount", "100");
+    expect(screen.getAllByRole("row")[0]).toHaveTextContent("Pack 400");
+    expect(indices()[0]).toBe(1);
+  });
+
+  it("Tab walks from row to row past the rows first built, and Shift+Tab back", async () => {
+    const { indices, row_of } = setup_many();
+    const last_built = indices().at(-1)!;
+    screen.getByText("Pack 000").closest("td")!.focus();
+    // Each row: the cell that puts the pack in use, then its three buttons.
+    for (let i = 0; i < 4 * (last_built + 3); i++) await userEvent.tab();
+    expect(row_of(document.activeElement)).toBe(last_built + 4);
+    expect(document.activeElement).toHaveAttribute("title", "Use this sound pack");
+    // The rows the focus passed are dropped again: the page keeps the
+    // rows in view and the focused row with its neighbours.
+    expect(indices()).not.toContain(last_built + 1);
+    await userEvent.tab({ shift: true });
+    expect(row_of(document.activeElement)).toBe(last_built + 3);
+    expect(document.activeElement).toHaveAttribute("title", "Delete this soundpack");
+  }, 30_000);
+
+  it("keeps the focused row, and the focus in it, while the view moves away", () => {
+    const { scroll_to, row_of } = setup_many();
+    const pin = within(screen.getByText("Pack 003").closest("tr")!).getByTitle("Show on the Home list");
+    pin.focus();
+    fireEvent.focusIn(pin);
+    scroll_to(400 * 53);
+    expect(screen.getByText("Pack 400")).toBeInTheDocument();
+    expect(pin.isConnected).toBe(true);
+    expect(document.activeElement).toBe(pin);
+    expect(row_of(pin)).toBe(4);
+    // Its neighbours stay too, so Tab and Shift+Tab find the next row.
+    expect(screen.getByText("Pack 002")).toBeInTheDocument();
+    expect(screen.getByText("Pack 004")).toBeInTheDocument();
+    expect(screen.queryByText("Pack 010")).toBeNull();
+    // Back where it was: the view takes the row in again, focus and all.
+    scroll_to(0);
+    expect(document.activeElement).toBe(pin);
+    expect(screen.getByText("Pack 010")).toBeInTheDocument();
+  });
+
+  it("keeps the focus when the view comes back to the focused row from far away", () => {
+    const { scroll_to } = setup_many();
+    scroll_to(100 * 53);
+    const cell = screen.getByText("Pack 100").closest("td")!;
+    cell.focus();
+    scroll_to(400 * 53);
+    scroll_to(90 * 53);
+    expect(cell.isConnected).toBe(true);
+    expect(document.activeElement).toBe(cell);
+    expect(screen.getByText("Pack 090")).toBeInTheDocument();
   });
 });

@@ -2,15 +2,135 @@ import ArrowDownAZ from "lucide-solid/icons/arrow-down-a-z";
 import Clock from "lucide-solid/icons/clock";
 import Plus from "lucide-solid/icons/plus";
 import RefreshCw from "lucide-solid/icons/refresh-cw";
-import { createMemo, createSignal, For, Match, Show, Switch } from "solid-js";
+import { createEffect, createMemo, createSignal, For, Match, onCleanup, Show, Switch, type JSX } from "solid-js";
 import type { SoundpackMetadata } from "../../bridge/protocol";
 import { use_interface } from "../../state/interface";
 import { use_pack_cache_refresh } from "../../state/packs";
 import { push_log } from "../../utils/log";
 import { display_packs, is_pack_pinned, pack_matches, SORT_LABEL, type PackSortOrder } from "../../utils/packs";
+import { gaps, rows_to_build } from "./row_window";
 import { SoundpackTableRow } from "./SoundpackTableRow";
 
 const BODY_TEXT = "p-4 text-center text-sm text-base-content/70";
+// A row with a cover and two lines of text; the rows built are measured.
+const ROW_HEIGHT_GUESS = 53;
+// Rows built beyond each end of the view.
+const OVERSCAN = 4;
+
+/** The table of the packs that pass the search. Only the rows in view (and a
+ * few around them) are in the page, between spacers as tall as the rows
+ * left out; the table tells assistive technology how many rows there are
+ * and where each one stands, and the row that holds the focus stays built
+ * with its neighbours, so Tab walks every row and the focus never drops
+ * while the view moves. */
+function PackRows(props: { packs: readonly SoundpackMetadata[]; row: (pack: SoundpackMetadata, row_index: () => number) => JSX.Element }) {
+  let box: HTMLDivElement | undefined;
+  let body: HTMLTableSectionElement | undefined;
+  const [scroll_top, set_scroll_top] = createSignal(0);
+  // Until the box is laid out, the height its class gives it.
+  const [view_height, set_view_height] = createSignal(Math.max(window.innerHeight - 400, 4 * ROW_HEIGHT_GUESS));
+  const [row_height, set_row_height] = createSignal(ROW_HEIGHT_GUESS);
+  const [focused, set_focused] = createSignal<SoundpackMetadata | null>(null);
+
+  const index_of = createMemo(() => new Map(props.packs.map((pack, index) => [pack, index])));
+  const built = createMemo(() => {
+    const pack = focused();
+    return rows_to_build({
+      count: props.packs.length,
+      scroll_top: scroll_top(),
+      view_height: view_height(),
+      row_height: row_height(),
+      overscan: OVERSCAN,
+      focused: pack === null ? null : (index_of().get(pack) ?? null),
+    });
+  });
+  const built_packs = createMemo(() => built().map((index) => props.packs[index]!));
+  const spacing = createMemo(() => {
+    const { before, after } = gaps(built(), props.packs.length);
+    return { before: new Map(built_packs().map((pack, at) => [pack, before[at]!])), after };
+  });
+
+  const measure = () => {
+    if (!box || !body) return;
+    if (box.clientHeight > 0) set_view_height(box.clientHeight);
+    const rows = body.querySelectorAll<HTMLElement>("tr[aria-rowindex]");
+    let total = 0;
+    for (const row of rows) total += row.offsetHeight;
+    const average = rows.length > 0 ? total / rows.length : 0;
+    if (average > 0 && Math.abs(average - row_height()) > 1) set_row_height(average);
+  };
+  // Measured at the next frame, with the layout that frame makes anyway.
+  let measure_frame = 0;
+  const measure_soon = () => {
+    if (measure_frame === 0) measure_frame = requestAnimationFrame(() => ((measure_frame = 0), measure()));
+  };
+  onCleanup(() => cancelAnimationFrame(measure_frame));
+  // The element in a row that holds the focus.
+  let focus_target: HTMLElement | null = null;
+  createEffect(() => {
+    built_packs();
+    measure_soon();
+    // A row that the update had to move loses the focus on the way: it
+    // gets it back.
+    const active = document.activeElement;
+    if (focus_target?.isConnected && active !== focus_target && (active === null || active === document.body)) focus_target.focus({ preventScroll: true });
+  });
+  window.addEventListener("resize", measure_soon);
+  onCleanup(() => window.removeEventListener("resize", measure_soon));
+
+  const row_of = (target: EventTarget | null) => (target instanceof Element ? target.closest("tr[aria-rowindex]") : null);
+  const on_focus_in = (event: FocusEvent) => {
+    // A row's delete question takes the focus outside the row: its row stays.
+    const row = row_of(event.target);
+    const pack = row ? props.packs[Number(row.getAttribute("aria-rowindex")) - 1] : undefined;
+    if (!pack) return;
+    focus_target = event.target as HTMLElement;
+    set_focused(pack);
+  };
+  const on_focus_out = (event: FocusEvent) => {
+    const next = event.relatedTarget;
+    if (next instanceof Node && !body?.contains(next)) {
+      focus_target = null;
+      set_focused(null);
+    }
+  };
+  const spacer = (rows: () => number) => (
+    <tr aria-hidden="true" style={rows() > 0 ? "border: 0" : "display: none"}>
+      <td colspan="2" style={`height: ${rows() * row_height()}px; padding: 0; border: 0`} />
+    </tr>
+  );
+
+  return (
+    <div
+      class="overflow-x-auto overflow-y-auto max-h-[calc(100vh-400px)] -mb-1"
+      ref={box}
+      onScroll={() => {
+        set_scroll_top(box!.scrollTop);
+        if (box!.clientHeight > 0) set_view_height(box!.clientHeight);
+      }}
+    >
+      <table class="table table-sm w-full" aria-rowcount={props.packs.length}>
+        <tbody ref={body} onFocusIn={on_focus_in} onFocusOut={on_focus_out}>
+          <For each={built_packs()}>
+            {(pack) => {
+              // Built once; its position follows the list. Every row has its
+              // spacer, shown only after a gap, so rows coming and going
+              // leave the others where they are.
+              const row = props.row(pack, () => (index_of().get(pack) ?? 0) + 1);
+              return (
+                <>
+                  {spacer(() => spacing().before.get(pack) ?? 0)}
+                  {row}
+                </>
+              );
+            }}
+          </For>
+          <Show when={spacing().after}>{(rows) => spacer(rows)}</Show>
+        </tbody>
+      </table>
+    </div>
+  );
+}
 
 /** The sound packs of one kind with search, sort, refresh and an optional Add button. */
 export function SoundpackTable(props: {
@@ -27,7 +147,16 @@ export function SoundpackTable(props: {
   const [sort_order, set_sort_order] = createSignal<PackSortOrder>("RecentlyAdded");
   const [is_refreshing, set_is_refreshing] = createSignal(false);
 
-  const matching = createMemo(() => new Set(props.soundpacks.filter((pack) => pack_matches(pack, search_text()))));
+  // Sorted once per list and order; a keystroke only filters that (a stable
+  // sort of the packs that pass keeps the order they have in it).
+  const sorted = createMemo(() => display_packs(props.soundpacks, "", sort_order(), config.soundpack_added_at));
+  // Read from the settings once for all rows, not by each row.
+  const seen = createMemo(() => new Set(config.soundpacks_seen));
+  const pins = createMemo(() => [...config.pinned_soundpacks]);
+  const shown = createMemo(() => {
+    const query = search_text();
+    return query === "" ? sorted() : sorted().filter((pack) => pack_matches(pack, query));
+  });
   const sort_title = () => `Sorted by ${SORT_LABEL[sort_order()].toLowerCase()} - click to change`;
 
   const run_refresh = async () => {
@@ -80,40 +209,23 @@ export function SoundpackTable(props: {
         <Match when={props.soundpacks.length === 0}>
           <div class={BODY_TEXT}>{`No ${props.kind_label} sound pack found. You can add new sound packs by clicking the 'Add' button above.`}</div>
         </Match>
-        <Match when={matching().size === 0}>
+        <Match when={shown().length === 0}>
           <div class={BODY_TEXT}>No result match your search!</div>
         </Match>
         <Match when={true}>
-          <div class="overflow-x-auto overflow-y-auto max-h-[calc(100vh-400px)] -mb-1">
-            <table class="table table-sm w-full">
-              <Show when={props.soundpacks} keyed>
-                {(packs) => {
-                  // A new list builds a new body out of the page and puts it in
-                  // whole: rows added one at a time inside the page each cost
-                  // the engine a style check of the whole row. Every pack keeps
-                  // its row in display order; the search only hides rows, so a
-                  // keystroke never builds or drops rows.
-                  const ordered = createMemo(() => display_packs(packs, "", sort_order(), config.soundpack_added_at));
-                  return (
-                    <tbody>
-                      <For each={ordered()}>
-                        {(pack) => (
-                          <SoundpackTableRow
-                            soundpack={pack}
-                            hidden={!matching().has(pack)}
-                            is_new={!config.soundpacks_seen.includes(pack.folder_path)}
-                            is_pinned={is_pack_pinned(config.pinned_soundpacks, props.default_pins, pack.folder_path)}
-                            is_selected={pack.folder_path === config.keyboard_soundpack || pack.folder_path === config.mouse_soundpack}
-                            is_built_in={props.default_pins.includes(pack.id)}
-                          />
-                        )}
-                      </For>
-                    </tbody>
-                  );
-                }}
-              </Show>
-            </table>
-          </div>
+          <PackRows
+            packs={shown()}
+            row={(pack, row_index) => (
+              <SoundpackTableRow
+                soundpack={pack}
+                row_index={row_index()}
+                is_new={!seen().has(pack.folder_path)}
+                is_pinned={is_pack_pinned(pins(), props.default_pins, pack.folder_path)}
+                is_selected={pack.folder_path === config.keyboard_soundpack || pack.folder_path === config.mouse_soundpack}
+                is_built_in={props.default_pins.includes(pack.id)}
+              />
+            )}
+          />
         </Match>
       </Switch>
     </div>

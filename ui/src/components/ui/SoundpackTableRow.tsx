@@ -9,6 +9,7 @@ import { use_interface } from "../../state/interface";
 import { use_pack_cache_refresh } from "../../state/packs";
 import { apply_config_update } from "../../utils/config";
 import { push_log } from "../../utils/log";
+import { cover_at } from "../../utils/packs";
 import { select_soundpack } from "../soundpack_selector";
 import { ConfirmDeleteModal, open_confirm_delete_dialog } from "./ConfirmDeleteModal";
 import { icon_copy } from "./icon_copy";
@@ -24,8 +25,8 @@ export function SoundpackTableRow(props: {
   is_selected: boolean;
   /** Packs that ship with the program cannot be deleted. */
   is_built_in: boolean;
-  /** The row does not pass the table's search. */
-  hidden?: boolean;
+  /** The row's place in the table, from 1 (the table builds only some rows). */
+  row_index: number;
 }) {
   const state = use_interface();
   const refresh = use_pack_cache_refresh();
@@ -70,7 +71,7 @@ export function SoundpackTableRow(props: {
 
   return (
     <>
-      <tr class={props.is_selected ? "bg-base-100" : "hover:bg-base-100"} hidden={props.hidden ?? false}>
+      <tr class={props.is_selected ? "bg-base-100" : "hover:bg-base-100"} aria-rowindex={props.row_index}>
         <td
           class={props.is_selected ? "flex items-center gap-4" : "flex items-center gap-4 cursor-pointer"}
           title={props.is_selected ? "In use" : "Use this sound pack"}
@@ -95,7 +96,7 @@ export function SoundpackTableRow(props: {
               <Show when={pack().icon} fallback={<PackCover name={pack().name} size={32} />}>
                 {(icon) => (
                   <div class="w-8 h-8 rounded-lg overflow-hidden">
-                    <img class="w-full h-full object-cover" src={icon()} alt={pack().name} />
+                    <img class="w-full h-full object-cover" src={cover_at(icon(), 32)} srcset={`${cover_at(icon(), 64)} 2x`} alt={pack().name} />
                   </div>
                 )}
               </Show>
