@@ -34,9 +34,10 @@ using libs::shell::windowed_app::WindowedApp;
 // are one declaration each, in the table (table.cpp): tools/bridgegen writes
 // the page's contract (ui/src/bridge/contract.gen.ts) from it.
 
-// A body gets params that have exactly the command's fields, each of its
-// type, read into the command's record (params.h) by the table's thunk
-// before it runs; it returns the result or the user's sentence.
+// A command's entry point: params that passed decode (exactly the command's
+// fields, each of its type) are read into the command's record (params.h),
+// and the body the table names runs with it; it returns the result or the
+// user's sentence.
 using Body = utils::Result<Value> (*)(WindowedApp& app, const Value& params);
 
 // A command whose work blocks answers later: its body, on the interface

@@ -167,7 +167,8 @@ inline constexpr auto FIELDS_OF = [] {
     return out;
 }();
 
-// Reads checked params into the record, field by field in their order.
+// Reads params that passed decode (every field there, of its type) into the
+// record, field by field in their order; the first refusal ends it.
 template<typename Record>
 utils::Result<Record> read_record(const Value& params)
 {

@@ -43,7 +43,8 @@ void write_doc(std::ostream& out, std::string_view text, std::string_view indent
     std::string line;
     std::istringstream words { std::string(text) };
     for (std::string word; words >> word;) {
-        std::size_t room = WIDTH - indent.size() - 3 - (lines.empty() ? 1 : 0);
+        // "/** " or " * " before the words, and room for " */" after them.
+        std::size_t room = WIDTH - indent.size() - (lines.empty() ? 4 : 3) - 3;
         if (!line.empty() && line.size() + 1 + word.size() > room) {
             lines.push_back(line);
             line.clear();

@@ -25,8 +25,8 @@ import type {
 
 // ---------------------------------------------------------------- named types
 
-/** The nine on/off settings rows; each is set with `settings.setSwitch`, whose
- * back end also runs the row's follow-up (flush and auto-start for
+/** The nine on/off settings rows; each is set with `settings.setSwitch`,
+ * whose back end also runs the row's follow-up (flush and auto-start for
  * auto_start/start_minimized, the mood mute flag, the input filter, clamping
  * the volumes when the boost goes off). */
 export const SWITCH_KEYS = [
@@ -48,8 +48,8 @@ export type PackKind = "keyboard" | "mouse";
  * config.json. */
 export type PackKindHint = 0 | 1 | 2;
 
-/** What a native open-file dialog is for; the back end owns the title and the
- * filters. */
+/** What a native open-file dialog is for; the back end owns the title and
+ * the filters. */
 export type FilePurpose = "pack_zip" | "image" | "mood_sound";
 
 export type LogLevel = "info" | "debug" | "error";
@@ -57,8 +57,8 @@ export type LogLevel = "info" | "debug" | "error";
 /** The two parts of the look that have an editor of their own. */
 export type LookPart = "logo" | "background";
 
-/** The texts of the logo and background records that look.setText sets (colours
- * and image references). */
+/** The texts of the logo and background records that look.setText sets
+ * (colours and image references). */
 export type LookTextField =
   | "border_color"
   | "text_color"
@@ -68,15 +68,16 @@ export type LookTextField =
   | "background_image"
   | "muted_background_image";
 
-/** The on/off fields of the logo and background records that look.setFlag sets. */
+/** The on/off fields of the logo and background records that look.setFlag
+ * sets. */
 export type LookFlagField =
   | "use_background_image"
   | "use_muted_background_image"
   | "dimmed_when_muted"
   | "use_image";
 
-/** Which theme a theme command acts on: the Default look (id ""), a saved theme
- * by its id, or a starter theme by its own id ("retro-beige"). */
+/** Which theme a theme command acts on: the Default look (id ""), a saved
+ * theme by its id, or a starter theme by its own id ("retro-beige"). */
 export type ThemeRefKind = "default" | "saved" | "starter";
 
 export type ThemeDragPhase = "over" | "leave" | "drop";
@@ -105,25 +106,25 @@ export interface Methods {
   /** Reads every mirrored state and starts the pushes. Notices queued before
    * the first call are pushed right after its reply. */
   "ui.snapshot": { params: Empty; result: UiSnapshot };
-  /** The first render is on screen: load the configured sound packs and run the
-   * start-up update check (once per process; later calls do nothing). */
+  /** The first render is on screen: load the configured sound packs and run
+   * the start-up update check (once per process; later calls do nothing). */
   "ui.mounted": { params: Empty; result: null };
   /** The settings as they are now. */
   "config.get": { params: Empty; result: ConfigSnapshot };
   /** Sets one on/off setting with its follow-up; replies with the settings
    * after the change. */
   "settings.setSwitch": { params: { key: SwitchKey; value: boolean }; result: ConfigSnapshot };
-  /** Appends one line to the log (standard output or error and the log ring).
-   * "debug" lines are dropped while debug logging is off. At most 4096
-   * characters; line breaks are kept, other control characters removed. */
+  /** Appends one line to the log (standard output or error and the log
+   * ring). "debug" lines are dropped while debug logging is off. At most
+   * 4096 characters; line breaks are kept, other control characters removed. */
   "log.write": { params: { level: LogLevel; text: string }; result: null };
   /** Starts moving the window with the mouse; sent from a primary-button
-   * mousedown in the title bar's drag area. The back end uses the button press
-   * it saw on the web view. */
+   * mousedown in the title bar's drag area. The back end uses the button
+   * press it saw on the web view. */
   "window.startDrag": { params: Empty; result: null };
   "window.minimize": { params: Empty; result: null };
-  /** Hides the window to the tray (through the window request channel) and logs
-   * "🔽 Window minimized to system tray". */
+  /** Hides the window to the tray (through the window request channel) and
+   * logs "🔽 Window minimized to system tray". */
   "window.hide": { params: Empty; result: null };
   /** Closes the window, which ends the program. */
   "window.close": { params: Empty; result: null };
@@ -131,8 +132,8 @@ export interface Methods {
   /** Opens the working directory in the file manager; failures are logged by
    * the back end and returned as the error. */
   "app.openAppDirectory": { params: Empty; result: null };
-  /** The product's website and its online sound-pack editor (scheme and host);
-   * null where this build has no address. */
+  /** The product's website and its online sound-pack editor (scheme and
+   * host); null where this build has no address. */
   "app.webAddresses": { params: Empty; result: { website: string | null; pack_editor: string | null } };
   /** Reveals the file of a notice with a "show_file" action in the file
    * manager; a failure is only logged. */
@@ -145,8 +146,9 @@ export interface Methods {
   /** Asks the engine to load the keyboard and mouse packs of the settings
    * again. */
   "packs.reloadCurrent": { params: Empty; result: null };
-  /** Puts a pack in use: adds it to soundpacks_seen, sets keyboard_soundpack or
-   * mouse_soundpack, then asks the engine to load it with error recording. */
+  /** Puts a pack in use: adds it to soundpacks_seen, sets keyboard_soundpack
+   * or mouse_soundpack, then asks the engine to load it with error
+   * recording. */
   "packs.select": { params: { kind: PackKind; id: string }; result: ConfigSnapshot };
   /** Stars or unstars a pack for the Home list (the default pins of its kind
    * are copied in first when the user has none of that kind). */
@@ -154,8 +156,8 @@ export interface Methods {
   /** Shows the pack's folder in the file manager; the error is the failure
    * text. */
   "packs.openFolder": { params: { id: string }; result: null };
-  /** Shows the built-in or the custom pack folder of a kind (the custom one is
-   * created first); nothing is reported. */
+  /** Shows the built-in or the custom pack folder of a kind (the custom one
+   * is created first); nothing is reported. */
   "packs.openKindFolder": { params: { place: "built_in" | "custom"; kind: PackKind }; result: null };
   /** Removes a custom pack's folder; built-in packs are refused. */
   "packs.delete": { params: { id: string }; result: null };
@@ -171,8 +173,8 @@ export interface Methods {
   "packs.installZip": { params: { token: string; kind_hint: PackKindHint; mode: "install" | "update" }; result: { name: string } };
   /** Looks a pack up in the online library and checks the record. */
   "library.lookupPack": { params: { pack_id: string }; result: { pack: LibraryPack; install_state: PackInstallState } };
-  /** Downloads, verifies and installs the pack of the latest lookup of this id,
-   * then reloads the packs in use and refreshes the pack cache. */
+  /** Downloads, verifies and installs the pack of the latest lookup of this
+   * id, then reloads the packs in use and refreshes the pack cache. */
   "library.installPack": { params: { pack_id: string }; result: { name: string } };
   /** Reads a theme file the program was opened with. */
   "themes.openFile": { params: { token: string }; result: ThemeOffer };
@@ -183,18 +185,18 @@ export interface Methods {
   /** Puts the chosen parts of an offer on (saved theme, colours, images,
    * settings, undo record); replies with the settings after the change. */
   "themes.putOn": { params: { offer_id: number; colors: boolean; logo: boolean; background: boolean }; result: ConfigSnapshot };
-  /** Puts back the look from before the last undoable change when the look on
-   * screen is still the one it made; otherwise queues the notice "Nothing to
-   * undo. The look changed since.". */
+  /** Puts back the look from before the last undoable change when the look
+   * on screen is still the one it made; otherwise queues the notice "Nothing
+   * to undo. The look changed since.". */
   "themes.undoLook": { params: Empty; result: ConfigSnapshot };
   /** Stores a chosen image among the custom images; replies with its
    * "/custom-images/…" address. The error is the store's message. */
   "images.store": { params: { token: string }; result: { url: string } };
-  /** Sends a volume to the engine at once, without saving it (a slider move);
-   * refuses values that are not finite or outside 0 to 2. */
+  /** Sends a volume to the engine at once, without saving it (a slider
+   * move); refuses values that are not finite or outside 0 to 2. */
   "sound.previewVolume": { params: { kind: PackKind; volume: number }; result: null };
-  /** Stores `volume` or `mouse_volume` (saved when it changed) and sends it to
-   * the engine; the slider's settled value. Same refusals. */
+  /** Stores `volume` or `mouse_volume` (saved when it changed) and sends it
+   * to the engine; the slider's settled value. Same refusals. */
   "sound.saveVolume": { params: { kind: PackKind; volume: number }; result: ConfigSnapshot };
   /** The master switch: stores `enable_sound`, tells the engine and has the
    * tray redraw its "Mute sounds" mark. */
@@ -204,35 +206,36 @@ export interface Methods {
   "sound.setKindEnabled": { params: { kind: PackKind; value: boolean }; result: ConfigSnapshot };
   /** The cached output devices; the error is the device cache's failure. */
   "devices.outputs": { params: Empty; result: AudioDeviceInfo[] };
-  /** Re-enumerates the output and input devices into the cache (the new output
-   * list is also pushed); the error is the first enumeration failure. */
+  /** Re-enumerates the output and input devices into the cache (the new
+   * output list is also pushed); the error is the first enumeration failure. */
   "devices.refresh": { params: Empty; result: null };
   /** Whether an output device is found and offers an output configuration. */
   "devices.test": { params: { id: string }; result: boolean };
-  /** Stores `selected_audio_device` (null = the system default), then switches
-   * the engine and the mood player to it. */
+  /** Stores `selected_audio_device` (null = the system default), then
+   * switches the engine and the mood player to it. */
   "devices.select": { params: { id: string | null }; result: ConfigSnapshot };
   /** Asks the release host for the latest release, records the check in the
    * settings and publishes the offer (none when not newer, and none on
    * failure); the error is "Failed to check for updates: {}". */
   "updates.check": { params: Empty; result: UpdateInfo };
-  /** The offer recorded by an earlier check when it is newer than the running
-   * version, with its release page. */
+  /** The offer recorded by an earlier check when it is newer than the
+   * running version, with its release page. */
   "updates.savedOffer": { params: Empty; result: UpdateInfo | null };
-  /** Downloads, verifies and starts the installer of the offer of this version
-   * that the back end holds (current or recorded), closing the window once it
-   * started; progress comes as `update` pushes. */
+  /** Downloads, verifies and starts the installer of the offer of this
+   * version that the back end holds (current or recorded), closing the
+   * window once it started; progress comes as `update` pushes. */
   "updates.install": { params: { latest_version: string }; result: null };
   /** Resets a failed download state that belongs to another version than the
    * one given (an older offer's failure). */
   "updates.clearStaleFailure": { params: { latest_version: string }; result: null };
-  /** Reset to Defaults: default look, sound on, keyboard volume 1.0, boost off,
-   * auto-start off with its registration removed, tray redrawn. */
+  /** Reset to Defaults: default look, sound on, keyboard volume 1.0, boost
+   * off, auto-start off with its registration removed, tray redrawn. */
   "settings.resetDefaults": { params: Empty; result: ConfigSnapshot };
   /** The code-hosting site (scheme and host) of the release, repository and
    * contributors links. */
   "app.codeSite": { params: Empty; result: { base: string } };
-  /** The newest `count` lines of the log ring (1 to 2000) and the ring's size. */
+  /** The newest `count` lines of the log ring (1 to 2000) and the ring's
+   * size. */
   "log.lines": { params: { count: number }; result: LogLines };
   /** Writes the whole ring to a new export file in the private folder (0600)
    * and shows it in the file manager; replies with its path for display. */
@@ -257,25 +260,26 @@ export interface Methods {
   /** Saves the mood volumes, mute and sounds into the settings. */
   "mood.save": { params: Empty; result: null };
   /** Imports a chosen audio file as the user's sound and switches it on;
-   * `added` is false when that sound was already in the list. The error is the
-   * import's sentence. */
+   * `added` is false when that sound was already in the list. The error is
+   * the import's sentence. */
   "mood.importSound": { params: { token: string }; result: { added: boolean; state: AmbianceState } };
-  /** Puts colours on: a built-in theme by its name, or a colours-list entry by
-   * its id. Recorded as a look edit. */
+  /** Puts colours on: a built-in theme by its name, or a colours-list entry
+   * by its id. Recorded as a look edit. */
   "look.setColors": { params: { kind: "built_in" | "custom"; id: string }; result: ConfigSnapshot };
   /** Sets one text of the logo or background record (a colour, or an image
    * reference; null only for an image). The first edit while the part is off
    * turns it on, starting from the values its editor shows. */
   "look.setText": { params: { part: LookPart; field: LookTextField; value: string | null }; result: ConfigSnapshot };
-  /** Sets one on/off field of the logo or background record, as look.setText. */
+  /** Sets one on/off field of the logo or background record, as
+   * look.setText. */
   "look.setFlag": { params: { part: LookPart; field: LookFlagField; value: boolean }; result: ConfigSnapshot };
   /** The part's own switch; the record stays as it is. */
   "look.setEnabled": { params: { part: LookPart; value: boolean }; result: ConfigSnapshot };
   /** "Start over": the part's default record, and its switch off. */
   "look.reset": { params: { part: LookPart }; result: ConfigSnapshot };
-  /** Saves the colours editor's set (a new one when id is null, which is then
-   * put on); replies with its id and the declarations kept. The error is shown
-   * inside the editor. */
+  /** Saves the colours editor's set (a new one when id is null, which is
+   * then put on); replies with its id and the declarations kept. The error
+   * is shown inside the editor. */
   "colors.save": { params: { id: string | null; name: string; css: string }; result: { id: string; css: string; config: ConfigSnapshot } };
   /** Removes a colour set; settings that used it go back to System colours. */
   "colors.delete": { params: { id: string }; result: ConfigSnapshot };
@@ -290,8 +294,8 @@ export interface Methods {
   "themes.delete": { params: { id: string }; result: ConfigSnapshot };
   /** Renames a saved theme; the error is shown inside the rename dialog. */
   "themes.rename": { params: { id: string; name: string }; result: null };
-  /** Saves a theme as a theme file where the user picks (native save dialog);
-   * the outcome comes as a notice. Replies when the flow ended. */
+  /** Saves a theme as a theme file where the user picks (native save
+   * dialog); the outcome comes as a notice. Replies when the flow ended. */
   "themes.share": { params: { kind: ThemeRefKind; id: string }; result: null };
   /** Shares the theme on screen, or the look on screen when it matches no
    * theme. */
@@ -383,9 +387,9 @@ export const METHODS = [
   "themes.pickFile",
 ] as const satisfies readonly MethodName[];
 
-/** The events each method's own work brings about besides its reply. Log lines
- * and the notices of a failed save, which any method may bring about, are not
- * listed. */
+/** The events each method's own work brings about besides its reply. Log
+ * lines and the notices of a failed save, which any method may bring about,
+ * are not listed. */
 export const METHOD_PUSHES: { readonly [M in MethodName]: readonly PushEventName[] } = {
   "ui.snapshot": ["notices"],
   "ui.mounted": ["update", "packLink", "themeFile", "themeLink"],
@@ -466,8 +470,8 @@ export const METHOD_PUSHES: { readonly [M in MethodName]: readonly PushEventName
 
 // ---------------------------------------------------------------- pushes
 
-/** Every push event and its data. Within one change the back end pushes in this
- * order: config, savedThemes, themesConfig, notices, noticesWithdrawn,
+/** Every push event and its data. Within one change the back end pushes in
+ * this order: config, savedThemes, themesConfig, notices, noticesWithdrawn,
  * keyState; refresh, update and logGeneration when they move; themeDrag as a
  * drag goes. */
 export interface PushEvents {
@@ -480,11 +484,11 @@ export interface PushEvents {
   themesConfig: ThemesConfigSnapshot;
   /** New notices, oldest first. */
   notices: Notice[];
-  /** Notices that no longer hold (what they reported was put right, as settings
-   * that could not be saved and now are): their toasts go. */
+  /** Notices that no longer hold (what they reported was put right, as
+   * settings that could not be saved and now are): their toasts go. */
   noticesWithdrawn: { ids: number[] };
-  /** The key state after the last key event of one pump pass; only sent when it
-   * changed. */
+  /** The key state after the last key event of one pump pass; only sent when
+   * it changed. */
   keyState: KeyboardState;
   /** The refresh counter moved (pack cache refreshed, update offer stored). */
   refresh: { counter: number };
@@ -499,16 +503,17 @@ export interface PushEvents {
   themeFile: { token: string };
   /** A theme link arrived (a checked "th-" identifier). */
   themeLink: { theme_id: string };
-  /** The output devices changed (a device appeared or vanished, or a refresh). */
+  /** The output devices changed (a device appeared or vanished, or a
+   * refresh). */
   outputDevices: AudioDeviceInfo[];
-  /** The mood state changed outside the Mood page (the tray's "Mute Mood", the
-   * key sounds muting or unmuting the mood). */
+  /** The mood state changed outside the Mood page (the tray's "Mute Mood",
+   * the key sounds muting or unmuting the mood). */
   mood: AmbianceState;
-  /** Files dragged onto the window from another program (the window's own, not
-   * the pump's: sent as it happens). "over" when the drag came over the window
-   * carrying a theme file; "leave" when a drag left it (also right before its
-   * drop); "drop" when it was dropped. The files stay with the back end, which
-   * hands a dropped theme file to the theme import dialog. */
+  /** Files dragged onto the window from another program (the window's own,
+   * not the pump's: sent as it happens). "over" when the drag came over the
+   * window carrying a theme file; "leave" when a drag left it (also right
+   * before its drop); "drop" when it was dropped. The files stay with the
+   * back end, which hands a dropped theme file to the theme import dialog. */
   themeDrag: { phase: ThemeDragPhase };
 }
 
