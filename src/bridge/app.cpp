@@ -12,7 +12,7 @@
 
 namespace bridge::app {
 
-utils::Result<Value> info(WindowedApp&, const Value&)
+utils::Result<Value> info(WindowedApp&, const NoParams&)
 {
     auto exe = platform::executable_path();
     auto cwd = platform::working_dir();
@@ -30,7 +30,7 @@ utils::Result<Value> info(WindowedApp&, const Value&)
     return result;
 }
 
-utils::Result<Value> open_app_directory(WindowedApp&, const Value&)
+utils::Result<Value> open_app_directory(WindowedApp&, const NoParams&)
 {
     auto cwd = platform::working_dir();
     utils::Result<void> opened = cwd.is_error()
@@ -46,7 +46,7 @@ utils::Result<Value> open_app_directory(WindowedApp&, const Value&)
     return Value();
 }
 
-utils::Result<Value> web_addresses(WindowedApp&, const Value&)
+utils::Result<Value> web_addresses(WindowedApp&, const NoParams&)
 {
     namespace links = libs::shell::links;
     auto result = Value::object();
@@ -58,7 +58,7 @@ utils::Result<Value> web_addresses(WindowedApp&, const Value&)
     return result;
 }
 
-utils::Result<Value> code_site(WindowedApp&, const Value&)
+utils::Result<Value> code_site(WindowedApp&, const NoParams&)
 {
     auto result = Value::object();
     // The site the release checks use, so a release page the page links to

@@ -8,10 +8,13 @@
 // Each area's file holds thin bodies that call into the owning subsystem.
 // Interface thread.
 
+#include "bridge/params.h"
+#include "libs/shell/push_events.h"
 #include "libs/shell/windowed_app.h"
 #include "utils/json/json.h"
 #include "utils/result.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -27,15 +30,14 @@ namespace bridge {
 using utils::json::Value;
 using libs::shell::windowed_app::WindowedApp;
 
-enum class FieldType { Bool, String, OptionalString, Number, Object, Array };
+// The page's view of a parameter record, a command's result and its pushes
+// are one declaration each, in the table (table.cpp): tools/bridgegen writes
+// the page's contract (ui/src/bridge/contract.gen.ts) from it.
 
-struct Field {
-    std::string_view name;
-    FieldType type;
-};
-
-// A body gets params that have exactly the command's fields, each of its
-// type; it returns the result or the user's sentence.
+// A command's entry point: params that passed decode (exactly the command's
+// fields, each of its type) are read into the command's record (params.h),
+// and the body the table names runs with it; it returns the result or the
+// user's sentence.
 using Body = utils::Result<Value> (*)(WindowedApp& app, const Value& params);
 
 // A command whose work blocks answers later: its body, on the interface
@@ -46,12 +48,55 @@ using Body = utils::Result<Value> (*)(WindowedApp& app, const Value& params);
 using Done = std::function<void(utils::Result<Value>)>;
 using LaterBody = void (*)(WindowedApp& app, const Value& params, Done done);
 
+using libs::shell::push_events::PushEvent;
+
+// The events a command's own work brings about besides its reply, one bit
+// per PushEvent. Log lines and the notices of a failed save, which any
+// command may bring about, are not listed.
+using Pushes = std::uint32_t;
+constexpr Pushes pushes() { return 0; }
+template<typename... Events>
+constexpr Pushes pushes(PushEvent first, Events... rest)
+{
+    return (Pushes(1) << unsigned(first)) | pushes(rest...);
+}
+
 struct Command {
     std::string_view method;
     std::span<const Field> fields;
     Body body;
     // Set instead of `body` for a command that answers later.
     LaterBody later = nullptr;
+    // The result's type on the page: a type of the page's records
+    // (protocol.ts) or of the contract, or a TypeScript type built of them.
+    std::string_view result;
+    Pushes pushes = 0;
+    // What the command does, as the page's documentation of it.
+    std::string_view doc;
+};
+
+// A push event as the page reads it: its data's type and what it means.
+struct PushInfo {
+    PushEvent event;
+    std::string_view data;
+    std::string_view doc;
+};
+
+// A named type of the contract: a union of literals (texts or numbers), with
+// `list` the name of a constant that lists them when the page needs one.
+struct PageUnion {
+    std::string name;
+    std::vector<std::string> values;
+    bool numbers = false;
+    std::string doc;
+    std::string list;
+};
+
+// A record of the contract written from C++: its fields and their page types.
+struct PageRecord {
+    std::string_view name;
+    std::span<const Field> fields;
+    std::string_view doc;
 };
 
 // The sentence for a job that ended by throwing: `failed_job` with the
@@ -101,9 +146,11 @@ void answer_after_transfer(App& app, Done done, std::function<utils::Result<T>()
 
 // Every command, in the order of the page's list.
 std::span<const Command> command_table();
-// Every push event: the pump's, in the order it sends them within one change,
-// then the window's own.
-std::span<const std::string_view> push_events();
+// Every push event, in the order of PushEvent.
+std::span<const PushInfo> push_table();
+// The named unions and the records of the contract, in its order.
+std::vector<PageUnion> page_unions();
+std::span<const PageRecord> page_records();
 
 // The largest request text taken; a larger one is refused unread.
 inline constexpr std::size_t MAX_REQUEST_BYTES = 1u << 20;
@@ -136,128 +183,124 @@ libs::shell::windowed_app::BridgeHandler make_handler(WindowedApp& app);
 // The settings as config.get replies them, noted as sent so the pump does not
 // push the same change again.
 Value config_reply(WindowedApp& app);
-// The volume of a request: a finite number within 0..max.
-utils::Result<float> checked_volume(const Value& value, double max);
 // A text of the page as a refusal quotes it: in double quotes, its first
 // QUOTED_CHARS characters without control characters, "…" when cut.
 inline constexpr std::size_t QUOTED_CHARS = 40;
 std::string quoted_input(std::string_view text);
-// The body of the commands this build does not carry yet.
-utils::Result<Value> not_available(WindowedApp& app, const Value& params);
 
 // The bodies, one area a file.
 namespace ui {
-utils::Result<Value> snapshot(WindowedApp& app, const Value& params);
-utils::Result<Value> mounted(WindowedApp& app, const Value& params);
+utils::Result<Value> snapshot(WindowedApp& app, const NoParams& params);
+utils::Result<Value> mounted(WindowedApp& app, const NoParams& params);
 } // namespace ui
 namespace config {
-utils::Result<Value> get(WindowedApp& app, const Value& params);
+utils::Result<Value> get(WindowedApp& app, const NoParams& params);
 } // namespace config
 namespace settings {
-utils::Result<Value> set_switch(WindowedApp& app, const Value& params);
-utils::Result<Value> reset_defaults(WindowedApp& app, const Value& params);
+utils::Result<Value> set_switch(WindowedApp& app, const SwitchParams& params);
+utils::Result<Value> reset_defaults(WindowedApp& app, const NoParams& params);
 } // namespace settings
 namespace log {
-utils::Result<Value> write(WindowedApp& app, const Value& params);
+utils::Result<Value> write(WindowedApp& app, const LogLineParams& params);
 } // namespace log
 namespace window {
-utils::Result<Value> start_drag(WindowedApp& app, const Value& params);
-utils::Result<Value> minimize(WindowedApp& app, const Value& params);
-utils::Result<Value> hide(WindowedApp& app, const Value& params);
-utils::Result<Value> close(WindowedApp& app, const Value& params);
+utils::Result<Value> start_drag(WindowedApp& app, const NoParams& params);
+utils::Result<Value> minimize(WindowedApp& app, const NoParams& params);
+utils::Result<Value> hide(WindowedApp& app, const NoParams& params);
+utils::Result<Value> close(WindowedApp& app, const NoParams& params);
 } // namespace window
 namespace app {
-utils::Result<Value> info(WindowedApp& app, const Value& params);
-utils::Result<Value> open_app_directory(WindowedApp& app, const Value& params);
-utils::Result<Value> web_addresses(WindowedApp& app, const Value& params);
-utils::Result<Value> code_site(WindowedApp& app, const Value& params);
+utils::Result<Value> info(WindowedApp& app, const NoParams& params);
+utils::Result<Value> open_app_directory(WindowedApp& app, const NoParams& params);
+utils::Result<Value> web_addresses(WindowedApp& app, const NoParams& params);
+utils::Result<Value> code_site(WindowedApp& app, const NoParams& params);
 } // namespace app
 namespace notices {
-utils::Result<Value> show_file(WindowedApp& app, const Value& params);
+utils::Result<Value> show_file(WindowedApp& app, const NoticeParams& params);
 } // namespace notices
 namespace packs {
-utils::Result<Value> list(WindowedApp& app, const Value& params);
-void check_zip(WindowedApp& app, const Value& params, Done done);
-void zip_install_plan(WindowedApp& app, const Value& params, Done done);
-void install_zip(WindowedApp& app, const Value& params, Done done);
-utils::Result<Value> refresh(WindowedApp& app, const Value& params);
-utils::Result<Value> reload_current(WindowedApp& app, const Value& params);
-utils::Result<Value> select(WindowedApp& app, const Value& params);
-utils::Result<Value> toggle_pin(WindowedApp& app, const Value& params);
-utils::Result<Value> open_folder(WindowedApp& app, const Value& params);
-utils::Result<Value> open_kind_folder(WindowedApp& app, const Value& params);
-utils::Result<Value> remove(WindowedApp& app, const Value& params);
+utils::Result<Value> list(WindowedApp& app, const NoParams& params);
+void check_zip(WindowedApp& app, const TokenParams& params, Done done);
+void zip_install_plan(WindowedApp& app, const ZipPlanParams& params, Done done);
+void install_zip(WindowedApp& app, const ZipInstallParams& params, Done done);
+utils::Result<Value> refresh(WindowedApp& app, const NoParams& params);
+utils::Result<Value> reload_current(WindowedApp& app, const NoParams& params);
+utils::Result<Value> select(WindowedApp& app, const PackChoiceParams& params);
+utils::Result<Value> toggle_pin(WindowedApp& app, const IdParams& params);
+utils::Result<Value> open_folder(WindowedApp& app, const IdParams& params);
+utils::Result<Value> open_kind_folder(WindowedApp& app, const KindFolderParams& params);
+utils::Result<Value> remove(WindowedApp& app, const IdParams& params);
 } // namespace packs
 namespace sound {
-utils::Result<Value> preview_volume(WindowedApp& app, const Value& params);
-utils::Result<Value> save_volume(WindowedApp& app, const Value& params);
-utils::Result<Value> set_enabled(WindowedApp& app, const Value& params);
-utils::Result<Value> set_kind_enabled(WindowedApp& app, const Value& params);
+utils::Result<Value> preview_volume(WindowedApp& app, const KindVolumeParams& params);
+utils::Result<Value> save_volume(WindowedApp& app, const KindVolumeParams& params);
+utils::Result<Value> set_enabled(WindowedApp& app, const ValueParams& params);
+utils::Result<Value> set_kind_enabled(WindowedApp& app, const KindValueParams& params);
 } // namespace sound
 namespace devices {
-utils::Result<Value> outputs(WindowedApp& app, const Value& params);
-utils::Result<Value> refresh(WindowedApp& app, const Value& params);
-utils::Result<Value> test(WindowedApp& app, const Value& params);
-utils::Result<Value> select(WindowedApp& app, const Value& params);
+utils::Result<Value> outputs(WindowedApp& app, const NoParams& params);
+utils::Result<Value> refresh(WindowedApp& app, const NoParams& params);
+utils::Result<Value> test(WindowedApp& app, const IdParams& params);
+utils::Result<Value> select(WindowedApp& app, const DeviceParams& params);
 } // namespace devices
 namespace mood {
-utils::Result<Value> state(WindowedApp& app, const Value& params);
-utils::Result<Value> toggle_playing(WindowedApp& app, const Value& params);
-utils::Result<Value> toggle_mute(WindowedApp& app, const Value& params);
-utils::Result<Value> set_global_volume(WindowedApp& app, const Value& params);
-utils::Result<Value> toggle_sound(WindowedApp& app, const Value& params);
-utils::Result<Value> set_sound_volume(WindowedApp& app, const Value& params);
-utils::Result<Value> remove_sound(WindowedApp& app, const Value& params);
-utils::Result<Value> save(WindowedApp& app, const Value& params);
-void import_sound(WindowedApp& app, const Value& params, Done done);
+utils::Result<Value> state(WindowedApp& app, const NoParams& params);
+utils::Result<Value> toggle_playing(WindowedApp& app, const NoParams& params);
+utils::Result<Value> toggle_mute(WindowedApp& app, const NoParams& params);
+utils::Result<Value> set_global_volume(WindowedApp& app, const PercentParams& params);
+utils::Result<Value> toggle_sound(WindowedApp& app, const IdParams& params);
+utils::Result<Value> set_sound_volume(WindowedApp& app, const SoundVolumeParams& params);
+utils::Result<Value> remove_sound(WindowedApp& app, const IdParams& params);
+utils::Result<Value> save(WindowedApp& app, const NoParams& params);
+void import_sound(WindowedApp& app, const TokenParams& params, Done done);
 } // namespace mood
 namespace log {
-utils::Result<Value> lines(WindowedApp& app, const Value& params);
-utils::Result<Value> verbose(WindowedApp& app, const Value& params);
-utils::Result<Value> set_verbose(WindowedApp& app, const Value& params);
-utils::Result<Value> export_file(WindowedApp& app, const Value& params);
+utils::Result<Value> lines(WindowedApp& app, const CountParams& params);
+utils::Result<Value> verbose(WindowedApp& app, const NoParams& params);
+utils::Result<Value> set_verbose(WindowedApp& app, const ValueParams& params);
+utils::Result<Value> export_file(WindowedApp& app, const NoParams& params);
 } // namespace log
 namespace library {
-void lookup_pack(WindowedApp& app, const Value& params, Done done);
-void install_pack(WindowedApp& app, const Value& params, Done done);
+void lookup_pack(WindowedApp& app, const PackIdParams& params, Done done);
+void install_pack(WindowedApp& app, const PackIdParams& params, Done done);
 } // namespace library
 namespace themes {
-void open_file(WindowedApp& app, const Value& params, Done done);
-void lookup_library(WindowedApp& app, const Value& params, Done done);
-void download_library(WindowedApp& app, const Value& params, Done done);
-void put_on(WindowedApp& app, const Value& params, Done done);
-utils::Result<Value> undo_look(WindowedApp& app, const Value& params);
-utils::Result<Value> starters(WindowedApp& app, const Value& params);
-void select(WindowedApp& app, const Value& params, Done done);
-utils::Result<Value> duplicate(WindowedApp& app, const Value& params);
-utils::Result<Value> remove(WindowedApp& app, const Value& params);
-utils::Result<Value> rename(WindowedApp& app, const Value& params);
-void share(WindowedApp& app, const Value& params, Done done);
-void share_current(WindowedApp& app, const Value& params, Done done);
-void pick_file(WindowedApp& app, const Value& params, Done done);
+void open_file(WindowedApp& app, const TokenParams& params, Done done);
+void lookup_library(WindowedApp& app, const ThemeIdParams& params, Done done);
+void download_library(WindowedApp& app, const ThemeIdParams& params, Done done);
+void put_on(WindowedApp& app, const PutOnParams& params, Done done);
+utils::Result<Value> undo_look(WindowedApp& app, const NoParams& params);
+utils::Result<Value> starters(WindowedApp& app, const NoParams& params);
+void select(WindowedApp& app, const ThemeRefParams& params, Done done);
+utils::Result<Value> duplicate(WindowedApp& app, const ThemeRefParams& params);
+utils::Result<Value> remove(WindowedApp& app, const IdParams& params);
+utils::Result<Value> rename(WindowedApp& app, const RenameParams& params);
+void share(WindowedApp& app, const ThemeRefParams& params, Done done);
+void share_current(WindowedApp& app, const NoParams& params, Done done);
+void pick_file(WindowedApp& app, const NoParams& params, Done done);
 } // namespace themes
 namespace look {
-utils::Result<Value> set_colors(WindowedApp& app, const Value& params);
-utils::Result<Value> set_text(WindowedApp& app, const Value& params);
-utils::Result<Value> set_flag(WindowedApp& app, const Value& params);
-utils::Result<Value> set_enabled(WindowedApp& app, const Value& params);
-utils::Result<Value> reset(WindowedApp& app, const Value& params);
+utils::Result<Value> set_colors(WindowedApp& app, const ColorsChoiceParams& params);
+utils::Result<Value> set_text(WindowedApp& app, const LookTextParams& params);
+utils::Result<Value> set_flag(WindowedApp& app, const LookFlagParams& params);
+utils::Result<Value> set_enabled(WindowedApp& app, const PartValueParams& params);
+utils::Result<Value> reset(WindowedApp& app, const PartParams& params);
 } // namespace look
 namespace colors {
-utils::Result<Value> save(WindowedApp& app, const Value& params);
-utils::Result<Value> remove(WindowedApp& app, const Value& params);
+utils::Result<Value> save(WindowedApp& app, const ColorsSaveParams& params);
+utils::Result<Value> remove(WindowedApp& app, const IdParams& params);
 } // namespace colors
 namespace files {
-void choose(WindowedApp& app, const Value& params, Done done);
+void choose(WindowedApp& app, const PurposeParams& params, Done done);
 } // namespace files
 namespace images {
-void store(WindowedApp& app, const Value& params, Done done);
+void store(WindowedApp& app, const TokenParams& params, Done done);
 } // namespace images
 namespace updates {
-void check(WindowedApp& app, const Value& params, Done done);
-utils::Result<Value> saved_offer(WindowedApp& app, const Value& params);
-utils::Result<Value> install(WindowedApp& app, const Value& params);
-utils::Result<Value> clear_stale_failure(WindowedApp& app, const Value& params);
+void check(WindowedApp& app, const NoParams& params, Done done);
+utils::Result<Value> saved_offer(WindowedApp& app, const NoParams& params);
+utils::Result<Value> install(WindowedApp& app, const VersionParams& params);
+utils::Result<Value> clear_stale_failure(WindowedApp& app, const VersionParams& params);
 } // namespace updates
 
 } // namespace bridge

@@ -10,7 +10,7 @@
 
 namespace bridge::config {
 
-utils::Result<Value> get(WindowedApp& app, const Value&)
+utils::Result<Value> get(WindowedApp& app, const NoParams&)
 {
     return config_reply(app);
 }
@@ -45,9 +45,5 @@ std::string quoted_input(std::string_view text)
     return "\"" + utils::text::strip_control_chars(kept) + (cut ? "…\"" : "\"");
 }
 
-utils::Result<Value> not_available(WindowedApp&, const Value&)
-{
-    return utils::Error("This is not available in this build yet.");
-}
 
 } // namespace bridge

@@ -23,19 +23,6 @@ theme::ThemeStores& stores()
     return theme::process_theme_stores();
 }
 
-const std::string& text(const Value& params, std::string_view key)
-{
-    return params.find(key)->as_string();
-}
-
-std::optional<std::string> optional_text(const Value& params, std::string_view key)
-{
-    const Value* value = params.find(key);
-    if (value->is_null())
-        return std::nullopt;
-    return value->as_string();
-}
-
 utils::Result<Value> edited(WindowedApp& app, utils::Result<theme::LookEdit> edit)
 {
     if (edit.is_error())
@@ -51,44 +38,44 @@ Value passed_config(WindowedApp& app)
     return config_reply(app);
 }
 
-utils::Result<theme::ThemeRef> theme_ref(const Value& params)
+utils::Result<theme::ThemeRef> theme_ref(const ThemeRefParams& params)
 {
-    return theme::find_theme_ref(stores(), text(params, "kind"), text(params, "id"));
+    return theme::find_theme_ref(stores(), params.kind, params.id);
 }
 
 } // namespace
 
 namespace look {
 
-utils::Result<Value> set_colors(WindowedApp& app, const Value& params)
+utils::Result<Value> set_colors(WindowedApp& app, const ColorsChoiceParams& params)
 {
-    auto colors = theme::colors_choice(text(params, "kind"), text(params, "id"));
+    auto colors = theme::colors_choice(params.kind, params.id);
     if (colors.is_error())
         return colors.release_error();
     return edited(app, theme::LookEdit([colors = colors.value()](theme::AppConfig& config) { config.theme = colors; }));
 }
 
-utils::Result<Value> set_text(WindowedApp& app, const Value& params)
+utils::Result<Value> set_text(WindowedApp& app, const LookTextParams& params)
 {
-    auto part = TRY(theme::look_part(text(params, "part")));
-    return edited(app, theme::look_text_edit(part, text(params, "field"), optional_text(params, "value")));
+    auto part = TRY(theme::look_part(params.part));
+    return edited(app, theme::look_text_edit(part, params.field, params.value));
 }
 
-utils::Result<Value> set_flag(WindowedApp& app, const Value& params)
+utils::Result<Value> set_flag(WindowedApp& app, const LookFlagParams& params)
 {
-    auto part = TRY(theme::look_part(text(params, "part")));
-    return edited(app, theme::look_flag_edit(part, text(params, "field"), params.find("value")->as_bool()));
+    auto part = TRY(theme::look_part(params.part));
+    return edited(app, theme::look_flag_edit(part, params.field, params.value));
 }
 
-utils::Result<Value> set_enabled(WindowedApp& app, const Value& params)
+utils::Result<Value> set_enabled(WindowedApp& app, const PartValueParams& params)
 {
-    auto part = TRY(theme::look_part(text(params, "part")));
-    return edited(app, theme::look_enabled_edit(part, params.find("value")->as_bool()));
+    auto part = TRY(theme::look_part(params.part));
+    return edited(app, theme::look_enabled_edit(part, params.value));
 }
 
-utils::Result<Value> reset(WindowedApp& app, const Value& params)
+utils::Result<Value> reset(WindowedApp& app, const PartParams& params)
 {
-    auto part = TRY(theme::look_part(text(params, "part")));
+    auto part = TRY(theme::look_part(params.part));
     return edited(app, theme::look_reset_edit(part));
 }
 
@@ -96,9 +83,9 @@ utils::Result<Value> reset(WindowedApp& app, const Value& params)
 
 namespace colors {
 
-utils::Result<Value> save(WindowedApp& app, const Value& params)
+utils::Result<Value> save(WindowedApp& app, const ColorsSaveParams& params)
 {
-    auto saved = TRY(theme::save_colors(stores(), optional_text(params, "id"), text(params, "name"), text(params, "css")));
+    auto saved = TRY(theme::save_colors(stores(), params.id, params.name, params.css));
     auto out = Value::object();
     out.set("id", saved.id);
     out.set("css", saved.css);
@@ -106,9 +93,9 @@ utils::Result<Value> save(WindowedApp& app, const Value& params)
     return out;
 }
 
-utils::Result<Value> remove(WindowedApp& app, const Value& params)
+utils::Result<Value> remove(WindowedApp& app, const IdParams& params)
 {
-    theme::delete_colors(stores(), text(params, "id"));
+    theme::delete_colors(stores(), params.id);
     return passed_config(app);
 }
 
@@ -116,7 +103,7 @@ utils::Result<Value> remove(WindowedApp& app, const Value& params)
 
 namespace themes {
 
-utils::Result<Value> starters(WindowedApp&, const Value&)
+utils::Result<Value> starters(WindowedApp&, const NoParams&)
 {
     auto out = Value::array();
     for (const auto& starter : theme::starter_themes()) {
@@ -147,7 +134,7 @@ utils::Result<Value> select_now(WindowedApp& app, const theme::ThemeRef& ref)
 } // namespace
 
 // A starter theme's pictures are stored on a job thread first.
-void select(WindowedApp& app, const Value& params, Done done)
+void select(WindowedApp& app, const ThemeRefParams& params, Done done)
 {
     auto ref = theme_ref(params);
     if (ref.is_error())
@@ -164,7 +151,7 @@ void select(WindowedApp& app, const Value& params, Done done)
         [&app, ref = ref.value()](utils::Result<bool>) { return select_now(app, ref); });
 }
 
-utils::Result<Value> duplicate(WindowedApp& app, const Value& params)
+utils::Result<Value> duplicate(WindowedApp& app, const ThemeRefParams& params)
 {
     auto ref = TRY(theme_ref(params));
     auto copied = theme::duplicate_theme(stores(), ref);
@@ -175,21 +162,21 @@ utils::Result<Value> duplicate(WindowedApp& app, const Value& params)
     return Value();
 }
 
-utils::Result<Value> remove(WindowedApp& app, const Value& params)
+utils::Result<Value> remove(WindowedApp& app, const IdParams& params)
 {
     // Every other failure was told by its own notice.
-    auto deleted = theme::delete_saved_theme(stores(), text(params, "id"));
+    auto deleted = theme::delete_saved_theme(stores(), params.id);
     if (deleted.is_error() && deleted.error().message() == theme::UNKNOWN_SAVED_THEME)
         return deleted.release_error();
     return passed_config(app);
 }
 
-utils::Result<Value> rename(WindowedApp& app, const Value& params)
+utils::Result<Value> rename(WindowedApp& app, const RenameParams& params)
 {
-    auto name = utils::theme_share::clean_name(text(params, "name"), 64);
+    auto name = utils::theme_share::clean_name(params.name, 64);
     if (!name)
         return utils::Error("Give it a name first.");
-    TRY(theme::rename_saved_theme(stores(), text(params, "id"), std::move(*name)));
+    TRY(theme::rename_saved_theme(stores(), params.id, std::move(*name)));
     app.pump().pass();
     return Value();
 }
@@ -226,7 +213,7 @@ void share_source(WindowedApp& app, theme::ShareSource source, Done done)
 
 } // namespace
 
-void share(WindowedApp& app, const Value& params, Done done)
+void share(WindowedApp& app, const ThemeRefParams& params, Done done)
 {
     auto ref = theme_ref(params);
     if (ref.is_error())
@@ -234,14 +221,14 @@ void share(WindowedApp& app, const Value& params, Done done)
     share_source(app, theme::share_source_of(ref.value()), std::move(done));
 }
 
-void share_current(WindowedApp& app, const Value&, Done done)
+void share_current(WindowedApp& app, const NoParams&, Done done)
 {
     share_source(app, theme::current_share_source(stores()), std::move(done));
 }
 
 // A picked file goes the way of a theme file named at launch: to the page's
 // import dialog.
-void pick_file(WindowedApp& app, const Value&, Done done)
+void pick_file(WindowedApp& app, const NoParams&, Done done)
 {
     dialogs::choose_open(app, "Import theme", theme_filter(), [done = std::move(done)](std::optional<std::filesystem::path> path) {
         if (path)

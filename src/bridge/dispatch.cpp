@@ -21,8 +21,6 @@ std::string_view type_name(FieldType type)
     case FieldType::String: return "a text";
     case FieldType::OptionalString: return "a text or null";
     case FieldType::Number: return "a number";
-    case FieldType::Object: return "an object";
-    case FieldType::Array: return "a list";
     }
     return "?";
 }
@@ -34,8 +32,6 @@ bool has_type(const Value& value, FieldType type)
     case FieldType::String: return value.is_string();
     case FieldType::OptionalString: return value.is_string() || value.is_null();
     case FieldType::Number: return value.is_number();
-    case FieldType::Object: return value.is_object();
-    case FieldType::Array: return value.is_array();
     }
     return false;
 }

@@ -16,31 +16,25 @@ namespace tokens = libs::shell::file_tokens;
 namespace dialogs = libs::shell::file_dialogs;
 
 struct Choice {
-    std::string_view purpose;
     tokens::Purpose token_purpose;
     std::string_view title;
     std::string_view filter;
     std::initializer_list<const char*> extensions;
 };
 
+// In the order of FilePurpose.
 const std::array<Choice, 3> CHOICES { {
-    { "pack_zip", tokens::Purpose::PackZip, "Select Sound Pack ZIP File", "ZIP Files", { "zip" } },
-    { "image", tokens::Purpose::Image, "Pick an image", "Images", { "png", "jpg", "jpeg", "gif", "webp", "bmp" } },
-    { "mood_sound", tokens::Purpose::MoodSound, "Add your own sound", "Sounds",
-        { "mp3", "wav", "ogg", "flac", "m4a" } },
+    { tokens::Purpose::PackZip, "Select Sound Pack ZIP File", "ZIP Files", { "zip" } },
+    { tokens::Purpose::Image, "Pick an image", "Images", { "png", "jpg", "jpeg", "gif", "webp", "bmp" } },
+    { tokens::Purpose::MoodSound, "Add your own sound", "Sounds", { "mp3", "wav", "ogg", "flac", "m4a" } },
 } };
+static_assert(CHOICES.size() == FILE_PURPOSE_NAMES.size());
 
 } // namespace
 
-void choose(WindowedApp& app, const Value& params, Done done)
+void choose(WindowedApp& app, const PurposeParams& params, Done done)
 {
-    const std::string& purpose = params.find("purpose")->as_string();
-    const Choice* choice = nullptr;
-    for (const auto& candidate : CHOICES)
-        if (candidate.purpose == purpose)
-            choice = &candidate;
-    if (!choice)
-        return done(utils::Error("There is no file purpose \"" + purpose + "\"."));
+    const Choice* choice = &CHOICES[std::size_t(params.purpose)];
     dialogs::FileFilter filter { std::string(choice->filter), { choice->extensions.begin(), choice->extensions.end() } };
     dialogs::choose_open(app, std::string(choice->title), std::move(filter),
         [done = std::move(done), token_purpose = choice->token_purpose](std::optional<std::filesystem::path> path) {

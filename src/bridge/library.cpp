@@ -1,7 +1,7 @@
 // library.*: a pack of the online library looked up, offered and installed.
 // The lookups run on job threads, the download with its install on a
-// transfer thread; the checked record of
-// each lookup is kept on the interface thread until its install.
+// transfer thread; the checked record of each lookup is kept by the library
+// flows until its install.
 #include "bridge/bridge.h"
 #include "bridge/library_records.h"
 
@@ -16,9 +16,6 @@ namespace bridge::library {
 namespace {
 
 namespace flows = libs::online::library_flows;
-using library_records::LibraryPack;
-
-library_records::Held<LibraryPack> LOOKED_UP;
 
 // Every pack the engine plays is reloaded, so an updated pack in use is heard
 // at once; then the lists follow the new pack.
@@ -31,9 +28,9 @@ void after_install()
 
 } // namespace
 
-void lookup_pack(WindowedApp& app, const Value& params, Done done)
+void lookup_pack(WindowedApp& app, const PackIdParams& params, Done done)
 {
-    std::string id = params.find("pack_id")->as_string();
+    const std::string& id = params.pack_id;
     if (!libs::deep_link::is_valid_library_id(id, "kx-"))
         return done(utils::Error("This is not a sound pack of the library."));
     answer_after_job<flows::PackOffer>(app, std::move(done),
@@ -44,14 +41,14 @@ void lookup_pack(WindowedApp& app, const Value& params, Done done)
             auto out = Value::object();
             out.set("pack", library_records::pack_value(offer->pack));
             out.set("install_state", library_records::install_state_value(offer->installed));
-            LOOKED_UP.keep(id, std::move(offer->pack));
+            flows::looked_up_packs().keep(id, std::move(offer->pack));
             return out;
         });
 }
 
-void install_pack(WindowedApp& app, const Value& params, Done done)
+void install_pack(WindowedApp& app, const PackIdParams& params, Done done)
 {
-    auto pack = LOOKED_UP.take(params.find("pack_id")->as_string());
+    auto pack = flows::looked_up_packs().take(params.pack_id);
     if (!pack)
         return done(utils::Error("This sound pack is no longer offered. Open its link again."));
     answer_after_transfer<state::soundpack_library::InstalledPack>(app, std::move(done),

@@ -7,16 +7,7 @@ using Kind = state::soundpack_library::InstalledVersion::Kind;
 
 Value pack_value(const LibraryPack& pack)
 {
-    auto out = Value::object();
-    out.set("id", pack.id);
-    out.set("name", pack.name);
-    out.set("author", Value::from_optional(pack.author));
-    out.set("type", Value::from_optional(pack.type));
-    out.set("category", pack.category);
-    out.set("revision", Value::from_u64(pack.revision));
-    out.set("checksum", pack.checksum);
-    out.set("zipSize", Value::from_u64(pack.zip_size));
-    return out;
+    return record_value(PACK_FIELDS, pack);
 }
 
 Value install_state_value(const state::soundpack_library::InstalledVersion& installed)

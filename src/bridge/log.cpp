@@ -14,12 +14,9 @@ namespace {
 constexpr std::size_t MAX_CHARACTERS = 4096;
 }
 
-utils::Result<Value> write(WindowedApp&, const Value& params)
+utils::Result<Value> write(WindowedApp&, const LogLineParams& params)
 {
-    const auto& level = params.find("level")->as_string();
-    const auto& text = params.find("text")->as_string();
-    if (level != "info" && level != "debug" && level != "error")
-        return utils::Error("There is no log level \"" + level + "\".");
+    const std::string& text = params.text;
     // Line breaks stay (each becomes a line of the log); other control
     // characters go.
     std::string line;
@@ -33,18 +30,18 @@ utils::Result<Value> write(WindowedApp&, const Value& params)
     }
     if (characters > MAX_CHARACTERS)
         return utils::Error("The log line is longer than 4096 characters.");
-    if (level == "info")
+    if (params.level == LogLevel::Info)
         utils::log::info("{}", line);
-    else if (level == "debug")
+    else if (params.level == LogLevel::Debug)
         utils::log::debug("{}", line);
     else
         utils::log::warn("{}", line);
     return Value();
 }
 
-utils::Result<Value> lines(WindowedApp&, const Value& params)
+utils::Result<Value> lines(WindowedApp&, const CountParams& params)
 {
-    double count = params.find("count")->as_double();
+    double count = params.count;
     if (!(count >= 1 && count <= 2000) || count != static_cast<double>(static_cast<std::size_t>(count)))
         return utils::Error("The number of log lines must be a whole number from 1 to 2000.");
     auto result = Value::object();
@@ -53,18 +50,18 @@ utils::Result<Value> lines(WindowedApp&, const Value& params)
     return result;
 }
 
-utils::Result<Value> verbose(WindowedApp&, const Value&)
+utils::Result<Value> verbose(WindowedApp&, const NoParams&)
 {
     return Value(utils::log_buffer::VERBOSE_LOGGING.load());
 }
 
-utils::Result<Value> set_verbose(WindowedApp&, const Value& params)
+utils::Result<Value> set_verbose(WindowedApp&, const ValueParams& params)
 {
-    libs::trace::set_verbose_logging(params.find("value")->as_bool());
+    libs::trace::set_verbose_logging(params.value);
     return Value();
 }
 
-utils::Result<Value> export_file(WindowedApp& app, const Value&)
+utils::Result<Value> export_file(WindowedApp& app, const NoParams&)
 {
     auto path = TRY(utils::log_buffer::export_logs());
     // Starting the file manager is not the interface thread's to wait on.

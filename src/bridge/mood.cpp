@@ -24,35 +24,34 @@ utils::Result<Value> state_reply()
 
 } // namespace
 
-utils::Result<Value> state(WindowedApp&, const Value&)
+utils::Result<Value> state(WindowedApp&, const NoParams&)
 {
     ambiance::init_state();
     return state_reply();
 }
 
-utils::Result<Value> toggle_playing(WindowedApp&, const Value&)
+utils::Result<Value> toggle_playing(WindowedApp&, const NoParams&)
 {
     ambiance::toggle_playing();
     return state_reply();
 }
 
-utils::Result<Value> toggle_mute(WindowedApp&, const Value&)
+utils::Result<Value> toggle_mute(WindowedApp&, const NoParams&)
 {
     ambiance::toggle_mood_mute();
     libs::input_manager::request_tray_update();
     return state_reply();
 }
 
-utils::Result<Value> set_global_volume(WindowedApp&, const Value& params)
+utils::Result<Value> set_global_volume(WindowedApp&, const PercentParams& params)
 {
-    float percent = TRY(checked_volume(*params.find("percent"), 100.0));
-    ambiance::set_global_volume(percent);
+    ambiance::set_global_volume(params.percent);
     return state_reply();
 }
 
-utils::Result<Value> toggle_sound(WindowedApp&, const Value& params)
+utils::Result<Value> toggle_sound(WindowedApp&, const IdParams& params)
 {
-    const auto& id = params.find("id")->as_string();
+    const std::string& id = params.id;
     if (!ambiance::toggle_sound(id)) {
         TRY(state_reply()); // not ready yet: says so
         return utils::Error("There is no mood sound " + quoted_input(id) + ".");
@@ -60,21 +59,20 @@ utils::Result<Value> toggle_sound(WindowedApp&, const Value& params)
     return state_reply();
 }
 
-utils::Result<Value> set_sound_volume(WindowedApp&, const Value& params)
+utils::Result<Value> set_sound_volume(WindowedApp&, const SoundVolumeParams& params)
 {
-    float volume = TRY(checked_volume(*params.find("volume"), 1.0));
-    ambiance::set_sound_volume(params.find("id")->as_string(), volume);
+    ambiance::set_sound_volume(params.id, params.volume);
     return state_reply();
 }
 
 // Only the user's sounds go; the record deletes their imported file itself.
-utils::Result<Value> remove_sound(WindowedApp&, const Value& params)
+utils::Result<Value> remove_sound(WindowedApp&, const IdParams& params)
 {
-    ambiance::remove_custom_sound(params.find("id")->as_string());
+    ambiance::remove_custom_sound(params.id);
     return state_reply();
 }
 
-utils::Result<Value> save(WindowedApp&, const Value&)
+utils::Result<Value> save(WindowedApp&, const NoParams&)
 {
     ambiance::save_to_config();
     return Value();
@@ -82,10 +80,10 @@ utils::Result<Value> save(WindowedApp&, const Value&)
 
 // Copying and test-decoding the file run on a job thread; the sound joins the
 // list on the interface thread.
-void import_sound(WindowedApp& app, const Value& params, Done done)
+void import_sound(WindowedApp& app, const TokenParams& params, Done done)
 {
     namespace tokens = libs::shell::file_tokens;
-    auto path = tokens::find(tokens::Purpose::MoodSound, params.find("token")->as_string());
+    auto path = tokens::find(tokens::Purpose::MoodSound, params.token);
     if (!path)
         return done(utils::Error("This sound file is no longer chosen. Pick it again."));
     answer_after_job<ambiance::CustomMoodSound>(app, std::move(done),

@@ -6,14 +6,13 @@
 
 namespace bridge::notices {
 
-utils::Result<Value> show_file(WindowedApp& app, const Value& params)
+utils::Result<Value> show_file(WindowedApp& app, const NoticeParams& params)
 {
     // Only a file the back end attached to a notice it pushed: the page
     // names the notice, never a path.
-    const Value* id = params.find("id");
     std::optional<std::filesystem::path> file;
-    if (id->number_kind() == utils::json::NumberKind::Unsigned)
-        file = app.pump().notice_file(id->as_u64_bits());
+    if (params.id)
+        file = app.pump().notice_file(*params.id);
     if (!file)
         return utils::Error("This notice has no file to show.");
     // The file manager is reached over D-Bus, which may wait.

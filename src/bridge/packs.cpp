@@ -3,7 +3,6 @@
 
 #include "libs/audio/engine/engine.h"
 #include "libs/audio/soundpack_reload.h"
-#include "libs/shell/file_tokens.h"
 #include "libs/shell/opener.h"
 #include "libs/soundpack_import.h"
 #include "state/app.h"
@@ -13,8 +12,6 @@
 #include "state/soundpack_library/metadata.h"
 #include "state/soundpack_library/soundpack_library.h"
 #include "utils/log.h"
-
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -33,67 +30,7 @@ std::vector<std::string> built_in_ids()
     return state::paths::builtin_pack_dirs();
 }
 
-utils::Result<std::string> checked_kind(const Value& params)
-{
-    const auto& kind = params.find("kind")->as_string();
-    if (kind != "keyboard" && kind != "mouse")
-        return utils::Error("There is no sound kind \"" + kind + "\".");
-    return kind;
-}
-
 namespace import = libs::soundpack_import;
-namespace tokens = libs::shell::file_tokens;
-
-// The ZIP import the dialog is at: its file's token, the id its check read
-// (the conflict check's texts name it) and the plan that check made. Only
-// what the same file's earlier steps decided is installed. Interface thread.
-struct ZipImport {
-    std::string token;
-    std::string pack_id;
-    struct Plan {
-        import::PackKindHint hint;
-        import::InstallMode mode;
-    };
-    std::optional<Plan> plan;
-};
-std::optional<ZipImport> ZIP_IMPORT;
-
-constexpr std::string_view ZIP_GONE = "This ZIP file is no longer selected. Select it again.";
-constexpr std::string_view ZIP_NOT_CHECKED = "This ZIP file has not been checked. Select it again.";
-
-utils::Result<std::filesystem::path> chosen_zip(const std::string& token)
-{
-    auto path = tokens::find(tokens::Purpose::PackZip, token);
-    if (!path)
-        return utils::Error(std::string(ZIP_GONE));
-    return *path;
-}
-
-// The chosen file and the kind folder of a request after the check.
-struct ZipRequest {
-    std::string token;
-    std::filesystem::path path;
-    import::PackKindHint hint;
-};
-
-utils::Result<ZipRequest> zip_request(const Value& params, std::string_view method)
-{
-    const auto& token = params.find("token")->as_string();
-    auto path = TRY(chosen_zip(token));
-    auto hint = import::kind_hint_from(params.find("kind_hint")->as_double());
-    if (!hint)
-        return utils::Error(fmt::format("The field \"kind_hint\" of {} must be 0, 1 or 2.", method));
-    return ZipRequest { token, std::move(path), *hint };
-}
-
-// The import whose earlier step is done for this token, if it still is the
-// file chosen.
-ZipImport* current_import(const std::string& token)
-{
-    if (!ZIP_IMPORT || ZIP_IMPORT->token != token || !tokens::find(tokens::Purpose::PackZip, token))
-        return nullptr;
-    return &*ZIP_IMPORT;
-}
 
 bool readable(const std::filesystem::path& folder)
 {
@@ -104,7 +41,7 @@ bool readable(const std::filesystem::path& folder)
 
 } // namespace
 
-utils::Result<Value> list(WindowedApp&, const Value&)
+utils::Result<Value> list(WindowedApp&, const NoParams&)
 {
     auto snapshot = state::app::snapshot_soundpacks();
     const auto& cache = *snapshot.soundpack_cache;
@@ -122,70 +59,52 @@ utils::Result<Value> list(WindowedApp&, const Value&)
     return result;
 }
 
-// Reading the archive and every install step below run on a job thread.
-void check_zip(WindowedApp& app, const Value& params, Done done)
+// Reading the archive and every install step below run on a job thread; the
+// import's flow keeps what each step decided.
+void check_zip(WindowedApp& app, const TokenParams& params, Done done)
 {
-    const auto& token = params.find("token")->as_string();
-    auto path = chosen_zip(token);
+    auto path = import::zip_import_flow().start_check(params.token);
     if (path.is_error())
         return done(path.release_error());
-    ZIP_IMPORT.reset();
     answer_after_job<std::string>(app, std::move(done),
         [path = path.release_value()] { return import::check_archive(path); },
-        [token](utils::Result<std::string> pack_id) -> utils::Result<Value> {
+        [token = params.token](utils::Result<std::string> pack_id) -> utils::Result<Value> {
             if (pack_id.is_error())
                 return pack_id.release_error();
-            // A file chosen meanwhile starts an import of its own.
-            if (tokens::find(tokens::Purpose::PackZip, token))
-                ZIP_IMPORT = ZipImport { token, pack_id.value(), std::nullopt };
+            import::zip_import_flow().end_check(token, pack_id.value());
             auto out = Value::object();
             out.set("pack_id", pack_id.release_value());
             return out;
         });
 }
 
-void zip_install_plan(WindowedApp& app, const Value& params, Done done)
+void zip_install_plan(WindowedApp& app, const ZipPlanParams& params, Done done)
 {
-    auto request = zip_request(params, "packs.zipInstallPlan");
-    if (request.is_error())
-        return done(request.release_error());
-    auto* started = current_import(request->token);
-    if (!started)
-        return done(utils::Error(std::string(ZIP_NOT_CHECKED)));
-    started->plan.reset();
+    auto step = import::zip_import_flow().start_plan(params.token, params.kind_hint, "packs.zipInstallPlan");
+    if (step.is_error())
+        return done(step.release_error());
     answer_after_job<import::InstallMode>(app, std::move(done),
-        [request = request.value(), pack_id = started->pack_id] {
-            return import::plan_install(request.path, request.hint, pack_id, state::paths::custom_soundpacks_dir());
+        [step = step.value()] {
+            return import::plan_install(step.archive, step.hint, step.pack_id, state::paths::custom_soundpacks_dir());
         },
-        [request = request.value()](utils::Result<import::InstallMode> mode) -> utils::Result<Value> {
+        [token = params.token, hint = step->hint](utils::Result<import::InstallMode> mode) -> utils::Result<Value> {
             if (mode.is_error())
                 return mode.release_error();
-            if (auto* planned = current_import(request.token))
-                planned->plan = ZipImport::Plan { request.hint, mode.value() };
+            import::zip_import_flow().end_plan(token, hint, mode.value());
             auto out = Value::object();
             out.set("mode", mode.value() == import::InstallMode::Update ? "update" : "install");
             return out;
         });
 }
 
-void install_zip(WindowedApp& app, const Value& params, Done done)
+void install_zip(WindowedApp& app, const ZipInstallParams& params, Done done)
 {
-    auto request = zip_request(params, "packs.installZip");
-    if (request.is_error())
-        return done(request.release_error());
-    const auto& mode_text = params.find("mode")->as_string();
-    if (mode_text != "install" && mode_text != "update")
-        return done(utils::Error("The field \"mode\" of packs.installZip must be \"install\" or \"update\"."));
-    auto mode = mode_text == "update" ? import::InstallMode::Update : import::InstallMode::Install;
-    auto* planned = current_import(request->token);
-    if (!planned || !planned->plan || planned->plan->hint != request->hint || planned->plan->mode != mode)
-        return done(utils::Error("Check this ZIP file for conflicts before installing it."));
-    // One install per check.
-    planned->plan.reset();
+    auto step
+        = import::zip_import_flow().start_install(params.token, params.kind_hint, params.mode, "packs.installZip");
+    if (step.is_error())
+        return done(step.release_error());
     answer_after_job<std::string>(app, std::move(done),
-        [request = request.release_value(), mode, pack_id = planned->pack_id] {
-            return import::install(request.path, request.hint, mode, pack_id);
-        },
+        [step = step.release_value()] { return import::install(step.archive, step.hint, step.mode, step.pack_id); },
         [](utils::Result<std::string> name) -> utils::Result<Value> {
             if (name.is_error())
                 return name.release_error();
@@ -195,7 +114,7 @@ void install_zip(WindowedApp& app, const Value& params, Done done)
         });
 }
 
-utils::Result<Value> refresh(WindowedApp&, const Value&)
+utils::Result<Value> refresh(WindowedApp&, const NoParams&)
 {
     state::app::trigger_cache_refresh();
     auto result = Value::object();
@@ -203,18 +122,17 @@ utils::Result<Value> refresh(WindowedApp&, const Value&)
     return result;
 }
 
-utils::Result<Value> reload_current(WindowedApp&, const Value&)
+utils::Result<Value> reload_current(WindowedApp&, const NoParams&)
 {
     if (auto sender = engine::try_audio_engine_sender())
         library::reload_current_soundpacks(*sender);
     return Value();
 }
 
-utils::Result<Value> select(WindowedApp& app, const Value& params)
+utils::Result<Value> select(WindowedApp& app, const PackChoiceParams& params)
 {
-    auto kind = TRY(checked_kind(params));
-    const auto& id = params.find("id")->as_string();
-    bool keyboard = kind == "keyboard";
+    const std::string& id = params.id;
+    bool keyboard = params.kind == PackKind::Keyboard;
     // Only a pack the list shows, of the row's kind, is taken.
     auto snapshot = state::app::snapshot_soundpacks();
     const auto& packs = snapshot.soundpack_cache->soundpacks;
@@ -222,7 +140,7 @@ utils::Result<Value> select(WindowedApp& app, const Value& params)
     bool kind_matches = found != packs.end()
         && (found->second.soundpack_type == library::SoundpackType::Keyboard) == keyboard;
     if (!kind_matches)
-        return utils::Error("There is no " + kind + " sound pack \"" + id + "\".");
+        return utils::Error("There is no " + std::string(kind_name(params.kind)) + " sound pack \"" + id + "\".");
 
     if (state::config::update_config([&](state::config::AppConfig& config) {
             if (std::find(config.soundpacks_seen.begin(), config.soundpacks_seen.end(), id) == config.soundpacks_seen.end())
@@ -239,9 +157,9 @@ utils::Result<Value> select(WindowedApp& app, const Value& params)
     return config_reply(app);
 }
 
-utils::Result<Value> toggle_pin(WindowedApp& app, const Value& params)
+utils::Result<Value> toggle_pin(WindowedApp& app, const IdParams& params)
 {
-    const auto& id = params.find("id")->as_string();
+    const std::string& id = params.id;
     // A pack the list shows, or a pin left by a pack that is gone (so it
     // can be taken out); nothing else joins the pins.
     auto snapshot = state::app::snapshot_soundpacks();
@@ -255,9 +173,9 @@ utils::Result<Value> toggle_pin(WindowedApp& app, const Value& params)
     return config_reply(app);
 }
 
-utils::Result<Value> open_folder(WindowedApp&, const Value& params)
+utils::Result<Value> open_folder(WindowedApp&, const IdParams& params)
 {
-    const auto& id = params.find("id")->as_string();
+    const std::string& id = params.id;
     // Only packs the list shows: an identifier names a folder, not a path.
     auto snapshot = state::app::snapshot_soundpacks();
     if (!snapshot.soundpack_cache->soundpacks.contains(id))
@@ -274,10 +192,10 @@ utils::Result<Value> open_folder(WindowedApp&, const Value& params)
     return Value();
 }
 
-utils::Result<Value> open_kind_folder(WindowedApp&, const Value& params)
+utils::Result<Value> open_kind_folder(WindowedApp&, const KindFolderParams& params)
 {
-    const auto& place = params.find("place")->as_string();
-    auto kind = TRY(checked_kind(params));
+    const std::string& place = params.place;
+    std::string kind(kind_name(params.kind));
     if (place == "custom") {
         // Made when missing; failures here are not the user's to read.
         auto folder = state::paths::custom_soundpacks_dir() / kind;
@@ -305,9 +223,9 @@ utils::Result<Value> open_kind_folder(WindowedApp&, const Value& params)
     return Value();
 }
 
-utils::Result<Value> remove(WindowedApp&, const Value& params)
+utils::Result<Value> remove(WindowedApp&, const IdParams& params)
 {
-    TRY(library::delete_custom_soundpack(params.find("id")->as_string()));
+    TRY(library::delete_custom_soundpack(params.id));
     return Value();
 }
 

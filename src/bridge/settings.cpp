@@ -19,22 +19,19 @@ namespace {
 
 using utils::config::AppConfig;
 
-struct Switch {
-    std::string_view key;
-    bool AppConfig::*field;
+// What each switch sets, in the order of SwitchKey.
+constexpr std::array<bool AppConfig::*, 9> SWITCH_FIELDS {
+    &AppConfig::enable_volume_boost,
+    &AppConfig::mute_while_mic_in_use,
+    &AppConfig::mute_mood_with_sounds,
+    &AppConfig::auto_start,
+    &AppConfig::start_minimized,
+    &AppConfig::start_hidden,
+    &AppConfig::floating_dock,
+    &AppConfig::play_on_screen_keyboard,
+    &AppConfig::enable_telemetry,
 };
-
-constexpr std::array<Switch, 9> SWITCHES { {
-    { "enable_volume_boost", &AppConfig::enable_volume_boost },
-    { "mute_while_mic_in_use", &AppConfig::mute_while_mic_in_use },
-    { "mute_mood_with_sounds", &AppConfig::mute_mood_with_sounds },
-    { "auto_start", &AppConfig::auto_start },
-    { "start_minimized", &AppConfig::start_minimized },
-    { "start_hidden", &AppConfig::start_hidden },
-    { "floating_dock", &AppConfig::floating_dock },
-    { "play_on_screen_keyboard", &AppConfig::play_on_screen_keyboard },
-    { "enable_telemetry", &AppConfig::enable_telemetry },
-} };
+static_assert(SWITCH_FIELDS.size() == SWITCH_NAMES.size());
 
 void apply_auto_start(bool on)
 {
@@ -58,16 +55,13 @@ void apply_start_minimized(bool on)
 
 } // namespace
 
-utils::Result<Value> set_switch(WindowedApp& app, const Value& params)
+utils::Result<Value> set_switch(WindowedApp& app, const SwitchParams& params)
 {
-    const auto& key = params.find("key")->as_string();
-    bool value = params.find("value")->as_bool();
-    auto found = std::find_if(SWITCHES.begin(), SWITCHES.end(), [&](const Switch& s) { return s.key == key; });
-    if (found == SWITCHES.end())
-        return utils::Error("There is no setting \"" + key + "\" to switch.");
-    bool boost_off = key == "enable_volume_boost" && !value;
+    SwitchKey key = params.key;
+    bool value = params.value;
+    bool boost_off = key == SwitchKey::EnableVolumeBoost && !value;
     bool saved = state::config::update_config([&](AppConfig& config) {
-        config.*(found->field) = value;
+        config.*SWITCH_FIELDS[std::size_t(key)] = value;
         // Without the boost no volume stays above 100 %.
         if (boost_off) {
             config.volume = std::min(config.volume, 1.0f);
@@ -83,16 +77,16 @@ utils::Result<Value> set_switch(WindowedApp& app, const Value& params)
             sender->send(libs::audio::engine::SetKeyboardVolume { config.volume });
             sender->send(libs::audio::engine::SetMouseVolume { config.mouse_volume });
         }
-    } else if (key == "mute_mood_with_sounds") {
+    } else if (key == SwitchKey::MuteMoodWithSounds) {
         state::ambiance::set_mute_mood_with_sounds(value);
         state::ambiance::sync_mood_with_sound_mute();
-    } else if (key == "auto_start") {
+    } else if (key == SwitchKey::AutoStart) {
         state::config::flush_config_file();
         apply_auto_start(value);
-    } else if (key == "start_minimized") {
+    } else if (key == SwitchKey::StartMinimized) {
         state::config::flush_config_file();
         apply_start_minimized(value);
-    } else if (key == "play_on_screen_keyboard") {
+    } else if (key == SwitchKey::PlayOnScreenKeyboard) {
         libs::input_worker_host::refresh_settings();
     }
 
@@ -102,7 +96,7 @@ utils::Result<Value> set_switch(WindowedApp& app, const Value& params)
 // Back to the Default look, the default sound and start-up; the packs, the
 // mouse volume (within 100 %), the devices, the mood and the other switches
 // stay.
-utils::Result<Value> reset_defaults(WindowedApp& app, const Value&)
+utils::Result<Value> reset_defaults(WindowedApp& app, const NoParams&)
 {
     // Silent: what could fail there is told by its own notices.
     (void)utils::theme::put_on_theme(utils::theme::process_theme_stores(), utils::theme::ThemeRef::default_look());

@@ -11,55 +11,42 @@ namespace {
 
 using libs::audio::audio_context::AudioContext;
 
-utils::Result<bool> keyboard_kind(const Value& params)
-{
-    const auto& kind = params.find("kind")->as_string();
-    if (kind != "keyboard" && kind != "mouse")
-        return utils::Error("There is no sound kind \"" + kind + "\".");
-    return kind == "keyboard";
-}
-
 } // namespace
 
 // A slider move: heard at once, saved only by save_volume.
-utils::Result<Value> preview_volume(WindowedApp&, const Value& params)
+utils::Result<Value> preview_volume(WindowedApp&, const KindVolumeParams& params)
 {
-    bool keyboard = TRY(keyboard_kind(params));
-    float volume = TRY(checked_volume(*params.find("volume"), 2.0));
     auto audio = AudioContext::create();
-    if (keyboard)
-        audio.preview_keyboard_volume(volume);
+    if (params.kind == PackKind::Keyboard)
+        audio.preview_keyboard_volume(params.volume);
     else
-        audio.preview_mouse_volume(volume);
+        audio.preview_mouse_volume(params.volume);
     return Value();
 }
 
-utils::Result<Value> save_volume(WindowedApp& app, const Value& params)
+utils::Result<Value> save_volume(WindowedApp& app, const KindVolumeParams& params)
 {
-    bool keyboard = TRY(keyboard_kind(params));
-    float volume = TRY(checked_volume(*params.find("volume"), 2.0));
     auto audio = AudioContext::create();
-    if (keyboard ? audio.set_keyboard_volume(volume) : audio.set_mouse_volume(volume))
+    bool keyboard = params.kind == PackKind::Keyboard;
+    if (keyboard ? audio.set_keyboard_volume(params.volume) : audio.set_mouse_volume(params.volume))
         utils::log::debug("✅ [config_utils] Config saved successfully");
     return config_reply(app);
 }
 
-utils::Result<Value> set_enabled(WindowedApp& app, const Value& params)
+utils::Result<Value> set_enabled(WindowedApp& app, const ValueParams& params)
 {
-    AudioContext::create().set_sound_enabled(params.find("value")->as_bool());
+    AudioContext::create().set_sound_enabled(params.value);
     libs::input_manager::request_tray_update();
     return config_reply(app);
 }
 
-utils::Result<Value> set_kind_enabled(WindowedApp& app, const Value& params)
+utils::Result<Value> set_kind_enabled(WindowedApp& app, const KindValueParams& params)
 {
-    bool keyboard = TRY(keyboard_kind(params));
-    bool value = params.find("value")->as_bool();
     auto audio = AudioContext::create();
-    if (keyboard)
-        audio.set_keyboard_sound_enabled(value);
+    if (params.kind == PackKind::Keyboard)
+        audio.set_keyboard_sound_enabled(params.value);
     else
-        audio.set_mouse_sound_enabled(value);
+        audio.set_mouse_sound_enabled(params.value);
     return config_reply(app);
 }
 

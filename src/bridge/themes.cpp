@@ -11,6 +11,7 @@
 #include "libs/themes/carried_images.h"
 #include "libs/themes/custom_images.h"
 #include "libs/themes/theme_file.h"
+#include "libs/themes/theme_offers.h"
 #include "libs/themes/theme_operations.h"
 #include "state/path.h"
 
@@ -24,18 +25,8 @@ using utils::theme_share::ThemeFile;
 namespace flows = libs::online::library_flows;
 using library_records::LibraryTheme;
 
-// Only the latest offer is kept: the page offers one theme at a time.
-// Shared with a put-on's job, which stores the pictures without a copy.
-struct Offer {
-    std::uint64_t id = 0;
-    std::shared_ptr<const ThemeFile> file;
-    state::saved_themes::ThemeSource source;
-};
-std::optional<Offer> OFFER;
-std::uint64_t LAST_OFFER_ID = 0;
-library_records::Held<LibraryTheme> LOOKED_UP;
-
-constexpr std::string_view OFFER_GONE = "This theme is no longer offered. Open it again.";
+using libs::themes::theme_offers;
+constexpr std::string_view OFFER_GONE = libs::themes::ThemeOffers::GONE;
 
 // What the page shows of an offer, but its id.
 Value offer_value(const ThemeFile& file)
@@ -67,17 +58,17 @@ utils::Result<Value> offer_opened(utils::Result<Opened> opened)
     if (opened.is_error())
         return opened.release_error();
     Opened offer = opened.release_value();
-    OFFER = Offer { ++LAST_OFFER_ID, std::make_shared<const ThemeFile>(std::move(offer.file)), std::move(offer.source) };
-    offer.shown.set("offer_id", Value::from_u64(OFFER->id));
+    auto id = theme_offers().offer(std::move(offer.file), std::move(offer.source));
+    offer.shown.set("offer_id", Value::from_u64(id));
     return std::move(offer.shown);
 }
 
 } // namespace
 
 // Reading the archive and preparing the preview images run on a job thread.
-void open_file(WindowedApp& app, const Value& params, Done done)
+void open_file(WindowedApp& app, const TokenParams& params, Done done)
 {
-    auto path = tokens::find(tokens::Purpose::ThemeFile, params.find("token")->as_string());
+    auto path = tokens::find(tokens::Purpose::ThemeFile, params.token);
     if (!path)
         return done(utils::Error(std::string(OFFER_GONE)));
     answer_after_job<Opened>(app, std::move(done),
@@ -91,9 +82,9 @@ void open_file(WindowedApp& app, const Value& params, Done done)
 }
 
 // The record is checked on a job thread and kept here for the download.
-void lookup_library(WindowedApp& app, const Value& params, Done done)
+void lookup_library(WindowedApp& app, const ThemeIdParams& params, Done done)
 {
-    std::string id = params.find("theme_id")->as_string();
+    const std::string& id = params.theme_id;
     if (!libs::deep_link::is_valid_library_id(id, "th-"))
         return done(utils::Error("This is not a theme of the library."));
     answer_after_job<LibraryTheme>(app, std::move(done),
@@ -101,16 +92,16 @@ void lookup_library(WindowedApp& app, const Value& params, Done done)
         [id](utils::Result<LibraryTheme> theme) -> utils::Result<Value> {
             if (theme.is_error())
                 return theme.release_error();
-            LOOKED_UP.keep(id, theme.release_value());
+            flows::looked_up_themes().keep(id, theme.release_value());
             return Value();
         });
 }
 
 // The download, its checks and the reading of the theme file run on a
 // transfer thread; the bytes are dropped once the theme is read.
-void download_library(WindowedApp& app, const Value& params, Done done)
+void download_library(WindowedApp& app, const ThemeIdParams& params, Done done)
 {
-    auto theme = LOOKED_UP.take(params.find("theme_id")->as_string());
+    auto theme = flows::looked_up_themes().take(params.theme_id);
     if (!theme)
         return done(utils::Error("This theme is no longer offered. Open its link again."));
     answer_after_transfer<Opened>(app, std::move(done),
@@ -141,25 +132,24 @@ struct KeptImages {
 
 // The carried pictures are stored on a job thread; the saved theme, the
 // colours list and the settings change on this one.
-void put_on(WindowedApp& app, const Value& params, Done done)
+void put_on(WindowedApp& app, const PutOnParams& params, Done done)
 {
-    const Value* id = params.find("offer_id");
-    if (!OFFER || id->number_kind() != utils::json::NumberKind::Unsigned || id->as_u64_bits() != OFFER->id)
+    const auto* offer = theme_offers().find(params.offer_id);
+    if (!offer)
         return done(utils::Error(std::string(OFFER_GONE)));
-    utils::theme_share::LookParts parts { params.find("colors")->as_bool(), params.find("logo")->as_bool(),
-        params.find("background")->as_bool() };
+    utils::theme_share::LookParts parts { params.colors, params.logo, params.background };
     if (!parts.colors && !parts.logo && !parts.background)
         return done(utils::Error("Choose at least one part of the theme to use."));
     auto& stores = utils::theme::process_theme_stores();
     if (auto begun = utils::theme::begin_theme_import(stores); begun.is_error())
         return done(begun.release_error());
     answer_after_job<KeptImages>(app, std::move(done),
-        [offered = OFFER->file, folder = stores.image_folder, owned = stores.owned_list]() -> utils::Result<KeptImages> {
+        [offered = offer->file, folder = stores.image_folder, owned = stores.owned_list]() -> utils::Result<KeptImages> {
             ThemeFile file { offered->name, offered->author, offered->description, offered->look, {} };
             auto created = TRY(utils::theme_share::keep_carried_images(file.look, offered->images, folder, owned));
             return KeptImages { std::move(file), std::move(created) };
         },
-        [&app, source = OFFER->source, parts](utils::Result<KeptImages> kept) -> utils::Result<Value> {
+        [&app, source = offer->source, parts](utils::Result<KeptImages> kept) -> utils::Result<Value> {
             if (kept.is_error())
                 return kept.release_error();
             auto images = kept.release_value();
@@ -173,7 +163,7 @@ void put_on(WindowedApp& app, const Value& params, Done done)
         "Importing stopped unexpectedly.");
 }
 
-utils::Result<Value> undo_look(WindowedApp& app, const Value& params)
+utils::Result<Value> undo_look(WindowedApp& app, const NoParams& params)
 {
     utils::theme::undo_theme_import(utils::theme::process_theme_stores());
     return config::get(app, params);
@@ -184,10 +174,10 @@ utils::Result<Value> undo_look(WindowedApp& app, const Value& params)
 namespace bridge::images {
 
 // Copying and checking the picture run on a job thread.
-void store(WindowedApp& app, const Value& params, Done done)
+void store(WindowedApp& app, const TokenParams& params, Done done)
 {
     namespace tokens = libs::shell::file_tokens;
-    auto path = tokens::find(tokens::Purpose::Image, params.find("token")->as_string());
+    auto path = tokens::find(tokens::Purpose::Image, params.token);
     if (!path)
         return done(utils::Error("This image is no longer chosen. Pick it again."));
     answer_after_job<std::string>(app, std::move(done),

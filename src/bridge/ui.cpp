@@ -5,13 +5,13 @@
 
 namespace bridge::ui {
 
-utils::Result<Value> snapshot(WindowedApp& app, const Value&)
+utils::Result<Value> snapshot(WindowedApp& app, const NoParams&)
 {
     app.page_loading();
     return app.pump().snapshot(utils::APP_VERSION);
 }
 
-utils::Result<Value> mounted(WindowedApp& app, const Value&)
+utils::Result<Value> mounted(WindowedApp& app, const NoParams&)
 {
     app.mounted();
     return Value();

@@ -24,7 +24,7 @@ std::optional<std::uint64_t> seconds_since_1970(std::int64_t seconds)
 
 } // namespace
 
-void check(WindowedApp& app, const Value&, Done done)
+void check(WindowedApp& app, const NoParams&, Done done)
 {
     auto context = std::make_shared<const online::CheckContext>(online::CheckContext::process());
     auto checked_at = seconds_since_1970(context->now_seconds());
@@ -47,17 +47,17 @@ void check(WindowedApp& app, const Value&, Done done)
         "The check stopped unexpectedly: {}");
 }
 
-utils::Result<Value> saved_offer(WindowedApp&, const Value&)
+utils::Result<Value> saved_offer(WindowedApp&, const NoParams&)
 {
     auto offer = online::update_info_from_config(online::Settings::process(), online::Services::from_build());
     return offer ? online::update_info_value(*offer) : Value();
 }
 
-utils::Result<Value> install(WindowedApp& app, const Value& params)
+utils::Result<Value> install(WindowedApp& app, const VersionParams& params)
 {
     // Only an offer this program holds is installed; the page names it by
     // its version and never gives an address.
-    auto offer = online::held_offer(params.find("latest_version")->as_string(), online::Settings::process(),
+    auto offer = online::held_offer(params.latest_version, online::Settings::process(),
         online::Services::from_build());
     if (!offer)
         return utils::Error("This update is no longer offered.");
@@ -71,9 +71,9 @@ utils::Result<Value> install(WindowedApp& app, const Value& params)
     return Value();
 }
 
-utils::Result<Value> clear_stale_failure(WindowedApp&, const Value& params)
+utils::Result<Value> clear_stale_failure(WindowedApp&, const VersionParams& params)
 {
-    online::clear_stale_failure(params.find("latest_version")->as_string());
+    online::clear_stale_failure(params.latest_version);
     return Value();
 }
 

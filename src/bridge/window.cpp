@@ -6,26 +6,26 @@
 
 namespace bridge::window {
 
-utils::Result<Value> start_drag(WindowedApp& app, const Value&)
+utils::Result<Value> start_drag(WindowedApp& app, const NoParams&)
 {
     app.window().begin_move_drag();
     return Value();
 }
 
-utils::Result<Value> minimize(WindowedApp& app, const Value&)
+utils::Result<Value> minimize(WindowedApp& app, const NoParams&)
 {
     app.window().minimize();
     return Value();
 }
 
-utils::Result<Value> hide(WindowedApp&, const Value&)
+utils::Result<Value> hide(WindowedApp&, const NoParams&)
 {
     libs::shell::window_requests::request_window_hide();
     utils::log::info("🔽 Window minimized to system tray");
     return Value();
 }
 
-utils::Result<Value> close(WindowedApp& app, const Value&)
+utils::Result<Value> close(WindowedApp& app, const NoParams&)
 {
     app.close();
     return Value();

@@ -1,6 +1,7 @@
 #include "libs/soundpack_import.h"
 
 #include "libs/deep_link.h"
+#include "libs/shell/file_tokens.h"
 #include "state/soundpack_library/soundpack_library.h"
 #include "state/soundpack_library/zip_install.h"
 #include "state/soundpack_validator.h"
@@ -87,6 +88,91 @@ utils::Result<std::string> install(const fs::path& archive, PackKindHint hint, I
     auto installed = mode == InstallMode::Update ? TRY(library::replace_soundpack_from_zip(archive, pack_id, hint))
                                                  : TRY(library::install_soundpack_zip(archive, hint));
     return std::move(installed.name);
+}
+
+namespace {
+
+namespace tokens = libs::shell::file_tokens;
+
+std::optional<fs::path> chosen_zip(const std::string& token)
+{
+    return tokens::find(tokens::Purpose::PackZip, token);
+}
+
+} // namespace
+
+utils::Result<ZipImportFlow::Step> ZipImportFlow::requested(const std::string& token, double kind_hint,
+    std::string_view request) const
+{
+    auto path = chosen_zip(token);
+    if (!path)
+        return utils::Error(std::string(FILE_GONE));
+    auto hint = kind_hint_from(kind_hint);
+    if (!hint)
+        return utils::Error(fmt::format("The field \"kind_hint\" of {} must be 0, 1 or 2.", request));
+    return Step { std::move(*path), *hint, InstallMode::Install, {} };
+}
+
+ZipImportFlow::Started* ZipImportFlow::current(const std::string& token)
+{
+    if (!m_import || m_import->token != token || !chosen_zip(token))
+        return nullptr;
+    return &*m_import;
+}
+
+utils::Result<fs::path> ZipImportFlow::start_check(const std::string& token)
+{
+    auto path = chosen_zip(token);
+    if (!path)
+        return utils::Error(std::string(FILE_GONE));
+    m_import.reset();
+    return *path;
+}
+
+void ZipImportFlow::end_check(const std::string& token, std::string pack_id)
+{
+    if (chosen_zip(token))
+        m_import = Started { token, std::move(pack_id), std::nullopt };
+}
+
+utils::Result<ZipImportFlow::Step> ZipImportFlow::start_plan(const std::string& token, double kind_hint,
+    std::string_view request)
+{
+    Step step = TRY(requested(token, kind_hint, request));
+    auto* started = current(token);
+    if (!started)
+        return utils::Error(std::string(NOT_CHECKED));
+    started->plan.reset();
+    step.pack_id = started->pack_id;
+    return step;
+}
+
+void ZipImportFlow::end_plan(const std::string& token, PackKindHint hint, InstallMode mode)
+{
+    if (auto* planned = current(token))
+        planned->plan = Plan { hint, mode };
+}
+
+utils::Result<ZipImportFlow::Step> ZipImportFlow::start_install(const std::string& token, double kind_hint,
+    std::string_view mode, std::string_view request)
+{
+    Step step = TRY(requested(token, kind_hint, request));
+    if (mode != "install" && mode != "update")
+        return utils::Error(fmt::format("The field \"mode\" of {} must be \"install\" or \"update\".", request));
+    step.mode = mode == "update" ? InstallMode::Update : InstallMode::Install;
+    auto* planned = current(token);
+    if (!planned || !planned->plan || planned->plan->hint != step.hint || planned->plan->mode != step.mode)
+        return utils::Error(std::string(NOT_PLANNED));
+    // One install per check.
+    planned->plan.reset();
+    step.pack_id = planned->pack_id;
+    return step;
+}
+
+ZipImportFlow& zip_import_flow()
+{
+    static ZipImportFlow flow;
+    return flow;
 }
 
 } // namespace libs::soundpack_import

@@ -3,53 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <map>
 #include <new>
-#include <regex>
 #include <stdexcept>
 
 namespace {
-
-using bridge::FieldType;
-
-// Each command's fields are the page's params for it, name and type.
-TEST(BridgeTable, FieldsMatchThePageParams)
-{
-    std::ifstream in(std::string(CW_SOURCE_DIR) + "/ui/src/bridge/protocol.ts");
-    if (!in)
-        GTEST_SKIP() << "the interface's protocol.ts is not in this tree";
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    const std::map<std::string, FieldType> types {
-        { "string", FieldType::String }, { "string | null", FieldType::OptionalString },
-        { "number", FieldType::Number }, { "boolean", FieldType::Bool }, { "SwitchKey", FieldType::String },
-        { "PackKind", FieldType::String }, { "LogLevel", FieldType::String }, { "FilePurpose", FieldType::String },
-        { "PackKindHint", FieldType::Number }, { "\"built_in\" | \"custom\"", FieldType::String },
-        { "\"install\" | \"update\"", FieldType::String }, { "LookPart", FieldType::String },
-        { "ThemeRefKind", FieldType::String },
-    };
-    std::regex line("\n  \"([a-z]+\\.[A-Za-z]+)\": \\{ params: (Empty|\\{ ([^}]*) \\});");
-    std::regex field("([a-z_]+): ([^;]+)(; |$)");
-    std::map<std::string, std::vector<std::pair<std::string, FieldType>>> page;
-    for (std::sregex_iterator it(text.begin(), text.end(), line), last; it != last; ++it) {
-        auto& fields = page[(*it)[1]];
-        std::string body = (*it)[3];
-        for (std::sregex_iterator f(body.begin(), body.end(), field), end; f != end; ++f) {
-            auto type = types.find((*f)[2]);
-            ASSERT_NE(type, types.end()) << (*it)[1] << ": no mapping for " << (*f)[2];
-            fields.emplace_back((*f)[1], type->second);
-        }
-    }
-    ASSERT_EQ(page.size(), bridge::command_table().size());
-    for (auto& command : bridge::command_table()) {
-        SCOPED_TRACE(std::string(command.method));
-        std::vector<std::pair<std::string, FieldType>> ours;
-        for (auto& f : command.fields)
-            ours.emplace_back(std::string(f.name), f.type);
-        EXPECT_EQ(page[std::string(command.method)], ours);
-    }
-}
 
 TEST(BridgeCommands, VolumesAreFiniteAndInRange)
 {

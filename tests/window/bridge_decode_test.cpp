@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <regex>
 
 namespace {
@@ -90,6 +89,67 @@ TEST(BridgeDecode, KeepsTheIdOfARefusedCallAndDecodesAGoodOne)
     EXPECT_TRUE(call.params.find("value")->as_bool());
 }
 
+template<typename Record>
+utils::Result<void> reads(const utils::json::Value& params)
+{
+    TRY(bridge::read_record<Record>(params));
+    return utils::ok();
+}
+
+// A decoded request's params become its command's record; a field of
+// choices takes only its texts, checked before the body runs, in field order.
+TEST(BridgeParams, RecordsAreReadFieldByFieldWithTheirChecks)
+{
+    auto params = [](std::string_view text) { return utils::json::parse(text).release_value(); };
+
+    auto switched = bridge::read_record<bridge::SwitchParams>(params(R"({"key":"start_hidden","value":true})"));
+    ASSERT_TRUE(switched.is_ok());
+    EXPECT_EQ(switched->key, bridge::SwitchKey::StartHidden);
+    EXPECT_TRUE(switched->value);
+
+    struct Case {
+        const char* name;
+        utils::Result<void> (*read)(const utils::json::Value&);
+        const char* params;
+        const char* error; // empty: read
+    };
+    const Case cases[] = {
+        { "switch", &reads<bridge::SwitchParams>, R"({"key":"volume","value":true})",
+            "There is no setting \"volume\" to switch." },
+        { "kind", &reads<bridge::KindVolumeParams>, R"({"kind":"pen","volume":0.5})",
+            "There is no sound kind \"pen\"." },
+        // The kind is checked before the volume.
+        { "kind first", &reads<bridge::KindVolumeParams>, R"({"kind":"pen","volume":9})",
+            "There is no sound kind \"pen\"." },
+        { "volume", &reads<bridge::KindVolumeParams>, R"({"kind":"mouse","volume":2.5})",
+            "The volume must be between 0 and 2." },
+        { "percent", &reads<bridge::PercentParams>, R"({"percent":100})", "" },
+        { "level", &reads<bridge::LogLineParams>, R"({"level":"warn","text":"x"})",
+            "There is no log level \"warn\"." },
+        { "purpose", &reads<bridge::PurposeParams>, R"({"purpose":"anything"})",
+            "There is no file purpose \"anything\"." },
+        // Checked by the body, after the kind.
+        { "place", &reads<bridge::KindFolderParams>, R"({"place":"attic","kind":"mouse"})", "" },
+        { "place and kind", &reads<bridge::KindFolderParams>, R"({"place":"attic","kind":"pen"})",
+            "There is no sound kind \"pen\"." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = c.read(params(c.params));
+        if (*c.error == '\0') {
+            EXPECT_TRUE(result.is_ok()) << result.error().message();
+        } else {
+            ASSERT_TRUE(result.is_error());
+            EXPECT_EQ(result.error().message(), c.error);
+        }
+    }
+
+    // Only a whole number written as one names a notice or an offer.
+    EXPECT_EQ(bridge::read_record<bridge::NoticeParams>(params(R"({"id":12})"))->id, 12u);
+    EXPECT_FALSE(bridge::read_record<bridge::NoticeParams>(params(R"({"id":12.5})"))->id);
+    EXPECT_FALSE(bridge::read_record<bridge::NoticeParams>(params(R"({"id":-1})"))->id);
+}
+
 TEST(BridgeDecode, RepliesCarryTheirIdAndSentence)
 {
     auto error = utils::json::parse(bridge::error_reply(3, "No."));
@@ -102,35 +162,6 @@ TEST(BridgeDecode, RepliesCarryTheirIdAndSentence)
     auto ok = utils::json::parse(bridge::ok_reply(4, utils::json::Value("x")));
     EXPECT_TRUE(ok->find("ok")->as_bool());
     EXPECT_EQ(ok->find("result")->as_string(), "x");
-}
-
-// The page's list of methods and events is the table's, name for name.
-std::vector<std::string> ts_list(const std::string& text, const std::string& name)
-{
-    auto start = text.find("export const " + name + " = [");
-    if (start == std::string::npos)
-        return {};
-    auto end = text.find(']', start);
-    std::vector<std::string> out;
-    std::regex quoted("\"([^\"]+)\"");
-    auto body = text.substr(start, end - start);
-    for (std::sregex_iterator it(body.begin(), body.end(), quoted), last; it != last; ++it)
-        out.push_back((*it)[1]);
-    return out;
-}
-
-TEST(BridgeTable, MatchesThePageProtocol)
-{
-    std::ifstream in(std::string(CW_SOURCE_DIR) + "/ui/src/bridge/protocol.ts");
-    if (!in)
-        GTEST_SKIP() << "the interface's protocol.ts is not in this tree";
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::vector<std::string> methods;
-    for (auto& command : bridge::command_table())
-        methods.emplace_back(command.method);
-    std::vector<std::string> events(bridge::push_events().begin(), bridge::push_events().end());
-    EXPECT_EQ(ts_list(text, "METHODS"), methods);
-    EXPECT_EQ(ts_list(text, "PUSH_EVENTS"), events);
 }
 
 TEST(BridgeTable, MethodsAreAreaDotVerbAndUnique)

@@ -1,14 +1,13 @@
 // What the library dialogs' commands send the page and hold for it, and the
 // links and theme files that wait until a page is up to hear them.
 #include "bridge/library_records.h"
+#include "libs/online/library_flows.h"
 #include "libs/shell/page_inbox.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <fstream>
 #include <regex>
-#include <set>
 
 namespace {
 
@@ -34,7 +33,8 @@ std::string compact(const Value& value)
     return std::regex_replace(out, std::regex("\": "), "\":");
 }
 
-// The page reads the record by the library's own keys.
+// The page reads the record by the library's own keys (its type is written
+// from the same fields).
 TEST(LibraryRecords, APackCarriesThePagesKeys)
 {
     records::LibraryPack pack;
@@ -48,22 +48,6 @@ TEST(LibraryRecords, APackCarriesThePagesKeys)
     Value value = records::pack_value(pack);
     EXPECT_EQ(compact(value), R"({"id":"kx-0123456789abcdef0123456789abcdef","name":"Lib","author":null,)"
                               R"("type":"mouse","category":"keyboard","revision":7,"checksum":"AB","zipSize":1048576})");
-
-    std::ifstream in(std::string(CW_SOURCE_DIR) + "/ui/src/bridge/protocol.ts");
-    if (!in)
-        GTEST_SKIP() << "the interface's protocol.ts is not in this tree";
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::smatch body;
-    ASSERT_TRUE(std::regex_search(text, body, std::regex("export interface LibraryPack \\{([^}]*)\\}")));
-    std::string fields = body[1];
-    std::set<std::string> page;
-    std::regex key("\n  ([A-Za-z_]+):");
-    for (std::sregex_iterator it(fields.begin(), fields.end(), key), end; it != end; ++it)
-        page.insert((*it)[1]);
-    std::set<std::string> ours;
-    for (auto& member : value.members())
-        ours.insert(member.key);
-    EXPECT_EQ(ours, page);
 }
 
 TEST(LibraryRecords, InstalledStates)
@@ -107,7 +91,7 @@ TEST(LibraryRecords, TheLibrarysTextsReplaceTheFilesWhereItHasThem)
 
 TEST(LibraryRecords, ALookupServesOneUseAndTheLatestCounts)
 {
-    records::Held<std::string> held;
+    libs::online::library_flows::Held<std::string> held;
     EXPECT_FALSE(held.take("kx-a"));
     held.keep("kx-a", "first");
     held.keep("kx-b", "other");
@@ -135,8 +119,8 @@ TEST(PageInbox, LinksWaitForAMountedPage)
         };
     };
     PageInbox inbox;
-    inbox.add("packLink", queue(packs, "pack_id"));
-    inbox.add("themeLink", queue(themes, "theme_id"));
+    inbox.add(libs::shell::push_events::PushEvent::PackLink, queue(packs, "pack_id"));
+    inbox.add(libs::shell::push_events::PushEvent::ThemeLink, queue(themes, "theme_id"));
     std::vector<std::string> pushed;
     auto push = [&](std::string_view event, const Value& data) { pushed.push_back(std::string(event) + compact(data)); };
 

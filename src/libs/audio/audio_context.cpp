@@ -1,6 +1,9 @@
 #include "libs/audio/audio_context.h"
 
+#include "libs/audio/device_manager.h"
 #include "state/config.h"
+
+#include <mutex>
 
 namespace libs::audio::audio_context {
 
@@ -78,6 +81,49 @@ bool AudioContext::set_keyboard_sound_enabled(bool enabled) const
 bool AudioContext::set_mouse_sound_enabled(bool enabled) const
 {
     return save_then_send<engine::SetMouseSoundEnabled>(m_settings.save_enable_mouse_sound, m_sender, enabled);
+}
+
+namespace {
+
+struct Follower {
+    std::mutex mutex;
+    std::function<void(const std::optional<std::string>&)> follow;
+};
+
+Follower& device_follower()
+{
+    static Follower follower;
+    return follower;
+}
+
+} // namespace
+
+void set_device_follower(std::function<void(const std::optional<std::string>& device)> follower)
+{
+    std::lock_guard lock(device_follower().mutex);
+    device_follower().follow = std::move(follower);
+}
+
+bool select_output_device(const std::optional<std::string>& id)
+{
+    // The system default is stored as no device, never as "default".
+    std::optional<std::string> device;
+    if (id && *id != "default")
+        device = *id;
+    if (device && device != state::config::current_config().selected_audio_device
+        && !device_manager::DeviceCache::global().has_output_device(*device))
+        return false;
+    state::config::update_config([&](state::config::AppConfig& config) { config.selected_audio_device = device; });
+    if (auto sender = engine::try_audio_engine_sender())
+        sender->send(engine::SwitchDevice { device });
+    std::function<void(const std::optional<std::string>&)> follow;
+    {
+        std::lock_guard lock(device_follower().mutex);
+        follow = device_follower().follow;
+    }
+    if (follow)
+        follow(device);
+    return true;
 }
 
 } // namespace libs::audio::audio_context

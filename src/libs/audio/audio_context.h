@@ -15,6 +15,8 @@
 #include "libs/audio/engine/engine.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace libs::audio::audio_context {
 
@@ -56,5 +58,15 @@ private:
     engine::CommandSender m_sender;
     SettingsPort m_settings;
 };
+
+// The output device selector's choice, an identifier or "default" (the
+// system default, stored as no device): a device the device cache lists, or
+// the one already chosen (it may be unplugged just now), is saved as
+// selected_audio_device, then the engine (when it runs) and the device's
+// follower switch to it. False, changing nothing, for any other device.
+bool select_output_device(const std::optional<std::string>& id);
+// What follows the engine to the chosen device (the mood player); none by
+// default.
+void set_device_follower(std::function<void(const std::optional<std::string>& device)> follower);
 
 } // namespace libs::audio::audio_context

@@ -1,6 +1,7 @@
 // The program's mood record and player, tied to the settings, the engine's
 // sound-muted flag and the program's folders.
 
+#include "libs/audio/audio_context.h"
 #include "libs/audio/engine/engine.h"
 #include "libs/mood/ambiance_player.h"
 #include "state/ambiance.h"
@@ -67,6 +68,8 @@ void start_mood_player()
     init_state();
     // The engine calls this after every change of its sound-muted flag.
     libs::audio::engine::set_sound_mute_listener(sync_mood_with_sound_mute);
+    // The player follows the engine to the output device the user chooses.
+    libs::audio::audio_context::set_device_follower(switch_device);
     std::thread(ambiance_thread, std::move(receiver)).detach();
     utils::log::info("🎵 Global ambiance player initialized");
 }

@@ -52,4 +52,16 @@ utils::Result<std::string> download_library_theme(const Context& context, const 
     return library_client::download_theme(context.library, theme);
 }
 
+Held<LibraryPack>& looked_up_packs()
+{
+    static Held<LibraryPack> held;
+    return held;
+}
+
+Held<LibraryTheme>& looked_up_themes()
+{
+    static Held<LibraryTheme> held;
+    return held;
+}
+
 } // namespace libs::online::library_flows

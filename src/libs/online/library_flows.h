@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,5 +49,30 @@ utils::Result<InstalledPack> install_library_pack(const Context& context, const 
 utils::Result<LibraryTheme> look_up_theme(const Context& context, std::string_view theme_id);
 // The theme file's bytes, for the theme-file import.
 utils::Result<std::string> download_library_theme(const Context& context, const LibraryTheme& theme);
+
+// The latest checked record of each identifier, kept from a lookup for the
+// install or download that follows it. Taking a record removes it: one
+// lookup serves one install or download. Interface thread.
+template<typename Record>
+class Held {
+public:
+    void keep(std::string id, Record record) { m_records.insert_or_assign(std::move(id), std::move(record)); }
+    std::optional<Record> take(std::string_view id)
+    {
+        auto found = m_records.find(id);
+        if (found == m_records.end())
+            return std::nullopt;
+        Record record = std::move(found->second);
+        m_records.erase(found);
+        return record;
+    }
+
+private:
+    std::map<std::string, Record, std::less<>> m_records;
+};
+
+// The install dialog's and the theme import dialog's lookups.
+Held<LibraryPack>& looked_up_packs();
+Held<LibraryTheme>& looked_up_themes();
 
 } // namespace libs::online::library_flows

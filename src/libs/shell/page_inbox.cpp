@@ -8,7 +8,7 @@ void PageInbox::deliver(const Push& push)
         return;
     for (auto& [event, next] : m_sources)
         while (auto data = next())
-            push(event, *data);
+            push(push_events::push_name(event), *data);
 }
 
 } // namespace libs::shell::page_inbox

@@ -5,6 +5,7 @@
 // queue is pushed in the order it was filled. What a page received is gone
 // with it. Interface thread.
 
+#include "libs/shell/push_events.h"
 #include "utils/json/json.h"
 
 #include <functional>
@@ -21,14 +22,14 @@ public:
     // The next item of one queue as its push's data, or none.
     using Next = std::function<std::optional<utils::json::Value>()>;
 
-    void add(std::string_view event, Next next) { m_sources.emplace_back(event, std::move(next)); }
+    void add(push_events::PushEvent event, Next next) { m_sources.emplace_back(event, std::move(next)); }
     void page_loading() { m_ready = false; }
     void page_mounted() { m_ready = true; }
     // Pushes everything that waits, while a page is up.
     void deliver(const Push& push);
 
 private:
-    std::vector<std::pair<std::string_view, Next>> m_sources;
+    std::vector<std::pair<push_events::PushEvent, Next>> m_sources;
     bool m_ready = false;
 };
 

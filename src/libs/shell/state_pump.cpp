@@ -13,6 +13,7 @@
 namespace libs::shell::state_pump {
 
 namespace engine = audio::engine;
+using push_events::push_name;
 
 namespace {
 
@@ -243,10 +244,10 @@ std::optional<std::filesystem::path> StatePump::notice_file(std::uint64_t id) co
     return std::nullopt;
 }
 
-void StatePump::push(std::string_view event, const Value& data)
+void StatePump::push(PushEvent event, const Value& data)
 {
     if (m_started)
-        m_push(event, data);
+        m_push(push_name(event), data);
 }
 
 void StatePump::pass()
@@ -263,17 +264,17 @@ void StatePump::pass()
         m_config_revision = revision;
         auto config = m_sources.config();
         if (!m_config_sent || !m_config_sent->eq(config)) {
-            m_push("config", config_snapshot(revision, config));
+            m_push(push_name(PushEvent::Config), config_snapshot(revision, config));
             m_config_sent = std::move(config);
         }
     }
     if (auto revision = m_sources.saved_themes_revision(); revision != m_saved_themes_revision) {
         m_saved_themes_revision = revision;
-        m_push("savedThemes", revisioned("saved_themes", revision, m_sources.saved_themes()));
+        m_push(push_name(PushEvent::SavedThemes), revisioned("saved_themes", revision, m_sources.saved_themes()));
     }
     if (auto revision = m_sources.themes_config_revision(); revision != m_themes_config_revision) {
         m_themes_config_revision = revision;
-        m_push("themesConfig", revisioned("themes_config", revision, m_sources.themes_config()));
+        m_push(push_name(PushEvent::ThemesConfig), revisioned("themes_config", revision, m_sources.themes_config()));
     }
     if (auto notices = m_sources.take_notices(); !notices.empty()) {
         auto list = Value::array();
@@ -287,7 +288,7 @@ void StatePump::pass()
                     m_notice_files.pop_front();
             }
         }
-        m_push("notices", list);
+        m_push(push_name(PushEvent::Notices), list);
     }
     if (m_sources.take_withdrawn_notices) {
         if (auto withdrawn = m_sources.take_withdrawn_notices(); !withdrawn.empty()) {
@@ -296,37 +297,37 @@ void StatePump::pass()
                 ids.push(Value::from_u64(id));
             auto data = Value::object();
             data.set("ids", std::move(ids));
-            m_push("noticesWithdrawn", data);
+            m_push(push_name(PushEvent::NoticesWithdrawn), data);
         }
     }
     if (m_keys_moved) {
         m_keys_moved = false;
-        m_push("keyState", key_state_value(m_keys));
+        m_push(push_name(PushEvent::KeyState), key_state_value(m_keys));
     }
     if (auto refresh = m_sources.refresh_counter(); refresh != m_refresh) {
         m_refresh = refresh;
         auto data = Value::object();
         data.set("counter", Value::from_u64(refresh));
-        m_push("refresh", data);
+        m_push(push_name(PushEvent::Refresh), data);
     }
     if (auto revision = m_sources.update_revision(); revision != m_update_revision) {
         m_update_revision = revision;
-        m_push("update", m_sources.update_state());
+        m_push(push_name(PushEvent::Update), m_sources.update_state());
     }
     // Last: the lines this pass wrote are part of the generation it sends.
     if (auto generation = m_sources.log_generation(); generation != m_log_generation) {
         m_log_generation = generation;
         auto data = Value::object();
         data.set("generation", Value::from_u64(generation));
-        m_push("logGeneration", data);
+        m_push(push_name(PushEvent::LogGeneration), data);
     }
     if (devices)
-        m_push("outputDevices", *devices);
+        m_push(push_name(PushEvent::OutputDevices), *devices);
     // The mood mute moved outside the page (tray, key-sound mute, microphone).
     if (m_sources.mood_mute) {
         if (auto mute = m_sources.mood_mute(); mute && mute != m_mood_mute) {
             m_mood_mute = mute;
-            m_push("mood", m_sources.mood_state());
+            m_push(push_name(PushEvent::Mood), m_sources.mood_state());
         }
     }
 }

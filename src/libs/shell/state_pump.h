@@ -16,6 +16,7 @@
 
 #include "libs/audio/device_manager.h"
 #include "libs/audio/engine/engine.h"
+#include "libs/shell/push_events.h"
 #include "state/ambiance.h"
 #include "state/keyboard.h"
 #include "utils/config.h"
@@ -36,6 +37,7 @@
 namespace libs::shell::state_pump {
 
 using utils::json::Value;
+using push_events::PushEvent;
 
 // A snapshot with the change counter it was read at.
 struct Revisioned {
@@ -80,6 +82,7 @@ Value notice_value(const utils::notice::Notice& notice);
 Value ambiance_value(const state::ambiance::AmbianceState& state);
 Value device_list_value(const std::vector<audio::device_manager::AudioDeviceInfo>& devices);
 
+// Gets each push with its event's wire name.
 using PushSink = std::function<void(std::string_view event, const Value& data)>;
 
 class StatePump {
@@ -94,7 +97,7 @@ public:
     // One pass over every source.
     void pass();
     // A push a command makes itself (a refreshed list); none before the snapshot.
-    void push(std::string_view event, const Value& data);
+    void push(PushEvent event, const Value& data);
 
     const state::keyboard::KeyboardState& key_state() const { return m_keys; }
     // The file that a notice pushed to the page offers to show; none for

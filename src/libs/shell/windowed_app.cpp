@@ -22,6 +22,7 @@
 namespace libs::shell::windowed_app {
 
 namespace wh = platform::window_host;
+using push_events::PushEvent;
 
 namespace {
 
@@ -67,7 +68,7 @@ WindowedApp::WindowedApp(wh::LoadedHost host, const Options& options)
           [this](theme_drop::Phase phase) {
               auto data = utils::json::Value::object();
               data.set("phase", std::string(theme_drop::phase_name(phase)));
-              push("themeDrag", data);
+              push(PushEvent::ThemeDrag, data);
           },
           [](std::filesystem::path file) { deep_link::queue_theme_file(std::move(file)); })
 {
@@ -99,7 +100,7 @@ void WindowedApp::start(const BridgeFactory& bridge)
     m_replies = std::make_unique<state_pump::ReplyReader>(audio::engine::audio_engine_replies());
     m_pump = std::make_unique<state_pump::StatePump>(
         state_pump::program_sources([this] { return m_replies->drain(); }),
-        [this](std::string_view event, const utils::json::Value& data) { push(event, data); });
+        [this](std::string_view event, const utils::json::Value& data) { send_push(event, data); });
     m_bridge = bridge(*this);
     // Output devices that come and go reach the page through the pump.
     audio::device_manager::DeviceCache::global().follow_host(&utils::change_signal::notify);
@@ -173,7 +174,7 @@ void WindowedApp::on_wake()
 {
     m_wake_pending.store(false);
     m_pump->pass();
-    m_inbox.deliver([this](std::string_view event, const utils::json::Value& data) { push(event, data); });
+    m_inbox.deliver([this](std::string_view event, const utils::json::Value& data) { send_push(event, data); });
     schedule_look_save();
     schedule_settings_retry();
     tick();
@@ -201,15 +202,17 @@ void WindowedApp::take_page_queues()
         return data;
     };
     if (auto packs = deep_link::take_pack_install_receiver())
-        m_inbox.add("packLink", from_queue(std::move(*packs), [field](std::string id) { return field("pack_id", std::move(id)); }));
+        m_inbox.add(PushEvent::PackLink,
+            from_queue(std::move(*packs), [field](std::string id) { return field("pack_id", std::move(id)); }));
     // A theme file's token is issued as it is pushed: the page's latest one is
     // the one that counts.
     if (auto files = deep_link::take_theme_file_receiver())
-        m_inbox.add("themeFile", from_queue(std::move(*files), [field](std::filesystem::path path) {
+        m_inbox.add(PushEvent::ThemeFile, from_queue(std::move(*files), [field](std::filesystem::path path) {
             return field("token", file_tokens::issue(file_tokens::Purpose::ThemeFile, std::move(path)));
         }));
     if (auto themes = deep_link::take_theme_link_receiver())
-        m_inbox.add("themeLink", from_queue(std::move(*themes), [field](std::string id) { return field("theme_id", std::move(id)); }));
+        m_inbox.add(PushEvent::ThemeLink,
+            from_queue(std::move(*themes), [field](std::string id) { return field("theme_id", std::move(id)); }));
 }
 
 void WindowedApp::schedule_look_save()
@@ -242,7 +245,12 @@ void WindowedApp::tick()
     }
 }
 
-void WindowedApp::push(std::string_view event, const utils::json::Value& data)
+void WindowedApp::push(PushEvent event, const utils::json::Value& data)
+{
+    send_push(push_events::push_name(event), data);
+}
+
+void WindowedApp::send_push(std::string_view event, const utils::json::Value& data)
 {
     if (m_window)
         m_window->push(event, utils::json::to_pretty_string(data));

@@ -100,7 +100,9 @@ private:
     static void wake();
     void on_wake();
     void tick();
-    void push(std::string_view event, const utils::json::Value& data);
+    void push(push_events::PushEvent event, const utils::json::Value& data);
+    // A push by its wire name, as the pump and the page inbox hand it over.
+    void send_push(std::string_view event, const utils::json::Value& data);
     void hidden_start_fallback();
     void start_tray();
     // Pack links, theme files (as tokens) and theme links from the launch,

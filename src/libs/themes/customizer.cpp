@@ -148,6 +148,36 @@ Result<LookEdit> look_flag_edit(LookPart part, std::string_view field, bool valu
     return background_edit([member, value](BackgroundCustomization& r) { r.*member = value; });
 }
 
+namespace {
+
+template<typename Fields>
+void add_names(std::vector<std::string_view>& names, const Fields& fields)
+{
+    for (const auto& field : fields)
+        if (std::find(names.begin(), names.end(), field.name) == names.end())
+            names.push_back(field.name);
+}
+
+} // namespace
+
+std::vector<std::string_view> look_text_fields()
+{
+    std::vector<std::string_view> names;
+    add_names(names, LOGO_COLORS);
+    add_names(names, LOGO_IMAGES);
+    add_names(names, BACKGROUND_COLORS);
+    add_names(names, BACKGROUND_IMAGES);
+    return names;
+}
+
+std::vector<std::string_view> look_flag_fields()
+{
+    std::vector<std::string_view> names;
+    add_names(names, LOGO_FLAGS);
+    add_names(names, BACKGROUND_FLAGS);
+    return names;
+}
+
 LookEdit look_enabled_edit(LookPart part, bool enabled)
 {
     if (part == LookPart::Logo)

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace utils::theme {
 
@@ -34,6 +35,9 @@ inline constexpr std::size_t MAX_LOOK_VALUE = 2048;
 // never names a file of this machine.
 Result<LookEdit> look_text_edit(LookPart part, std::string_view field, const std::optional<std::string>& value);
 Result<LookEdit> look_flag_edit(LookPart part, std::string_view field, bool value);
+// The fields look_text_edit and look_flag_edit take, of either part, each once.
+std::vector<std::string_view> look_text_fields();
+std::vector<std::string_view> look_flag_fields();
 // The part's switch alone, the record kept.
 LookEdit look_enabled_edit(LookPart part, bool enabled);
 // The part's default record with its switch off.

@@ -1,16 +1,16 @@
 // The look editors' changes: each is one named command whose reply, the
 // settings after the change, the editors then show.
-import type { LookPart } from "../../bridge/protocol";
+import type { LookFlagField, LookPart, LookTextField } from "../../bridge/protocol";
 import type { InterfaceState } from "../../state/interface";
 import { call_reporting } from "../../utils/commands";
 import { usable_image_reference } from "../../utils/image_links";
 
 export interface LookEdits {
-  text(field: string, value: string | null): void;
+  text(field: LookTextField, value: string | null): void;
   /** An image reference; one the look cannot take is not sent (the image
    * field tells the user why). */
-  image(field: string, value: string | null): void;
-  flag(field: string, value: boolean): void;
+  image(field: LookTextField, value: string | null): void;
+  flag(field: LookFlagField, value: boolean): void;
   enabled(value: boolean): void;
   reset(): void;
 }
