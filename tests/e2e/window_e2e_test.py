@@ -338,14 +338,16 @@ class CommandsTest(WindowTest):
 
     def test_a_slider_move_is_heard_at_once_and_saved_when_it_settles(self):
         self.assertEqual(self.config()["volume"], 1.0)
-        held = []
-        for value in ("0.9", "0.8", "0.7", "0.6"):
-            self.driver.execute("const s = document.getElementById('keyboard-volume-slider');"
-                                "s.value = arguments[0]; s.dispatchEvent(new Event('input', {bubbles: true}));", value)
-            held.append(self.config().get("volume"))
+        # Four moves in one go, as a drag sends them: a busy machine can take longer than the
+        # save's 150 ms between two separate WebDriver calls.
+        self.driver.execute("const s = document.getElementById('keyboard-volume-slider');"
+                            "for (const value of arguments[0]) {"
+                            "  s.value = value; s.dispatchEvent(new Event('input', {bubbles: true})); }",
+                            ["0.9", "0.8", "0.7", "0.6"])
+        held = self.config().get("volume")
         wait_until(lambda: abs(self.config().get("volume", 1) - 0.6) < 1e-6, what="the saved volume")
         # While the slider moved, nothing was written.
-        self.assertEqual(set(held), {1.0})
+        self.assertEqual(held, 1.0)
         # A preview alone writes nothing; refusals change nothing either.
         before = self.layout.config_file.read_bytes()
         self.assertTrue(self.call("sound.previewVolume", {"kind": "mouse", "volume": 0.3})["ok"])
