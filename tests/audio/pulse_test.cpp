@@ -315,24 +315,42 @@ TEST(PulseOutput, TheHostTellsWhenAnOutputDeviceComesAndGoes)
     ASSERT_TRUE(host.output_devices().is_ok());
     ASSERT_FALSE(listed("Third"));
 
-    int seen = news_so_far();
-    ASSERT_EQ(server->pactl({ "load-module", "module-null-sink", "sink_name=third",
-                  "sink_properties=device.description=Third" }),
-        0);
-    EXPECT_TRUE(news_until(seen, [&] { return listed("Third"); })) << "no news of the new device";
-
-    test::Process modules({ "pactl", "list", "short", "modules" });
-    ASSERT_EQ(modules.wait_exit_code(10s), 0);
-    std::string index;
-    for (std::size_t at = 0; at < modules.out().size();) {
-        auto end = modules.out().find('\n', at);
-        auto line = modules.out().substr(at, end - at);
-        if (line.find("sink_name=third") != std::string::npos)
-            index = line.substr(0, line.find('\t'));
-        at = end == std::string::npos ? modules.out().size() : end + 1;
+    auto third_module = [&] {
+        test::Process modules({ "pactl", "list", "short", "modules" });
+        if (modules.wait_exit_code(10s) != 0)
+            return std::string();
+        std::string index;
+        for (std::size_t at = 0; at < modules.out().size();) {
+            auto end = modules.out().find('\n', at);
+            auto line = modules.out().substr(at, end - at);
+            if (line.find("sink_name=third") != std::string::npos)
+                index = line.substr(0, line.find('\t'));
+            at = end == std::string::npos ? modules.out().size() : end + 1;
+        }
+        return index;
+    };
+    // SDL starts watching the server on a thread of its own once its audio
+    // runs; a device that comes before that is never told of. On a busy
+    // machine that can take a while, so a device that brought no news is
+    // taken away and brought again.
+    bool told_of_it = false;
+    for (int attempt = 0; attempt < 4 && !told_of_it; ++attempt) {
+        if (attempt > 0) {
+            auto index = third_module();
+            ASSERT_FALSE(index.empty());
+            ASSERT_EQ(server->pactl({ "unload-module", index }), 0);
+        }
+        int const seen = news_so_far();
+        ASSERT_EQ(server->pactl({ "load-module", "module-null-sink", "sink_name=third",
+                      "sink_properties=device.description=Third" }),
+            0);
+        told_of_it = news_until(seen, [&] { return listed("Third"); });
     }
-    ASSERT_FALSE(index.empty()) << modules.out();
-    seen = news_so_far();
+    EXPECT_TRUE(told_of_it) << "no news of the new device";
+
+    auto index = third_module();
+    ASSERT_FALSE(index.empty());
+    int seen = news_so_far();
     ASSERT_EQ(server->pactl({ "unload-module", index }), 0);
     EXPECT_TRUE(news_until(seen, [&] { return !listed("Third"); })) << "no news of the device gone";
 }

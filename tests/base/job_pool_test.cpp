@@ -47,10 +47,11 @@ TEST(JobPool, JobsRunOffTheCallersThreadAtMostThreadsAtATime)
 // wait for one another all get one and run at once.
 TEST(JobPool, JobsThatWaitForEachOtherEachGetAThread)
 {
-    utils::JobPool pool(4);
     std::mutex mutex;
     std::condition_variable changed;
     int running = 0;
+    // Declared after what its jobs use, so its end waits for them first.
+    utils::JobPool pool(4);
     for (int i = 0; i < 4; ++i)
         pool.run([&] {
             std::unique_lock lock(mutex);
