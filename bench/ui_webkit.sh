@@ -6,7 +6,8 @@
 #   bench/ui_webkit.sh
 #   UI_BENCH_BEFORE=<git revision> bench/ui_webkit.sh
 # UI_BENCH_BEFORE also builds the page of that revision (with this tree's
-# bench pages, ui/src/bridge/mock_demo*.ts) and runs every figure on both,
+# bench pages, ui/dev/; a revision older than the mock's record store keeps
+# its own, which that mock understands) and runs every figure on both,
 # taking turns, so the table shows before and after at the same load.
 # UI_BENCH_ROUNDS (default 1) repeats the turns; a figure then shows the
 # range over the rounds.
@@ -47,7 +48,7 @@ ui_bench_build() {
     mkdir -p "$ui_bench_work/src-$name"
     git -C "$ui_bench_root" archive "$rev" ui | tar -x -C "$ui_bench_work/src-$name"
     ln -s "$ui_bench_root/ui/node_modules" "$src/node_modules"
-    cp "$ui_bench_root"/ui/src/bridge/mock_demo*.ts "$src/src/bridge/"
+    if [ -d "$src/dev" ]; then rm -rf "$src/dev"; cp -r "$ui_bench_root/ui/dev" "$src/dev"; fi
   fi
   (cd "$src" && CLACKWAVE_UI_OUT_DIR="$ui_bench_work/dist-$name" npx vite build --mode mock >/dev/null 2>&1) ||
     { echo "the page of $name did not build" >&2; return 1; }

@@ -385,6 +385,20 @@ class CommandsTest(WindowTest):
                           config["auto_start"], config["start_hidden"]), (1.0, 1.0, False, True, False, True))
         self.assertFalse((self.layout.root / "config" / "autostart" / "clackwave.desktop").exists())
 
+    def test_the_boost_going_off_brings_each_volume_above_100_percent_back_to_it(self):
+        for keyboard, mouse, kept in [(1.7, 0.8, (1.0, 0.8)), (0.5, 1.5, (0.5, 1.0))]:
+            for method, params in [("settings.setSwitch", {"key": "enable_volume_boost", "value": True}),
+                                   ("sound.saveVolume", {"kind": "keyboard", "volume": keyboard}),
+                                   ("sound.saveVolume", {"kind": "mouse", "volume": mouse})]:
+                self.assertTrue(self.call(method, params)["ok"], method)
+            reply = self.call("settings.setSwitch", {"key": "enable_volume_boost", "value": False})
+            self.assertTrue(reply["ok"], reply)
+            answered = reply["result"]["config"]
+            self.assertFalse(answered["enable_volume_boost"])
+            for volumes in (answered, self.config()):
+                for got, want in zip((volumes["volume"], volumes["mouse_volume"]), kept):
+                    self.assertAlmostEqual(got, want, places=6)
+
     def test_the_manager_links_to_the_website(self):
         self.open_tab("Sound packs")
         self.driver.execute("for (const l of document.querySelectorAll('label.tab'))"

@@ -4,11 +4,8 @@ import { App } from "./libs/ui";
 
 async function bridge(): Promise<Bridge> {
   if (import.meta.env.MODE === "mock") {
-    const { create_mock_bridge } = await import("./bridge/mock");
-    const { run_demo } = await import("./bridge/mock_demo");
-    const mock = create_mock_bridge();
-    run_demo(mock, window.location.search);
-    return mock;
+    const { demo_bridge } = await import("../dev/demo");
+    return demo_bridge(window.location.search);
   }
   return create_webkit_bridge();
 }

@@ -1,8 +1,15 @@
 import "@testing-library/jest-dom/vitest";
 import { cleanup } from "@solidjs/testing-library";
 import { afterEach } from "vitest";
+import { take_unanswered } from "./bridge/mock";
 
-afterEach(cleanup);
+// A page call the mock had no answer for means the test never said what the
+// back end does there: the test fails instead of passing on a made-up reply.
+afterEach(() => {
+  cleanup();
+  const methods = take_unanswered();
+  if (methods.length > 0) throw new Error(`The page called ${[...new Set(methods)].join(", ")} and the test gave no answer (override it).`);
+});
 
 // jsdom has no modal dialogs: open and close set the attribute, as far as tests look.
 if (typeof HTMLDialogElement !== "undefined" && !HTMLDialogElement.prototype.showModal) {

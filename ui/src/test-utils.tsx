@@ -21,8 +21,8 @@ export function render_in_interface(
   ui: () => JSX.Element,
   options: { snapshot?: Partial<UiSnapshot>; path?: string; bridge?: MockBridge } = {},
 ): Harness {
-  const bridge = options.bridge ?? create_mock_bridge(options.snapshot);
-  const state = create_interface_state(bridge, structuredClone(bridge.state));
+  const bridge = options.bridge ?? create_mock_bridge({ snapshot: options.snapshot });
+  const state = create_interface_state(bridge, structuredClone(bridge.records.snapshot));
   for (const event of PUSH_EVENTS) bridge.listen(event, (data) => apply_push(state, event, data));
   let router!: Router;
   const result = render(() => {

@@ -1,11 +1,10 @@
-// Records as the back end makes them by default; the mock bridge starts from
-// these and tests build their fixtures on them.
+// Records as the back end makes them by default; the mock bridge's records
+// start from these and tests build their fixtures on them.
 import type {
   AppConfig,
   BackgroundCustomization,
   LogoCustomization,
   MoodSound,
-  PackList,
   SoundpackMetadata,
   SavedThemes,
   ThemesConfig,
@@ -123,21 +122,6 @@ export function pack_entry(id: string, name: string, overrides: Partial<Soundpac
     can_be_converted: false,
     last_error: null,
     ...overrides,
-  };
-}
-
-/** The packs the mock starts with: the two defaults that ship with the program and a custom one. */
-export function sample_packs(): PackList {
-  const soundpacks = [
-    pack_entry("keyboard/eg-oreo", "EG Oreo", { author: "Clackwave", tags: ["linear"] }),
-    pack_entry("keyboard/cherry-blue", "Cherry MX Blue", { author: "Kim", tags: ["clicky"] }),
-    pack_entry("mouse/ping", "Ping", { author: "Clackwave" }),
-  ];
-  return {
-    soundpacks,
-    count: { keyboard: 2, mouse: 1 },
-    last_scan: 0,
-    default_pins: ["keyboard/eg-oreo", "mouse/ping"],
   };
 }
 

@@ -13,13 +13,13 @@ describe("AppInfoDisplay", () => {
     expect(screen.getByText("Working Dir:", { exact: false }).nextElementSibling!.textContent).toBe("/home/user");
     expect(screen.getByText("linux").previousElementSibling!.textContent).toBe("OS: ");
     expect(screen.getByText("x86_64").previousElementSibling!.textContent).toBe("Arch: ");
-    const data_row = screen.getByText(bridge.app_info.data_dir);
+    const data_row = screen.getByText(bridge.records.app_info.data_dir);
     expect(data_row.querySelector("svg")).not.toBeNull();
   });
 
   it("shows the settings file path without the check when the file is gone", async () => {
     const bridge = create_mock_bridge();
-    bridge.app_info.config_file_exists = false;
+    bridge.records.app_info.config_file_exists = false;
     render_in_interface(() => <AppInfoDisplay />, { bridge });
     const row = await screen.findByText("/home/user/.local/share/Clackwave/data/config.json");
     expect(row.querySelector("svg")).toBeNull();
@@ -32,9 +32,9 @@ describe("AppInfoDisplay", () => {
     ["the user comes back to the window", () => void window.dispatchEvent(new Event("focus"))],
   ])("reads the files again when %s", async (_when, happen) => {
     const harness = render_in_interface(() => <AppInfoDisplay />);
-    const path = harness.bridge.app_info.config_file;
+    const path = harness.bridge.records.app_info.config_file;
     expect((await screen.findByText(path)).querySelector("svg")).not.toBeNull();
-    harness.bridge.app_info.config_file_exists = false;
+    harness.bridge.records.app_info.config_file_exists = false;
     happen(harness);
     await settle();
     expect(screen.getByText(path).querySelector("svg")).toBeNull();

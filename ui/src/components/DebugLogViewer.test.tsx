@@ -5,10 +5,8 @@ import { create_mock_bridge } from "../bridge/mock";
 import { calls_of, render_in_interface, settle } from "../test-utils";
 import { DebugLogViewer } from "./DebugLogViewer";
 
-function render_viewer(ring: string[]) {
-  const bridge = create_mock_bridge();
-  bridge.pages.ring.splice(0, bridge.pages.ring.length, ...ring);
-  return render_in_interface(() => <DebugLogViewer />, { bridge });
+function render_viewer(log_ring: string[]) {
+  return render_in_interface(() => <DebugLogViewer />, { bridge: create_mock_bridge({ log_ring }) });
 }
 
 const shown = () => [...document.querySelectorAll(".mockup-code .whitespace-pre-wrap")].map((e) => e.textContent);
@@ -29,7 +27,7 @@ describe("DebugLogViewer", () => {
   it("follows the log: a new generation reads the newest lines, as text", async () => {
     const h = render_viewer(lines(3));
     await waitFor(() => expect(shown()).toHaveLength(3));
-    h.bridge.pages.ring.push("<b>not markup</b>", "line 5");
+    h.bridge.records.log_ring.push("<b>not markup</b>", "line 5");
     h.bridge.push("logGeneration", { generation: 7 });
     await waitFor(() => expect(shown()).toEqual(["line 1", "line 2", "line 3", "<b>not markup</b>", "line 5"]));
     expect(document.querySelector(".mockup-code b")).toBeNull();
@@ -37,6 +35,7 @@ describe("DebugLogViewer", () => {
 
   it("each export replaces the last status", async () => {
     const h = render_viewer(lines(2));
+    h.bridge.override("log.export", { path: "/run/user/1000/clackwave/clackwave-logs/clackwave-log-20261226-231500.txt" });
     await userEvent.click(screen.getByRole("button", { name: "Export logs" }));
     await waitFor(() => expect(screen.getByText("Log file saved.")).toBeInTheDocument());
     expect(screen.getByText(/clackwave-log-20261226-231500\.txt$/)).toBeInTheDocument();
@@ -49,8 +48,7 @@ describe("DebugLogViewer", () => {
   });
 
   it("shows verbose logging as this run has it, and switches it", async () => {
-    const bridge = create_mock_bridge();
-    bridge.pages.verbose = true;
+    const bridge = create_mock_bridge({ verbose: true });
     render_in_interface(() => <DebugLogViewer />, { bridge });
     const toggle = () => screen.getByRole("checkbox") as HTMLInputElement;
     await waitFor(() => expect(toggle().checked).toBe(true));
@@ -58,6 +56,5 @@ describe("DebugLogViewer", () => {
     await settle();
     expect(toggle().checked).toBe(false);
     expect(calls_of(bridge, "log.setVerbose")).toEqual([{ value: false }]);
-    await waitFor(() => expect(shown().at(-1)).toBe("🔇 Verbose logging OFF"));
   });
 });

@@ -9,7 +9,9 @@ import { AudioOutputSelector } from "./DeviceSelector";
 function render_selector(selected: string | null = null) {
   const snapshot = default_snapshot();
   snapshot.config.config.selected_audio_device = selected;
-  const bridge = create_mock_bridge(snapshot);
+  const bridge = create_mock_bridge({ snapshot });
+  // The back end stores the choice and answers with the settings.
+  bridge.override("devices.select", ({ id }) => bridge.change_config((c) => (c.selected_audio_device = id)));
   const harness = render_in_interface(() => <AudioOutputSelector />, { bridge });
   const radios = () => screen.queryAllByRole("radio") as HTMLInputElement[];
   const checked = () => radios().filter((r) => r.checked).map((r) => r.closest("label")!.querySelector(".line-clamp-1")!.textContent);
@@ -36,7 +38,7 @@ describe("DeviceSelector", () => {
     expect(s.checked()).toEqual(["System Default"]);
     expect(warning()).toBeNull();
     // The device appears: the back end pushes the new list.
-    s.bridge.push("outputDevices", [...s.bridge.pages.devices, { id: "output_name:0000000000000000", name: "Dock speakers", is_default: false }]);
+    s.bridge.push("outputDevices", [...s.bridge.records.devices, { id: "output_name:0000000000000000", name: "Dock speakers", is_default: false }]);
     await waitFor(() => expect(s.checked()).toEqual(["Dock speakers"]));
     s.bridge.push("outputDevices", []);
     await waitFor(() => expect(screen.getByText("No audio devices found")).toBeInTheDocument());
@@ -48,14 +50,14 @@ describe("DeviceSelector", () => {
     fireEvent.click(s.radios()[0]!);
     await settle();
     expect(calls_of(s.bridge, "devices.select")).toEqual([{ id: null }]);
-    expect(s.bridge.state.config.config.selected_audio_device).toBeNull();
+    expect(s.state.config.selected_audio_device).toBeNull();
     expect(calls_of(s.bridge, "devices.test")).toEqual([{ id: "default" }]);
     expect(s.checked()).toEqual(["System Default"]);
   });
 
   it("warns while the chosen device failed its test, from the stored result", async () => {
     const s = render_selector();
-    s.bridge.pages.failing_devices.add(USB);
+    s.bridge.override("devices.test", ({ id }) => id !== USB);
     await waitFor(() => expect(s.radios()).toHaveLength(3));
     fireEvent.click(s.radios()[2]!);
     await waitFor(() => expect(warning()).not.toBeNull());

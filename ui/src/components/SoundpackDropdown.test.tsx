@@ -3,13 +3,18 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import { create_mock_bridge } from "../bridge/mock";
 import { default_snapshot, pack_entry } from "../bridge/defaults";
-import { render_in_interface } from "../test-utils";
+import { calls_of, render_in_interface } from "../test-utils";
 import { KeyboardSoundpackSelector, MouseSoundpackSelector } from "./SoundpackSelector";
 
 function bridge_with(config_change: (c: ReturnType<typeof default_snapshot>["config"]["config"]) => void = () => {}) {
   const snapshot = default_snapshot();
   config_change(snapshot.config.config);
-  return create_mock_bridge(snapshot);
+  const bridge = create_mock_bridge({ snapshot });
+  // The back end puts the pack in use and answers with the settings.
+  bridge.override("packs.select", ({ kind, id }) =>
+    bridge.change_config((c) => (kind === "mouse" ? (c.mouse_soundpack = id) : (c.keyboard_soundpack = id))),
+  );
+  return bridge;
 }
 
 const trigger = (kind: string) => document.getElementById(`soundpack-btn-${kind}`) as HTMLButtonElement;
@@ -44,7 +49,6 @@ describe("SoundpackDropdown", () => {
     expect(screen.queryByPlaceholderText("Search keyboard sound packs...")).toBeNull();
     await waitFor(() => expect(trigger("Keyboard")).toHaveTextContent("Cherry MX Blue"));
     expect(bridge.calls.filter((c) => c.method === "packs.select").map((c) => c.params)).toEqual([{ kind: "keyboard", id: "keyboard/cherry-blue" }]);
-    expect(bridge.state.config.config.soundpacks_seen).toEqual(["keyboard/cherry-blue"]);
     // Opening again starts with an empty search.
     await userEvent.click(trigger("Keyboard"));
     expect(screen.getByPlaceholderText("Search keyboard sound packs...")).toHaveValue("");
@@ -105,7 +109,7 @@ describe("SoundpackDropdown", () => {
 
   it("with no pack of the kind: nothing to open, nothing to pick", async () => {
     const bridge = bridge_with();
-    bridge.packs.soundpacks = bridge.packs.soundpacks.filter((p) => p.soundpack_type !== "Mouse");
+    bridge.records.packs.soundpacks = bridge.records.packs.soundpacks.filter((p) => p.soundpack_type !== "Mouse");
     render_in_interface(() => <MouseSoundpackSelector />, { bridge });
     await waitFor(() => expect(trigger("Mouse")).toHaveTextContent("No sound packs available"));
     expect(trigger("Mouse")).toBeDisabled();
@@ -116,8 +120,8 @@ describe("SoundpackDropdown", () => {
     const bridge = bridge_with((c) => {
       c.keyboard_soundpack = "keyboard/cherry-blue";
     });
-    bridge.packs.soundpacks.push(pack_entry("keyboard/third", "Third"));
-    bridge.packs.default_pins.push("keyboard/third");
+    bridge.records.packs.soundpacks.push(pack_entry("keyboard/third", "Third"));
+    bridge.records.packs.default_pins.push("keyboard/third");
     render_in_interface(() => <KeyboardSoundpackSelector />, { bridge });
     await waitFor(() => expect(trigger("Keyboard")).toHaveTextContent("Cherry MX Blue"));
     for (let i = 0; i < 8; i++) {
@@ -141,6 +145,6 @@ describe("SoundpackDropdown", () => {
     const bridge = bridge_with((c) => (c.mouse_soundpack = "mouse/gone"));
     render_in_interface(() => <MouseSoundpackSelector />, { bridge });
     await waitFor(() => expect(trigger("Mouse")).toHaveTextContent("Select a mouse sound pack..."));
-    expect(bridge.state.config.config.mouse_soundpack).toBe("mouse/gone");
+    expect(calls_of(bridge, "packs.select")).toEqual([]);
   });
 });

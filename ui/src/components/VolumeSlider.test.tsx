@@ -9,7 +9,11 @@ import { KeyboardVolumeSlider, MouseVolumeSlider, volume_percent } from "./Volum
 function render_slider(volume: number, config: Partial<ReturnType<typeof default_snapshot>["config"]["config"]>) {
   const snapshot = default_snapshot();
   Object.assign(snapshot.config.config, config);
-  const bridge = create_mock_bridge(snapshot);
+  const bridge = create_mock_bridge({ snapshot });
+  // The back end stores the kind's switch and answers with the settings.
+  bridge.override("sound.setKindEnabled", ({ kind, value }) =>
+    bridge.change_config((c) => (kind === "mouse" ? (c.enable_mouse_sound = value) : (c.enable_keyboard_sound = value))),
+  );
   const [value, set_value] = createSignal(volume);
   const moves: number[] = [];
   const harness = render_in_interface(
@@ -69,7 +73,6 @@ describe("VolumeSliderBase", () => {
     fireEvent.click(keyboard_button);
     await waitFor(() => expect(s.range).not.toBeDisabled());
     expect(s.bridge.calls.filter((c) => c.method === "sound.setKindEnabled").map((c) => c.params)).toEqual([{ kind: "keyboard", value: true }]);
-    expect(s.bridge.state.config.config.enable_mouse_sound).toBe(true);
-    expect(screen.getAllByRole("button")[0]).toHaveAccessibleName("Mute");
+    expect(screen.getAllByRole("button").map((button) => button.getAttribute("aria-label"))).toEqual(["Mute", "Mute"]);
   });
 });

@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { default_config } from "../bridge/defaults";
 import { create_mock_bridge } from "../bridge/mock";
+import { sample_offer } from "../bridge/mock_records";
 import { settle } from "../test-utils";
 import { reset_theme_state } from "./theme";
 import { App, COVER_MS, DRAG_HIDE_MS } from "./ui";
@@ -79,6 +80,8 @@ describe("App", () => {
 
   it("renders the toasts and the two link dialogs once, outside the routed pages", async () => {
     const bridge = create_mock_bridge();
+    // The lookup is still running.
+    bridge.override("library.lookupPack", () => new Promise(() => {}));
     render(() => <App bridge={bridge} />);
     await settle();
     await vi.advanceTimersByTimeAsync(COVER_MS);
@@ -96,6 +99,8 @@ describe("App", () => {
 
   it("renders the install and theme import dialogs and the toasts after the drop overlay, in the window's colours", async () => {
     const bridge = create_mock_bridge();
+    bridge.override("library.lookupPack", () => new Promise(() => {}));
+    bridge.override("themes.openFile", sample_offer(1));
     render(() => <App bridge={bridge} />);
     await settle();
     await vi.advanceTimersByTimeAsync(COVER_MS);

@@ -17,6 +17,8 @@ function setup() {
   let hook!: UseConfig;
   const runs = { floating: 0 };
   const harness = render_in_interface(() => <Probe out={(h) => (hook = h)} runs={runs} />);
+  // The back end stores the switch and answers with the settings.
+  harness.bridge.override("settings.setSwitch", ({ key, value }) => harness.bridge.change_config((c) => (c[key] = value)));
   return { ...harness, hook: () => hook, runs };
 }
 
@@ -31,11 +33,11 @@ describe("use_config", () => {
 
   it("ignores a push of the change it already holds, and an older one", async () => {
     const { bridge, hook, runs, state } = setup();
-    const before = bridge.state.config.revision;
+    const before = bridge.records.snapshot.config.revision;
     await hook().update("settings.setSwitch", { key: "floating_dock", value: true });
     expect(state.config_revision()).toBe(before + 1);
-    bridge.push("config", structuredClone(bridge.state.config));
-    bridge.push("config", { revision: before, config: { ...structuredClone(bridge.state.config.config), floating_dock: false } });
+    bridge.push("config", bridge.records.snapshot.config);
+    bridge.push("config", { revision: before, config: { ...bridge.records.snapshot.config.config, floating_dock: false } });
     expect(hook().config.floating_dock).toBe(true);
     expect(runs.floating).toBe(2);
   });
@@ -54,11 +56,11 @@ describe("use_config", () => {
 
   it("shows a refused change's sentence as an error notice and keeps the settings", async () => {
     const { bridge, hook, state } = setup();
-    bridge.fail_next("settings.setSwitch", "This setting cannot be changed here.");
-    await hook().update("settings.setSwitch", { key: "floating_dock", value: true });
+    bridge.fail_next("sound.saveVolume", "The volume must be between 0 and 2.");
+    await hook().update("sound.saveVolume", { kind: "keyboard", volume: 2.5 });
     await settle();
-    expect(hook().config.floating_dock).toBe(false);
-    expect(state.notices.map((n) => [n.kind, n.message])).toEqual([["error", "This setting cannot be changed here."]]);
+    expect(hook().config.volume).toBe(1);
+    expect(state.notices.map((n) => [n.kind, n.message])).toEqual([["error", "The volume must be between 0 and 2."]]);
   });
 });
 

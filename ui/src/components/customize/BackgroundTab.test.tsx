@@ -1,18 +1,27 @@
 import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { describe, expect, it } from "vitest";
+import { default_background_customization, default_snapshot } from "../../bridge/defaults";
 import { create_mock_bridge } from "../../bridge/mock";
-import { default_background_customization } from "../../bridge/defaults";
-import type { AppConfig } from "../../bridge/protocol";
+import type { AppConfig, BackgroundCustomization } from "../../bridge/protocol";
 import { calls_of, render_in_interface, settle } from "../../test-utils";
 import { background_preview_style, BackgroundTab } from "./BackgroundTab";
 
 function render_background(change: (config: AppConfig) => void = () => {}) {
-  const bridge = create_mock_bridge();
-  change(bridge.state.config.config);
+  const snapshot = default_snapshot();
+  change(snapshot.config.config);
+  const bridge = create_mock_bridge({ snapshot });
   const h = render_in_interface(() => <BackgroundTab />, { bridge });
   const strip = () => document.querySelector(".rounded-box.border.border-base-300.bg-base-100") as HTMLElement;
   const toggle = () => within(screen.getByText("Use my own background").closest("label")!).getByRole("checkbox") as HTMLInputElement;
-  return { ...h, strip, toggle };
+  /** Has the back end answer `method` with the background switched as given and its record. */
+  const answer = (method: "look.setText" | "look.setEnabled" | "look.reset", enabled: boolean, background?: BackgroundCustomization) =>
+    bridge.override(method, () =>
+      bridge.change_config((c) => {
+        c.enable_background_customization = enabled;
+        if (background) c.background_customization = background;
+      }),
+    );
+  return { ...h, strip, toggle, answer };
 }
 
 describe("BackgroundTab", () => {
@@ -26,8 +35,9 @@ describe("BackgroundTab", () => {
     expect(document.querySelector(".dropdown")!.className).toContain("dropdown-top");
   });
 
-  it("a preset while off turns the background on with that colour", async () => {
+  it("a preset while off sends its colour and shows the background the back end turned on", async () => {
     const t = render_background();
+    t.answer("look.setText", true, { ...default_background_customization(), background_color: "var(--color-base-200)" });
     fireEvent.click(screen.getByText("Panel"));
     await waitFor(() => expect(t.toggle().checked).toBe(true));
     expect(calls_of(t.bridge, "look.setText")).toEqual([{ part: "background", field: "background_color", value: "var(--color-base-200)" }]);
@@ -58,8 +68,7 @@ describe("BackgroundTab", () => {
     const sent = calls_of(t.bridge, "look.setText").map((call) => call.value);
     expect(sent[0]).toBe("https://e");
     expect(sent).toHaveLength(typed.length - "https://".length);
-    expect(t.state.notices).toHaveLength(0);
-    expect(t.state.config.background_customization.background_image).toBe(typed);
+    expect(sent.at(-1)).toBe(typed);
   });
 
   it("a pasted link is sent once it is one the back end takes; a half-typed or plain-http one is not", async () => {
@@ -68,21 +77,30 @@ describe("BackgroundTab", () => {
     for (const value of ["h", "http://example.com/a.png", "/home/me/a.png", "https://example.com/a.png", ""]) fireEvent.input(link, { target: { value } });
     await settle();
     expect(calls_of(t.bridge, "look.setText").map((call) => call.value)).toEqual(["https://example.com/a.png", null]);
-    expect(t.state.notices).toHaveLength(0);
   });
 
-  it("the switch keeps the record; Start over drops it and turns the background off", async () => {
+  it("the switch and Start over ask the back end and show the background it answers with", async () => {
+    const image = { background_color: "#112233", background_image: "/custom-images/a.png", use_image: true };
     const t = render_background((c) => {
       c.enable_background_customization = true;
-      c.background_customization = { background_color: "#112233", background_image: "/custom-images/a.png", use_image: true };
+      c.background_customization = image;
     });
+    expect(t.strip().style.background).toContain("/custom-images/a.png");
+    t.answer("look.setEnabled", false);
     fireEvent.click(t.toggle());
     await waitFor(() => expect(t.toggle().checked).toBe(false));
-    expect(t.state.config.background_customization.background_image).toBe("/custom-images/a.png");
+    expect(t.strip().getAttribute("style")).toBe("height: 4rem; background: revert-layer;");
+    t.answer("look.setEnabled", true);
     fireEvent.click(t.toggle());
     await waitFor(() => expect(t.toggle().checked).toBe(true));
+    t.answer("look.reset", false, default_background_customization());
     fireEvent.click(screen.getByText("Start over"));
     await waitFor(() => expect(t.toggle().checked).toBe(false));
-    expect(t.state.config.background_customization).toEqual(default_background_customization());
+    expect(screen.getByText("Color").className).toBe("btn btn-sm join-item btn-active");
+    expect([...calls_of(t.bridge, "look.setEnabled"), ...calls_of(t.bridge, "look.reset")]).toEqual([
+      { part: "background", value: false },
+      { part: "background", value: true },
+      { part: "background" },
+    ]);
   });
 });

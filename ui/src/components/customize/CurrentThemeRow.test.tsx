@@ -1,7 +1,8 @@
 import { fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { describe, expect, it } from "vitest";
+import { default_snapshot } from "../../bridge/defaults";
 import { create_mock_bridge } from "../../bridge/mock";
-import { saved_theme } from "../../bridge/mock_customize";
+import { saved_theme } from "../../bridge/mock_records";
 import type { AppConfig, UiSnapshot } from "../../bridge/protocol";
 import { calls_of, render_in_interface, settle } from "../../test-utils";
 import { CurrentThemeRow } from "./CurrentThemeRow";
@@ -9,8 +10,8 @@ import { CurrentThemeRow } from "./CurrentThemeRow";
 const OCEAN = "0b6f3c1e-7a51-4c7e-9d2e-4f1a2b3c4d5e";
 
 function with_state(change: (config: AppConfig, snapshot: UiSnapshot) => void) {
-  const bridge = create_mock_bridge();
-  bridge.state.themes_config.themes_config.custom_themes[OCEAN] = {
+  const snapshot = default_snapshot();
+  snapshot.themes_config.themes_config.custom_themes[OCEAN] = {
     id: OCEAN,
     name: "Ocean",
     description: "",
@@ -19,8 +20,8 @@ function with_state(change: (config: AppConfig, snapshot: UiSnapshot) => void) {
     updated_at: "2026-01-01T00:00:00Z",
     is_built_in: false,
   };
-  change(bridge.state.config.config, bridge.state);
-  return bridge;
+  change(snapshot.config.config, snapshot);
+  return create_mock_bridge({ snapshot });
 }
 
 const swatch = () => document.querySelector(".card .grid.grid-cols-2") as HTMLElement;
@@ -82,16 +83,13 @@ describe("CurrentThemeRow", () => {
     expect(share.querySelector("svg")).not.toBeNull();
   });
 
-  it("Import hands a picked file to the import dialog; Find more opens the gallery", async () => {
+  it("Import asks the back end for a theme file; Find more opens the gallery", async () => {
     const h = render_in_interface(() => <CurrentThemeRow />);
-    const files: string[] = [];
-    h.bridge.listen("themeFile", ({ token }) => files.push(token));
-    h.bridge.file_choices.push({ token: "theme-7", file_name: "dusk.kxtheme" });
     fireEvent.click(screen.getByRole("button", { name: /Import/ }));
-    await waitFor(() => expect(files).toEqual(["theme-7"]));
+    await waitFor(() => expect(calls_of(h.bridge, "themes.pickFile")).toEqual([{}]));
     const find_more = screen.getByText("Find more").closest("a")!;
     await waitFor(() =>
-      expect(find_more.getAttribute("href")).toBe("https://clackwave.example/themes?utm_source=clackwave&utm_medium=app&utm_campaign=theme_creator"),
+      expect(find_more.getAttribute("href")).toBe("https://clackwave.app/themes?utm_source=clackwave&utm_medium=app&utm_campaign=theme_creator"),
     );
     expect(find_more.getAttribute("target")).toBe("_blank");
     expect(find_more.getAttribute("rel")).toBe("noopener noreferrer");

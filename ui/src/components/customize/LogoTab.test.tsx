@@ -1,22 +1,32 @@
 import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { describe, expect, it } from "vitest";
-import { create_mock_bridge, type MockBridge } from "../../bridge/mock";
-import { default_logo_customization } from "../../bridge/defaults";
-import type { AppConfig } from "../../bridge/protocol";
+import { default_logo_customization, default_snapshot } from "../../bridge/defaults";
+import { create_mock_bridge } from "../../bridge/mock";
+import type { AppConfig, LogoCustomization } from "../../bridge/protocol";
 import { calls_of, render_in_interface, settle } from "../../test-utils";
+import { logo_preset_primary } from "../../utils/theme_looks";
 import { LogoTab } from "./LogoTab";
 
 const TINT = "oklch(from var(--color-primary) l c h / 0.05)";
 
 function render_logo(change: (config: AppConfig) => void = () => {}) {
-  const bridge: MockBridge = create_mock_bridge();
-  change(bridge.state.config.config);
+  const snapshot = default_snapshot();
+  change(snapshot.config.config);
+  const bridge = create_mock_bridge({ snapshot });
   const h = render_in_interface(() => <LogoTab />, { bridge });
   const switch_of = (title: string) => within(screen.getByText(title).closest("label")!).getByRole("checkbox") as HTMLInputElement;
   const typed = (label: string) => screen.getByRole("textbox", { name: label }) as HTMLInputElement;
   const picker_name = (index: number) => document.querySelectorAll(".dropdown .truncate.w-26")[index]!.textContent;
   const logos = () => [...document.querySelectorAll(".grid.grid-cols-2.gap-2.p-4 > div > div:last-child")] as HTMLElement[];
-  return { ...h, switch_of, typed, picker_name, logos };
+  /** Has the back end answer `method` with the logo switched as given and its record. */
+  const answer = (method: "look.setText" | "look.setFlag" | "look.setEnabled" | "look.reset", enabled: boolean, logo?: LogoCustomization) =>
+    bridge.override(method, () =>
+      bridge.change_config((c) => {
+        c.enable_logo_customization = enabled;
+        if (logo) c.logo_customization = logo;
+      }),
+    );
+  return { ...h, switch_of, typed, picker_name, logos, answer };
 }
 
 describe("LogoTab", () => {
@@ -34,13 +44,13 @@ describe("LogoTab", () => {
     expect(on!.textContent).toBe("Clackwave");
   });
 
-  it("the first change while off turns the logo on from the preset, with the one value changed", async () => {
+  it("a change while off sends the one value and shows the logo the back end turned on", async () => {
     const t = render_logo();
+    t.answer("look.setText", true, { ...logo_preset_primary(), border_color: "#ff0000" });
     fireEvent.input(t.typed("Border"), { target: { value: "#ff0000" } });
     fireEvent.blur(t.typed("Border"));
     await waitFor(() => expect(t.switch_of("Use my own logo").checked).toBe(true));
     expect(calls_of(t.bridge, "look.setText")[0]).toEqual({ part: "logo", field: "border_color", value: "#ff0000" });
-    expect(t.state.config.logo_customization).toMatchObject({ border_color: "#ff0000", text_color: "var(--color-primary)", background_color: TINT, dimmed_when_muted: true });
     expect(t.logos()[0]!.style.borderTopColor).toBe("rgb(255, 0, 0)");
   });
 
@@ -49,6 +59,7 @@ describe("LogoTab", () => {
     await settle();
     expect(t.picker_name(0)).toBe("Text");
     expect(t.typed("Text").value).toBe("#00ff00");
+    t.answer("look.setEnabled", true);
     fireEvent.click(t.switch_of("Use my own logo"));
     await waitFor(() => expect(t.logos()[0]!.style.color).toBe("rgb(0, 255, 0)"));
     expect(calls_of(t.bridge, "look.setEnabled")).toEqual([{ part: "logo", value: true }]);
@@ -56,36 +67,41 @@ describe("LogoTab", () => {
 
   it("turning it on over the default record shows the default record, not the preset", async () => {
     const t = render_logo();
+    t.answer("look.setEnabled", true);
     fireEvent.click(t.switch_of("Use my own logo"));
     await waitFor(() => expect(t.picker_name(0)).toBe("Text"));
     expect(t.logos()[0]!.style.backgroundColor).toBe("var(--color-base-200)");
   });
 
-  it("Start over puts the default back and turns the logo off", async () => {
+  it("Start over asks for the reset and shows the preset again once the default is back", async () => {
     const t = render_logo((c) => {
       c.enable_logo_customization = true;
       c.logo_customization = { ...default_logo_customization(), border_color: "#123456" };
     });
+    expect(t.picker_name(0)).toBe("Pick a color");
+    t.answer("look.reset", false, default_logo_customization());
     fireEvent.click(screen.getByText("Start over"));
     await waitFor(() => expect(t.switch_of("Use my own logo").checked).toBe(false));
-    expect(t.state.config.logo_customization).toEqual(default_logo_customization());
+    expect(calls_of(t.bridge, "look.reset")).toEqual([{ part: "logo" }]);
     expect(t.picker_name(0)).toBe("Main color");
   });
 
   it("Image without a picked image keeps the colour", async () => {
     const t = render_logo();
+    t.answer("look.setFlag", true, { ...logo_preset_primary(), use_background_image: true });
     fireEvent.click(screen.getAllByText("Image")[0]!);
-    await waitFor(() => expect(t.state.config.logo_customization.use_background_image).toBe(true));
-    expect(t.state.config.logo_customization.background_image).toBeNull();
+    await waitFor(() => expect(t.switch_of("Use my own logo").checked).toBe(true));
+    expect(calls_of(t.bridge, "look.setFlag")).toEqual([{ part: "logo", field: "use_background_image", value: true }]);
+    expect(screen.getAllByText("Image")[0]!.className).toContain("btn-active");
     expect(t.logos()[0]!.style.backgroundColor).toBe(TINT);
     expect(t.logos()[0]!.style.backgroundImage).not.toContain("url(");
   });
 
-  it("the fade switch flipped off while off turns the logo on unfaded", async () => {
+  it("the fade switch shows the preset's fade while off, and flipping it sends the fade off", async () => {
     const fresh = render_logo();
     fireEvent.click(fresh.switch_of("Fade the logo when sound is off"));
-    await waitFor(() => expect(fresh.state.config.enable_logo_customization).toBe(true));
-    expect(fresh.state.config.logo_customization.dimmed_when_muted).toBe(false);
+    await settle();
+    expect(calls_of(fresh.bridge, "look.setFlag")).toEqual([{ part: "logo", field: "dimmed_when_muted", value: false }]);
   });
 
   it("a stored colour that is not safe style text never reaches the preview", async () => {

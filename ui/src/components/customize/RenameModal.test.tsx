@@ -1,13 +1,15 @@
 import { fireEvent, screen, waitFor } from "@solidjs/testing-library";
 import { describe, expect, it, vi } from "vitest";
+import { default_snapshot } from "../../bridge/defaults";
 import { create_mock_bridge } from "../../bridge/mock";
-import { saved_theme } from "../../bridge/mock_customize";
+import { saved_theme } from "../../bridge/mock_records";
 import { calls_of, render_in_interface, settle } from "../../test-utils";
 import { RenameModal } from "./RenameModal";
 
 function render_dialog(name = "Harbour") {
-  const bridge = create_mock_bridge();
-  bridge.state.saved_themes.saved_themes.themes.push(saved_theme("m1", name, "mine", { built_in: "Dim" }));
+  const snapshot = default_snapshot();
+  snapshot.saved_themes.saved_themes.themes.push(saved_theme("m1", name, "mine", { built_in: "Dim" }));
+  const bridge = create_mock_bridge({ snapshot });
   const on_close = vi.fn();
   const h = render_in_interface(() => <RenameModal theme_id="m1" name={name} on_close={on_close} />, { bridge });
   const field = screen.getByRole("textbox", { name: "Name" }) as HTMLInputElement;

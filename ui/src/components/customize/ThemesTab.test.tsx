@@ -1,15 +1,30 @@
 import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { describe, expect, it } from "vitest";
+import { default_snapshot } from "../../bridge/defaults";
 import { create_mock_bridge, type MockBridge } from "../../bridge/mock";
-import { saved_theme } from "../../bridge/mock_customize";
-import type { SavedTheme } from "../../bridge/protocol";
+import { saved_theme } from "../../bridge/mock_records";
+import type { SavedTheme, ThemeRefKind } from "../../bridge/protocol";
 import { calls_of, render_in_interface, settle } from "../../test-utils";
 import { ThemesTab } from "./ThemesTab";
 
 function with_themes(...themes: SavedTheme[]): MockBridge {
-  const bridge = create_mock_bridge();
-  bridge.state.saved_themes.saved_themes.themes.push(...themes);
-  return bridge;
+  const snapshot = default_snapshot();
+  snapshot.saved_themes.saved_themes.themes.push(...themes);
+  return create_mock_bridge({ snapshot });
+}
+
+/** Has the back end put each selected theme on (the Default look for "default"). */
+function puts_themes_on(bridge: MockBridge): void {
+  const active_id = (kind: ThemeRefKind, id: string) => (kind === "default" ? null : kind === "starter" ? `starter:${id}` : id);
+  bridge.override("themes.select", ({ kind, id }) => ({ changed: true, config: bridge.change_config((c) => (c.active_theme_id = active_id(kind, id))) }));
+}
+
+/** The saved themes as the back end changed them, pushed. */
+function push_saved_themes(bridge: MockBridge, themes: SavedTheme[]): void {
+  const store = bridge.records.snapshot.saved_themes;
+  store.saved_themes.themes = themes;
+  store.revision += 1;
+  bridge.push("savedThemes", store);
 }
 
 async function render_tab(bridge: MockBridge = create_mock_bridge()) {
@@ -77,6 +92,7 @@ describe("ThemesTab", () => {
 
   it("marks the theme on: Default at first, then only the starter put on; none while the logo is edited", async () => {
     const h = await render_tab();
+    puts_themes_on(h.bridge);
     expect(active_cards()).toEqual(["Default"]);
     fireEvent.click(card("RGB Night"));
     await waitFor(() => expect(active_cards()).toEqual(["RGB Night"]));
@@ -90,11 +106,13 @@ describe("ThemesTab", () => {
     await waitFor(() => expect(active_cards()).toEqual([]));
   });
 
-  it("Default: no notice while it is on, \"Default look is on.\" with Undo after another theme", async () => {
+  it("Default: no notice when the back end changed nothing, \"Default look is on.\" with Undo when it put Default on", async () => {
     const h = await render_tab();
     fireEvent.click(card("Default"));
     await settle();
+    expect(calls_of(h.bridge, "themes.select")).toEqual([{ kind: "default", id: "" }]);
     expect(h.state.notices).toHaveLength(0);
+    puts_themes_on(h.bridge);
     fireEvent.click(card("Retro Beige"));
     await waitFor(() => expect(active_cards()).toEqual(["Retro Beige"]));
     fireEvent.click(card("Default"));
@@ -108,7 +126,12 @@ describe("ThemesTab", () => {
     choose("Default", "Duplicate");
     await waitFor(() => expect(h.state.notices.map((n) => [n.message, n.kind])).toEqual([["This theme has no colors to copy.", "error"]]));
     choose("Retro Beige", "Duplicate");
-    await waitFor(() => expect(sections()[1]).toEqual(["My themes", ["Retro Beige (copy)", "Find more"]]));
+    await settle();
+    expect(calls_of(h.bridge, "themes.duplicate")).toEqual([
+      { kind: "default", id: "" },
+      { kind: "starter", id: "retro-beige" },
+    ]);
+    expect(h.state.notices).toHaveLength(1);
   });
 
   it("one share from the tab at a time", async () => {
@@ -128,6 +151,12 @@ describe("ThemesTab", () => {
 
   it("Delete asks first; Cancel and the backdrop keep the theme; deleting the active one puts Default on", async () => {
     const h = await render_tab(with_themes(saved_theme("m1", "Harbour", "mine", { built_in: "Dim" })));
+    puts_themes_on(h.bridge);
+    // The back end removes the theme and, as it was on, puts the Default look on.
+    h.bridge.override("themes.delete", () => {
+      push_saved_themes(h.bridge, []);
+      return h.bridge.change_config((c) => (c.active_theme_id = null));
+    });
     await settle();
     fireEvent.click(card("Harbour"));
     await waitFor(() => expect(active_cards()).toEqual(["Harbour"]));
@@ -143,6 +172,7 @@ describe("ThemesTab", () => {
     choose("Harbour", "Delete");
     fireEvent.click(within(screen.getByRole("dialog")).getByText("Delete"));
     expect(screen.queryByRole("dialog")).toBeNull();
+    expect(calls_of(h.bridge, "themes.delete")).toEqual([{ id: "m1" }]);
     await waitFor(() => expect(sections()).toEqual([["Ready-made", [...READY, "Find more"]]]));
     await waitFor(() => expect(active_cards()).toEqual(["Default"]));
     expect(h.state.config.active_theme_id).toBeNull();
@@ -157,6 +187,7 @@ describe("ThemesTab", () => {
     fireEvent.click(screen.getByText("Save"));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     expect(calls_of(h.bridge, "themes.rename")).toEqual([{ id: "m1", name: "Harbour at night" }]);
+    push_saved_themes(h.bridge, [saved_theme("m1", "Harbour at night", "mine", { built_in: "Dim" })]);
     await waitFor(() => expect(card("Harbour at night")).toBeInTheDocument());
   });
 });

@@ -1,5 +1,6 @@
 import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { builtin_mood_sounds } from "../../bridge/defaults";
 import { create_mock_bridge, type MockBridge } from "../../bridge/mock";
 import type { AmbianceState } from "../../bridge/protocol";
 import { calls_of, render_in_interface, settle } from "../../test-utils";
@@ -7,12 +8,14 @@ import { mood_icon } from "../MoodSoundTile";
 import { MoodPage } from "./MoodPage";
 
 function render_mood(change: (mood: AmbianceState) => void = () => {}, bridge: MockBridge = create_mock_bridge()) {
-  change(bridge.pages.mood);
+  change(bridge.records.mood);
   const h = render_in_interface(() => <MoodPage />, { bridge });
   const tile = (name: string) => screen.getByText(name).closest(".rounded-box") as HTMLElement;
   const master = () => screen.getByLabelText("Mood volume") as HTMLInputElement;
   return { ...h, tile, master };
 }
+
+const own_sound = (id: string, name: string) => ({ id, name, description: "Your sound", icon: "music", is_custom: true });
 
 const quiet = "Mood is quiet while Clackwave is muted or your microphone is in use.";
 
@@ -55,6 +58,7 @@ describe("MoodPage", () => {
 
   it("a tile switches its sound and shows its volume while on", async () => {
     const h = render_mood((m) => (m.active = {}));
+    h.bridge.override("mood.toggleSound", ({ id }) => ({ ...h.bridge.records.mood, active: { [id]: 0.5 } }));
     await settle();
     const forest = () => h.tile("Forest");
     expect(forest().className).toContain("bg-base-300 border-base-300");
@@ -70,7 +74,6 @@ describe("MoodPage", () => {
     vi.useFakeTimers();
     const h = render_mood((m) => (m.active = { rain: 0.5 }));
     await vi.advanceTimersByTimeAsync(0);
-    const saves = h.bridge.pages.mood_saves;
     const rain = within(h.tile("Rain")).getByRole("slider");
     for (const value of ["60", "70", "80"]) {
       fireEvent.input(rain, { target: { value } });
@@ -85,7 +88,7 @@ describe("MoodPage", () => {
     expect(calls_of(h.bridge, "mood.setGlobalVolume")).toEqual([{ percent: 40 }]);
     h.result.unmount();
     await vi.advanceTimersByTimeAsync(149);
-    expect(h.bridge.pages.mood_saves).toBe(saves);
+    expect(calls_of(h.bridge, "mood.save")).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(1);
     expect(calls_of(h.bridge, "mood.save")).toHaveLength(1);
   });
@@ -94,19 +97,21 @@ describe("MoodPage", () => {
     const h = render_mood((m) => (m.is_playing = true));
     await settle();
     expect(screen.getByLabelText("Mute Mood")).toBeInTheDocument();
-    h.bridge.push("mood", { ...structuredClone(h.bridge.pages.mood), is_muted: true });
+    h.bridge.push("mood", { ...h.bridge.records.mood, is_muted: true });
     await waitFor(() => expect(screen.getByLabelText("Unmute Mood")).toBeInTheDocument());
     expect(h.master()).toBeDisabled();
   });
 
   it("the play and mute buttons show what the mood player replies", async () => {
     const h = render_mood((m) => (m.is_playing = false));
+    h.bridge.override("mood.togglePlaying", () => ({ ...h.bridge.records.mood, is_playing: true }));
+    h.bridge.override("mood.toggleMute", () => ({ ...h.bridge.records.mood, is_playing: true, is_muted: true }));
     await settle();
     fireEvent.click(screen.getByLabelText("Play"));
     await waitFor(() => expect(screen.getByLabelText("Pause")).toBeInTheDocument());
     fireEvent.click(screen.getByLabelText("Mute Mood"));
     await waitFor(() => expect(screen.getByLabelText("Unmute Mood")).toBeInTheDocument());
-    expect(h.bridge.pages.tray_updates).toBe(1);
+    expect(h.bridge.calls.map((c) => c.method).filter((m) => m.startsWith("mood.toggle"))).toEqual(["mood.togglePlaying", "mood.toggleMute"]);
   });
 
   it("only the user's own sounds can be removed", async () => {
@@ -114,6 +119,7 @@ describe("MoodPage", () => {
       m.sounds.push({ id: "custom-a", name: "My rain", description: "Your sound", icon: "music", is_custom: true });
       m.active = { "custom-a": 0.5 };
     });
+    h.bridge.override("mood.removeSound", () => ({ ...h.bridge.records.mood, sounds: builtin_mood_sounds(), active: {} }));
     await waitFor(() => expect(screen.getByText("My rain")).toBeInTheDocument());
     expect(screen.getAllByTitle("Remove this sound")).toHaveLength(1);
     fireEvent.click(screen.getByTitle("Remove this sound"));
@@ -136,14 +142,11 @@ describe("MoodPage", () => {
 
     it("shows Adding... while the import runs, then the new sound", async () => {
       const bridge = create_mock_bridge();
-      bridge.file_choices.push({ token: "t1", file_name: "rain.flac" });
+      bridge.override("files.choose", { token: "t1", file_name: "rain.flac" });
       let finish!: () => void;
-      const base = bridge.pages.mood;
+      const base = bridge.records.mood;
       bridge.override("mood.importSound", () => new Promise((resolve) => {
-        finish = () => {
-          base.sounds.push({ id: "custom-t1", name: "rain", description: "Your sound", icon: "music", is_custom: true });
-          resolve({ added: true, state: structuredClone(base) });
-        };
+        finish = () => resolve({ added: true, state: { ...base, sounds: [...base.sounds, own_sound("custom-t1", "rain")] } });
       }));
       render_mood(() => {}, bridge);
       fireEvent.click(add_button());
@@ -156,7 +159,12 @@ describe("MoodPage", () => {
 
     it("the same sound twice stays one entry with a notice", async () => {
       const h = render_mood();
-      h.bridge.file_choices.push({ token: "same", file_name: "a.mp3" }, { token: "same", file_name: "a.mp3" });
+      h.bridge.override("files.choose", { token: "same", file_name: "a.mp3" });
+      const mood = h.bridge.records.mood;
+      const listed = { ...mood, sounds: [...mood.sounds, own_sound("custom-same", "My sound")] };
+      // The back end adds the sound once and then finds it in the list.
+      const answers = [{ added: true, state: listed }, { added: false, state: listed }];
+      h.bridge.override("mood.importSound", () => answers.shift()!);
       fireEvent.click(add_button());
       await waitFor(() => expect(screen.getByText("My sound")).toBeInTheDocument());
       fireEvent.click(add_button());
@@ -166,7 +174,7 @@ describe("MoodPage", () => {
 
     it("a refused file shows the import's sentence and logs it", async () => {
       const h = render_mood();
-      h.bridge.file_choices.push({ token: "bad", file_name: "notes.txt" });
+      h.bridge.override("files.choose", { token: "bad", file_name: "notes.txt" });
       h.bridge.fail_next("mood.importSound", "This file is not a sound Clackwave can play.");
       fireEvent.click(add_button());
       await waitFor(() => expect(h.state.notices.map((n) => [n.kind, n.message])).toEqual([["error", "This file is not a sound Clackwave can play."]]));

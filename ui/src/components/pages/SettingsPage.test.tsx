@@ -5,7 +5,7 @@ import { default_snapshot } from "../../bridge/defaults";
 import { BridgeError } from "../../bridge/client";
 import { create_mock_bridge, type MockBridge } from "../../bridge/mock";
 import type { UpdateInfo } from "../../bridge/protocol";
-import { update_offer } from "../../bridge/mock_pages";
+import { update_offer } from "../../bridge/mock_records";
 import { calls_of, lose_focus, render_in_interface, settle } from "../../test-utils";
 import { reset_collapse_state } from "../ui/Collapse";
 import { SettingsPage } from "./SettingsPage";
@@ -15,7 +15,9 @@ type Config = ReturnType<typeof default_snapshot>["config"]["config"];
 function render_settings(change: (c: Config) => void = () => {}) {
   const snapshot = default_snapshot();
   change(snapshot.config.config);
-  const bridge = create_mock_bridge(snapshot);
+  const bridge = create_mock_bridge({ snapshot });
+  // The back end stores the switch and answers with the settings.
+  bridge.override("settings.setSwitch", ({ key, value }) => bridge.change_config((c) => (c[key] = value)));
   return render_in_interface(() => <SettingsPage />, { bridge });
 }
 
@@ -92,7 +94,6 @@ describe("SettingsPage", () => {
     await userEvent.click(box);
     await waitFor(() => expect(switch_of(title).checked).toBe(!initial));
     expect(calls_of(h.bridge, "settings.setSwitch")).toEqual([{ key, value: !initial }]);
-    expect(h.bridge.state.config.config[key]).toBe(!initial);
   });
 
   it("turning the boost off shows the clamped volumes the back end replies with", async () => {
@@ -101,6 +102,12 @@ describe("SettingsPage", () => {
       c.volume = 1.7;
       c.mouse_volume = 0.8;
     });
+    h.bridge.override("settings.setSwitch", () =>
+      h.bridge.change_config((c) => {
+        c.enable_volume_boost = false;
+        c.volume = 1;
+      }),
+    );
     await userEvent.click(switch_of("Volume boost (200% max)"));
     await waitFor(() => expect(h.state.config.volume).toBe(1));
     expect(h.state.config.mouse_volume).toBe(0.8);
@@ -116,8 +123,7 @@ describe("SettingsPage", () => {
     });
 
     it("a recorded newer offer shows the install button and the release notes without a click", async () => {
-      const bridge = create_mock_bridge();
-      bridge.pages.saved_offer = update_offer("3.6.0");
+      const bridge = create_mock_bridge({ saved_offer: update_offer("3.6.0") });
       render_in_interface(() => <SettingsPage />, { bridge });
       open("Updates");
       await waitFor(() => expect(screen.getByText("Update available: v3.6.0")).toBeInTheDocument());
@@ -125,14 +131,18 @@ describe("SettingsPage", () => {
       expect(screen.getByRole("link", { name: "View release notes" })).toHaveAttribute("href", "https://github.com/quillbright/clackwave/releases/tag/v3.6.0");
     });
 
-    it("a check that finds nothing newer says so and records the check", async () => {
+    it("a check that finds nothing newer says so, and shows the check the back end recorded", async () => {
       const h = render_settings();
+      h.bridge.override("updates.check", () => {
+        h.bridge.push("config", h.bridge.change_config((c) => (c.auto_update.last_check = Math.floor(Date.now() / 1000))));
+        return update_offer("3.5.11", false);
+      });
       open("Updates");
       await userEvent.click(screen.getByRole("button", { name: "Check for Updates" }));
       await waitFor(() => expect(screen.getByText("You're running the latest version (v3.5.11)")).toBeInTheDocument());
       expect(h.lines()).toContain("Manual update check requested");
       await waitFor(() => expect(screen.getByText("Last checked: Just now")).toBeInTheDocument());
-      expect(h.state.update.info).toBeNull();
+      expect(screen.queryByRole("button", { name: "Update now" })).toBeNull();
     });
 
     it("a check in progress shows the spinner; a failure shows its sentence", async () => {
@@ -187,12 +197,12 @@ describe("SettingsPage", () => {
 
     it("a check that finds a newer release shows the offer with its notes", async () => {
       const h = render_settings();
-      h.bridge.pages.next_check = update_offer("4.0.0");
+      h.bridge.override("updates.check", update_offer("4.0.0"));
       open("Updates");
       await userEvent.click(screen.getByRole("button", { name: "Check for Updates" }));
       await waitFor(() => expect(screen.getByText("Update available: v4.0.0")).toBeInTheDocument());
       expect(screen.queryByText(/Current version/)).toBeNull();
-      expect(h.state.update.info?.latest_version).toBe("4.0.0");
+      expect(screen.getByRole("button", { name: "Update now" })).toBeInTheDocument();
     });
   });
 
@@ -201,6 +211,12 @@ describe("SettingsPage", () => {
       c.enable_volume_boost = true;
       c.auto_start = true;
     });
+    h.bridge.override("settings.resetDefaults", () =>
+      h.bridge.change_config((c) => {
+        c.enable_volume_boost = false;
+        c.auto_start = false;
+      }),
+    );
     open("Danger zone");
     await userEvent.click(screen.getByRole("button", { name: "Reset to Defaults" }));
     await settle();

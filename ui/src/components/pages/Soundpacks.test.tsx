@@ -33,7 +33,10 @@ describe("Soundpacks", () => {
 
   it("an import opened from the Mouse table goes to the mouse folder", async () => {
     const bridge = create_mock_bridge();
-    bridge.file_choices.push({ token: "zip-1", file_name: "pack.zip" });
+    bridge.override("files.choose", { token: "zip-1", file_name: "pack.zip" });
+    bridge.override("packs.checkZip", { pack_id: "my-pack" });
+    bridge.override("packs.zipInstallPlan", { mode: "install" });
+    bridge.override("packs.installZip", { name: "My Pack" });
     render_in_interface(() => <Soundpacks />, { bridge });
     // The tabs not shown at first and the dialog come a frame later.
     expect(document.getElementById("soundpack_import_modal")).toBeNull();

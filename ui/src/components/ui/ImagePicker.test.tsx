@@ -41,11 +41,13 @@ describe("ImagePicker", () => {
 
   it("reports the stored copy's address of a picked file", async () => {
     const { bridge, reported } = setup();
-    bridge.file_choices.push({ token: "t1", file_name: "cat.png" });
+    bridge.override("files.choose", { token: "t1", file_name: "cat.png" });
+    bridge.override("images.store", ({ token }) => ({ url: `/custom-images/${token}.png` }));
     await userEvent.click(screen.getByTitle("Pick an image"));
     await settle();
     expect(reported).toEqual(["/custom-images/t1.png"]);
     expect(bridge.calls.find((c) => c.method === "files.choose")?.params).toEqual({ purpose: "image" });
+    expect(bridge.calls.find((c) => c.method === "images.store")?.params).toEqual({ token: "t1" });
   });
 
   it("does nothing when the dialog is cancelled", async () => {
@@ -58,7 +60,7 @@ describe("ImagePicker", () => {
 
   it("logs the store's refusal, shows the fixed toast and keeps the previous image", async () => {
     const { bridge, reported, state, lines } = setup();
-    bridge.file_choices.push({ token: "t1", file_name: "evil.svg" });
+    bridge.override("files.choose", { token: "t1", file_name: "evil.svg" });
     bridge.fail_next("images.store", "This is not a PNG, JPEG, GIF, WebP or BMP image.");
     await userEvent.click(screen.getByTitle("Pick an image"));
     await settle();

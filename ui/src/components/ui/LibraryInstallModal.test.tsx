@@ -13,6 +13,7 @@ const pack = (overrides: Partial<LibraryPack> = {}): LibraryPack => ({
 function setup(install_state: PackInstallState = { state: "not_installed" }, record: LibraryPack = pack()) {
   const harness = render_in_interface(() => <LibraryInstallModal />);
   harness.bridge.override("library.lookupPack", () => ({ pack: record, install_state }));
+  harness.bridge.override("library.installPack", { name: "Cream Switches" });
   const link = async (id = ID) => {
     harness.bridge.push("packLink", { pack_id: id });
     await settle();
@@ -82,7 +83,6 @@ describe("LibraryInstallModal", () => {
     await link("kx-ffffffffffffffffffffffffffffffff");
     expect(bridge.calls.filter((c) => c.method === "library.lookupPack")).toHaveLength(1);
     await userEvent.click(screen.getByText("Cancel"));
-    bridge.restore("library.lookupPack");
     bridge.fail_next("library.lookupPack", "This sound pack is not in the library any more.");
     await link();
     expect(screen.getByRole("alert").textContent).toBe("This sound pack is not in the library any more.");

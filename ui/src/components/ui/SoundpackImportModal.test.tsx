@@ -9,6 +9,12 @@ import { STEP_PAUSE_MS, SUCCESS_SHOWN_MS, SoundpackImportModal } from "./Soundpa
 function setup(kind_hint: 0 | 1 | 2 = 1) {
   const on_imported = vi.fn();
   const harness = render_in_interface(() => <SoundpackImportModal id="soundpack_import_modal" on_imported={on_imported} kind_hint={kind_hint} />);
+  // The back end's answers to each step of an import that goes through.
+  harness.bridge.override("packs.checkZip", { pack_id: "my-pack" });
+  harness.bridge.override("packs.zipInstallPlan", { mode: "install" });
+  harness.bridge.override("packs.installZip", { name: "My Pack" });
+  /** The file the user picks in the dialog. */
+  const pick = (file_name: string) => harness.bridge.override("files.choose", { token: "z1", file_name });
   show_dialog("soundpack_import_modal");
   const dialog = document.getElementById("soundpack_import_modal") as HTMLDialogElement;
   const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
@@ -25,7 +31,7 @@ function setup(kind_hint: 0 | 1 | 2 = 1) {
   const buttons = () => [...dialog.querySelectorAll("button")];
   const step_error = () => dialog.querySelector(".text-error.bg-error\\/10")?.textContent ?? null;
   const failed_label = () => dialog.querySelector(".whitespace-nowrap.text-error")?.textContent ?? null;
-  return { ...harness, on_imported, dialog, start, run_steps, buttons, step_error, failed_label };
+  return { ...harness, on_imported, dialog, start, run_steps, buttons, step_error, failed_label, pick };
 }
 
 describe("SoundpackImportModal", () => {
@@ -42,8 +48,8 @@ describe("SoundpackImportModal", () => {
   });
 
   it("runs the six steps with every button disabled, then shows the success for 2 s and returns to the instructions", async () => {
-    const { dialog, start, run_steps, buttons, bridge, on_imported, lines } = setup(1);
-    bridge.file_choices.push({ token: "z1", file_name: "cream.zip" });
+    const { dialog, start, run_steps, buttons, bridge, on_imported, lines, pick } = setup(1);
+    pick("cream.zip");
     await start();
     expect(within(dialog).getByText("Select file (zip):")).toBeInTheDocument();
     expect(within(dialog).getByText("cream.zip")).toBeInTheDocument();
@@ -70,8 +76,8 @@ describe("SoundpackImportModal", () => {
     ["a built-in id", "packs.zipInstallPlan", 3, "'keyboard/eg-oreo' is the ID of a built-in sound pack, so the built-in one would hide the pack you are importing.\nEdit the pack's config.json to use a different ID and try again.", "Checking conflicts"],
     ["a failed install", "packs.installZip", 4, "Could not write the pack.", "Installing sound pack"],
   ])("%s fails at its step with the sentence, buttons enabled again, nothing refreshed", async (_name, method, step, text, label) => {
-    const { start, run_steps, buttons, bridge, on_imported, step_error, failed_label } = setup();
-    bridge.file_choices.push({ token: "z1", file_name: "x.zip" });
+    const { start, run_steps, buttons, bridge, on_imported, step_error, failed_label, pick } = setup();
+    pick("x.zip");
     bridge.fail_next(method, text);
     await start();
     await run_steps(step);
@@ -83,9 +89,9 @@ describe("SoundpackImportModal", () => {
   });
 
   it("gives the focus back to Select file when a run that took it away ends", async () => {
-    const { dialog, start, run_steps, bridge } = setup();
+    const { dialog, start, run_steps, bridge, pick } = setup();
     const select = within(dialog).getByText("Select file").closest("button")!;
-    bridge.file_choices.push({ token: "z1", file_name: "x.zip" }, { token: "z2", file_name: "y.zip" });
+    pick("x.zip");
     bridge.fail_next("packs.checkZip", "Invalid file: ZIP file is empty");
     for (const finish of [() => run_steps(2), async () => (await run_steps(6), await vi.advanceTimersByTimeAsync(SUCCESS_SHOWN_MS))]) {
       select.focus();
@@ -107,8 +113,8 @@ describe("SoundpackImportModal", () => {
   });
 
   it("Close clears a failed run; the corner button keeps it", async () => {
-    const { dialog, start, run_steps, bridge, step_error } = setup();
-    bridge.file_choices.push({ token: "z1", file_name: "x.zip" });
+    const { dialog, start, run_steps, bridge, step_error, pick } = setup();
+    pick("x.zip");
     bridge.fail_next("packs.checkZip", "Invalid file: File does not exist");
     await start();
     await run_steps(2);

@@ -17,8 +17,8 @@ describe("SoundpackManager", () => {
 
   it("asks for a scan when the cache holds no packs, and shows no scan time for 0", async () => {
     setup((b) => {
-      b.packs.count = { keyboard: 0, mouse: 0 };
-      b.packs.last_scan = 0;
+      b.records.packs.count = { keyboard: 0, mouse: 0 };
+      b.records.packs.last_scan = 0;
     });
     await settle();
     expect(screen.getByText("Click refresh to scan for sound packs")).toBeInTheDocument();
@@ -28,8 +28,8 @@ describe("SoundpackManager", () => {
 
   it("counts the packs by kind and shows the scan time", async () => {
     setup((b) => {
-      b.packs.count = { keyboard: 3, mouse: 0 };
-      b.packs.last_scan = Math.floor(Date.now() / 1000) - 7200;
+      b.records.packs.count = { keyboard: 3, mouse: 0 };
+      b.records.packs.last_scan = Math.floor(Date.now() / 1000) - 7200;
     });
     await settle();
     expect(screen.getByText("Found 3 sound pack(s)")).toBeInTheDocument();
@@ -75,22 +75,24 @@ describe("SoundpackManager", () => {
     ]);
   });
 
-  it("links to the pack gallery and the editor with the campaign query, disabled without an address", async () => {
-    setup();
+  it("links to the pack gallery and the editor with the campaign query", async () => {
+    setup((b) => (b.records.web_addresses.pack_editor = "https://editor.example.org"));
     await settle();
     expect(screen.getByText("Browse sound packs").closest("a")!.getAttribute("href")).toBe(
-      "https://clackwave.example/sound-packs?utm_source=clackwave&utm_medium=app&utm_campaign=soundpack_manager",
+      "https://clackwave.app/sound-packs?utm_source=clackwave&utm_medium=app&utm_campaign=soundpack_manager",
     );
     expect(screen.getByText("Open Editor").closest("a")!.getAttribute("href")).toBe(
-      "https://editor.clackwave.example/?utm_source=clackwave&utm_medium=app&utm_campaign=soundpack_manager",
+      "https://editor.example.org/?utm_source=clackwave&utm_medium=app&utm_campaign=soundpack_manager",
     );
   });
 
   it("shows the links disabled where the build has no address", async () => {
-    setup((b) => b.override("app.webAddresses", () => ({ website: null, pack_editor: null })));
+    setup((b) => (b.records.web_addresses = { website: null, pack_editor: null }));
     await settle();
-    const link = screen.getByText("Browse sound packs").closest("a")!;
-    expect(link.hasAttribute("href")).toBe(false);
-    expect(link.className).toContain("btn-disabled");
+    for (const text of ["Browse sound packs", "Open Editor"]) {
+      const link = screen.getByText(text).closest("a")!;
+      expect(link.hasAttribute("href")).toBe(false);
+      expect(link.className).toContain("btn-disabled");
+    }
   });
 });

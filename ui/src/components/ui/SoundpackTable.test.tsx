@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { pack_entry } from "../../bridge/defaults";
 import type { SoundpackMetadata } from "../../bridge/protocol";
-import { render_in_interface, settle } from "../../test-utils";
+import { calls_of, render_in_interface, settle } from "../../test-utils";
 import { SoundpackTable } from "./SoundpackTable";
 
 const PINS = ["keyboard/eg-oreo", "mouse/ping"];
@@ -15,6 +15,8 @@ const PACKS = [
 
 function setup(packs: SoundpackMetadata[] = PACKS, on_add?: (e: MouseEvent) => void) {
   const harness = render_in_interface(() => <SoundpackTable soundpacks={packs} kind_label="Keyboard" default_pins={PINS} on_add={on_add} />);
+  // The back end's rescan raises the refresh counter and answers with it (no push).
+  harness.bridge.override("packs.refresh", () => ({ counter: ++harness.bridge.records.snapshot.refresh }));
   const rows = () => screen.queryAllByRole("row").map((row) => row.querySelector(".font-medium")!.textContent);
   const row = (name: string) => screen.getByText(name, { selector: ".font-medium" }).closest("tr")!;
   return { ...harness, rows, row };
@@ -67,10 +69,17 @@ describe("SoundpackTable", () => {
     expect(within(row("EG Oreo")).queryByText("New")).toBeNull();
     expect(within(row("Cream")).getByText("New")).toBeInTheDocument();
     expect(row("EG Oreo").querySelector("td")!.title).toBe("In use");
+    bridge.override("packs.select", ({ id }) =>
+      bridge.change_config((c) => {
+        c.keyboard_soundpack = id;
+        c.soundpacks_seen.push(id);
+      }),
+    );
     await userEvent.click(within(row("Cream")).getByTitle("Use this sound pack"));
     await settle();
     expect(bridge.calls.find((c) => c.method === "packs.select")?.params).toEqual({ kind: "keyboard", id: "keyboard/cream" });
     expect(within(row("Cream")).getByText("In use")).toBeInTheDocument();
+    expect(within(row("Cream")).queryByText("New")).toBeNull();
     expect(within(row("EG Oreo")).queryByText("In use")).toBeNull();
   });
 
@@ -91,15 +100,22 @@ describe("SoundpackTable", () => {
   });
 
   it("stars by the default pins until the user has own pins of the kind", async () => {
-    const { row } = setup();
+    const { bridge, row } = setup();
+    // The pins the back end answers with, one toggle after the other.
+    const pins = [["keyboard/eg-oreo", "keyboard/cream"], ["keyboard/cream"]];
+    bridge.override("packs.togglePin", () => bridge.change_config((c) => (c.pinned_soundpacks = pins.shift()!)));
     expect(within(row("EG Oreo")).getByTitle("Remove from the Home list")).toBeInTheDocument();
+    expect(within(row("Cream")).getByTitle("Show on the Home list")).toBeInTheDocument();
     await userEvent.click(within(row("Cream")).getByTitle("Show on the Home list"));
     await settle();
     expect(within(row("Cream")).getByTitle("Remove from the Home list")).toBeInTheDocument();
     expect(within(row("EG Oreo")).getByTitle("Remove from the Home list")).toBeInTheDocument();
     await userEvent.click(within(row("EG Oreo")).getByTitle("Remove from the Home list"));
     await settle();
+    // A default pin the user's own pins of its kind leave out is no star.
     expect(within(row("EG Oreo")).getByTitle("Show on the Home list")).toBeInTheDocument();
+    expect(within(row("Cream")).getByTitle("Remove from the Home list")).toBeInTheDocument();
+    expect(calls_of(bridge, "packs.togglePin")).toEqual([{ id: "keyboard/cream" }, { id: "keyboard/eg-oreo" }]);
   });
 
   it("refreshes: reloads the packs in use, rescans, and logs", async () => {
@@ -122,7 +138,6 @@ describe("SoundpackTable", () => {
   it("deletes a custom pack after the confirmation and refreshes; built-in packs cannot be deleted", async () => {
     const { bridge, lines, row, state } = setup();
     expect(within(row("EG Oreo")).getByTitle("Delete this soundpack")).toBeDisabled();
-    bridge.packs.soundpacks.push(pack_entry("keyboard/cream", "Cream"));
     expect(document.querySelectorAll("dialog")).toHaveLength(0);
     await userEvent.click(within(row("Cream")).getByTitle("Delete this soundpack"));
     const dialog = document.getElementById("confirm_delete_modal_keyboard/cream") as HTMLDialogElement;
@@ -130,6 +145,7 @@ describe("SoundpackTable", () => {
     const before = state.refresh();
     await userEvent.click(within(dialog).getByText("Delete", { selector: "button" }));
     await settle();
+    expect(bridge.calls.map((c) => c.method).filter((m) => m === "packs.delete" || m === "packs.refresh")).toEqual(["packs.delete", "packs.refresh"]);
     expect(bridge.calls.find((c) => c.method === "packs.delete")?.params).toEqual({ id: "keyboard/cream" });
     expect(lines()).toContain("✅ Successfully deleted soundpack: keyboard/cream");
     expect(state.refresh()).toBe(before + 1);

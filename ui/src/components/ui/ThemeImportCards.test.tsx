@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from "@solidjs/testing-library";
 import { describe, expect, it } from "vitest";
 import { default_background_customization, default_logo_customization } from "../../bridge/defaults";
-import { sample_offer } from "../../bridge/mock";
+import { sample_offer } from "../../bridge/mock_records";
 import type { ThemeOffer } from "../../bridge/protocol";
 import { preview_key, type CardPreview } from "../customize/card_preview";
 import { ThemePicture } from "../customize/ThemePicture";

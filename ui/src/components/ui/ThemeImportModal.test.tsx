@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import { BridgeError } from "../../bridge/client";
 import { default_logo_customization } from "../../bridge/defaults";
-import { sample_offer } from "../../bridge/mock";
+import { sample_offer } from "../../bridge/mock_records";
 import type { ThemeOffer } from "../../bridge/protocol";
 import { render_in_interface, settle } from "../../test-utils";
 import { ThemeImportModal } from "./ThemeImportModal";
@@ -19,6 +19,8 @@ function deferred<T>() {
 
 function setup() {
   const harness = render_in_interface(() => <ThemeImportModal />);
+  // The theme file the back end reads.
+  harness.bridge.override("themes.openFile", sample_offer(1));
   const title = () => screen.queryByRole("heading")?.textContent ?? null;
   const file = async (token = "f1") => {
     harness.bridge.push("themeFile", { token });

@@ -72,7 +72,7 @@ describe("Toasts", () => {
     let shown_at_undo: string[] = [];
     bridge.override("themes.undoLook", () => {
       shown_at_undo = messages();
-      return structuredClone(bridge.state.config);
+      return bridge.records.snapshot.config;
     });
     await userEvent.click(screen.getByText("Undo"));
     await settle();

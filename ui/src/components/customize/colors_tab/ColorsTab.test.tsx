@@ -1,22 +1,38 @@
 import { fireEvent, screen, waitFor, within } from "@solidjs/testing-library";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
+import { default_snapshot } from "../../../bridge/defaults";
 import { create_mock_bridge, type MockBridge } from "../../../bridge/mock";
-import { saved_theme } from "../../../bridge/mock_customize";
+import { saved_theme } from "../../../bridge/mock_records";
+import type { AppConfig, BuiltInTheme } from "../../../bridge/protocol";
 import { calls_of, render_in_interface, settle } from "../../../test-utils";
 import { ColorsTab } from "./ColorsTab";
 
 const OCEAN = "0b6f3c1e-7a51-4c7e-9d2e-4f1a2b3c4d5e";
 const SUNSET = "1c7a4d2f-8b62-4d8f-ae3f-5a2b3c4d5e6f";
 
-function with_sets(): MockBridge {
-  const bridge = create_mock_bridge();
-  const list = bridge.state.themes_config.themes_config.custom_themes;
+function with_sets(change: (config: AppConfig) => void = () => {}): MockBridge {
+  const snapshot = default_snapshot();
+  const list = snapshot.themes_config.themes_config.custom_themes;
   const entry = (id: string, name: string, updated_at: string) =>
     (list[id] = { id, name, description: "", css: "--color-primary: #123456;", created_at: updated_at, updated_at, is_built_in: false });
   entry(OCEAN, "Ocean", "2026-01-01T10:00:00Z");
   entry(SUNSET, "Sunset", "2026-01-01T11:00:00Z");
+  change(snapshot.config.config);
+  const bridge = create_mock_bridge({ snapshot });
+  // The back end puts the colours on and answers with the settings.
+  bridge.override("look.setColors", ({ kind, id }) =>
+    bridge.change_config((c) => (c.theme = kind === "built_in" ? { BuiltIn: id as BuiltInTheme } : { Custom: id })),
+  );
   return bridge;
+}
+
+/** The colours list as the back end changed it, pushed. */
+function change_sets(bridge: MockBridge, change: (sets: Record<string, { updated_at: string }>) => void): void {
+  const list = bridge.records.snapshot.themes_config;
+  change(list.themes_config.custom_themes);
+  list.revision += 1;
+  bridge.push("themesConfig", list);
 }
 
 const ready = (name: string) => screen.getByText(name, { selector: ".grid.grid-cols-3 .line-clamp-1" }).closest("button") as HTMLButtonElement;
@@ -39,7 +55,7 @@ describe("ColorsTab", () => {
   });
 
   it("a ready-made item puts its colours on", async () => {
-    const h = render_in_interface(() => <ColorsTab />);
+    const h = render_in_interface(() => <ColorsTab />, { bridge: with_sets() });
     fireEvent.click(ready("Dark"));
     await waitFor(() => expect(disabled()).toEqual(["Dark"]));
     expect(calls_of(h.bridge, "look.setColors")).toEqual([{ kind: "built_in", id: "Dark" }]);
@@ -59,6 +75,11 @@ describe("ColorsTab", () => {
 
   it("editing the older set moves it to the top", async () => {
     const h = render_in_interface(() => <ColorsTab />, { bridge: with_sets() });
+    // The back end saves the set, which makes it the newest.
+    h.bridge.override("colors.save", ({ id, css }) => {
+      change_sets(h.bridge, (sets) => (sets[id!]!.updated_at = "2026-01-02T10:00:00Z"));
+      return { id: id!, css, config: h.bridge.records.snapshot.config };
+    });
     fireEvent.click(within(set_row("Ocean")).getByText("Edit"));
     expect(screen.getByText("Edit colors")).toBeInTheDocument();
     fireEvent.click(screen.getByText("Save"));
@@ -68,10 +89,16 @@ describe("ColorsTab", () => {
   });
 
   it("the colours of the theme in use cannot be deleted; without an active theme they can, and System goes on", async () => {
-    const bridge = with_sets();
-    bridge.state.config.config.theme = { Custom: OCEAN };
-    bridge.state.config.config.active_theme_id = "m1";
-    bridge.state.saved_themes.saved_themes.themes.push(saved_theme("m1", "Harbour", "mine", { custom: { css: "--color-primary: #123456;" } }));
+    const bridge = with_sets((c) => {
+      c.theme = { Custom: OCEAN };
+      c.active_theme_id = "m1";
+    });
+    bridge.records.snapshot.saved_themes.saved_themes.themes.push(saved_theme("m1", "Harbour", "mine", { custom: { css: "--color-primary: #123456;" } }));
+    // The back end removes the set and puts System colours on where it was used.
+    bridge.override("colors.delete", ({ id }) => {
+      change_sets(bridge, (sets) => delete sets[id]);
+      return bridge.change_config((c) => (c.theme = { BuiltIn: "System" }));
+    });
     const h = render_in_interface(() => <ColorsTab />, { bridge });
     await settle();
     fireEvent.click(within(set_row("Ocean")).getByText("Delete"));
@@ -86,6 +113,7 @@ describe("ColorsTab", () => {
     const dialog = screen.getByRole("dialog", { name: "Delete Ocean?" });
     fireEvent.click(within(dialog).getByText("Delete"));
     await waitFor(() => expect(my_sets()).toEqual(["Sunset"]));
+    expect(calls_of(h.bridge, "colors.delete")).toEqual([{ id: OCEAN }]);
     await waitFor(() => expect(h.state.config.theme).toEqual({ BuiltIn: "System" }));
   });
 
@@ -103,9 +131,12 @@ describe("ColorsTab", () => {
     expect(screen.getByText("Edit colors")).toBeInTheDocument();
   });
 
-  it("deleting a set not in use keeps the colours on; cancelling deletes nothing", async () => {
-    const bridge = with_sets();
-    bridge.state.config.config.theme = { BuiltIn: "Nord" };
+  it("deleting a set not in use asks first; cancelling deletes nothing", async () => {
+    const bridge = with_sets((c) => (c.theme = { BuiltIn: "Nord" }));
+    bridge.override("colors.delete", ({ id }) => {
+      change_sets(bridge, (sets) => delete sets[id]);
+      return bridge.records.snapshot.config;
+    });
     const h = render_in_interface(() => <ColorsTab />, { bridge });
     fireEvent.click(within(set_row("Sunset")).getByText("Delete"));
     fireEvent.click(within(screen.getByRole("dialog")).getByText("Cancel"));
@@ -114,6 +145,7 @@ describe("ColorsTab", () => {
     fireEvent.click(within(set_row("Sunset")).getByText("Delete"));
     fireEvent.click(within(screen.getByRole("dialog")).getByText("Delete"));
     await waitFor(() => expect(my_sets()).toEqual(["Ocean"]));
-    expect(h.state.config.theme).toEqual({ BuiltIn: "Nord" });
+    expect(calls_of(h.bridge, "colors.delete")).toEqual([{ id: SUNSET }]);
+    expect(disabled()).toEqual(["Nord"]);
   });
 });

@@ -1,8 +1,10 @@
 // The Customize page's states for the mock build ("customize?demo=<name>",
 // scripts/screenshots.sh).
-import type { MockBridge } from "./mock";
-import { saved_theme } from "./mock_customize";
-import { next_frame, pause, type PageDemo } from "./mock_demo_pages";
+import { BridgeError } from "../src/bridge/client";
+import type { MockBridge } from "../src/bridge/mock";
+import { saved_theme } from "../src/bridge/mock_records";
+import type { BuiltInTheme } from "../src/bridge/protocol";
+import { next_frame, pause, type PageDemo } from "./demo_pages";
 
 const click = (selector: string) => (document.querySelector(selector) as HTMLElement | null)?.click();
 const tab = (label: string) => click(`input[name="customize-tab"][aria-label="${label}"]`);
@@ -21,7 +23,7 @@ const never = () => new Promise<never>(() => {});
 const button = (text: string) => [...document.querySelectorAll<HTMLElement>("button, a")].find((b) => b.textContent?.trim() === text);
 
 function with_saved_themes(b: MockBridge): void {
-  const store = b.state.saved_themes.saved_themes;
+  const store = b.records.snapshot.saved_themes.saved_themes;
   store.themes.push(
     saved_theme("saved-dusk", "Dusk at the harbour with a very long name that does not fit", "mine", { built_in: "Dim" }, "2026-01-03T10:00:00Z"),
     {
@@ -30,12 +32,12 @@ function with_saved_themes(b: MockBridge): void {
     },
     saved_theme("saved-night-owl", "Night Owl", "imported", { built_in: "Night" }, "2026-01-02T10:00:00Z"),
   );
-  b.state.config.config.theme = { BuiltIn: "Dim" };
-  b.state.config.config.active_theme_id = "saved-dusk";
+  b.records.snapshot.config.config.theme = { BuiltIn: "Dim" };
+  b.records.snapshot.config.config.active_theme_id = "saved-dusk";
 }
 
 function with_colour_sets(b: MockBridge): void {
-  const list = b.state.themes_config.themes_config;
+  const list = b.records.snapshot.themes_config.themes_config;
   const entry = (id: string, name: string, css: string, updated_at: string) =>
     (list.custom_themes[id] = { id, name, description: "", css, created_at: updated_at, updated_at, is_built_in: false });
   entry("0b6f3c1e-7a51-4c7e-9d2e-4f1a2b3c4d5e", "Ocean", "--color-base-100: oklch(95% 0.03 230);\n--color-primary: oklch(55% 0.15 230);\n--color-secondary: oklch(65% 0.12 200);\n--color-warning: oklch(80% 0.15 80);\n--color-success: oklch(65% 0.15 150);", "2026-01-05T10:00:00Z");
@@ -65,7 +67,7 @@ const until = async (ready: () => boolean) => {
 
 /** 200 saved themes of both kinds, custom colours on every other one. */
 function many_saved_themes(b: MockBridge, count: number): void {
-  const themes = b.state.saved_themes.saved_themes.themes;
+  const themes = b.records.snapshot.saved_themes.saved_themes.themes;
   for (let i = 0; i < count; i++) {
     const hue = (i * 37) % 360;
     const colors =
@@ -85,7 +87,7 @@ async function bench_themes_tab(b: MockBridge): Promise<void> {
   const cards = () => document.querySelectorAll(".tab-content button.card").length;
   const runs: { script_ms: number; layout_ms: number; frame_ms: number; cards_at_frame: number; all_ms: number; worst_frame_ms: number }[] = [];
   // Every theme's card and the five ready-made ones.
-  const all_cards = b.state.saved_themes.saved_themes.themes.length + 5;
+  const all_cards = b.records.snapshot.saved_themes.saved_themes.themes.length + 5;
   for (let run = 0; run < 5; run++) {
     tab("Colors");
     await until(() => cards() === 0);
@@ -179,7 +181,14 @@ async function bench_themes_tab(b: MockBridge): Promise<void> {
 }
 
 export const CUSTOMIZE_DEMOS: Record<string, PageDemo> = {
-  "bench-themes": { before: (b) => many_saved_themes(b, 200), after: (b) => void bench_themes_tab(b) },
+  "bench-themes": {
+    before: (b) => {
+      many_saved_themes(b, 200);
+      // The bench puts built-in colours on: the settings the back end answers with.
+      b.override("look.setColors", ({ id }) => b.change_config((c) => (c.theme = { BuiltIn: id as BuiltInTheme })));
+    },
+    after: (b) => void bench_themes_tab(b),
+  },
   "customize-themes": { before: with_saved_themes, after: () => scroll_to(".tabs") },
   "customize-menu": {
     before: with_saved_themes,
@@ -194,14 +203,14 @@ export const CUSTOMIZE_DEMOS: Record<string, PageDemo> = {
   "customize-colors": {
     before: (b) => {
       with_colour_sets(b);
-      b.state.config.config.theme = { BuiltIn: "Dark" };
+      b.records.snapshot.config.config.theme = { BuiltIn: "Dark" };
     },
     after: () => show_tab("Colors"),
   },
   "customize-colors-mine": {
     before: (b) => {
       with_colour_sets(b);
-      b.state.config.config.theme = { Custom: "0b6f3c1e-7a51-4c7e-9d2e-4f1a2b3c4d5e" };
+      b.records.snapshot.config.config.theme = { Custom: "0b6f3c1e-7a51-4c7e-9d2e-4f1a2b3c4d5e" };
     },
     after: () => {
       tab("Colors");
@@ -215,6 +224,7 @@ export const CUSTOMIZE_DEMOS: Record<string, PageDemo> = {
     },
   },
   "customize-colors-error": {
+    before: (b) => b.override("colors.save", new BridgeError("Give it a name first.")),
     after: () => {
       tab("Colors");
       setTimeout(() => button("New colors")?.click(), 20);
@@ -226,7 +236,7 @@ export const CUSTOMIZE_DEMOS: Record<string, PageDemo> = {
   },
   "customize-logo-on": {
     before: (b) => {
-      const c = b.state.config.config;
+      const c = b.records.snapshot.config.config;
       c.enable_logo_customization = true;
       c.logo_customization = { ...c.logo_customization, border_color: "#e11d48", text_color: "var(--color-primary)", shadow_color: "#e11d48", use_muted_background_image: true, dimmed_when_muted: true };
       c.enable_sound = true;
@@ -238,7 +248,7 @@ export const CUSTOMIZE_DEMOS: Record<string, PageDemo> = {
   },
   "customize-background-on": {
     before: (b) => {
-      const c = b.state.config.config;
+      const c = b.records.snapshot.config.config;
       c.enable_background_customization = true;
       c.background_customization = { background_color: "var(--color-base-300)", background_image: null, use_image: false };
     },

@@ -1,15 +1,15 @@
 // The Sound packs page's bench states for the mock build
 // ("?demo=bench-table", "soundpacks?demo=bench-table-memory&packs=N"), read
 // by bench/ui_pack_table.sh.
-import { pack_entry } from "./defaults";
-import type { MockBridge } from "./mock";
-import { dock_button, frames_while, next_frame, pause, type PageDemo } from "./mock_demo_pages";
+import { pack_entry } from "../src/bridge/defaults";
+import type { MockBridge } from "../src/bridge/mock";
+import { dock_button, frames_while, next_frame, pause, type PageDemo } from "./demo_pages";
 
 /** `count` keyboard packs, each with a cover image of its own address. */
 function many_packs(b: MockBridge, count: number): void {
-  b.packs.soundpacks.splice(
+  b.records.packs.soundpacks.splice(
     0,
-    b.packs.soundpacks.length,
+    b.records.packs.soundpacks.length,
     ...Array.from({ length: count }, (_, i) =>
       pack_entry(`keyboard/generated-${i}`, `Generated pack ${i}`, {
         author: `Author ${i % 37}`,
@@ -18,7 +18,7 @@ function many_packs(b: MockBridge, count: number): void {
       }),
     ),
   );
-  b.packs.count = { keyboard: count, mouse: 0 };
+  b.records.packs.count = { keyboard: count, mouse: 0 };
 }
 
 /** The pack rows in the page (a windowed table's spacers are not rows). */

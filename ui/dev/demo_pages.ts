@@ -1,6 +1,6 @@
 // The pages' states for the mock build ("?demo=<name>", scripts/screenshots.sh).
-import type { MockBridge } from "./mock";
-import { update_offer } from "./mock_pages";
+import type { MockBridge } from "../src/bridge/mock";
+import { update_offer } from "../src/bridge/mock_records";
 
 export interface PageDemo {
   /** Runs before the page reads its first snapshot. */
@@ -76,21 +76,21 @@ async function bench_pages(b: MockBridge): Promise<void> {
   await pause(400);
   const drag_saves = counted("sound.saveVolume") - saves_before;
 
-  b.pages.ring.splice(0, b.pages.ring.length, ...Array.from({ length: 2000 }, (_, i) => `[23:59:${String(i % 60).padStart(2, "0")}] 🎵 [AudioEngine] line ${i} of a full ring, long enough to wrap in the window once`));
+  b.records.log_ring.splice(0, b.records.log_ring.length, ...Array.from({ length: 2000 }, (_, i) => `[23:59:${String(i % 60).padStart(2, "0")}] 🎵 [AudioEngine] line ${i} of a full ring, long enough to wrap in the window once`));
   dock_button("Settings")?.click();
   await until(() => document.querySelector('input[aria-label="Debug"]') !== null);
   (document.querySelector('input[aria-label="Debug"]') as HTMLInputElement).click();
   await until(() => document.querySelectorAll(".mockup-code .whitespace-pre-wrap").length === 100);
   const box = document.querySelector<HTMLElement>(".mockup-code")!;
-  let generation = b.state.log_generation;
+  let generation = b.records.snapshot.log_generation;
   let lines = 2000;
   let next_line_at = 0;
   const log_frames = await frames_while(2000, (elapsed) => {
     // A new line four times a second, the most the back end's pushes bring.
     if (elapsed >= next_line_at) {
       next_line_at += 250;
-      b.pages.ring.push(`[00:00:00] ✅ new line ${lines++}`);
-      b.pages.ring.shift();
+      b.records.log_ring.push(`[00:00:00] ✅ new line ${lines++}`);
+      b.records.log_ring.shift();
       generation += 1;
       b.push("logGeneration", { generation });
     }
@@ -102,7 +102,7 @@ async function bench_pages(b: MockBridge): Promise<void> {
     repaint_frames_ms: repaint_frames,
     routes,
     drag: { moves, engine: drag_engine, saves_during, saves: drag_saves, frames_ms: drag_frames },
-    log: { kept: b.pages.ring.length, shown: document.querySelectorAll(".mockup-code .whitespace-pre-wrap").length, frames_ms: log_frames },
+    log: { kept: b.records.log_ring.length, shown: document.querySelectorAll(".mockup-code .whitespace-pre-wrap").length, frames_ms: log_frames },
   };
 }
 
@@ -121,12 +121,12 @@ export const PAGE_DEMOS: Record<string, PageDemo> = {
       ]),
   },
   "home-open": {
-    before: (b) => (b.state.config.config.pinned_soundpacks = ["keyboard/eg-oreo", "keyboard/cherry-blue"]),
+    before: (b) => (b.records.snapshot.config.config.pinned_soundpacks = ["keyboard/eg-oreo", "keyboard/cherry-blue"]),
     after: () => click("#soundpack-btn-Keyboard"),
   },
   "home-boost": {
     before: (b) => {
-      const c = b.state.config.config;
+      const c = b.records.snapshot.config.config;
       c.enable_volume_boost = true;
       c.volume = 1.5;
       c.enable_mouse_sound = false;
@@ -135,7 +135,11 @@ export const PAGE_DEMOS: Record<string, PageDemo> = {
     },
   },
   "settings-devices": {
-    before: (b) => b.pages.failing_devices.add(b.pages.devices[1]!.id),
+    before: (b) => {
+      // The choice is stored; the second device fails its test.
+      b.override("devices.select", ({ id }) => b.change_config((c) => (c.selected_audio_device = id)));
+      b.override("devices.test", ({ id }) => id !== b.records.devices[1]!.id);
+    },
     after: (b) => {
       open_section("Devices");
       setTimeout(() => click(`input[name="audio-device"]:nth-of-type(1)`), 10);
@@ -145,19 +149,25 @@ export const PAGE_DEMOS: Record<string, PageDemo> = {
   },
   "settings-update": {
     before: (b) => {
-      b.pages.saved_offer = update_offer("3.6.0");
-      b.state.config.config.auto_update.last_check = Math.floor(Date.now() / 1000) - 7200;
+      b.records.saved_offer = update_offer("3.6.0");
+      b.records.snapshot.config.config.auto_update.last_check = Math.floor(Date.now() / 1000) - 7200;
     },
     after: () => open_section("Updates"),
   },
   "settings-update-failed": {
     before: (b) => {
-      b.pages.saved_offer = update_offer("3.6.0");
-      b.state.update.download = { state: "failed", version: "3.6.0", message: "The downloaded installer failed verification and was discarded." };
+      b.records.saved_offer = update_offer("3.6.0");
+      b.records.snapshot.update.download = { state: "failed", version: "3.6.0", message: "The downloaded installer failed verification and was discarded." };
     },
     after: () => open_section("Updates"),
   },
   "settings-latest": {
+    // The check finds nothing newer and is recorded in the settings.
+    before: (b) =>
+      b.override("updates.check", () => {
+        b.push("config", b.change_config((c) => (c.auto_update.last_check = Math.floor(Date.now() / 1000))));
+        return update_offer("3.5.11", false);
+      }),
     after: () => {
       open_section("Updates");
       setTimeout(() => click(".collapse-content .btn-soft.btn-sm"), 20);
@@ -165,7 +175,8 @@ export const PAGE_DEMOS: Record<string, PageDemo> = {
   },
   "settings-debug": {
     before: (b) => {
-      for (let i = 0; i < 40; i++) b.pages.ring.push(`[23:02:${String(i).padStart(2, "0")}] 🎵 [AudioEngine] Played KeyA (press) in 2.1 ms`);
+      for (let i = 0; i < 40; i++) b.records.log_ring.push(`[23:02:${String(i).padStart(2, "0")}] 🎵 [AudioEngine] Played KeyA (press) in 2.1 ms`);
+      b.override("log.export", { path: "/run/user/1000/clackwave/clackwave-logs/clackwave-log-20261226-231500.txt" });
     },
     after: () => {
       open_section("Debug");
@@ -174,11 +185,11 @@ export const PAGE_DEMOS: Record<string, PageDemo> = {
     },
   },
   "settings-danger": { after: () => open_section("Danger zone") },
-  "mood-quiet": { before: (b) => (b.pages.mood.muted_by_sound = true) },
+  "mood-quiet": { before: (b) => (b.records.mood.muted_by_sound = true) },
   "mood-own": {
     before: (b) => {
-      b.pages.mood.sounds.push({ id: "custom-1", name: "My rain recording", description: "Your sound", icon: "music", is_custom: true });
-      b.pages.mood.active["custom-1"] = 0.35;
+      b.records.mood.sounds.push({ id: "custom-1", name: "My rain recording", description: "Your sound", icon: "music", is_custom: true });
+      b.records.mood.active["custom-1"] = 0.35;
     },
     after: scroll_to_end,
   },

@@ -1,10 +1,13 @@
-// States the mock build can open with "?demo=<name>", for looking at the
-// dialogs outside the program's window (scripts/screenshots.sh).
-import type { MockBridge } from "./mock";
-import { sample_offer } from "./mock";
-import { CUSTOMIZE_DEMOS } from "./mock_demo_customize";
-import { PACK_DEMOS } from "./mock_demo_packs";
-import { PAGE_DEMOS } from "./mock_demo_pages";
+// The mock build's bridge, and the states it can open with "?demo=<name>",
+// for looking at the dialogs outside the program's window
+// (scripts/screenshots.sh) and for the interface benchmarks (bench/ui_*.sh).
+// The mock keeps no rule of the back end: a demo gives the answers and the
+// records its state needs.
+import { create_mock_bridge, type MockBridge } from "../src/bridge/mock";
+import { library_pack, sample_offer } from "../src/bridge/mock_records";
+import { CUSTOMIZE_DEMOS } from "./demo_customize";
+import { PAGE_DEMOS } from "./demo_pages";
+import { PACK_DEMOS } from "./demo_packs";
 
 const never = () => new Promise<never>(() => {});
 
@@ -19,10 +22,13 @@ export const DEMOS: Record<string, (bridge: MockBridge) => void> = {
     b.override("library.lookupPack", never);
     b.push("packLink", { pack_id: "kx-0123456789abcdef0123456789abcdef" });
   },
-  "library-offer": (b) => b.push("packLink", { pack_id: "kx-0123456789abcdef0123456789abcdef" }),
+  "library-offer": (b) => {
+    b.override("library.lookupPack", ({ pack_id }) => ({ pack: library_pack(pack_id), install_state: { state: "not_installed" } }));
+    b.push("packLink", { pack_id: "kx-0123456789abcdef0123456789abcdef" });
+  },
   "library-update": (b) => {
     b.override("library.lookupPack", ({ pack_id }) => ({
-      pack: { id: pack_id, name: "Cream Switches", author: "Ana", type: "keyboard", category: "keyboard", revision: 4, checksum: "0".repeat(64), zipSize: 700_000 },
+      pack: library_pack(pack_id, { revision: 4, zipSize: 700_000 }),
       install_state: { state: "installed", version: 3 },
     }));
     b.push("packLink", { pack_id: "kx-0123456789abcdef0123456789abcdef" });
@@ -58,11 +64,13 @@ export const DEMOS: Record<string, (bridge: MockBridge) => void> = {
     b.push("themeFile", { token: "theme-1" });
   },
   "theme-done": (b) => {
+    b.override("themes.downloadLibrary", ({ theme_id }) => sample_offer(1, theme_id));
     b.push("themeLink", { theme_id: "th-0123456789abcdef0123456789abcdef" });
     setTimeout(() => (document.querySelector(".modal-action .btn-neutral") as HTMLButtonElement | null)?.click(), 50);
   },
   "import-steps": (b) => {
-    b.file_choices.push({ token: "zip-1", file_name: "cream-switches.zip" });
+    b.override("files.choose", { token: "zip-1", file_name: "cream-switches.zip" });
+    b.override("packs.checkZip", { pack_id: "cream" });
     b.fail_next("packs.zipInstallPlan", "A sound pack with ID 'cream' already exists.\nPlease remove the existing sound pack and try again.");
     setTimeout(() => {
       (document.getElementById("soundpack_import_modal") as HTMLDialogElement | null)?.showModal();
@@ -73,8 +81,9 @@ export const DEMOS: Record<string, (bridge: MockBridge) => void> = {
     setTimeout(() => (document.getElementById("soundpack_import_modal") as HTMLDialogElement | null)?.showModal(), 50);
   },
   manage: (b) => {
-    b.packs.last_scan = Math.floor(Date.now() / 1000) - 3 * 3600;
-    void b.call("packs.refresh", {});
+    // The pack cache, scanned three hours ago.
+    b.records.packs.last_scan = Math.floor(Date.now() / 1000) - 3 * 3600;
+    b.push("refresh", { counter: ++b.records.snapshot.refresh });
     setTimeout(() => (document.querySelectorAll<HTMLInputElement>("input[name=soundpack-tab]")[2])?.click(), 50);
   },
   "delete-pack": () => {
@@ -82,8 +91,15 @@ export const DEMOS: Record<string, (bridge: MockBridge) => void> = {
   },
 };
 
+/** The mock build's bridge, in the demo state the page's address names. */
+export function demo_bridge(search: string): MockBridge {
+  const bridge = create_mock_bridge();
+  run_demo(bridge, search);
+  return bridge;
+}
+
 /** Runs the demo the page's address names, once the page is up. */
-export function run_demo(bridge: MockBridge, search: string): void {
+function run_demo(bridge: MockBridge, search: string): void {
   const name = new URLSearchParams(search).get("demo");
   const page_demo = name ? (PAGE_DEMOS[name] ?? CUSTOMIZE_DEMOS[name] ?? PACK_DEMOS[name]) : undefined;
   page_demo?.before?.(bridge);
