@@ -83,6 +83,7 @@ public:
         bool new_window) override;
     void bridge_message(std::string_view view_uri, std::string json, Reply reply) override;
     void focus_changed(bool focused) override;
+    void shown_changed(bool shown) override;
     bool files_offered(std::string_view uri_list) override;
     void file_drag_left() override;
     bool files_dropped(std::string_view uri_list) override;
@@ -95,6 +96,8 @@ private:
     static void wake();
     void on_wake();
     void tick();
+    // One timer for a key state the pump withheld until the next frame.
+    void schedule_key_push();
     void push(std::string_view event, const utils::json::Value& data);
     void hidden_start_fallback();
     void start_tray();
@@ -119,6 +122,8 @@ private:
     bool m_hidden_at_start = false;
     page_inbox::PageInbox m_inbox;
     bool m_look_save_scheduled = false;
+    bool m_key_push_scheduled = false;
+    bool m_shown = false;
     // Last member: its end waits for running jobs while the rest still exists.
     std::unique_ptr<utils::JobPool> m_jobs = std::make_unique<utils::JobPool>(4);
 };

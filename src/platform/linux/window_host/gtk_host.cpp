@@ -178,6 +178,9 @@ public:
 
         g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
         g_signal_connect(m_window, "notify::is-active", G_CALLBACK(on_active_changed), this);
+        g_signal_connect(m_window, "map", G_CALLBACK(on_map), this);
+        g_signal_connect(m_window, "unmap", G_CALLBACK(on_unmap), this);
+        g_signal_connect(m_window, "window-state-event", G_CALLBACK(on_window_state), this);
 
         webkit_web_view_load_uri(m_view, spec.start_uri.c_str());
         gtk_widget_show(GTK_WIDGET(m_view));
@@ -293,7 +296,7 @@ public:
         g_variant_builder_add(&args, "{sv}", "data", g_variant_new_take_string(g_strndup(json.data(), json.size())));
         webkit_web_view_call_async_javascript_function(m_view,
             "if (typeof window.__clackwave_push === 'function') window.__clackwave_push(event, JSON.parse(data));", -1,
-            g_variant_builder_end(&args), nullptr, "app://main/push", nullptr, nullptr, nullptr);
+            g_variant_builder_end(&args), nullptr, "app://main/push", nullptr, on_push_done, nullptr);
     }
     void choose_file(const FileDialog& spec, FileChosen chosen) override
     {
@@ -554,6 +557,49 @@ private:
         return TRUE;
     }
 
+    // Every call is finished, so its result (undefined) is let go at once.
+    static void on_push_done(GObject* view, GAsyncResult* result, gpointer)
+    {
+        GError* error = nullptr;
+        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
+            g_object_unref(value);
+        if (error)
+            g_error_free(error);
+    }
+
+    // Shown: mapped and not minimised (as WebKit counts its page visible:
+    // a hide unmaps at once, a window manager's minimise only sets the state).
+    void report_shown()
+    {
+        bool shown = m_mapped && !m_iconified;
+        if (m_reported_shown && *m_reported_shown == shown)
+            return;
+        m_reported_shown = shown;
+        m_events.shown_changed(shown);
+    }
+
+    static void on_map(GtkWidget*, gpointer self_ptr)
+    {
+        auto* self = static_cast<GtkWindowImpl*>(self_ptr);
+        self->m_mapped = true;
+        self->report_shown();
+    }
+
+    static void on_unmap(GtkWidget*, gpointer self_ptr)
+    {
+        auto* self = static_cast<GtkWindowImpl*>(self_ptr);
+        self->m_mapped = false;
+        self->report_shown();
+    }
+
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self_ptr)
+    {
+        auto* self = static_cast<GtkWindowImpl*>(self_ptr);
+        self->m_iconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        self->report_shown();
+        return FALSE;
+    }
+
     static void on_active_changed(GObject*, GParamSpec*, gpointer self_ptr)
     {
         auto* self = static_cast<GtkWindowImpl*>(self_ptr);
@@ -585,6 +631,9 @@ private:
     int m_press_y = 0;
     guint32 m_press_time = GDK_CURRENT_TIME;
     mutable int m_factor = 1;
+    bool m_mapped = false;
+    bool m_iconified = false;
+    std::optional<bool> m_reported_shown;
 };
 
 class GtkHost final : public Host {
