@@ -3,6 +3,7 @@
 // lib/clackwave/libclackwave-window.so; nothing else of the program links
 // GTK or WebKit.
 #include "platform/linux/window_host/tray_sni.h"
+#include "platform/linux/window_host/webkit_setup.h"
 #include "platform/ending.h"
 #include "platform/window_host.h"
 
@@ -43,36 +44,6 @@ GdkPixbuf* pixbuf_from_image(const Image& image)
         image.width * 4);
     g_bytes_unref(bytes);
     return pixbuf;
-}
-
-// The page plays no media, draws no 3D, keeps no history and is its own
-// only document: what WebKit would set up for those is memory and start-up
-// time spent for nothing.
-void leave_out_unused_features(WebKitSettings* settings)
-{
-    webkit_settings_set_enable_page_cache(settings, FALSE);
-    webkit_settings_set_enable_webgl(settings, FALSE);
-    webkit_settings_set_enable_webaudio(settings, FALSE);
-    webkit_settings_set_enable_media(settings, FALSE);
-    webkit_settings_set_enable_mediasource(settings, FALSE);
-    webkit_settings_set_enable_media_stream(settings, FALSE);
-    webkit_settings_set_enable_media_capabilities(settings, FALSE);
-    webkit_settings_set_enable_encrypted_media(settings, FALSE);
-    webkit_settings_set_enable_webrtc(settings, FALSE);
-    webkit_settings_set_enable_html5_database(settings, FALSE);
-    webkit_settings_set_enable_html5_local_storage(settings, FALSE);
-    webkit_settings_set_enable_site_specific_quirks(settings, FALSE);
-}
-
-// Painted on the CPU: the page is small and mostly still, and a GL
-// compositor (a software one where the desktop has no GPU driver) costs the
-// web process about 100 MB and a thread per core. A WebDriver session keeps
-// WebKit's compositor: its screenshots wait for a composited frame and can
-// hang without one.
-void paint_on_the_cpu(WebKitSettings* settings, bool automation)
-{
-    if (!automation)
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 // "*.[zZ][iI][pP]": GTK's patterns match letters in one case only.
@@ -135,15 +106,8 @@ public:
         gtk_window_set_geometry_hints(m_window, nullptr, &hints, GDK_HINT_MIN_SIZE);
         gtk_window_set_decorated(m_window, FALSE);
         gtk_window_set_resizable(m_window, TRUE);
-        // Transparent where the page paints nothing, when the screen can.
-        if (auto* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(m_window)))) {
-            gtk_widget_set_visual(GTK_WIDGET(m_window), visual);
-            gtk_widget_set_app_paintable(GTK_WIDGET(m_window), TRUE);
-        }
-        // Nothing of the page is kept on disk: every store is the back end's.
-        m_context = webkit_web_context_new_ephemeral();
-        // One page from memory, never navigated away from: no cache to keep.
-        webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        webkit_setup::use_rgba_visual(m_window);
+        m_context = webkit_setup::new_context();
         auto* security = webkit_web_context_get_security_manager(m_context);
         webkit_security_manager_register_uri_scheme_as_secure(security, spec.scheme.c_str());
         webkit_web_context_register_uri_scheme(m_context, spec.scheme.c_str(), on_scheme_request, this, nullptr);
@@ -159,13 +123,9 @@ public:
         m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "user-content-manager",
             m_content, "is-controlled-by-automation", spec.automation ? TRUE : FALSE, nullptr));
         auto* settings = webkit_web_view_get_settings(m_view);
-        webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-        webkit_settings_set_enable_developer_extras(settings, FALSE);
-        webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-        leave_out_unused_features(settings);
-        paint_on_the_cpu(settings, spec.automation);
-        GdkRGBA clear { 0, 0, 0, 0 };
-        webkit_web_view_set_background_color(m_view, &clear);
+        webkit_setup::leave_out_unused_features(settings);
+        webkit_setup::paint_on_the_cpu(settings, spec.automation);
+        webkit_setup::clear_background(m_view);
         g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_button_press), this);
         g_signal_connect(m_view, "context-menu", G_CALLBACK(on_context_menu), this);
