@@ -96,8 +96,17 @@ if(CLACKWAVE_TESTS OR CLACKWAVE_BENCH)
   target_link_libraries(sni_watcher PRIVATE PkgConfig::CW_GIO)
 endif()
 cw_add_bench(NAME bare_webview SOURCES bench/bare_webview.cpp LIBS PkgConfig::GTK)
+if(CLACKWAVE_BENCH)
+  # Set up like the program with the window module's own setup header.
+  target_include_directories(bare_webview PRIVATE ${CMAKE_SOURCE_DIR}/src)
+endif()
 cw_add_bench(NAME page_snapshot SOURCES bench/page_snapshot.cpp LIBS cw_shell)
 cw_add_bench(NAME pack_covers SOURCES bench/pack_covers.cpp LIBS cw_shell cw_images_direct)
+cw_add_bench(NAME key_storm SOURCES bench/key_storm.cpp LIBS PkgConfig::X11)
+if(CLACKWAVE_BENCH)
+  pkg_check_modules(CW_XDAMAGE REQUIRED IMPORTED_TARGET x11 xdamage xfixes)
+endif()
+cw_add_bench(NAME x_frames SOURCES bench/x_frames.cpp LIBS PkgConfig::CW_XDAMAGE)
 
 # End-to-end: the staged program under WebKitWebDriver, with a test tray host.
 cw_add_e2e(window 900)

@@ -18,6 +18,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev
   libsdl2-dev libpulse-dev libsoxr-dev libmp3lame-dev
   libx11-dev libxi-dev libxtst-dev
+  libxdamage-dev libxfixes-dev   # the benchmarks watch the window's repaints from outside
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev libgdk-pixbuf-2.0-dev libpng-dev webp-pixbuf-loader
   # the page's fonts (Lato is copied beside the bundle)
   fonts-lato

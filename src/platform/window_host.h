@@ -83,6 +83,9 @@ public:
     virtual void bridge_message(std::string_view view_uri, std::string json,
         std::function<void(std::string json)> reply) = 0;
     virtual void focus_changed(bool focused) = 0;
+    // Whether the user can see the window: mapped on the screen and not
+    // minimised. Reported whenever that changes.
+    virtual void shown_changed(bool shown) = 0;
     // Files dragged in from another program (a drag that offers
     // text/uri-list). The page never gets such a drag: it would hand it the
     // files. `uri_list` is the drag's text/uri-list as the source gave it.

@@ -14,6 +14,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -116,12 +117,15 @@ class WindowTest(unittest.TestCase):
     """Starts the program under WebDriver for each test."""
 
     tray = False
+    # Extra environment of the program.
+    environment = {}
 
     def setUp(self):
         self.layout = Layout()
         self.prepare(self.layout)
         self.bus = PrivateBus(self.tray)
-        self.driver = Driver(self.layout.root / "driver.log", env=self.layout.environment(self.bus))
+        self.driver = Driver(self.layout.root / "driver.log",
+                             env=dict(self.layout.environment(self.bus), **self.environment))
         self.driver.start(self.layout.executable, ["--automation"])
         self.wait_for_page()
 
@@ -552,6 +556,76 @@ class TitleBarTest(WindowTest):
         # The lock goes before the process has finished exiting: wait for the
         # exit itself (a zombie left for the driver to reap has ended too).
         wait_until(lambda: not process_running(pid), what="the process to exit")
+
+
+class HiddenTypingTest(WindowTest):
+    """Keys typed while the window is hidden in the tray cost the page nothing:
+    no key state is pushed, and on show the page gets the current one."""
+
+    tray = True
+    environment = {"CLACKWAVE_TRACE": "1"}
+
+    def setUp(self):
+        super().setUp()
+        self.assertTrue(self.bus.next_item().startswith("org.kde.StatusNotifierItem-"))
+
+    def record_pushes(self):
+        # The back end calls window.__clackwave_push by name for every push:
+        # a wrapper put in its place sees each one.
+        self.driver.execute(
+            "const page = window.__clackwave_push; window.__cw_pushes = [];"
+            "window.__clackwave_push = (event, data) => {"
+            "  window.__cw_pushes.push([event, JSON.stringify(data), document.visibilityState]);"
+            "  return page(event, data); };")
+
+    def key_pushes(self):
+        pushes = self.driver.execute("return window.__cw_pushes;")
+        return [(json.loads(data), shown) for event, data, shown in pushes if event == "keyState"]
+
+    def stamps(self, stage):
+        """How many stamps of one stage the trace's detail file holds."""
+        marker = "detail log: "
+        line = next(l for l in self.layout.output().splitlines() if marker in l)
+        path = line.split(marker, 1)[1].strip()
+        return sum(1 for l in Path(path).read_text().splitlines() if l.split("\t")[1:2] == [stage])
+
+    def logo_pressed(self):
+        return self.driver.execute("return !!document.querySelector('.logo-pressed');")
+
+    def test_keys_typed_while_hidden_push_nothing_and_the_logo_shows_the_state_on_show(self):
+        reply = self.call("settings.setSwitch", {"key": "play_on_screen_keyboard", "value": True})
+        self.assertTrue(reply["ok"], reply)
+        wait_until(lambda: self.log_has("Raw Input registered"), what="the input worker")
+        self.record_pushes()
+        # Shown, a key reaches the logo.
+        subprocess.run(["xdotool", "key", "a"], check=True)
+        wait_until(lambda: [state for state, _ in self.key_pushes()][-1:] == [{"last_key": "KeyA", "pressed": False}],
+                   what="the key state of a key typed while shown")
+
+        TitleBarTest.click_title_button(self, "Hide to tray")
+        wait_until(lambda: self.driver.execute("return document.visibilityState;") == "hidden", what="the hidden window")
+        self.driver.execute("window.__cw_pushes.length = 0;")
+        handled, written = self.stamps("ui_event"), self.stamps("ui_write")
+        keys = list("sdfghjkl") * 3
+        try:
+            subprocess.run(["xdotool", "key", "--delay", "30", *keys], check=True)
+            subprocess.run(["xdotool", "keydown", "w"], check=True)
+            # The engine handled every press and release, and told the interface.
+            wait_until(lambda: self.stamps("ui_event") >= handled + 2 * len(keys) + 1, what="the engine's replies")
+            time.sleep(1)  # room for a push that should not come
+            self.assertEqual(self.key_pushes(), [])
+            self.assertEqual(self.stamps("ui_write"), written)
+            self.assertFalse(self.logo_pressed())
+
+            # Shown again while W is held: the logo shows it, from one push.
+            second = subprocess.run([self.layout.executable], env=self.layout.environment(self.bus),
+                                    capture_output=True, text=True, timeout=WAIT)
+            self.assertEqual(second.returncode, 0)
+            wait_until(self.logo_pressed, what="the pressed logo after the show")
+            self.assertEqual([state for state, _ in self.key_pushes()], [{"last_key": "KeyW", "pressed": True}])
+        finally:
+            subprocess.run(["xdotool", "keyup", "w"], check=True)
+        wait_until(lambda: not self.logo_pressed(), what="the released logo")
 
 
 if __name__ == "__main__":

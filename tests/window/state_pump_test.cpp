@@ -25,6 +25,7 @@ struct World {
     std::optional<Value> devices;
     int device_checks = 0;
     std::vector<std::pair<std::string, Value>> pushed;
+    std::chrono::steady_clock::time_point now {};
 
     sp::StatePump pump()
     {
@@ -52,9 +53,22 @@ struct World {
             return std::exchange(devices, std::nullopt);
         };
         s.drain_replies = [this] { return std::exchange(replies, {}); };
-        return sp::StatePump(std::move(s), [this](std::string_view event, const Value& data) {
+        s.now = [this] { return now; };
+        sp::StatePump made(std::move(s), [this](std::string_view event, const Value& data) {
             pushed.emplace_back(std::string(event), data);
         });
+        made.set_page_shown(true);
+        return made;
+    }
+
+    // The key states pushed since the last call, as (last key, pressed).
+    std::vector<std::pair<std::string, bool>> key_pushes()
+    {
+        std::vector<std::pair<std::string, bool>> out;
+        for (auto& [event, data] : std::exchange(pushed, {}))
+            if (event == "keyState")
+                out.emplace_back(data.find("last_key")->as_string(), data.find("pressed")->as_bool());
+        return out;
     }
 
     std::vector<std::string> events()
@@ -187,33 +201,128 @@ TEST(StatePump, SavedThemesAreAlwaysPushedWhenTheirCounterMoves)
     EXPECT_EQ(world.events(), (Events { "savedThemes", "savedThemes" }));
 }
 
-TEST(StatePump, OnlyTheLastKeyEventOfAPassCountsAndOnlyAChange)
+using KeyPushes = std::vector<std::pair<std::string, bool>>;
+constexpr auto FRAME = sp::StatePump::KEY_PUSH_INTERVAL;
+
+TEST(StatePump, EveryPressShowsAndOnlyAChangeIsPushed)
 {
     struct Step {
         std::vector<engine::EngineReply> replies;
-        bool pushed;
-        std::string last_key;
-        bool pressed;
+        KeyPushes pushed;
     };
-    std::vector<Step> steps;
-    steps.push_back({ { engine::KeyPressed { "KeyA" }, engine::KeyReleased { "KeyA" } }, false, "", false });
-    steps.push_back({ { engine::KeyPressed { "KeyA" } }, true, "KeyA", true });
-    steps.push_back({ { engine::KeyPressed { "KeyB" } }, true, "KeyB", true });
-    steps.push_back({ { engine::KeyPressed { "KeyB" } }, false, "KeyB", true }); // still down
-    steps.push_back({ { engine::KeyReleased { "KeyA" } }, true, "KeyB", false }); // any release lifts it
-    steps.push_back({ { engine::KeyReleased { "KeyB" } }, false, "KeyB", false }); // already up
+    engine::EngineReply press_a = engine::KeyPressed { "KeyA" }, release_a = engine::KeyReleased { "KeyA" };
+    engine::EngineReply press_b = engine::KeyPressed { "KeyB" }, release_b = engine::KeyReleased { "KeyB" };
+    // A frame passes before each step.
+    std::vector<Step> steps = {
+        // Pressed and released within one frame: the press shows, the release a frame later.
+        { { press_a, release_a }, { { "KeyA", true } } },
+        { {}, { { "KeyA", false } } },
+        { { press_a }, { { "KeyA", true } } },
+        { { press_b }, { { "KeyB", true } } },
+        { { press_b }, {} }, // still down
+        { { release_a }, { { "KeyB", false } } }, // any release lifts it
+        { { release_b }, {} }, // already up
+        // Several keys within one frame: the last press shows.
+        { { press_a, release_a, press_b, release_b }, { { "KeyB", true } } },
+        { {}, { { "KeyB", false } } },
+        // Released and pressed again within the frame: it stays down.
+        { { press_a }, { { "KeyA", true } } },
+        { { release_a, press_a }, {} },
+        { {}, {} },
+    };
 
     World world;
     auto pump = world.pump();
     pump.snapshot("v");
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
+        world.now += FRAME;
         world.replies = steps[i].replies;
         pump.pass();
-        EXPECT_EQ(!world.events().empty(), steps[i].pushed);
-        EXPECT_EQ(pump.key_state().last_key, steps[i].last_key);
-        EXPECT_EQ(pump.key_state().pressed, steps[i].pressed);
+        EXPECT_EQ(world.key_pushes(), steps[i].pushed);
     }
+    EXPECT_EQ(pump.key_state().last_key, "KeyA");
+    EXPECT_TRUE(pump.key_state().pressed);
+}
+
+TEST(StatePump, KeyStateReachesThePageAtMostOnceAFrame)
+{
+    World world;
+    auto pump = world.pump();
+    pump.snapshot("v");
+    auto start = world.now += std::chrono::seconds(1);
+
+    // The first change after a quiet frame goes at once.
+    world.replies = { engine::KeyPressed { "KeyA" } };
+    pump.pass();
+    EXPECT_EQ(world.key_pushes(), (KeyPushes { { "KeyA", true } }));
+    EXPECT_EQ(pump.key_push_due(), std::nullopt);
+
+    // Within the frame everything waits for its end.
+    world.now = start + std::chrono::milliseconds(5);
+    world.replies = { engine::KeyReleased { "KeyA" } };
+    pump.pass();
+    world.now = start + std::chrono::milliseconds(10);
+    world.replies = { engine::KeyPressed { "KeyB" } };
+    pump.pass();
+    EXPECT_EQ(world.key_pushes(), KeyPushes {});
+    EXPECT_EQ(pump.key_push_due(), start + FRAME);
+
+    world.now = start + FRAME;
+    world.replies = { engine::KeyReleased { "KeyB" } };
+    pump.pass();
+    EXPECT_EQ(world.key_pushes(), (KeyPushes { { "KeyB", true } }));
+    EXPECT_EQ(pump.key_push_due(), start + 2 * FRAME);
+    world.now = start + 2 * FRAME - std::chrono::microseconds(1);
+    pump.pass();
+    EXPECT_EQ(world.key_pushes(), KeyPushes {});
+    world.now = start + 2 * FRAME;
+    pump.pass();
+    EXPECT_EQ(world.key_pushes(), (KeyPushes { { "KeyB", false } }));
+    EXPECT_EQ(pump.key_push_due(), std::nullopt);
+}
+
+TEST(StatePump, NoKeyStateIsPushedWhileHiddenAndTheCurrentOneOnceOnShow)
+{
+    World world;
+    auto pump = world.pump();
+    pump.snapshot("v");
+    pump.set_page_shown(false);
+    for (int i = 0; i < 50; ++i) {
+        world.now += std::chrono::milliseconds(i % 3 == 0 ? 40 : 3);
+        world.replies = { engine::KeyPressed { "KeyA" }, engine::KeyReleased { "KeyA" } };
+        pump.pass();
+        EXPECT_EQ(pump.key_push_due(), std::nullopt);
+    }
+    world.replies = { engine::KeyPressed { "KeyS" } };
+    pump.pass();
+    EXPECT_EQ(world.key_pushes(), KeyPushes {});
+
+    // Shown while S is held: the page gets that, once; no press from the hidden time follows.
+    world.now += std::chrono::milliseconds(1);
+    pump.set_page_shown(true);
+    pump.pass();
+    EXPECT_EQ(world.key_pushes(), (KeyPushes { { "KeyS", true } }));
+    world.now += FRAME;
+    pump.pass();
+    EXPECT_EQ(world.key_pushes(), KeyPushes {});
+
+    // Hidden again and S let go: on show the page gets the release, once.
+    pump.set_page_shown(false);
+    world.replies = { engine::KeyReleased { "KeyS" }, engine::KeyPressed { "KeyD" }, engine::KeyReleased { "KeyD" } };
+    pump.pass();
+    pump.set_page_shown(true);
+    world.now += FRAME;
+    pump.pass();
+    pump.pass();
+    EXPECT_EQ(world.key_pushes(), (KeyPushes { { "KeyD", false } }));
+
+    // Hidden and shown without a key in between: nothing to push.
+    pump.set_page_shown(false);
+    pump.set_page_shown(true);
+    world.now += FRAME;
+    pump.pass();
+    EXPECT_EQ(world.key_pushes(), KeyPushes {});
 }
 
 TEST(StatePump, PackAndDeviceRepliesOnlyReachTheLog)

@@ -154,6 +154,7 @@ Sources program_sources(std::function<std::vector<engine::EngineReply>()> drain_
         return device_list_value(*devices);
     };
     sources.drain_replies = std::move(drain_replies);
+    sources.now = [] { return std::chrono::steady_clock::now(); };
     return sources;
 }
 
@@ -163,7 +164,10 @@ Value StatePump::snapshot(std::string_view app_version)
 {
     // Replies that came before the page asked still count for the key state.
     drain_replies();
-    m_keys_moved = false;
+    m_page_keys = m_keys;
+    m_unseen_press.reset();
+    m_last_key_push.reset();
+    m_key_due.reset();
 
     m_config_revision = m_sources.config_revision();
     auto config = m_sources.config();
@@ -205,7 +209,6 @@ void StatePump::drain_replies()
 {
     if (!m_sources.drain_replies)
         return;
-    std::optional<std::pair<std::string, bool>> pending_key;
     for (auto& reply : m_sources.drain_replies()) {
         if (auto* loaded = std::get_if<engine::SoundpackLoaded>(&reply)) {
             const char* kind = loaded->is_keyboard ? "keyboard" : "mouse";
@@ -219,21 +222,60 @@ void StatePump::drain_replies()
             else
                 utils::log::warn("❌ Failed to switch audio device: {}", device->result.error().message());
         } else if (auto* pressed = std::get_if<engine::KeyPressed>(&reply)) {
-            pending_key = { pressed->key, true };
+            m_keys.apply(pressed->key, true);
+            m_keys_event = pressed->key;
+            // A press while hidden is never shown: the page gets the state of its showing.
+            if (m_page_shown)
+                m_unseen_press = pressed->key;
         } else if (auto* released = std::get_if<engine::KeyReleased>(&reply)) {
-            pending_key = { released->key, false };
+            m_keys.apply(released->key, false);
+            m_keys_event = released->key;
         }
     }
-    if (!pending_key)
+}
+
+void StatePump::push_key_state()
+{
+    m_key_due.reset();
+    if (!m_page_shown)
         return;
-    auto& [name, pressed] = *pending_key;
-    bool unchanged = pressed == m_keys.pressed && (!pressed || name == m_keys.last_key);
-    if (unchanged)
+    using state::keyboard::KeyboardState;
+    // A press the page never saw down shows before the release that followed it.
+    KeyboardState next = m_keys;
+    std::string_view key = m_keys_event;
+    if (m_unseen_press && !m_keys.pressed) {
+        next = KeyboardState { *m_unseen_press, true };
+        key = *m_unseen_press;
+    }
+    if (next == m_page_keys) {
+        m_unseen_press.reset();
+        next = m_keys;
+        key = m_keys_event;
+    }
+    if (next == m_page_keys)
         return;
+    auto now = m_sources.now ? m_sources.now() : std::chrono::steady_clock::now();
+    if (m_last_key_push && now < *m_last_key_push + KEY_PUSH_INTERVAL) {
+        m_key_due = *m_last_key_push + KEY_PUSH_INTERVAL;
+        return;
+    }
     if (trace::enabled())
-        trace::send_stamp(trace::TraceStage::UiWrite, name, 0.0);
-    m_keys.apply(name, pressed);
-    m_keys_moved = true;
+        trace::send_stamp(trace::TraceStage::UiWrite, key, 0.0);
+    m_push(push_name(PushEvent::KeyState), key_state_value(next));
+    m_page_keys = std::move(next);
+    m_last_key_push = now;
+    m_unseen_press.reset();
+    // The release of a press shown alone follows a frame later.
+    if (m_page_keys != m_keys)
+        m_key_due = now + KEY_PUSH_INTERVAL;
+}
+
+void StatePump::set_page_shown(bool shown)
+{
+    m_page_shown = shown;
+    m_unseen_press.reset();
+    if (!shown)
+        m_key_due.reset();
 }
 
 std::optional<std::filesystem::path> StatePump::notice_file(std::uint64_t id) const
@@ -300,10 +342,7 @@ void StatePump::pass()
             m_push(push_name(PushEvent::NoticesWithdrawn), data);
         }
     }
-    if (m_keys_moved) {
-        m_keys_moved = false;
-        m_push(push_name(PushEvent::KeyState), key_state_value(m_keys));
-    }
+    push_key_state();
     if (auto refresh = m_sources.refresh_counter(); refresh != m_refresh) {
         m_refresh = refresh;
         auto data = Value::object();

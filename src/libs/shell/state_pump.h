@@ -10,7 +10,15 @@
 //
 // Engine replies are read by one thread (ReplyReader) that blocks on the
 // reply channel and hands them over; a pass drains them, writes pack and
-// device results to the log and applies only the last key event.
+// device results to the log and applies the key events to the key state.
+//
+// The key state costs the page a restyle and a repaint each time it moves,
+// so it reaches the page at most once a frame, and only while the page is
+// shown: the first change after a quiet frame goes at once, later ones wait
+// for the next frame (key_push_due() says when), and a press that was
+// released again within the frame still shows as a press first, the release
+// a frame later. While the window is hidden nothing is pushed; on show the
+// page gets the current state once.
 //
 // Everything but ReplyReader's thread runs on the interface thread.
 
@@ -23,6 +31,7 @@
 #include "utils/json/json.h"
 #include "utils/notice.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -71,6 +80,8 @@ struct Sources {
     std::function<std::optional<Value>()> changed_output_devices;
     // Engine replies waiting since the last drain, oldest first.
     std::function<std::vector<audio::engine::EngineReply>()> drain_replies;
+    // The time of key-state pushes; the steady clock when not set.
+    std::function<std::chrono::steady_clock::time_point()> now;
 };
 
 Sources program_sources(std::function<std::vector<audio::engine::EngineReply>()> drain_replies);
@@ -98,6 +109,16 @@ public:
     void pass();
     // A push a command makes itself (a refreshed list); none before the snapshot.
     void push(PushEvent event, const Value& data);
+    // Whether the user can see the page (the window is mapped and not
+    // minimised). Key-state pushes wait while it is not; the next pass
+    // after it is shown again pushes the current state once.
+    void set_page_shown(bool shown);
+    // When a withheld key state falls due: a pass at or after then pushes
+    // it. None while nothing waits.
+    std::optional<std::chrono::steady_clock::time_point> key_push_due() const { return m_key_due; }
+
+    // The shortest time between two key-state pushes: a frame at 60 Hz.
+    static constexpr std::chrono::microseconds KEY_PUSH_INTERVAL { 16'667 };
 
     const state::keyboard::KeyboardState& key_state() const { return m_keys; }
     // The file that a notice pushed to the page offers to show; none for
@@ -110,6 +131,7 @@ public:
 
 private:
     void drain_replies();
+    void push_key_state();
 
     Sources m_sources;
     PushSink m_push;
@@ -122,8 +144,16 @@ private:
     std::uint64_t m_update_revision = 0;
     std::uint64_t m_log_generation = 0;
     std::optional<std::pair<bool, bool>> m_mood_mute;
+    // What the engine reported last, and the key of that last event.
     state::keyboard::KeyboardState m_keys;
-    bool m_keys_moved = false;
+    std::string m_keys_event;
+    // What the page was given last.
+    state::keyboard::KeyboardState m_page_keys;
+    // A key pressed since the last push that the page has not seen down.
+    std::optional<std::string> m_unseen_press;
+    bool m_page_shown = false;
+    std::optional<std::chrono::steady_clock::time_point> m_last_key_push;
+    std::optional<std::chrono::steady_clock::time_point> m_key_due;
     // Oldest first.
     std::deque<std::pair<std::uint64_t, std::filesystem::path>> m_notice_files;
 };

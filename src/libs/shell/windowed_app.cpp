@@ -101,6 +101,7 @@ void WindowedApp::start(const BridgeFactory& bridge)
     m_pump = std::make_unique<state_pump::StatePump>(
         state_pump::program_sources([this] { return m_replies->drain(); }),
         [this](std::string_view event, const utils::json::Value& data) { send_push(event, data); });
+    m_pump->set_page_shown(m_shown);
     m_bridge = bridge(*this);
     // Output devices that come and go reach the page through the pump.
     audio::device_manager::DeviceCache::global().follow_host(&utils::change_signal::notify);
@@ -175,6 +176,7 @@ void WindowedApp::on_wake()
     m_wake_pending.store(false);
     m_pump->pass();
     m_inbox.deliver([this](std::string_view event, const utils::json::Value& data) { send_push(event, data); });
+    schedule_key_push();
     schedule_look_save();
     schedule_settings_retry();
     tick();
@@ -190,6 +192,19 @@ void WindowedApp::schedule_settings_retry()
         (void)state::config::save_unsaved_config();
         // Still unsaved: try again later.
         schedule_settings_retry();
+    });
+}
+
+void WindowedApp::schedule_key_push()
+{
+    auto due = m_pump->key_push_due();
+    if (!due || m_key_push_scheduled)
+        return;
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+    m_key_push_scheduled = true;
+    m_host.host->after(unsigned(std::max<std::int64_t>(wait.count(), 0)), [this] {
+        m_key_push_scheduled = false;
+        on_wake();
     });
 }
 
@@ -319,6 +334,17 @@ void WindowedApp::bridge_message(std::string_view view_uri, std::string json, Re
 void WindowedApp::focus_changed(bool focused)
 {
     input_manager::set_window_focused(focused);
+}
+
+void WindowedApp::shown_changed(bool shown)
+{
+    // The window may appear before the pump exists; it starts from this.
+    m_shown = shown;
+    if (!m_pump)
+        return;
+    m_pump->set_page_shown(shown);
+    if (shown)
+        wake();
 }
 
 bool WindowedApp::files_offered(std::string_view uri_list)

@@ -88,6 +88,7 @@ public:
         bool new_window) override;
     void bridge_message(std::string_view view_uri, std::string json, Reply reply) override;
     void focus_changed(bool focused) override;
+    void shown_changed(bool shown) override;
     bool files_offered(std::string_view uri_list) override;
     void file_drag_left() override;
     bool files_dropped(std::string_view uri_list) override;
@@ -103,6 +104,8 @@ private:
     void push(push_events::PushEvent event, const utils::json::Value& data);
     // A push by its wire name, as the pump and the page inbox hand it over.
     void send_push(std::string_view event, const utils::json::Value& data);
+    // One timer for a key state the pump withheld until the next frame.
+    void schedule_key_push();
     void hidden_start_fallback();
     void start_tray();
     // Pack links, theme files (as tokens) and theme links from the launch,
@@ -129,6 +132,8 @@ private:
     page_inbox::PageInbox m_inbox;
     bool m_look_save_scheduled = false;
     bool m_settings_retry_scheduled = false;
+    bool m_key_push_scheduled = false;
+    bool m_shown = false;
     // Last members: their ends wait for running jobs while the rest still exists.
     std::unique_ptr<utils::JobPool> m_transfers = std::make_unique<utils::JobPool>(4);
     std::unique_ptr<utils::JobPool> m_jobs = std::make_unique<utils::JobPool>(4);

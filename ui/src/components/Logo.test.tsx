@@ -66,9 +66,11 @@ describe("Logo", () => {
     const { bridge } = render_in_interface(() => <Logo />);
     const logo = screen.getByText("Clackwave");
     expect(logo.className).toBe(
-      "logo select-none border-4 font-black py-6 px-8 pt-7 text-5xl rounded-box transition-all duration-150 ease-in-out flex justify-center items-center border-primary text-primary bg-transparent",
+      "logo select-none border-4 font-black py-6 px-8 pt-7 text-5xl rounded-box flex justify-center items-center border-primary text-primary bg-transparent",
     );
-    expect(logo.getAttribute("style")).toMatch(/^transition-duration: 30ms; /);
+    // Nothing eases between the two looks.
+    expect(logo.className).not.toMatch(/transition|duration/);
+    expect(logo.getAttribute("style")).not.toContain("transition");
     bridge.push("keyState", { last_key: "KeyA", pressed: true });
     expect(logo.className).toMatch(/ items-center logo-pressed border-primary/);
     bridge.push("keyState", { last_key: "KeyA", pressed: false });

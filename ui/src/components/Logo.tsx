@@ -50,8 +50,9 @@ export function logo_style(custom: LogoCustomization | undefined, sound_on: bool
   return { class: classes.join(" "), style };
 }
 
-const LOGO_CLASS =
-  "logo select-none border-4 font-black py-6 px-8 pt-7 text-5xl rounded-box transition-all duration-150 ease-in-out flex justify-center items-center ";
+// No transition: every key press and release changes the look, and easing
+// its shadow and colours repainted the large cap frame after frame.
+const LOGO_CLASS = "logo select-none border-4 font-black py-6 px-8 pt-7 text-5xl rounded-box flex justify-center items-center ";
 
 /** The product name as a key cap that sinks while a key is held. */
 export function Logo() {
@@ -64,7 +65,7 @@ export function Logo() {
   });
   const look = createMemo(() => logo_style(customized() ? safe_logo_colors(customization()) : undefined, sound_on(), keyboard.pressed));
   return (
-    <div class={LOGO_CLASS + look().class} style={"transition-duration: 30ms; " + look().style}>
+    <div class={LOGO_CLASS + look().class} style={look().style}>
       Clackwave
     </div>
   );

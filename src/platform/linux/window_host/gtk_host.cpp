@@ -3,6 +3,7 @@
 // lib/clackwave/libclackwave-window.so; nothing else of the program links
 // GTK or WebKit.
 #include "platform/linux/window_host/tray_sni.h"
+#include "platform/linux/window_host/webkit_setup.h"
 #include "platform/ending.h"
 #include "platform/window_host.h"
 
@@ -43,36 +44,6 @@ GdkPixbuf* pixbuf_from_image(const Image& image)
         image.width * 4);
     g_bytes_unref(bytes);
     return pixbuf;
-}
-
-// The page plays no media, draws no 3D, keeps no history and is its own
-// only document: what WebKit would set up for those is memory and start-up
-// time spent for nothing.
-void leave_out_unused_features(WebKitSettings* settings)
-{
-    webkit_settings_set_enable_page_cache(settings, FALSE);
-    webkit_settings_set_enable_webgl(settings, FALSE);
-    webkit_settings_set_enable_webaudio(settings, FALSE);
-    webkit_settings_set_enable_media(settings, FALSE);
-    webkit_settings_set_enable_mediasource(settings, FALSE);
-    webkit_settings_set_enable_media_stream(settings, FALSE);
-    webkit_settings_set_enable_media_capabilities(settings, FALSE);
-    webkit_settings_set_enable_encrypted_media(settings, FALSE);
-    webkit_settings_set_enable_webrtc(settings, FALSE);
-    webkit_settings_set_enable_html5_database(settings, FALSE);
-    webkit_settings_set_enable_html5_local_storage(settings, FALSE);
-    webkit_settings_set_enable_site_specific_quirks(settings, FALSE);
-}
-
-// Painted on the CPU: the page is small and mostly still, and a GL
-// compositor (a software one where the desktop has no GPU driver) costs the
-// web process about 100 MB and a thread per core. A WebDriver session keeps
-// WebKit's compositor: its screenshots wait for a composited frame and can
-// hang without one.
-void paint_on_the_cpu(WebKitSettings* settings, bool automation)
-{
-    if (!automation)
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 // "*.[zZ][iI][pP]": GTK's patterns match letters in one case only.
@@ -135,15 +106,8 @@ public:
         gtk_window_set_geometry_hints(m_window, nullptr, &hints, GDK_HINT_MIN_SIZE);
         gtk_window_set_decorated(m_window, FALSE);
         gtk_window_set_resizable(m_window, TRUE);
-        // Transparent where the page paints nothing, when the screen can.
-        if (auto* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(m_window)))) {
-            gtk_widget_set_visual(GTK_WIDGET(m_window), visual);
-            gtk_widget_set_app_paintable(GTK_WIDGET(m_window), TRUE);
-        }
-        // Nothing of the page is kept on disk: every store is the back end's.
-        m_context = webkit_web_context_new_ephemeral();
-        // One page from memory, never navigated away from: no cache to keep.
-        webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        webkit_setup::use_rgba_visual(m_window);
+        m_context = webkit_setup::new_context();
         auto* security = webkit_web_context_get_security_manager(m_context);
         webkit_security_manager_register_uri_scheme_as_secure(security, spec.scheme.c_str());
         webkit_web_context_register_uri_scheme(m_context, spec.scheme.c_str(), on_scheme_request, this, nullptr);
@@ -159,13 +123,9 @@ public:
         m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "user-content-manager",
             m_content, "is-controlled-by-automation", spec.automation ? TRUE : FALSE, nullptr));
         auto* settings = webkit_web_view_get_settings(m_view);
-        webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-        webkit_settings_set_enable_developer_extras(settings, FALSE);
-        webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-        leave_out_unused_features(settings);
-        paint_on_the_cpu(settings, spec.automation);
-        GdkRGBA clear { 0, 0, 0, 0 };
-        webkit_web_view_set_background_color(m_view, &clear);
+        webkit_setup::leave_out_unused_features(settings);
+        webkit_setup::paint_on_the_cpu(settings, spec.automation);
+        webkit_setup::clear_background(m_view);
         g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_button_press), this);
         g_signal_connect(m_view, "context-menu", G_CALLBACK(on_context_menu), this);
@@ -178,6 +138,9 @@ public:
 
         g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
         g_signal_connect(m_window, "notify::is-active", G_CALLBACK(on_active_changed), this);
+        g_signal_connect(m_window, "map", G_CALLBACK(on_map), this);
+        g_signal_connect(m_window, "unmap", G_CALLBACK(on_unmap), this);
+        g_signal_connect(m_window, "window-state-event", G_CALLBACK(on_window_state), this);
 
         webkit_web_view_load_uri(m_view, spec.start_uri.c_str());
         gtk_widget_show(GTK_WIDGET(m_view));
@@ -293,7 +256,7 @@ public:
         g_variant_builder_add(&args, "{sv}", "data", g_variant_new_take_string(g_strndup(json.data(), json.size())));
         webkit_web_view_call_async_javascript_function(m_view,
             "if (typeof window.__clackwave_push === 'function') window.__clackwave_push(event, JSON.parse(data));", -1,
-            g_variant_builder_end(&args), nullptr, "app://main/push", nullptr, nullptr, nullptr);
+            g_variant_builder_end(&args), nullptr, "app://main/push", nullptr, on_push_done, nullptr);
     }
     void choose_file(const FileDialog& spec, FileChosen chosen) override
     {
@@ -554,6 +517,49 @@ private:
         return TRUE;
     }
 
+    // Every call is finished, so its result (undefined) is let go at once.
+    static void on_push_done(GObject* view, GAsyncResult* result, gpointer)
+    {
+        GError* error = nullptr;
+        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
+            g_object_unref(value);
+        if (error)
+            g_error_free(error);
+    }
+
+    // Shown: mapped and not minimised (as WebKit counts its page visible:
+    // a hide unmaps at once, a window manager's minimise only sets the state).
+    void report_shown()
+    {
+        bool shown = m_mapped && !m_iconified;
+        if (m_reported_shown && *m_reported_shown == shown)
+            return;
+        m_reported_shown = shown;
+        m_events.shown_changed(shown);
+    }
+
+    static void on_map(GtkWidget*, gpointer self_ptr)
+    {
+        auto* self = static_cast<GtkWindowImpl*>(self_ptr);
+        self->m_mapped = true;
+        self->report_shown();
+    }
+
+    static void on_unmap(GtkWidget*, gpointer self_ptr)
+    {
+        auto* self = static_cast<GtkWindowImpl*>(self_ptr);
+        self->m_mapped = false;
+        self->report_shown();
+    }
+
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self_ptr)
+    {
+        auto* self = static_cast<GtkWindowImpl*>(self_ptr);
+        self->m_iconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        self->report_shown();
+        return FALSE;
+    }
+
     static void on_active_changed(GObject*, GParamSpec*, gpointer self_ptr)
     {
         auto* self = static_cast<GtkWindowImpl*>(self_ptr);
@@ -585,6 +591,9 @@ private:
     int m_press_y = 0;
     guint32 m_press_time = GDK_CURRENT_TIME;
     mutable int m_factor = 1;
+    bool m_mapped = false;
+    bool m_iconified = false;
+    std::optional<bool> m_reported_shown;
 };
 
 class GtkHost final : public Host {
