@@ -241,7 +241,9 @@ class InstallTest(UpdatesTest):
         # The start-up check found the release; the page offers it without a check.
         wait_until(lambda: self.log_has("🆕 Startup check: Update available 3.5.11 -> 3.6.0"),
                    what="the start-up check's offer")
-        self.assertEqual(self.config()["auto_update"]["available_version"], "3.6.0")
+        # The offer is written to the settings just after the line is logged.
+        wait_until(lambda: self.config().get("auto_update", {}).get("available_version") == "3.6.0",
+                   what="the offer in the settings")
         self.open_updates()
         self.wait_for_section("Update available: v3.6.0", "Update now", "View release notes",
                               shot="updates-saved-offer.png")
