@@ -109,7 +109,7 @@ endif()
 cw_add_bench(NAME x_frames SOURCES bench/x_frames.cpp LIBS PkgConfig::CW_XDAMAGE)
 
 # End-to-end: the staged program under WebKitWebDriver, with a test tray host.
-cw_add_e2e(window 900)
+cw_add_e2e(window 900 SERIAL)
 
 # End-to-end: files.choose answered by the test build's dialog answers.
 cw_add_e2e(dialogs 600)

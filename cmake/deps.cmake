@@ -50,6 +50,11 @@ function(cw_add_e2e NAME TIMEOUT)
   add_test(NAME e2e_${NAME} COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/${NAME}_e2e_test.py)
   set_tests_properties(e2e_${NAME} PROPERTIES TIMEOUT ${TIMEOUT} LABELS e2e
     ENVIRONMENT "CW_STAGE_DIR=${CLACKWAVE_STAGE_DIR};CW_SNI_WATCHER=$<TARGET_FILE:sni_watcher>;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts")
+  # SERIAL: the test types on the shared display while its own window is
+  # hidden, so the keys would land in whatever window another test has open.
+  if("SERIAL" IN_LIST ARGN)
+    set_tests_properties(e2e_${NAME} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
 function(cw_add_bench)

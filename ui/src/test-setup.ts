@@ -1,7 +1,11 @@
 import "@testing-library/jest-dom/vitest";
-import { cleanup } from "@solidjs/testing-library";
+import { cleanup, configure } from "@solidjs/testing-library";
 import { afterEach } from "vitest";
 import { take_unanswered } from "./bridge/mock";
+
+// The suite runs beside the real-window tests, which keep every core busy:
+// what the page shows a frame or two later may take more than a second there.
+configure({ asyncUtilTimeout: 5000 });
 
 // A page call the mock had no answer for means the test never said what the
 // back end does there: the test fails instead of passing on a made-up reply.
