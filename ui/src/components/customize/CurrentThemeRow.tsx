@@ -59,7 +59,7 @@ export function CurrentThemeRow() {
           <Download class="w-4 h-4" />
           Import
         </button>
-        <a class={gallery() ? "btn btn-sm btn-soft" : "btn btn-sm btn-soft btn-disabled"} target="_blank" rel="noopener noreferrer" href={gallery()}>
+        <a role="link" aria-disabled={gallery() ? undefined : "true"} class={gallery() ? "btn btn-sm btn-soft" : "btn btn-sm btn-soft btn-disabled"} target="_blank" rel="noopener noreferrer" href={gallery()}>
           <ExternalLink class="w-4 h-4" />
           Find more
         </a>

@@ -10,6 +10,7 @@ export function FindMoreCard() {
   const href = () => theme_gallery_link(addresses()?.website);
   return (
     <a
+      role="link"
       class={"card w-full overflow-hidden text-left cursor-pointer border" + " border-base-300" + (href() ? "" : " pointer-events-none opacity-50")}
       style="border-width: 2px;"
       target="_blank"

@@ -94,7 +94,7 @@ export function HomePage() {
               </span>
               Sound pack editor
             </div>
-            <a class={editor_link() ? "btn btn-soft btn-xs rounded-box" : "btn btn-soft btn-xs rounded-box btn-disabled"} target="_blank" href={editor_link()}>
+            <a role="link" aria-disabled={editor_link() ? undefined : "true"} class={editor_link() ? "btn btn-soft btn-xs rounded-box" : "btn btn-soft btn-xs rounded-box btn-disabled"} target="_blank" href={editor_link()}>
               Open
               <ExternalLink class="w-3 h-3 ml-1" />
             </a>

@@ -178,12 +178,12 @@ export function SettingsPage() {
             <span>Made with </span>
             <Heart class="inline w-3.5 h-3.5 -mt-1 text-primary/70 fill-primary/30" color="currentColor" fill="none" />
             <span> by </span>
-            <a class="link " target="_blank" href={site() && `${site()}${REPOSITORY_PATH}`}>
+            <a role="link" aria-disabled={site() ? undefined : "true"} class="link " target="_blank" href={site() && `${site()}${REPOSITORY_PATH}`}>
               quillbright
             </a>
             <br />
             {" and "}
-            <a class="link " target="_blank" href={site() && `${site()}${REPOSITORY_PATH}/graphs/contributors?all=1`}>
+            <a role="link" aria-disabled={site() ? undefined : "true"} class="link " target="_blank" href={site() && `${site()}${REPOSITORY_PATH}/graphs/contributors?all=1`}>
               these awesome people
             </a>
           </div>

@@ -119,11 +119,11 @@ export function SoundpackManager() {
           Check out the Clackwave website to find more sound packs. You can also create your own sound packs using the Sound Pack Editor.
         </div>
         <div class="flex items-center gap-2">
-          <a class={addresses()?.website ? "btn btn-soft btn-sm" : "btn btn-soft btn-sm btn-disabled"} target="_blank" href={link(addresses()?.website, "/sound-packs")}>
+          <a role="link" aria-disabled={addresses()?.website ? undefined : "true"} class={addresses()?.website ? "btn btn-soft btn-sm" : "btn btn-soft btn-sm btn-disabled"} target="_blank" href={link(addresses()?.website, "/sound-packs")}>
             Browse sound packs
             <ExternalLink class="w-4 h-4 ml-1" />
           </a>
-          <a class={addresses()?.pack_editor ? "btn btn-soft btn-sm" : "btn btn-soft btn-sm btn-disabled"} target="_blank" href={link(addresses()?.pack_editor, "/")}>
+          <a role="link" aria-disabled={addresses()?.pack_editor ? undefined : "true"} class={addresses()?.pack_editor ? "btn btn-soft btn-sm" : "btn btn-soft btn-sm btn-disabled"} target="_blank" href={link(addresses()?.pack_editor, "/")}>
             Open Editor
             <ExternalLink class="w-4 h-4 ml-1" />
           </a>
