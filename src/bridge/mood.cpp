@@ -2,6 +2,7 @@
 #include "bridge/bridge.h"
 
 #include "libs/input_manager.h"
+#include "libs/mood/ambiance_environment.h"
 #include "libs/shell/file_tokens.h"
 #include "libs/shell/state_pump.h"
 #include "state/ambiance.h"

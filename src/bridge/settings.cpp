@@ -2,6 +2,7 @@
 #include "bridge/bridge.h"
 
 #include "libs/audio/engine/engine.h"
+#include "libs/mood/ambiance_environment.h"
 #include "state/auto_start.h"
 #include "libs/input_manager.h"
 #include "libs/input_worker_host.h"

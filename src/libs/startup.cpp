@@ -1,6 +1,7 @@
 #include "libs/startup.h"
 
 #include "libs/audio/engine/engine.h"
+#include "libs/mood/ambiance_environment.h"
 #include "state/auto_start.h"
 #include "libs/shell/test_hooks.h"
 #include "libs/shell/window_requests.h"

@@ -44,7 +44,7 @@ std::optional<std::string> user_name()
 
 } // namespace
 
-std::string redact_user_name(std::string_view text)
+std::string redact_login_name(std::string_view text)
 {
     auto name = user_name();
     return name ? redact_user_name(text, *name) : std::string(text);
@@ -69,9 +69,9 @@ Result<std::string> export_logs()
     header += fmt::format("Lines captured: {} (buffer holds up to {})\n", line_count(), CAPACITY);
     header += std::string(60, '-') + "\n";
 
-    std::string content = redact_user_name(header);
+    std::string content = redact_login_name(header);
     for (auto& line : lines_from(CAPACITY)) {
-        content += redact_user_name(line);
+        content += redact_login_name(line);
         content += '\n';
     }
     auto written = platform::replace_file(file, content, 0600);

@@ -15,7 +15,7 @@ namespace utils::log_buffer {
 utils::Result<std::string> export_logs();
 // The text with the user's login name masked as "[username]" wherever it
 // stands as a whole path component.
-std::string redact_user_name(std::string_view text);
+std::string redact_login_name(std::string_view text);
 // Opens the file manager on the exported file (or any file: "Show file" of
 // a notice); failures are only logged. `show` does the showing, the
 // desktop's by default.

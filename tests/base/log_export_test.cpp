@@ -34,7 +34,7 @@ TEST(LogExport, RedactsTheUserNameAsAWholePathComponent)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(lb::redact_user_name(c.text), c.expected);
+        EXPECT_EQ(lb::redact_login_name(c.text), c.expected);
     }
 }
 
@@ -42,11 +42,11 @@ TEST(LogExport, PicksTheFirstUsableUserNameVariable)
 {
     {
         ScopedEnv env { { "USERNAME", " ab " }, { "USER", "\xff\xfe\xfd" }, { "LOGNAME", " carol " } };
-        EXPECT_EQ(lb::redact_user_name("/home/ab/carol"), "/home/ab/[username]");
+        EXPECT_EQ(lb::redact_login_name("/home/ab/carol"), "/home/ab/[username]");
     }
     {
         ScopedEnv env { { "USERNAME", nullptr }, { "USER", nullptr }, { "LOGNAME", nullptr } };
-        EXPECT_EQ(lb::redact_user_name("/home/carol"), "/home/carol");
+        EXPECT_EQ(lb::redact_login_name("/home/carol"), "/home/carol");
     }
 }
 

@@ -26,20 +26,8 @@ struct TempDir : test::TempDir {
     TempDir() { std::setlocale(LC_CTYPE, "C.UTF-8"); }
 };
 
-inline void write_file(const fs::path& path, const std::string& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
-inline std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using test::read_file;
+using test::write_file;
 
 // Builds an archive with tests/packs/make_zip.py; entries as its usage text describes.
 inline fs::path make_zip(const fs::path& out, const std::string& method, const nlohmann::json& entries)

@@ -1,6 +1,8 @@
 // The program's mood record and player, tied to the settings, the engine's
 // sound-muted flag and the program's folders.
 
+#include "libs/mood/ambiance_environment.h"
+
 #include "libs/audio/audio_context.h"
 #include "libs/audio/engine/engine.h"
 #include "libs/mood/ambiance_player.h"

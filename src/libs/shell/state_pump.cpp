@@ -1,5 +1,6 @@
 #include "libs/shell/state_pump.h"
 
+#include "libs/mood/ambiance_environment.h"
 #include "libs/online/update_state.h"
 #include "state/trace.h"
 #include "state/app.h"

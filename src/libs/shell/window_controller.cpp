@@ -1,6 +1,7 @@
 #include "libs/shell/window_controller.h"
 
 #include "libs/audio/audio_context.h"
+#include "libs/mood/ambiance_environment.h"
 #include "libs/shell/links.h"
 #include "libs/shell/window_requests.h"
 #include "state/ambiance.h"
