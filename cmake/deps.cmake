@@ -34,7 +34,7 @@ function(cw_add_tests)
   set_property(TARGET ${T_NAME} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/host_exports.list)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE
-    CW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CW_STAGE_DIR="${CLACKWAVE_STAGE_DIR}")
+    CW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CW_STAGE_DIR="${CLACKWAVE_STAGE_DIR}" CW_TEST_PROGRAM="${T_NAME}")
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 

@@ -4,11 +4,10 @@
 #include "libs/online/services.h"
 #include "libs/shell/links.h"
 #include "libs/shell/opener.h"
+#include "platform/os_info.h"
 #include "platform/process.h"
 #include "utils/log.h"
 #include "state/path.h"
-
-#include <sys/utsname.h>
 
 namespace bridge::app {
 
@@ -16,8 +15,7 @@ utils::Result<Value> info(WindowedApp&, const NoParams&)
 {
     auto exe = platform::executable_path();
     auto cwd = platform::working_dir();
-    struct utsname machine {};
-    std::string arch = ::uname(&machine) == 0 ? machine.machine : "x86_64";
+    std::string arch = platform::machine_name().value_or("x86_64");
     auto result = Value::object();
     result.set("executable_path", exe.is_ok() ? utils::path::display(exe.value()) : "Unknown");
     result.set("working_dir", cwd.is_ok() ? utils::path::display(cwd.value()) : "Unknown");

@@ -6,10 +6,6 @@
 #include "utils/log.h"
 #include "utils/text.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -126,11 +122,11 @@ std::optional<std::filesystem::path> absolute_theme_path(const std::filesystem::
 // read error.
 std::optional<std::string> read_regular_file(const std::filesystem::path& path)
 {
-    auto fd = platform::open_file(path, O_RDONLY);
+    auto fd = platform::open_file(path, platform::OpenMode {});
     if (fd.is_error())
         return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd->get(), &info) != 0 || !S_ISREG(info.st_mode))
+    auto status = platform::descriptor_status(fd->get());
+    if (status.is_error() || !status->is_regular())
         return std::nullopt;
     auto bytes = platform::read_all(fd->get());
     if (bytes.is_error())
@@ -306,10 +302,10 @@ std::optional<std::string> take_pending_deep_link_in(const std::filesystem::path
     std::chrono::system_clock::time_point now)
 {
     auto path = data_dir / PENDING_FILE_NAME;
-    struct stat entry {};
-    if (::lstat(path.c_str(), &entry) != 0)
+    auto entry = platform::link_status(path);
+    if (entry.is_error())
         return std::nullopt;
-    if (S_ISDIR(entry.st_mode)) {
+    if (entry->is_folder()) {
         // Not a file that can be deleted; nothing to take.
         return std::nullopt;
     }
@@ -317,22 +313,21 @@ std::optional<std::string> take_pending_deep_link_in(const std::filesystem::path
     // waiter) never both read one link, and a link handed over meanwhile
     // is not deleted unread.
     auto claimed = platform::unique_temp_path(path);
-    if (::rename(path.c_str(), claimed.c_str()) != 0)
+    if (platform::rename_file(path, claimed).is_error())
         return std::nullopt;
     path = claimed;
 
     bool fresh = false;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
+    if (auto info = platform::file_status(path)) {
         auto modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+            std::chrono::seconds(info->modified_seconds) + std::chrono::nanoseconds(info->modified_nanoseconds)));
         fresh = modified <= now && now - modified <= PENDING_MAX_AGE;
     }
 
     std::optional<std::string> text = read_regular_file(path);
     if (text && !utils::text::is_valid_utf8(*text))
         text.reset();
-    ::unlink(path.c_str());
+    (void)platform::remove_file(path);
 
     if (!fresh)
         return std::nullopt;

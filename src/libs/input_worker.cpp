@@ -1,10 +1,9 @@
 #include "libs/input_worker.h"
 
 #include "platform/file.h"
+#include "platform/process.h"
 
 #include <fmt/format.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -17,26 +16,26 @@ void stdin_watchdog()
 {
     char buffer[64];
     for (;;) {
-        ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got > 0)
+        auto got = platform::read_some(platform::STANDARD_INPUT, buffer, sizeof buffer);
+        if (got && got.value() > 0)
             continue;
-        if (got < 0 && errno == EINTR)
+        if (got.is_error() && got.error().code() == EINTR)
             continue;
-        ::_exit(0);
+        platform::exit_now(0);
     }
 }
 
 void write_event_line(const rawinput_listener::WorkerEvent& event)
 {
     // The host has gone when its end of the pipe is closed.
-    if (platform::write_all(STDOUT_FILENO, rawinput_listener::format_event_line(event)).is_error())
-        ::_exit(0);
+    if (platform::write_all(platform::STANDARD_OUTPUT, rawinput_listener::format_event_line(event)).is_error())
+        platform::exit_now(0);
 }
 
 int run_input_worker()
 {
     // A write to a closed pipe must fail, not kill us unseen.
-    ::signal(SIGPIPE, SIG_IGN);
+    platform::ignore_broken_pipes();
     try {
         std::thread(stdin_watchdog).detach();
     } catch (...) {
@@ -45,7 +44,7 @@ int run_input_worker()
 
     auto fail = [](std::string_view text) {
         std::string line = fmt::format("[worker] Raw Input listener failed: {}\n", text);
-        (void)platform::write_all(STDERR_FILENO, line);
+        (void)platform::write_all(platform::STANDARD_ERROR, line);
         return 1;
     };
     auto source = rawinput_listener::open_source();

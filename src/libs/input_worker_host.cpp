@@ -7,10 +7,6 @@
 #include "utils/notice.h"
 #include "utils/text.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -36,11 +32,12 @@ RunResult read_lines(int fd, OnLine&& line)
     std::string pending;
     char buffer[8192];
     for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
+        auto read = platform::read_some(fd, buffer, sizeof buffer);
+        if (read.is_error() && read.error().code() == EINTR)
             continue;
-        if (got < 0)
+        if (read.is_error())
             return RunResult::ReadFailed;
+        std::size_t const got = read.value();
         if (got == 0) {
             // A last line without its LF still counts.
             if (!pending.empty()) {
@@ -51,7 +48,7 @@ RunResult read_lines(int fd, OnLine&& line)
             }
             return RunResult::OutputEnded;
         }
-        pending.append(buffer, static_cast<std::size_t>(got));
+        pending.append(buffer, got);
         std::size_t start = 0;
         for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
             std::string_view text(pending.data() + start, end - start);
@@ -221,7 +218,7 @@ void stop_worker(platform::Child& child)
     child.stdin_pipe.reset();
     child.stdout_pipe.reset();
     if (child.pid > 0) {
-        (void)::kill(child.pid, SIGKILL);
+        platform::kill_child(child.pid);
         (void)platform::wait_child(child.pid);
         child.pid = -1;
     }

@@ -5,7 +5,6 @@
 #include "utils/key_names.h"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -145,7 +144,7 @@ utils::Result<void> run_raw_input_listener(raw::Source& source, const EventSink&
     ListenerState state(sink, [&source](std::uint64_t handle) { return source.device_path(handle); });
     return source.run([&state](const raw::RawEvent& event) { state.handle(event); }, [] {
         static constexpr std::string_view line = "[worker] Raw Input registered, listening (focus-independent)\n";
-        (void)platform::write_all(STDERR_FILENO, line);
+        (void)platform::write_all(platform::STANDARD_ERROR, line);
     });
 }
 

@@ -12,8 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace state::config {
 
@@ -124,10 +122,12 @@ bool ConfigStore::save_unsaved(bool at_end)
 void ConfigStore::flush_file()
 {
     std::filesystem::path file = m_file.path();
-    auto fd = platform::open_file(file, O_WRONLY);
+    auto fd = platform::open_file(file, platform::OpenMode { .access = platform::Access::Write });
     int code = fd.is_error() ? fd.error().code() : 0;
-    if (fd && ::fsync(fd->get()) != 0)
-        code = errno;
+    if (fd) {
+        if (auto synced = platform::sync_file(fd->get()); synced.is_error())
+            code = synced.error().code();
+    }
     if (code != 0)
         utils::log::warn("❌ [config] Failed to flush {} to disk: {}", utils::path::display(file), std::strerror(code));
 }

@@ -8,9 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace json_store {
 
@@ -99,17 +96,17 @@ utils::Result<Value> read(const fs::path& path)
 
 bool file_missing(const fs::path& path)
 {
-    struct stat st;
-    return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+    auto status = platform::file_status(path);
+    return status.is_error() && status.error().code() == ENOENT;
 }
 
 SetAsideOutcome set_aside_damaged_file(const fs::path& path)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+    if (auto status = platform::file_status(path); status.is_error()) {
+        int code = status.error().code();
+        if (code == ENOENT || code == ENOTDIR)
             return SetAsideNoFile {};
-        return SetAsideFailed { os_message(errno) };
+        return SetAsideFailed { os_message(code) };
     }
     fs::path base = path;
     base += ".corrupt";
@@ -117,26 +114,27 @@ SetAsideOutcome set_aside_damaged_file(const fs::path& path)
         fs::path candidate = base;
         if (n > 0)
             candidate += fmt::format(".{}", n);
-        struct stat taken;
-        if (::lstat(candidate.c_str(), &taken) == 0)
+        if (platform::link_status(candidate))
             continue;
         // Never replaces a copy that appeared since the check.
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+        auto renamed = platform::rename_no_replace(path, candidate);
+        if (renamed) {
             platform::sync_folder(path.parent_path());
             return SetAsideMoved { candidate };
         }
-        int code = errno;
+        int code = renamed.error().code();
         if (code == EEXIST)
             continue;
         if (code == EINVAL || code == ENOSYS) {
             // File systems without RENAME_NOREPLACE: a hard link also refuses
             // an existing name.
-            if (::link(path.c_str(), candidate.c_str()) == 0) {
-                ::unlink(path.c_str());
+            auto linked = platform::link_file(path, candidate);
+            if (linked) {
+                (void)platform::remove_file(path);
                 platform::sync_folder(path.parent_path());
                 return SetAsideMoved { candidate };
             }
-            code = errno;
+            code = linked.error().code();
             if (code == EEXIST)
                 continue;
         }

@@ -2,6 +2,7 @@
 
 #include "media/decoder.h"
 #include "platform/file.h"
+#include "platform/process.h"
 #include "state/json_store.h"
 #include "state/path.h"
 #include "utils/sha256.h"
@@ -12,11 +13,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <string_view>
-#include <sys/random.h>
-#include <unistd.h>
 #include <vector>
 
 namespace utils::mood_sounds {
@@ -42,10 +40,10 @@ std::string random_uuid_hex()
     std::array<unsigned char, 16> bytes {};
     size_t filled = 0;
     while (filled < bytes.size()) {
-        ssize_t const got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got > 0)
-            filled += size_t(got);
-        else if (errno != EINTR)
+        auto const got = platform::random_some(bytes.data() + filled, bytes.size() - filled);
+        if (got && got.value() > 0)
+            filled += got.value();
+        else if (got.is_error() && got.error().code() != EINTR)
             break;
     }
     bytes[6] = (bytes[6] & 0x0f) | 0x40;
@@ -98,10 +96,10 @@ Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs:
     // Under the stored name's extension: the decoder takes it as a hint, so the
     // proof below decodes the file as the player will.
     fs::path const partial = folder / ("sound-" + random_uuid_hex() + ".partial." + *extension);
-    auto source = platform::open_file(picked, O_RDONLY);
+    auto source = platform::open_file(picked, platform::OpenMode {});
     if (!source)
         return Error(fmt::format("Could not open the file: {}", std::strerror(source.error().code())));
-    auto copy = platform::open_file(partial, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    auto copy = platform::create_new_file(partial, 0644);
     if (!copy)
         return Error(fmt::format("Could not save the sound: {}", std::strerror(copy.error().code())));
     platform::TempFileGuard guard(partial);
@@ -109,16 +107,17 @@ Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs:
     utils::Sha256 digest;
     std::vector<char> buffer(CHUNK);
     while (true) {
-        ssize_t const got = ::read(source->get(), buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR)
+        auto const read = platform::read_some(source->get(), buffer.data(), buffer.size());
+        if (read.is_error()) {
+            if (read.error().code() == EINTR)
                 continue;
-            return Error(fmt::format("Could not read the file: {}", std::strerror(errno)));
+            return Error(fmt::format("Could not read the file: {}", std::strerror(read.error().code())));
         }
+        size_t const got = read.value();
         if (got == 0)
             break;
-        digest.update(std::string_view(buffer.data(), size_t(got)));
-        if (auto written = platform::write_all(copy->get(), std::string_view(buffer.data(), size_t(got))); !written)
+        digest.update(std::string_view(buffer.data(), got));
+        if (auto written = platform::write_all(copy->get(), std::string_view(buffer.data(), got)); !written)
             return Error(fmt::format("Could not save the sound: {}", std::strerror(written.error().code())));
     }
     source->reset();
@@ -153,10 +152,10 @@ Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs:
     } else {
         // Never replaces what lies under the name (a folder, a link): the
         // rename refuses, and the user hears why.
-        if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        if (auto renamed = platform::rename_no_replace(partial, target); renamed.is_ok()) {
             guard.disarm();
         } else {
-            int const code = errno;
+            int const code = renamed.error().code();
             // Another import of the same content got there first.
             if (!(code == EEXIST && fs::is_regular_file(fs::symlink_status(target, error))))
                 return Error(fmt::format("Could not save the sound: {}", std::strerror(code)));

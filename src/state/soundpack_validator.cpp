@@ -13,8 +13,6 @@
 
 #include <cstring>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace utils::soundpack_validator {
 
@@ -243,19 +241,19 @@ SoundpackValidationResult classify_soundpack_config(const Value& config)
 
 utils::Result<void> check_zip_file(const std::string& zip_path)
 {
-    struct stat status {};
-    if (::stat(zip_path.c_str(), &status) != 0)
+    auto status = platform::file_status(zip_path);
+    if (status.is_error())
         return utils::Error("File does not exist");
     if (!utils::text::to_lower_full(zip_path).ends_with(".zip"))
         return utils::Error("File must be a ZIP archive");
     // A pipe or a device would block the reader or never end.
-    if (!S_ISREG(status.st_mode))
+    if (!status->is_regular())
         return utils::Error(fmt::format("Cannot open file: {}",
-            S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file"));
+            status->is_folder() ? std::strerror(EISDIR) : "Not a regular file"));
     auto reader = state::soundpack_library::ZipReader::open(zip_path, "Cannot open file", "Invalid ZIP file");
     if (reader.is_error()) {
         // The reader does not take a ZIP that is nothing but its end record.
-        if (status.st_size >= 22 && status.st_size <= 22 + 65535)
+        if (status->size >= 22 && status->size <= 22 + 65535)
             if (auto bytes = platform::read_file(zip_path); bytes.is_ok() && is_entryless_zip(bytes.value()))
                 return utils::Error("ZIP file is empty");
         return reader.release_error();

@@ -2,13 +2,11 @@
 
 #include "platform/file.h"
 #include "platform/folders.h"
+#include "platform/process.h"
 #include "utils/log_buffer.h"
 #include "utils/text.h"
 
 #include <fmt/format.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -128,7 +126,7 @@ void update_enabled()
 // Empties (or makes) the detail file, mode 0600, never through a link.
 FILE* open_detail_file(const std::filesystem::path& path)
 {
-    ::unlink(path.c_str());
+    (void)platform::remove_file(path);
     auto fd = platform::create_private_file(path);
     if (fd.is_error())
         return nullptr;
@@ -243,7 +241,7 @@ void start_trace(bool detail_file)
         auto folder = platform::private_temp_dir();
         std::string shown;
         if (folder) {
-            path = *folder / fmt::format("clackwave-trace-{}.log", ::getpid());
+            path = *folder / fmt::format("clackwave-trace-{}.log", platform::process_id());
             shown = path->string();
         } else {
             shown = "unavailable (" + folder.error().message() + ")";

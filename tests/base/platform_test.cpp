@@ -31,7 +31,7 @@ TEST(Platform, ExecutablePathIsOurs)
     auto path = platform::executable_path();
     ASSERT_TRUE(path);
     EXPECT_TRUE(path->is_absolute());
-    EXPECT_EQ(path->filename(), "test_base");
+    EXPECT_EQ(path->filename(), CW_TEST_PROGRAM);
 }
 
 TEST(Platform, SpawnPassesArgumentsWithoutAShell)

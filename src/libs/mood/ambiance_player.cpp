@@ -8,8 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace state::ambiance {
 
@@ -82,7 +80,7 @@ Result<AmbianceSink> start_ambiance_sound(MoodMixer& handle, const std::filesyst
 {
     // The decoder opens the file itself; this first look gives the system's
     // own reason when the file is gone or unreadable.
-    if (auto opened = platform::open_file(path, O_RDONLY); opened.is_error())
+    if (auto opened = platform::open_file(path, platform::OpenMode {}); opened.is_error())
         return Error(fmt::format("Failed to open audio file {}: {}", path.string(), std::strerror(opened.error().code())));
     auto reader = libs::audio::engine::AudioFileReader::open(path);
     if (reader.is_error())

@@ -12,9 +12,6 @@
 
 #include <fmt/format.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <system_error>
 

@@ -1,9 +1,8 @@
 #include "libs/online/library_flows.h"
 
+#include "platform/file.h"
 #include "state/soundpack_library/soundpack_library.h"
 #include "state/soundpack_validator.h"
-
-#include <unistd.h>
 
 namespace libs::online::library_flows {
 
@@ -31,7 +30,7 @@ utils::Result<InstalledPack> install_library_pack(const Context& context, const 
     auto archive = TRY(library_client::download_pack(context.library, pack));
     struct RemoveArchive {
         std::filesystem::path path;
-        ~RemoveArchive() { ::unlink(path.c_str()); }
+        ~RemoveArchive() { (void)platform::remove_file(path); }
     } remove { archive };
     TRY(utils::soundpack_validator::validate_soundpack_zip(archive.string()));
     PackKindHint kind = pack.kind() == "mouse" ? PackKindHint::Mouse : PackKindHint::Keyboard;

@@ -3,13 +3,12 @@
 #include "libs/online/http.h"
 #include "platform/folders.h"
 #include "platform/os_info.h"
+#include "platform/process.h"
 #include "utils/json/json.h"
 #include "utils/log.h"
 #include "utils/version.h"
 
 #include <nlohmann/json.hpp>
-
-#include <pthread.h>
 
 #include <thread>
 
@@ -94,7 +93,7 @@ void send_launch_ping(bool enable_telemetry, const Services& services)
     }
     try {
         std::thread([services] {
-            ::pthread_setname_np(::pthread_self(), "telemetry");
+            platform::name_this_thread("telemetry");
             launch_ping_thread(services);
         }).detach();
     } catch (const std::system_error&) {

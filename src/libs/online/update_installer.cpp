@@ -14,11 +14,6 @@
 
 #include <fmt/format.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -46,8 +41,7 @@ RestartCell& restart_cell()
 
 bool path_exists(const std::filesystem::path& path)
 {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    return platform::link_status(path).is_ok();
 }
 
 // The installer as a child of ours, waited for; argv only, no shell.
@@ -58,9 +52,7 @@ utils::Result<int> run_child(const std::vector<std::string>& command)
     options.arguments.assign(command.begin() + 1, command.end());
     auto child = TRY(platform::spawn(options));
     int status = TRY(platform::wait_child(child.pid));
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
+    return platform::exit_code_of(status);
 }
 
 // Copies the staged installer over the AppImage through one descriptor:
@@ -69,11 +61,11 @@ utils::Result<int> run_child(const std::vector<std::string>& command)
 std::optional<InstallError> replace_appimage(const std::filesystem::path& staged, std::string_view sha256,
     const std::filesystem::path& appimage)
 {
-    auto source = platform::open_file(staged, O_RDONLY | O_NOFOLLOW);
+    auto source = platform::open_file(staged, platform::OpenMode { .no_follow = true });
     if (source.is_error())
         return InstallError::io("Cannot open " + staged.string() + ": " + error_text(source.error().code()));
-    struct stat info {};
-    if (::fstat(source->get(), &info) != 0 || !S_ISREG(info.st_mode))
+    auto status = platform::descriptor_status(source->get());
+    if (status.is_error() || !status->is_regular())
         return InstallError::io("Installer missing: " + staged.string());
     auto writer = platform::ReplacingWriter::create(appimage, 0755);
     if (writer.is_error())
@@ -81,14 +73,14 @@ std::optional<InstallError> replace_appimage(const std::filesystem::path& staged
     utils::Sha256 digest;
     std::vector<char> buffer(CHECKSUM_BLOCK);
     while (true) {
-        ssize_t got = ::read(source->get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
+        auto got = platform::read_some(source->get(), buffer.data(), buffer.size());
+        if (got.is_error() && got.error().code() == EINTR)
             continue;
-        if (got < 0)
-            return InstallError::io("Cannot read " + staged.string() + ": " + error_text(errno));
-        if (got == 0)
+        if (got.is_error())
+            return InstallError::io("Cannot read " + staged.string() + ": " + error_text(got.error().code()));
+        if (got.value() == 0)
             break;
-        std::string_view piece(buffer.data(), std::size_t(got));
+        std::string_view piece(buffer.data(), got.value());
         digest.update(piece);
         if (auto written = writer->write(piece); written.is_error())
             return InstallError::io("Cannot replace " + appimage.string() + ": " + error_text(written.error().code()));
@@ -211,9 +203,9 @@ Outcome<StagedUpdate, InstallError> download_update(
     platform::Fd partial;
     std::optional<InstallError> write_error;
     auto open_partial = [&]() -> bool {
-        ::unlink(partial_path.c_str());
+        (void)platform::remove_file(partial_path);
         // Read and write: the digest is taken back through this descriptor.
-        auto created = platform::open_file(partial_path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        auto created = platform::create_new_file(partial_path, 0600, platform::Access::ReadWrite);
         if (created.is_error()) {
             write_error = InstallError::io("Cannot create " + partial_path.string() + ": " + error_text(created.error().code()));
             return false;
@@ -238,7 +230,7 @@ Outcome<StagedUpdate, InstallError> download_update(
     if (response.outcome == O::TooLarge) {
         // Nothing over the cap is kept.
         partial.reset();
-        ::unlink(partial_path.c_str());
+        (void)platform::remove_file(partial_path);
         return InstallError::download_failed("the installer is larger than this app accepts");
     }
     if (response.outcome != O::Done)
@@ -247,19 +239,20 @@ Outcome<StagedUpdate, InstallError> download_update(
         return *write_error;
 
     // Verified through the descriptor that wrote it.
-    if (::fsync(partial.get()) != 0 || ::lseek(partial.get(), 0, SEEK_SET) != 0) {
-        int code = errno;
-        return InstallError::io(error_text(code));
-    }
+    auto synced = platform::sync_file(partial.get());
+    if (synced)
+        synced = platform::rewind_file(partial.get());
+    if (synced.is_error())
+        return InstallError::io(error_text(synced.error().code()));
     if (auto failed = sha256_fd(partial.get(), partial_path, *expected)) {
         partial.reset();
-        ::unlink(partial_path.c_str());
+        (void)platform::remove_file(partial_path);
         return *failed;
     }
     if (auto closed = partial.close(); closed.is_error())
         return InstallError::io(error_text(closed.error().code()));
-    if (::rename(partial_path.c_str(), final_path.c_str()) != 0)
-        return InstallError::io("Cannot rename staged installer: " + error_text(errno));
+    if (auto renamed = platform::rename_file(partial_path, final_path); renamed.is_error())
+        return InstallError::io("Cannot rename staged installer: " + error_text(renamed.error().code()));
     platform::sync_folder(*folder);
     return staged;
 }

@@ -1,14 +1,12 @@
 #include "libs/online/update_state.h"
 
 #include "libs/online/checksum.h"
+#include "platform/file.h"
 #include "utils/change_signal.h"
 #include "utils/log.h"
 #include "utils/semver.h"
 #include "utils/text.h"
 #include "utils/version.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 #include <type_traits>
@@ -52,8 +50,7 @@ DownloadCell& download_cell()
 
 bool path_exists(const std::filesystem::path& path)
 {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    return platform::link_status(path).is_ok();
 }
 
 } // namespace
@@ -240,7 +237,7 @@ void delete_staged_installer(const StagedUpdate& staged)
 {
     for (std::string path : { staged.installer_path, staged.installer_path + ".partial" }) {
         if (path_exists(path))
-            ::unlink(path.c_str());
+            (void)platform::remove_file(path);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "libs/themes/image_codec.h"
 #include "platform/file.h"
+#include "platform/process.h"
 #include "state/paths.h"
 #include "utils/file_names.h"
 #include "utils/json/record_reader.h"
@@ -18,9 +19,6 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace utils::custom_images {
 
@@ -63,14 +61,14 @@ struct Probe {
 // store replaces with a file of its own rather than writing through it.
 Probe probe(const fs::path& path)
 {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT)
+    auto status = platform::link_status(path);
+    if (status.is_error()) {
+        if (status.error().code() == ENOENT)
             return {};
-        return { Probe::Kind::Failed, 0, errno };
+        return { Probe::Kind::Failed, 0, status.error().code() };
     }
-    if (S_ISREG(st.st_mode))
-        return { Probe::Kind::RegularFile, std::uint64_t(st.st_size), 0 };
+    if (status->is_regular())
+        return { Probe::Kind::RegularFile, status->size, 0 };
     return { Probe::Kind::Other, 0, 0 };
 }
 
@@ -78,7 +76,7 @@ std::atomic<std::uint64_t> temp_counter { 0 };
 
 Result<fs::path> write_image_temp_file(const fs::path& folder, std::string_view file_name, std::string_view bytes)
 {
-    fs::path temp = folder / fmt::format("{}.{}.{}.partial", file_name, ::getpid(), temp_counter.fetch_add(1));
+    fs::path temp = folder / fmt::format("{}.{}.{}.partial", file_name, platform::process_id(), temp_counter.fetch_add(1));
     auto fd = platform::create_private_file(temp);
     if (fd.is_error())
         return save_error(fd.error());
@@ -86,8 +84,8 @@ Result<fs::path> write_image_temp_file(const fs::path& folder, std::string_view 
     auto fd_value = fd.release_value();
     if (auto written = platform::write_all(fd_value.get(), bytes); written.is_error())
         return save_error(written.error());
-    if (::fsync(fd_value.get()) != 0)
-        return save_error(Error::from_errno("fsync " + temp.string()));
+    if (auto synced = platform::sync_file(fd_value.get()); synced.is_error())
+        return save_error(Error::from_errno("fsync " + temp.string(), synced.error().code()));
     if (auto closed = fd_value.close(); closed.is_error())
         return save_error(closed.error());
     guard.disarm();
@@ -96,12 +94,13 @@ Result<fs::path> write_image_temp_file(const fs::path& folder, std::string_view 
 
 Result<void> move_image_into_place(const fs::path& temp, const fs::path& final_path, std::uint64_t expected)
 {
-    if (::rename(temp.c_str(), final_path.c_str()) == 0) {
+    auto renamed = platform::rename_file(temp, final_path);
+    if (renamed) {
         platform::sync_folder(final_path.parent_path());
         return {};
     }
-    int code = errno;
-    ::unlink(temp.c_str());
+    int code = renamed.error().code();
+    (void)platform::remove_file(temp);
     Probe now = probe(final_path);
     if (now.kind == Probe::Kind::RegularFile && now.size == expected)
         return {};
@@ -154,14 +153,15 @@ Result<StoredImage> store_custom_image(const fs::path& folder, const fs::path& o
     case Probe::Kind::Missing: {
         TRY(utils::path::ensure_dir(folder));
         fs::path temp = TRY(write_image_temp_file(folder, name, bytes));
-        if (::link(temp.c_str(), final_path.c_str()) == 0) {
-            ::unlink(temp.c_str());
+        auto linked = platform::link_file(temp, final_path);
+        if (linked) {
+            (void)platform::remove_file(temp);
             platform::sync_folder(folder);
             stored.created = true;
-        } else if (errno == EEXIST) {
+        } else if (linked.error().code() == EEXIST) {
             Probe now = probe(final_path);
             if (now.kind == Probe::Kind::RegularFile && now.size == bytes.size())
-                ::unlink(temp.c_str());
+                (void)platform::remove_file(temp);
             else
                 TRY(move_image_into_place(temp, final_path, bytes.size()));
         } else {
@@ -259,8 +259,8 @@ void save_owned_images(const fs::path& path, const OwnedMarks& images)
 
 bool image_file_is_gone(const fs::path& path)
 {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+    auto status = platform::link_status(path);
+    return status.is_error() && status.error().code() == ENOENT;
 }
 
 // --- Clean-up ---------------------------------------------------------------
@@ -380,11 +380,12 @@ std::vector<fs::path> remove_unused_images(const fs::path& image_folder, const f
             }
             if (found.kind != Probe::Kind::RegularFile)
                 continue; // a folder, a link, or a file we cannot ask about: left alone
-            if (::unlink(file.c_str()) == 0) {
+            if (auto removed = platform::remove_file(file); removed.is_ok()) {
                 images.erase(name);
                 deleted.push_back(file);
             } else {
-                utils::log::warn("⚠️ Could not remove the unused image {}: {}", file.string(), os_text(errno));
+                utils::log::warn("⚠️ Could not remove the unused image {}: {}", file.string(),
+                    os_text(removed.error().code()));
             }
         }
     }

@@ -21,10 +21,6 @@
 #include <memory>
 #include <set>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace utils::theme_share {
 
 namespace {
@@ -86,15 +82,15 @@ Result<std::string> read_up_to(int fd, std::uint64_t cap, std::uint64_t size_hin
     bytes.reserve(std::size_t(std::min(size_hint, cap + 1)));
     char buffer[65536];
     while (bytes.size() <= cap) {
-        ssize_t got = ::read(fd, buffer, std::min<std::uint64_t>(sizeof buffer, cap + 1 - bytes.size()));
-        if (got < 0) {
-            if (errno == EINTR)
+        auto got = platform::read_some(fd, buffer, std::min<std::uint64_t>(sizeof buffer, cap + 1 - bytes.size()));
+        if (got.is_error()) {
+            if (got.error().code() == EINTR)
                 continue;
-            return Error::from_errno("read");
+            return got.release_error();
         }
-        if (got == 0)
+        if (got.value() == 0)
             break;
-        bytes.append(buffer, std::size_t(got));
+        bytes.append(buffer, got.value());
     }
     return bytes;
 }
@@ -249,19 +245,20 @@ Result<ThemeFile> import_theme_file(std::string_view bytes)
 
 Result<ThemeFile> read_theme_file_at(const fs::path& path)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return Error(open_error_text(std::strerror(errno)));
-    if (!S_ISREG(st.st_mode))
+    auto status = platform::file_status(path);
+    if (status.is_error())
+        return Error(open_error_text(std::strerror(status.error().code())));
+    if (!status->is_regular())
         return error(NOT_A_THEME);
-    auto fd = platform::open_file(path, O_RDONLY);
+    auto fd = platform::open_file(path, platform::OpenMode {});
     if (fd.is_error())
         return Error(open_error_text(std::strerror(fd.error().code())));
-    if (::fstat(fd.value().get(), &st) != 0)
-        return Error(open_error_text(std::strerror(errno)));
-    if (!S_ISREG(st.st_mode))
+    status = platform::descriptor_status(fd.value().get());
+    if (status.is_error())
+        return Error(open_error_text(std::strerror(status.error().code())));
+    if (!status->is_regular())
         return error(NOT_A_THEME);
-    auto read = read_up_to(fd.value().get(), MAX_THEME_FILE, std::uint64_t(st.st_size));
+    auto read = read_up_to(fd.value().get(), MAX_THEME_FILE, status->size);
     if (read.is_error())
         return Error(open_error_text(std::strerror(read.error().code())));
     std::string bytes = read.release_value();
@@ -280,7 +277,7 @@ Result<std::vector<fs::path>> keep_carried_images(ThemeLook& look, const std::ma
         auto stored = utils::custom_images::store_custom_image(image_folder, owned_list, bytes);
         if (stored.is_error()) {
             for (const auto& file : created)
-                ::unlink(file.c_str());
+                (void)platform::remove_file(file);
             return Error(fmt::format("Could not save the theme's images. {}", stored.error().message()));
         }
         if (stored.value().created)
@@ -333,8 +330,7 @@ Result<SavePath> theme_file_save_path(const fs::path& chosen)
         return SavePath { chosen, utils::text::lossy_utf8(chosen.stem().string()) };
     fs::path final_path = chosen;
     final_path += ".kxtheme";
-    struct stat st;
-    if (::lstat(final_path.c_str(), &st) == 0)
+    if (platform::link_status(final_path))
         return Error(fmt::format("There is already a file called \"{}.{}\". Share again and pick another name.",
             file_name, "kxtheme"));
     return SavePath { final_path, file_name };
@@ -342,7 +338,7 @@ Result<SavePath> theme_file_save_path(const fs::path& chosen)
 
 Result<std::string> read_local_image(const fs::path& path)
 {
-    auto fd = platform::open_file(path, O_RDONLY);
+    auto fd = platform::open_file(path, platform::OpenMode {});
     if (fd.is_error())
         return Error(fmt::format("Could not read the image '{}'. Pick it again and retry.", path.string()));
     auto read = read_up_to(fd.value().get(), MAX_IMAGE);

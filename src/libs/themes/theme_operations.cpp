@@ -3,13 +3,12 @@
 #include "libs/themes/carried_images.h"
 #include "libs/themes/custom_images.h"
 #include "libs/themes/theme_file.h"
+#include "platform/file.h"
 #include "utils/log.h"
 #include "utils/notice.h"
 #include "utils/theme_share.h"
 
 #include <mutex>
-
-#include <unistd.h>
 
 namespace utils::theme {
 
@@ -537,7 +536,7 @@ Result<ImportedTheme> save_imported_theme(ThemeStores& stores, utils::theme_shar
 {
     auto delete_created = [&] {
         for (const auto& file : created_images)
-            ::unlink(file.c_str());
+            (void)platform::remove_file(file);
     };
     std::optional<Theme> colors;
     if (parts.colors) {

@@ -1,5 +1,7 @@
 #include "platform/linux/desktop_module.h"
 
+#include "platform/linux/gobject_ref.h"
+
 #include <gio/gio.h>
 
 namespace platform::desktop_module {
@@ -49,13 +51,13 @@ utils::Result<void> show_file(const std::filesystem::path& file)
     if (uri.empty())
         return utils::Error("not a usable path: " + file.string());
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GObjectRef<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (bus) {
         const gchar* uris[] = { uri.c_str(), nullptr };
-        GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1",
+        GVariant* reply = g_dbus_connection_call_sync(bus.get(), "org.freedesktop.FileManager1",
             "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems",
             g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
-        g_object_unref(bus);
+        bus.reset();
         if (reply) {
             g_variant_unref(reply);
             return utils::ok();

@@ -1,5 +1,6 @@
 #include "state/soundpack_library/identifiers.h"
 
+#include "platform/process.h"
 #include "state/soundpack_library/pack_files.h"
 
 #include "state/paths.h"
@@ -10,7 +11,6 @@
 
 #include <array>
 #include <charconv>
-#include <sys/random.h>
 
 namespace state::soundpack_library {
 
@@ -149,9 +149,9 @@ std::string random_uuid_v4()
     std::array<uint8_t, 16> bytes {};
     size_t filled = 0;
     while (filled < bytes.size()) {
-        auto got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got > 0)
-            filled += size_t(got);
+        auto got = platform::random_some(bytes.data() + filled, bytes.size() - filled);
+        if (got && got.value() > 0)
+            filled += got.value();
     }
     bytes[6] = uint8_t((bytes[6] & 0x0F) | 0x40);
     bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);

@@ -18,10 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace state::soundpack_library {
 
@@ -134,7 +131,8 @@ std::vector<std::string> import_legacy_soundpacks_from(const std::vector<LegacyS
             }
             imported.push_back(result->pack_id);
         }
-        auto marker = platform::open_file(source.marker, O_WRONLY | O_CREAT | O_NOFOLLOW, 0644);
+        auto marker = platform::open_file(source.marker,
+            { .access = platform::Access::Write, .create = true, .no_follow = true, .permissions = 0644 });
         if (marker.is_error())
             utils::log::warn("⚠️  Could not record the Clackwave 2 pack import: {}",
                 std::strerror(marker.error().code()));

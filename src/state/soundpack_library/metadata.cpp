@@ -1,5 +1,6 @@
 #include "state/soundpack_library/metadata.h"
 
+#include "platform/file.h"
 #include "state/config_converter.h"
 #include "state/paths.h"
 #include "state/soundpack_library/identifiers.h"
@@ -9,8 +10,6 @@
 #include "utils/log.h"
 
 #include <fmt/format.h>
-
-#include <sys/stat.h>
 
 namespace state::soundpack_library {
 
@@ -211,10 +210,10 @@ utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& 
             if (tag.is_string())
                 m.tags.push_back(tag.as_string());
 
-    struct stat info {};
-    if (::stat(config_path.c_str(), &info) != 0)
-        return utils::Error(fmt::format("Failed to get metadata: {}", std::strerror(errno)));
-    m.last_modified = info.st_mtim.tv_sec < 0 ? 0 : uint64_t(info.st_mtim.tv_sec);
+    auto info = platform::file_status(config_path);
+    if (info.is_error())
+        return utils::Error(fmt::format("Failed to get metadata: {}", std::strerror(info.error().code())));
+    m.last_modified = info->modified_seconds < 0 ? 0 : uint64_t(info->modified_seconds);
 
     if (has_member(config, "author")) {
         if (const auto* author = string_member(config, "author"))

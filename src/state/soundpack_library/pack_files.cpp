@@ -7,8 +7,6 @@
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace state::soundpack_library {
 

@@ -10,10 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace state::soundpack_library {
@@ -113,7 +110,7 @@ utils::Result<void> unpack_entries(ZipReader& reader, const fs::path& target)
     std::vector<char> buffer(65536);
     return for_each_checked_file(reader, [&](const std::string& name) -> utils::Result<void> {
         auto out_path = target / name;
-        auto out = platform::open_file(out_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+        auto out = platform::create_new_file(out_path, 0644);
         if (out.is_error())
             return utils::Error(fmt::format("Failed to create output file: {}", std::strerror(out.error().code())));
         // Copy through a limit of one byte more than what may still be written.
@@ -229,10 +226,10 @@ utils::Result<NewPackFolder> create_pack_folder(utils::json::Value& config, Pack
     fs::create_directories(pack.target.parent_path(), error);
     if (error)
         return utils::Error(fmt::format("Failed to create soundpack directory: {}", error.message()));
-    if (::mkdir(pack.target.c_str(), 0755) != 0) {
-        if (errno == EEXIST)
+    if (auto made = platform::make_folder(pack.target, 0755); made.is_error()) {
+        if (made.error().code() == EEXIST)
             return utils::Error(already_exists_message(pack_id));
-        return utils::Error(fmt::format("Failed to create soundpack directory: {}", std::strerror(errno)));
+        return utils::Error(fmt::format("Failed to create soundpack directory: {}", std::strerror(made.error().code())));
     }
     return pack;
 }

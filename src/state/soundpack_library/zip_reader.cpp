@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include <cstring>
-#include <fcntl.h>
 
 namespace state::soundpack_library {
 
@@ -22,7 +21,7 @@ utils::Result<const zip_module::Functions*> functions()
 utils::Result<ZipReader> ZipReader::open(const std::filesystem::path& path, std::string_view open_error,
     std::string_view read_error)
 {
-    auto fd = platform::open_file(path, O_RDONLY);
+    auto fd = platform::open_file(path, platform::OpenMode {});
     if (fd.is_error())
         return utils::Error(fmt::format("{}: {}", open_error, std::strerror(fd.error().code())));
     auto loaded = functions();

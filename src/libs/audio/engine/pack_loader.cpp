@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace libs::audio::engine {
 
@@ -158,8 +157,7 @@ Result<std::pair<PackAudio, PackAudio>> build_sound_map(std::string const& folde
         if (!pack.audio_file)
             return Error("No audio_file field in soundpack config");
         std::string const path = join_path(folder, *pack.audio_file);
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0)
+        if (!platform::file_status(path))
             return Error(fmt::format("Sound file not found: {}", path));
         auto decoded = decode_in_pack(folder, path);
         if (decoded.is_error())
