@@ -2,7 +2,8 @@
 # CLACKWAVE_SANITIZE builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer (any undefined behaviour stops the program);
 # CLACKWAVE_FUZZ adds libFuzzer's coverage to all of it and builds the fuzz
-# targets of tests/fuzz/ into fuzz/ of the build folder.
+# targets of tests/fuzz/ into fuzz/ of the build folder. Included before any
+# target, so every target of every folder is built with the same flags.
 option(CLACKWAVE_SANITIZE "Build with ASan and UBSan (clang)" OFF)
 option(CLACKWAVE_FUZZ "Build the libFuzzer targets (clang-16; implies CLACKWAVE_SANITIZE)" OFF)
 
@@ -14,17 +15,8 @@ if(CLACKWAVE_FUZZ OR CLACKWAVE_SANITIZE)
   if(CLACKWAVE_FUZZ)
     string(APPEND CW_SANITIZE_FLAGS " -fsanitize=fuzzer-no-link")
   endif()
-  # The flags in force at the end of this folder's lists apply to every
-  # target in it, those of the areas before this one included.
   string(APPEND CMAKE_C_FLAGS " ${CW_SANITIZE_FLAGS}")
   string(APPEND CMAKE_CXX_FLAGS " ${CW_SANITIZE_FLAGS}")
   string(APPEND CMAKE_EXE_LINKER_FLAGS " -fsanitize=address,undefined")
   string(APPEND CMAKE_SHARED_LINKER_FLAGS " -fsanitize=address,undefined")
-endif()
-
-if(CLACKWAVE_FUZZ)
-  if(NOT TARGET cw_test_support)
-    add_subdirectory(tests/support)
-  endif()
-  add_subdirectory(tests/fuzz)
 endif()
