@@ -12,16 +12,16 @@
 #include <cerrno>
 #include <cstring>
 
-namespace libs::audio::engine {
+namespace media {
 
 using utils::Error;
 using utils::Result;
 
 namespace {
 
-Result<const ffmpeg::Functions*> ffmpeg_module()
+Result<const media::ffmpeg::Functions*> ffmpeg_module()
 {
-    return platform::module_table<ffmpeg::Functions>(ffmpeg::MODULE_FILE, ffmpeg::ENTRY);
+    return platform::module_table<media::ffmpeg::Functions>(media::ffmpeg::MODULE_FILE, media::ffmpeg::ENTRY);
 }
 
 } // namespace
@@ -148,4 +148,4 @@ Result<double> probe_audio_duration_ms(const std::filesystem::path& path)
     return module.value()->probe_duration_ms(path);
 }
 
-} // namespace libs::audio::engine
+} // namespace media

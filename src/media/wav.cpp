@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace libs::audio::engine {
+namespace media {
 
 using utils::Error;
 using utils::Result;
@@ -254,4 +254,4 @@ std::unique_ptr<AudioSource> open_wav_source(platform::Fd fd, const WavLayout& l
     return std::make_unique<WavSource>(std::move(fd), layout);
 }
 
-} // namespace libs::audio::engine
+} // namespace media

@@ -171,14 +171,14 @@ public:
     const std::filesystem::path& temp_path() const { return m_guard.path(); }
 
 private:
-    ReplacingWriter(ending::EndingHeld held, std::filesystem::path target, Fd fd, Fd lock, TempFileGuard guard)
+    ReplacingWriter(EndingHeld held, std::filesystem::path target, Fd fd, Fd lock, TempFileGuard guard)
         : m_held(std::move(held)), m_target(std::move(target)), m_fd(std::move(fd)), m_lock(std::move(lock)),
           m_guard(std::move(guard))
     {
     }
 
     // An ending signal waits until the temporary file is renamed or removed.
-    ending::EndingHeld m_held;
+    EndingHeld m_held;
     std::filesystem::path m_target;
     Fd m_fd;
     // The same open file, so its lock outlives the close in finish() and

@@ -10,8 +10,8 @@
 // settings lock; never the other way round. Any thread may call the controls;
 // none of them is real-time safe.
 
+#include "state/app_config.h"
 #include "utils/channel.h"
-#include "utils/config.h"
 
 #include <atomic>
 #include <filesystem>
@@ -26,10 +26,10 @@
 #include <variant>
 #include <vector>
 
-namespace state::ambiance {
+namespace state {
 
 // The user's sound as the settings list it.
-using CustomMoodSound = utils::config::CustomMoodSound;
+using CustomMoodSound = CustomMoodSound;
 
 // One entry of the catalogue.
 struct MoodSound {
@@ -179,4 +179,4 @@ private:
     std::atomic<bool> m_mute_with_sounds { true };
 };
 
-} // namespace state::ambiance
+} // namespace state

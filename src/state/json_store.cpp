@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <cstring>
 
-namespace json_store {
+namespace state {
 
 namespace {
 
 std::string text_of(const fs::path& path)
 {
-    return utils::path::display(path);
+    return display(path);
 }
 
 std::string os_message(int code)
@@ -28,7 +28,7 @@ utils::Result<void> ensure_parent(const fs::path& target)
     fs::path parent = target.parent_path();
     if (parent.empty())
         return {};
-    return utils::path::ensure_dir(parent);
+    return ensure_dir(parent);
 }
 
 // Through a temporary file beside the target; any failure removes it and
@@ -143,10 +143,6 @@ SetAsideOutcome set_aside_damaged_file(const fs::path& path)
     return SetAsideFailed { "too many saved copies of a damaged config already exist" };
 }
 
-} // namespace json_store
-
-namespace utils::path {
-
 utils::Result<void> ensure_dir(const std::filesystem::path& folder)
 {
     std::error_code ec;
@@ -158,4 +154,4 @@ utils::Result<void> ensure_dir(const std::filesystem::path& folder)
     return {};
 }
 
-} // namespace utils::path
+} // namespace state

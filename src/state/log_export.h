@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace utils::log_buffer {
+namespace state {
 
 // Writes the whole ring with a header into "clackwave-logs" in the private
 // temp folder; gives the file's path or the sentence for the user.
@@ -22,4 +22,4 @@ std::string redact_login_name(std::string_view text);
 using FileShower = utils::Result<void> (*)(const std::filesystem::path& file);
 void reveal_log_file(std::string_view path, FileShower show = nullptr);
 
-} // namespace utils::log_buffer
+} // namespace state

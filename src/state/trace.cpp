@@ -18,7 +18,7 @@
 #include <mutex>
 #include <thread>
 
-namespace libs::trace {
+namespace state {
 
 std::atomic<bool> TRACE_ENABLED { false };
 
@@ -150,7 +150,7 @@ void run_trace_collector(StampQueue& queue, std::optional<std::filesystem::path>
         if (auto summary = collector.handle(stamp)) {
             if (print)
                 print_stderr(*summary);
-            utils::log_buffer::push_verbose_masked(*summary);
+            utils::push_verbose_masked(*summary);
         }
     }
 }
@@ -194,7 +194,7 @@ TraceLabel TraceLabel::from(std::string_view text) noexcept
 std::string_view TraceLabel::text() const
 {
     auto view = bytes();
-    return utils::text::is_valid_utf8(view) ? view : std::string_view("?");
+    return utils::is_valid_utf8(view) ? view : std::string_view("?");
 }
 
 double now_ms() noexcept
@@ -268,12 +268,12 @@ void init_from_env()
 
 void set_verbose_logging(bool on)
 {
-    utils::log_buffer::VERBOSE_LOGGING.store(on);
+    utils::VERBOSE_LOGGING.store(on);
     if (on)
         start_trace(TRACE_FROM_ENV.load());
     TRACE_FROM_VERBOSE.store(on);
     update_enabled();
-    utils::log_buffer::push_log(on ? "🔊 Verbose logging ON - per-keystroke timings will be captured with key identities masked"
+    utils::push_log(on ? "🔊 Verbose logging ON - per-keystroke timings will be captured with key identities masked"
                                    : "🔇 Verbose logging OFF");
 }
 
@@ -357,4 +357,4 @@ std::optional<std::string> TraceCollector::handle(const TraceStamp& stamp)
     return line;
 }
 
-} // namespace libs::trace
+} // namespace state

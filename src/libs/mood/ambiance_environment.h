@@ -9,17 +9,17 @@
 #include <optional>
 #include <string>
 
-namespace state::ambiance {
+namespace libs::mood {
 
 // The program's mood record, on the settings, the engine's sound-muted flag
 // and the program's folders.
-Ambiance& global_ambiance();
+state::Ambiance& global_ambiance();
 // Start-up of the mood player, windowed mode only and before the engine
 // starts: the command channel and its sender, the mute-with-sounds flag from
 // the settings, the record, the engine's mute listener, and the player
 // thread on the settings' device.
 void start_mood_player();
-void set_ambiance_sender(AmbianceSender sender);
+void set_ambiance_sender(state::AmbianceSender sender);
 void set_mute_mood_with_sounds(bool on);
 
 void init_state();
@@ -30,11 +30,11 @@ void set_sound_volume(const std::string& id, float volume);
 void set_global_volume(float percent);
 void save_to_config();
 void sync_mood_with_sound_mute();
-bool add_custom_sound(const CustomMoodSound& sound);
+bool add_custom_sound(const state::CustomMoodSound& sound);
 void remove_custom_sound(const std::string& id);
 void switch_device(const std::optional<std::string>& device);
-std::optional<Ambiance::MuteState> mood_mute_state();
-std::optional<AmbianceState> snapshot();
-void send_ambiance_command(AmbianceCommand command);
+std::optional<state::Ambiance::MuteState> mood_mute_state();
+std::optional<state::AmbianceState> snapshot();
+void send_ambiance_command(state::AmbianceCommand command);
 
-} // namespace state::ambiance
+} // namespace libs::mood

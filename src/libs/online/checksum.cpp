@@ -12,7 +12,7 @@ namespace libs::online {
 
 std::string normalized_digest(std::string_view expected)
 {
-    return utils::text::to_lower(utils::text::trim(expected));
+    return utils::to_lower(utils::trim(expected));
 }
 
 std::optional<InstallError> sha256_fd(int fd, const std::filesystem::path& path, std::string_view expected)

@@ -4,7 +4,7 @@
 #include <array>
 #include <map>
 
-namespace libs::shell::file_tokens {
+namespace libs::shell {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::optional<std::filesystem::path> find(Purpose purpose, std::string_view toke
     return found->second.path;
 }
 
-} // namespace libs::shell::file_tokens
+} // namespace libs::shell

@@ -365,7 +365,7 @@ std::size_t remove_stale_temp_files(const fs::path& folder)
 
 utils::Result<ReplacingWriter> ReplacingWriter::create(const fs::path& target, mode_t mode, fs::path* tried)
 {
-    ending::EndingHeld held;
+    EndingHeld held;
     int const flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
     // A name that exists belongs to someone else (a writer of an earlier
     // process of this id that never finished): never written through or

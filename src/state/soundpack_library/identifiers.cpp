@@ -16,7 +16,7 @@ namespace state::soundpack_library {
 
 std::string normalize_pack_id(std::string_view value, std::string_view kind_prefix)
 {
-    std::string trimmed(utils::text::trim(value));
+    std::string trimmed(utils::trim(value));
     if (trimmed.starts_with("keyboard/") || trimmed.starts_with("mouse/"))
         return trimmed;
     if (trimmed.starts_with("keyboard\\") || trimmed.starts_with("mouse\\")) {
@@ -30,7 +30,7 @@ std::string normalize_pack_id(std::string_view value, std::string_view kind_pref
 
 bool is_builtin_soundpack(std::string_view pack_identifier)
 {
-    return state::paths::is_builtin_pack_identifier(pack_identifier);
+    return state::is_builtin_pack_identifier(pack_identifier);
 }
 
 bool is_safe_pack_identifier(std::string_view pack_identifier)
@@ -41,7 +41,7 @@ bool is_safe_pack_identifier(std::string_view pack_identifier)
     auto kind = pack_identifier.substr(0, slash);
     if (kind != "keyboard" && kind != "mouse")
         return false;
-    return is_valid_folder_name(pack_identifier.substr(slash + 1));
+    return utils::is_valid_folder_name(pack_identifier.substr(slash + 1));
 }
 
 InstallTarget check_install_target(const std::filesystem::path& target, std::string_view pack_identifier)
@@ -55,7 +55,7 @@ InstallTarget check_install_target(const std::filesystem::path& target, std::str
 
 PackIdFromConfig pack_id_from_config(const utils::json::Value& config)
 {
-    if (const auto* id = string_member(config, "id"); id && !utils::text::trim(*id).empty())
+    if (const auto* id = string_member(config, "id"); id && !utils::trim(*id).empty())
         return { *id, false };
     return { "imported-" + random_uuid_v4(), true };
 }
@@ -90,7 +90,7 @@ std::optional<uint64_t> config_version_number(const utils::json::Value& config)
     if (version->is_number() && version->number_kind() == utils::json::NumberKind::Unsigned)
         return version->as_u64_bits();
     if (version->is_string())
-        return parse_plus_decimal(utils::text::trim(version->as_string()));
+        return parse_plus_decimal(utils::trim(version->as_string()));
     return std::nullopt;
 }
 

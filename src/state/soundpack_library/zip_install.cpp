@@ -33,7 +33,7 @@ std::string unusable_name_message(std::string_view entry_name)
 // Name checks plus the entry kinds we accept: files and folders only.
 utils::Result<std::optional<std::string>> check_entry(const ZipReader::Entry& entry)
 {
-    if (!entry.name_is_utf8 || is_unsafe_entry_path(entry.name) || entry.type == ZipReader::Type::Other)
+    if (!entry.name_is_utf8 || utils::is_unsafe_entry_path(entry.name) || entry.type == ZipReader::Type::Other)
         return utils::Error(unusable_name_message(entry.name));
     if (entry.type == ZipReader::Type::Folder)
         return std::optional<std::string>();
@@ -70,7 +70,7 @@ utils::Result<FoundConfig> find_and_read_config(ZipReader& reader)
     std::string config_bytes;
     std::optional<std::string> config_error;
     TRY(for_each_checked_file(reader, [&](const std::string& name) -> utils::Result<void> {
-        auto lower = utils::text::to_lower(name);
+        auto lower = utils::to_lower(name);
         if (!seen.insert(lower).second)
             return utils::Error(fmt::format(
                 "The ZIP has more than one file named '{}'. Every file in a sound pack needs a name of its own.", name));
@@ -98,7 +98,7 @@ utils::Result<FoundConfig> find_and_read_config(ZipReader& reader)
         return utils::Error(*config_error);
     if (config_bytes.size() > MAX_CONFIG_BYTES)
         return utils::Error("The sound pack's config.json is too large.");
-    if (!utils::text::is_valid_utf8(config_bytes))
+    if (!utils::is_valid_utf8(config_bytes))
         return utils::Error("Failed to read config.json: stream did not contain valid UTF-8");
     return FoundConfig { std::move(config_bytes) };
 }
@@ -166,7 +166,7 @@ utils::Result<std::optional<std::string>> check_zip_entry_name(std::string_view 
     auto file_name = last_component(entry_name);
     if (file_name.empty())
         return std::optional<std::string>();
-    if (is_unsafe_entry_path(entry_name) || !is_valid_folder_name(file_name))
+    if (utils::is_unsafe_entry_path(entry_name) || !utils::is_valid_folder_name(file_name))
         return utils::Error(unusable_name_message(entry_name));
     return std::optional<std::string>(std::string(file_name));
 }
@@ -209,7 +209,7 @@ utils::Result<NewPackFolder> create_pack_folder(utils::json::Value& config, Pack
         else
             config.set("id", utils::json::Value(pack_id));
     }
-    if (!is_valid_folder_name(pack_id))
+    if (!utils::is_valid_folder_name(pack_id))
         return utils::Error(invalid_pack_id_message(pack_id));
     auto kind = pack_kind_from_config(config, hint);
     pack.target = root / kind / pack_id;
@@ -257,7 +257,7 @@ utils::Result<std::string> zip_pack_id(const fs::path& archive)
 {
     auto config = TRY(open_zip_config(archive));
     auto id = pack_id_from_config(config).id;
-    if (!is_valid_folder_name(id))
+    if (!utils::is_valid_folder_name(id))
         return utils::Error(invalid_pack_id_message(id));
     return id;
 }
@@ -272,7 +272,7 @@ utils::Result<InstallTarget> zip_pack_install_state(const fs::path& archive, Pac
 {
     auto config = TRY(open_zip_config(archive));
     auto id = pack_id_from_config(config).id;
-    if (!is_valid_folder_name(id))
+    if (!utils::is_valid_folder_name(id))
         return utils::Error(invalid_pack_id_message(id));
     auto kind = pack_kind_from_config(config, hint);
     return check_install_target(root / kind / id, kind + "/" + id);

@@ -11,9 +11,9 @@ namespace state::soundpack_library {
 
 namespace {
 
-utils::Result<const zip_module::Functions*> functions()
+utils::Result<const state::soundpack_library::archive::Functions*> functions()
 {
-    return platform::module_table<zip_module::Functions>(zip_module::MODULE_FILE, zip_module::ENTRY);
+    return platform::module_table<state::soundpack_library::archive::Functions>(state::soundpack_library::archive::MODULE_FILE, state::soundpack_library::archive::ENTRY);
 }
 
 } // namespace

@@ -105,7 +105,7 @@ void build_pack_metadata(std::string const& folder, state::soundpack_library::So
 
 void record_pack_load_error(std::string const& id, std::string const& error, PackRoots const& roots)
 {
-    utils::log::info("📝 Capturing loading error for {}: {}", id, error);
+    utils::info("📝 Capturing loading error for {}: {}", id, error);
     auto cache = SoundpackCache::load(roots);
     if (auto found = cache.soundpacks.find(id); found != cache.soundpacks.end()) {
         found->second.last_error = error;
@@ -125,7 +125,7 @@ void record_pack_load_error(std::string const& id, std::string const& error, Pac
         cache.soundpacks[id] = std::move(entry);
     }
     cache.save(roots);
-    utils::log::info("💾 Updated cache with error information for {}", id);
+    utils::info("💾 Updated cache with error information for {}", id);
 }
 
 } // namespace libs::audio::engine

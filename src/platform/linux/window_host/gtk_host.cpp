@@ -38,7 +38,7 @@ void delete_task(gpointer data)
     delete static_cast<Task*>(data);
 }
 
-GdkPixbuf* pixbuf_from_image(const Image& image)
+GdkPixbuf* pixbuf_from_image(const IconImage& image)
 {
     auto* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
     auto* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height,
@@ -104,8 +104,8 @@ public:
         gtk_window_set_geometry_hints(m_window.get(), nullptr, &hints, GDK_HINT_MIN_SIZE);
         gtk_window_set_decorated(m_window.get(), FALSE);
         gtk_window_set_resizable(m_window.get(), TRUE);
-        webkit_setup::use_rgba_visual(m_window.get());
-        m_context = GObjectRef<WebKitWebContext>(webkit_setup::new_context());
+        use_rgba_visual(m_window.get());
+        m_context = GObjectRef<WebKitWebContext>(new_context());
         auto* security = webkit_web_context_get_security_manager(m_context.get());
         webkit_security_manager_register_uri_scheme_as_secure(security, spec.scheme.c_str());
         webkit_web_context_register_uri_scheme(m_context.get(), spec.scheme.c_str(), on_scheme_request, this, nullptr);
@@ -123,9 +123,9 @@ public:
             "user-content-manager", m_content.get(), "is-controlled-by-automation", spec.automation ? TRUE : FALSE,
             nullptr));
         auto* settings = webkit_web_view_get_settings(m_view);
-        webkit_setup::leave_out_unused_features(settings);
-        webkit_setup::paint_on_the_cpu(settings, spec.automation);
-        webkit_setup::clear_background(m_view);
+        leave_out_unused_features(settings);
+        paint_on_the_cpu(settings, spec.automation);
+        clear_background(m_view);
         g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_button_press), this);
         g_signal_connect(m_view, "context-menu", G_CALLBACK(on_context_menu), this);
@@ -154,7 +154,7 @@ public:
         m_context.reset();
     }
 
-    void set_icon(const Image& icon) override
+    void set_icon(const IconImage& icon) override
     {
         if (!m_window)
             return;
@@ -623,11 +623,11 @@ public:
     void on_quit_signals(std::function<void()> handler) override
     {
         m_quit_handler = std::move(handler);
-        for (int signal : platform::ending::ENDING_SIGNALS)
+        for (int signal : platform::ENDING_SIGNALS)
             g_unix_signal_add(signal, on_signal, this);
     }
 
-    std::optional<Image> decode_image(std::string_view bytes, std::string& error) override
+    std::optional<IconImage> decode_image(std::string_view bytes, std::string& error) override
     {
         GError* failure = nullptr;
         GObjectRef<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
@@ -647,7 +647,7 @@ public:
             return std::nullopt;
         }
         GObjectRef<GdkPixbuf> rgba(gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
-        Image image;
+        IconImage image;
         image.width = gdk_pixbuf_get_width(rgba.get());
         image.height = gdk_pixbuf_get_height(rgba.get());
         int stride = gdk_pixbuf_get_rowstride(rgba.get());
@@ -664,7 +664,7 @@ public:
         return std::make_unique<GtkWindowImpl>(spec, events);
     }
 
-    TrayIconHandle create_tray_icon(const Image& image, std::string& error) override
+    TrayIconHandle create_tray_icon(const IconImage& image, std::string& error) override
     {
         return create_sni_icon(image, error);
     }
@@ -691,7 +691,7 @@ private:
 
 } // namespace platform::window_host
 
-extern "C" __attribute__((visibility("default"))) platform::window_host::Host* clackwave_create_window_host()
+extern "C" __attribute__((visibility("default"))) platform::Host* clackwave_create_window_host()
 {
     return new platform::window_host::GtkHost();
 }

@@ -55,7 +55,7 @@ private:
     GVariant* m_pixmaps;
 };
 
-GVariant* pixmap_list(const Image* image)
+GVariant* pixmap_list(const IconImage* image)
 {
     GVariantBuilder list;
     g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));
@@ -267,7 +267,7 @@ private:
 
 } // namespace
 
-TrayIconHandle create_sni_icon(const Image& image, std::string& error)
+TrayIconHandle create_sni_icon(const IconImage& image, std::string& error)
 {
     std::size_t expected = image.width > 0 && image.height > 0
         ? static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4
