@@ -16,6 +16,7 @@
 
 namespace fs = std::filesystem;
 using namespace libs::audio::engine;
+using namespace media;
 
 int main(int argc, char** argv)
 {

@@ -35,7 +35,7 @@ int main()
     };
 
     std::size_t ours_frames = 0;
-    double const ours = time([&] { ours_frames = libs::audio::resampler::resample(input, 2, from, to).size() / 2; });
+    double const ours = time([&] { ours_frames = media::resample(input, 2, from, to).size() / 2; });
 
     std::size_t soxr_frames = 0;
     double const sox = time([&] {

@@ -34,8 +34,6 @@
 
 namespace {
 
-namespace setup = platform::window_host::webkit_setup;
-
 std::string g_ui_dir;
 std::string g_snapshot;
 bool g_like_the_program = false;
@@ -103,9 +101,9 @@ void make_view()
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", g_context, "user-content-manager", g_content, nullptr));
     if (g_like_the_program) {
         auto* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(g_view));
-        setup::leave_out_unused_features(settings);
-        setup::paint_on_the_cpu(settings, false);
-        setup::clear_background(WEBKIT_WEB_VIEW(g_view));
+        platform::window_host::leave_out_unused_features(settings);
+        platform::window_host::paint_on_the_cpu(settings, false);
+        platform::window_host::clear_background(WEBKIT_WEB_VIEW(g_view));
     }
     gtk_container_add(GTK_CONTAINER(g_window), g_view);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(g_view), "app://main/");
@@ -177,8 +175,8 @@ int main(int argc, char** argv)
     gtk_window_set_default_size(GTK_WINDOW(g_window), 470, 820);
     gtk_window_set_decorated(GTK_WINDOW(g_window), FALSE);
     if (g_like_the_program) {
-        setup::use_rgba_visual(GTK_WINDOW(g_window));
-        g_context = setup::new_context();
+        platform::window_host::use_rgba_visual(GTK_WINDOW(g_window));
+        g_context = platform::window_host::new_context();
         webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(g_context), "app");
     } else {
         g_context = webkit_web_context_new_ephemeral();

@@ -7,8 +7,8 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
-from window_e2e_test import Layout, PrivateBus, wait_until  # noqa: E402
-from webdriver import Driver  # noqa: E402
+from support import Layout, PrivateBus, wait_until  # noqa: E402
+from support.webdriver import Driver  # noqa: E402
 
 EDITS = int(os.environ.get("EDITS", "40"))
 

@@ -5,8 +5,8 @@
 // and filter. Also the worker's CPU time while idle.
 //
 // Needs an X display ($DISPLAY, e.g. Xvfb). Prints figures; asserts nothing.
-#include "libs/input_worker_host.h"
-#include "libs/input_worker.h"
+#include "libs/input/input_worker_host.h"
+#include "libs/input/input_worker.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -27,7 +27,6 @@
 #include <vector>
 
 using namespace std::chrono;
-namespace host = libs::input_worker_host;
 
 namespace {
 
@@ -67,7 +66,7 @@ int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--input-worker")
-            return libs::input_worker::run_input_worker();
+            return libs::input::run_input_worker();
     }
     int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 500;
 
@@ -76,26 +75,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "input_latency: needs an X display ($DISPLAY)\n");
         return 2;
     }
-    host::set_settings_source([] {
-        host::InputSettings settings;
+    libs::input::set_settings_source([] {
+        libs::input::InputSettings settings;
         settings.play_on_screen_keyboard = true; // XTest keys carry no device
         return settings;
     });
-    host::refresh_settings();
+    libs::input::refresh_settings();
 
     auto [keyboard_tx, keyboard] = utils::make_channel<std::string>();
     auto [mouse_tx, mouse] = utils::make_channel<std::string>();
     auto [control_tx, control] = utils::make_channel<std::string>();
     std::atomic<pid_t> worker { -1 };
-    host::SupervisorDeps deps;
+    libs::input::SupervisorDeps deps;
     deps.spawn = [&] {
-        auto child = host::spawn_worker();
+        auto child = libs::input::spawn_worker();
         if (child)
             worker = child->pid;
         return child;
     };
-    std::thread([&, channels = host::Channels { keyboard_tx, mouse_tx, control_tx }]() mutable {
-        host::supervise(std::move(channels), [] {}, deps);
+    std::thread([&, channels = libs::input::Channels { keyboard_tx, mouse_tx, control_tx }]() mutable {
+        libs::input::supervise(std::move(channels), [] {}, deps);
     }).detach();
 
     // Wait until the worker's events flow: tap until one arrives.

@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     double const seconds = argc > 1 ? std::stod(argv[1]) : 10.0;
     std::filesystem::path const assets = argc > 2 ? argv[2] : CW_STAGE_DIR "/assets";
 
-    auto player = state::ambiance::AmbiancePlayer::open(platform::system_audio_host(), std::nullopt);
+    auto player = libs::mood::AmbiancePlayer::open(platform::system_audio_host(), std::nullopt);
     if (player.is_error()) {
         std::fprintf(stderr, "mood_player: %s\n", player.error().message().c_str());
         return 1;
@@ -57,8 +57,8 @@ int main(int argc, char** argv)
     std::this_thread::sleep_for(std::chrono::seconds(2));
     double const idle_cpu = (cpu_seconds() - idle_cpu_start)
         / std::chrono::duration<double>(std::chrono::steady_clock::now() - idle_start).count();
-    for (const auto& sound : state::ambiance::builtin_mood_sounds())
-        player->handle(state::ambiance::Play { sound.id, sound.file_path_in(assets, {}), 0.1f });
+    for (const auto& sound : state::builtin_mood_sounds())
+        player->handle(state::Play { sound.id, sound.file_path_in(assets, {}), 0.1f });
     if (player->sound_count() != 10) {
         std::fprintf(stderr, "mood_player: only %zu of 10 sounds started\n", player->sound_count());
         return 1;
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     double const cpu = cpu_seconds() - cpu_start;
 
     std::uint64_t played = 0;
-    for (const auto& sound : state::ambiance::builtin_mood_sounds())
+    for (const auto& sound : state::builtin_mood_sounds())
         played += player->sink(sound.id)->sink().frames_played();
     long const rss = status_kib("VmRSS:");
     long const anon = status_kib("RssAnon:");

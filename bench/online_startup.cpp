@@ -8,7 +8,7 @@
 #include "state/config.h"
 
 #include "support/temp_dir.h"
-#include "online/local_server.h"
+#include "libs/online/local_server.h"
 
 #include <fmt/format.h>
 
@@ -67,19 +67,19 @@ std::vector<double> measure(const test::TestCa& ca, const std::filesystem::path&
     services.web_service_base = host.server.base();
     services.ca_file = ca.ca_file();
     std::atomic<std::uint64_t> generation { 0 };
-    state::config::ConfigStore store(utils::config::ConfigFile(data, nullptr), generation, [](std::string) {});
+    state::ConfigStore store(state::ConfigFile(data, nullptr), generation, [](std::string) {});
 
     std::vector<double> samples;
     for (int i = 0; i < 30; ++i) {
         online::CheckContext context;
         context.settings = { [&] { return store.current(); },
-            [&](const state::config::Change& change) { return store.update(change); } };
+            [&](const state::ConfigChange& change) { return store.update(change); } };
         context.services = services;
         context.check = [services] { return online::check_for_updates(services); };
         context.now_seconds = [] { return std::int64_t(1'800'000'000); };
         auto start = Clock::now();
         online::spawn_startup_update_check(std::move(context));
-        online::telemetry::send_launch_ping(true, services);
+        libs::online::send_launch_ping(true, services);
         samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     return samples;

@@ -19,17 +19,16 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-namespace resources = libs::shell::resources;
 
 namespace {
 
 std::string noise_png(int size, unsigned seed)
 {
     std::mt19937 random(seed);
-    platform::images::Image image { size, size, 4, std::vector<std::uint8_t>(std::size_t(size * size * 4)) };
+    platform::Image image { size, size, 4, std::vector<std::uint8_t>(std::size_t(size * size * 4)) };
     for (auto& byte : image.pixels)
         byte = std::uint8_t(random());
-    return platform::images::encode("png", image).value();
+    return platform::encode("png", image).value();
 }
 
 struct Pass {
@@ -37,12 +36,12 @@ struct Pass {
     std::size_t bytes = 0;
 };
 
-Pass serve_all(int count, std::string_view query, const resources::Roots& roots)
+Pass serve_all(int count, std::string_view query, const libs::shell::Roots& roots)
 {
     Pass pass;
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
-        auto response = resources::serve(fmt::format("app://main/soundpack-images/keyboard/generated-{}/icon.png{}", i, query), roots);
+        auto response = libs::shell::serve(fmt::format("app://main/soundpack-images/keyboard/generated-{}/icon.png{}", i, query), roots);
         if (response.status != 200)
             std::abort();
         pass.bytes += response.body.size();
@@ -62,9 +61,9 @@ int main(int argc, char** argv)
         fs::create_directories(folder);
         std::ofstream(folder / "icon.png", std::ios::binary) << noise_png(128, unsigned(i));
     }
-    resources::Roots roots;
+    libs::shell::Roots roots;
     roots.soundpack_dir = [&](std::string_view id) { return dir / std::string(id); };
-    roots.covers = std::make_shared<libs::shell::covers::CoverCache>(16u << 20);
+    roots.covers = std::make_shared<libs::shell::CoverCache>(16u << 20);
 
     auto files = serve_all(count, "", roots);
     auto first = serve_all(count, "?size=64", roots);

@@ -1,7 +1,7 @@
 // Import of a 30 MiB theme file carrying two 10 MiB images: time and peak
 // resident memory. Prints figures; asserts nothing.
 #include "libs/themes/theme_file.h"
-#include "themes/theme_fixtures.h"
+#include "libs/themes/theme_fixtures.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -55,7 +55,7 @@ int read_file(const char* path)
 {
     long before = peak_rss_kib();
     auto start = std::chrono::steady_clock::now();
-    auto theme = utils::theme_share::read_theme_file_at(path);
+    auto theme = libs::themes::read_theme_file_at(path);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("read and import: %.0f ms, %s; peak RSS %.1f MiB at start, %.1f MiB after\n", ms,
         theme.is_ok() ? "accepted" : theme.error().message().c_str(), before / 1024.0, peak_rss_kib() / 1024.0);
@@ -68,14 +68,14 @@ int main(int argc, char** argv)
         return read_file(argv[2]);
     std::string logo = noise_png(1600, 1);
     std::string background = noise_png(1600, 2);
-    for (int side = 1590; logo.size() > utils::theme_share::MAX_IMAGE; side -= 10)
+    for (int side = 1590; logo.size() > libs::themes::MAX_IMAGE; side -= 10)
         logo = noise_png(side, 1), background = noise_png(side, 2);
     std::string manifest = R"({"format": 1, "name": "Big", "colors": {"built_in": "Dark"},
         "logo": {"border_color": "", "text_color": "", "shadow_color": "", "background_color": "",
                  "background_image": "logo.png", "use_background_image": true, "muted_background": "",
                  "use_muted_background_image": false, "dimmed_when_muted": false},
         "background": {"background_color": "", "background_image": "background.png", "use_image": true}})";
-    std::size_t padding = utils::theme_share::MAX_THEME_FILE - logo.size() - background.size() - 4096;
+    std::size_t padding = libs::themes::MAX_THEME_FILE - logo.size() - background.size() - 4096;
     std::string file = test::zip({ { "theme.json", manifest }, { "logo.png", logo, false },
         { "background.png", background, false }, { "padding.bin", std::string(padding, 'p'), false } });
     std::printf("theme file %.2f MiB, images %.2f + %.2f MiB\n", file.size() / 1048576.0, logo.size() / 1048576.0,

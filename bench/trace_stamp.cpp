@@ -24,21 +24,21 @@ double nanoseconds_per_call(int calls, F&& call)
 
 int main()
 {
-    using libs::trace::TraceStage;
+    using state::TraceStage;
     constexpr int CALLS = 1'000'000;
-    double off = nanoseconds_per_call(CALLS, [](int) { libs::trace::send_stamp(TraceStage::Worker, "KeyA", 0.0); });
+    double off = nanoseconds_per_call(CALLS, [](int) { state::send_stamp(TraceStage::Worker, "KeyA", 0.0); });
     fmt::print("send_stamp, trace off: {:.1f} ns/call\n", off);
 
     // On through the verbose switch: no detail file, nothing printed.
-    libs::trace::set_verbose_logging(true);
+    state::set_verbose_logging(true);
     constexpr int BURST = 4000; // below the ring's capacity, so nothing is dropped
     double on = nanoseconds_per_call(BURST, [](int i) {
-        libs::trace::send_stamp(i % 2 ? TraceStage::UiWrite : TraceStage::Worker, "KeyA", 0.0);
+        state::send_stamp(i % 2 ? TraceStage::UiWrite : TraceStage::Worker, "KeyA", 0.0);
     });
     fmt::print("send_stamp, trace on:  {:.1f} ns/call ({} stamps)\n", on, BURST);
-    libs::trace::set_verbose_logging(false);
+    state::set_verbose_logging(false);
 
-    double push = nanoseconds_per_call(100'000, [](int i) { utils::log_buffer::push_log("🎵 a log line of ordinary length"); });
+    double push = nanoseconds_per_call(100'000, [](int i) { utils::push_log("🎵 a log line of ordinary length"); });
     fmt::print("push_log:              {:.1f} ns/line\n", push);
     return 0;
 }

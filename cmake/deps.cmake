@@ -21,8 +21,8 @@ pkg_check_modules(LAME QUIET IMPORTED_TARGET lame)
 pkg_check_modules(SOXR QUIET IMPORTED_TARGET soxr)
 find_library(MP3LAME_LIBRARY mp3lame)
 
-# Adds a GoogleTest executable for one area and registers its tests with ctest.
-#   cw_add_tests(NAME test_packs SOURCES ... LIBS cw_state)
+# Adds a GoogleTest executable and registers its tests with ctest (tests/CMakeLists.txt).
+#   cw_add_tests(NAME test_state SOURCES ... LIBS cw_state)
 function(cw_add_tests)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT CLACKWAVE_TESTS)
@@ -34,13 +34,10 @@ function(cw_add_tests)
   set_property(TARGET ${T_NAME} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/host_exports.list)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${T_NAME} PRIVATE
-    CW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CW_STAGE_DIR="${CLACKWAVE_STAGE_DIR}")
+    CW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CW_STAGE_DIR="${CLACKWAVE_STAGE_DIR}" CW_TEST_PROGRAM="${T_NAME}")
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 
-# Adds a benchmark program (prints figures; not run by ctest), built only
-# with CLACKWAVE_BENCH.
-#   cw_add_bench(NAME pack_cache SOURCES bench/pack_cache.cpp LIBS cw_state DEPENDS builtin_packs)
 # An end-to-end test: tests/e2e/NAME_e2e_test.py on the staged program under
 # WebKitWebDriver, with the test tray host; screenshots go to e2e-artifacts/.
 function(cw_add_e2e NAME TIMEOUT)
@@ -57,6 +54,9 @@ function(cw_add_e2e NAME TIMEOUT)
   endif()
 endfunction()
 
+# Adds a benchmark program (prints figures; not run by ctest), built only
+# with CLACKWAVE_BENCH (bench/CMakeLists.txt).
+#   cw_add_bench(NAME pack_cache SOURCES pack_cache.cpp LIBS cw_state DEPENDS builtin_packs)
 function(cw_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS;DEPENDS" ${ARGN})
   if(NOT CLACKWAVE_BENCH)

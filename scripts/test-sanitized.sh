@@ -10,6 +10,6 @@ export CC=clang-16 CXX=clang++-16
 bash scripts/install-deps.sh
 # Configured once with the option; scripts/test.sh keeps it.
 cmake -S . -B "$CLACKWAVE_BUILD_DIR" -G Ninja -DCLACKWAVE_FUZZ=ON >/dev/null
-source tests/sanitizers/env.sh
+source tests/support/sanitizers/env.sh
 bash scripts/test.sh "$@"
 bash tests/fuzz/run.sh "${CLACKWAVE_FUZZ_SECONDS:-20}"

@@ -1,6 +1,6 @@
 // Entry point: chooses the mode and runs the start-up.
 #include "bridge/bridge.h"
-#include "libs/startup.h"
+#include "libs/shell/startup.h"
 
 #include <clocale>
 #include <string>
@@ -11,5 +11,5 @@ int main(int argc, char** argv)
     // Archive entry names are read as UTF-8 only under a UTF-8 character type.
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::vector<std::string> args(argv, argv + argc);
-    return libs::startup::run(std::move(args), bridge::make_handler);
+    return libs::shell::run_program(std::move(args), bridge::make_handler);
 }

@@ -4,11 +4,10 @@
 #include "libs/online/services.h"
 #include "libs/shell/links.h"
 #include "libs/shell/opener.h"
+#include "platform/os_info.h"
 #include "platform/process.h"
 #include "utils/log.h"
 #include "state/path.h"
-
-#include <sys/utsname.h>
 
 namespace bridge::app {
 
@@ -16,15 +15,14 @@ utils::Result<Value> info(WindowedApp&, const NoParams&)
 {
     auto exe = platform::executable_path();
     auto cwd = platform::working_dir();
-    struct utsname machine {};
-    std::string arch = ::uname(&machine) == 0 ? machine.machine : "x86_64";
+    std::string arch = platform::machine_name().value_or("x86_64");
     auto result = Value::object();
-    result.set("executable_path", exe.is_ok() ? utils::path::display(exe.value()) : "Unknown");
-    result.set("working_dir", cwd.is_ok() ? utils::path::display(cwd.value()) : "Unknown");
-    result.set("data_dir", utils::path::data_dir_display());
-    result.set("data_dir_exists", utils::path::data_dir_exists());
-    result.set("config_file", utils::path::config_file_display());
-    result.set("config_file_exists", utils::path::config_file_exists());
+    result.set("executable_path", exe.is_ok() ? state::display(exe.value()) : "Unknown");
+    result.set("working_dir", cwd.is_ok() ? state::display(cwd.value()) : "Unknown");
+    result.set("data_dir", state::data_dir_display());
+    result.set("data_dir_exists", state::data_dir_exists());
+    result.set("config_file", state::config_file_display());
+    result.set("config_file_exists", state::config_file_exists());
     result.set("os", "linux");
     result.set("arch", arch);
     return result;
@@ -35,23 +33,22 @@ utils::Result<Value> open_app_directory(WindowedApp&, const NoParams&)
     auto cwd = platform::working_dir();
     utils::Result<void> opened = cwd.is_error()
         ? utils::Result<void>(utils::Error("Failed to get current directory: " + cwd.error().message()))
-        : libs::shell::opener::open_folder(cwd.value());
+        : libs::shell::open_folder(cwd.value());
     if (opened.is_error() && cwd.is_ok())
         opened = utils::Error("Failed to open path: " + opened.error().message());
     if (opened.is_error()) {
-        utils::log::warn("❌ Failed to open app directory: {}", opened.error().message());
+        utils::warn("❌ Failed to open app directory: {}", opened.error().message());
         return opened.release_error();
     }
-    utils::log::debug("✅ Successfully opened app directory");
+    utils::debug("✅ Successfully opened app directory");
     return Value();
 }
 
 utils::Result<Value> web_addresses(WindowedApp&, const NoParams&)
 {
-    namespace links = libs::shell::links;
     auto result = Value::object();
     // The page adds the path and the query to the site's address.
-    result.set("website", std::string(links::WEBSITE.substr(0, links::WEBSITE.size() - 1)));
+    result.set("website", std::string(libs::shell::WEBSITE.substr(0, libs::shell::WEBSITE.size() - 1)));
     // Without an editor address in this build the page shows its links disabled.
     auto editor = libs::online::Services::from_build().pack_editor_base;
     result.set("pack_editor", editor ? Value(*editor) : Value());

@@ -28,7 +28,7 @@
 namespace bridge {
 
 using utils::json::Value;
-using libs::shell::windowed_app::WindowedApp;
+using libs::shell::WindowedApp;
 
 // The page's view of a parameter record, a command's result and its pushes
 // are one declaration each, in the table (table.cpp): tools/bridgegen writes
@@ -48,7 +48,7 @@ using Body = utils::Result<Value> (*)(WindowedApp& app, const Value& params);
 using Done = std::function<void(utils::Result<Value>)>;
 using LaterBody = void (*)(WindowedApp& app, const Value& params, Done done);
 
-using libs::shell::push_events::PushEvent;
+using libs::shell::PushEvent;
 
 // The events a command's own work brings about besides its reply, one bit
 // per PushEvent. Log lines and the notices of a failed save, which any
@@ -176,9 +176,9 @@ std::string error_reply(std::optional<std::uint64_t> id, std::string_view error)
 // Answers one request text through `reply`: at once, or for a command that
 // answers later, once its work is done.
 void handle(WindowedApp& app, std::string_view view_uri, std::string_view request,
-    libs::shell::windowed_app::Reply reply);
+    libs::shell::Reply reply);
 
-libs::shell::windowed_app::BridgeHandler make_handler(WindowedApp& app);
+libs::shell::BridgeHandler make_handler(WindowedApp& app);
 
 // The settings as config.get replies them, noted as sent so the pump does not
 // push the same change again.

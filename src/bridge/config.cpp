@@ -22,10 +22,10 @@ namespace bridge {
 Value config_reply(WindowedApp& app)
 {
     // The revision is read before the copy, so the content is never older.
-    auto revision = state::config::CONFIG_GENERATION.load();
-    auto settings = state::config::current_config();
+    auto revision = state::CONFIG_GENERATION.load();
+    auto settings = state::current_config();
     app.pump().note_config_sent(revision, settings);
-    return libs::shell::state_pump::config_snapshot(revision, settings);
+    return libs::shell::config_snapshot(revision, settings);
 }
 
 utils::Result<float> checked_volume(const Value& value, double max)
@@ -40,9 +40,9 @@ utils::Result<float> checked_volume(const Value& value, double max)
 
 std::string quoted_input(std::string_view text)
 {
-    std::string kept = utils::text::truncate_chars(text, QUOTED_CHARS);
+    std::string kept = utils::truncate_chars(text, QUOTED_CHARS);
     bool cut = kept.size() < text.size();
-    return "\"" + utils::text::strip_control_chars(kept) + (cut ? "…\"" : "\"");
+    return "\"" + utils::strip_control_chars(kept) + (cut ? "…\"" : "\"");
 }
 
 

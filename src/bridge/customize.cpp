@@ -4,30 +4,28 @@
 // reach the page (a pump pass) before the reply that names them.
 #include "bridge/bridge.h"
 
-#include "libs/deep_link.h"
+#include "libs/shell/deep_link.h"
 #include "libs/shell/file_dialogs.h"
 #include "libs/themes/carried_images.h"
 #include "libs/themes/custom_images.h"
 #include "libs/themes/customizer.h"
+#include "state/theme_share.h"
 #include "utils/notice.h"
-#include "utils/theme_share.h"
 
 namespace bridge {
 
 namespace {
 
-namespace theme = utils::theme;
-
-theme::ThemeStores& stores()
+libs::themes::ThemeStores& stores()
 {
-    return theme::process_theme_stores();
+    return libs::themes::process_theme_stores();
 }
 
-utils::Result<Value> edited(WindowedApp& app, utils::Result<theme::LookEdit> edit)
+utils::Result<Value> edited(WindowedApp& app, utils::Result<libs::themes::LookEdit> edit)
 {
     if (edit.is_error())
         return edit.release_error();
-    theme::update_look(stores(), edit.value());
+    libs::themes::update_look(stores(), edit.value());
     return config_reply(app);
 }
 
@@ -38,9 +36,9 @@ Value passed_config(WindowedApp& app)
     return config_reply(app);
 }
 
-utils::Result<theme::ThemeRef> theme_ref(const ThemeRefParams& params)
+utils::Result<libs::themes::ThemeRef> theme_ref(const ThemeRefParams& params)
 {
-    return theme::find_theme_ref(stores(), params.kind, params.id);
+    return libs::themes::find_theme_ref(stores(), params.kind, params.id);
 }
 
 } // namespace
@@ -49,34 +47,34 @@ namespace look {
 
 utils::Result<Value> set_colors(WindowedApp& app, const ColorsChoiceParams& params)
 {
-    auto colors = theme::colors_choice(params.kind, params.id);
+    auto colors = libs::themes::colors_choice(params.kind, params.id);
     if (colors.is_error())
         return colors.release_error();
-    return edited(app, theme::LookEdit([colors = colors.value()](theme::AppConfig& config) { config.theme = colors; }));
+    return edited(app, libs::themes::LookEdit([colors = colors.value()](libs::themes::AppConfig& config) { config.theme = colors; }));
 }
 
 utils::Result<Value> set_text(WindowedApp& app, const LookTextParams& params)
 {
-    auto part = TRY(theme::look_part(params.part));
-    return edited(app, theme::look_text_edit(part, params.field, params.value));
+    auto part = TRY(libs::themes::look_part(params.part));
+    return edited(app, libs::themes::look_text_edit(part, params.field, params.value));
 }
 
 utils::Result<Value> set_flag(WindowedApp& app, const LookFlagParams& params)
 {
-    auto part = TRY(theme::look_part(params.part));
-    return edited(app, theme::look_flag_edit(part, params.field, params.value));
+    auto part = TRY(libs::themes::look_part(params.part));
+    return edited(app, libs::themes::look_flag_edit(part, params.field, params.value));
 }
 
 utils::Result<Value> set_enabled(WindowedApp& app, const PartValueParams& params)
 {
-    auto part = TRY(theme::look_part(params.part));
-    return edited(app, theme::look_enabled_edit(part, params.value));
+    auto part = TRY(libs::themes::look_part(params.part));
+    return edited(app, libs::themes::look_enabled_edit(part, params.value));
 }
 
 utils::Result<Value> reset(WindowedApp& app, const PartParams& params)
 {
-    auto part = TRY(theme::look_part(params.part));
-    return edited(app, theme::look_reset_edit(part));
+    auto part = TRY(libs::themes::look_part(params.part));
+    return edited(app, libs::themes::look_reset_edit(part));
 }
 
 } // namespace look
@@ -85,7 +83,7 @@ namespace colors {
 
 utils::Result<Value> save(WindowedApp& app, const ColorsSaveParams& params)
 {
-    auto saved = TRY(theme::save_colors(stores(), params.id, params.name, params.css));
+    auto saved = TRY(libs::themes::save_colors(stores(), params.id, params.name, params.css));
     auto out = Value::object();
     out.set("id", saved.id);
     out.set("css", saved.css);
@@ -95,7 +93,7 @@ utils::Result<Value> save(WindowedApp& app, const ColorsSaveParams& params)
 
 utils::Result<Value> remove(WindowedApp& app, const IdParams& params)
 {
-    theme::delete_colors(stores(), params.id);
+    libs::themes::delete_colors(stores(), params.id);
     return passed_config(app);
 }
 
@@ -106,12 +104,12 @@ namespace themes {
 utils::Result<Value> starters(WindowedApp&, const NoParams&)
 {
     auto out = Value::array();
-    for (const auto& starter : theme::starter_themes()) {
-        auto look = utils::theme_share::look_with_starter_image_urls(starter.id, starter.file);
+    for (const auto& starter : libs::themes::starter_themes()) {
+        auto look = libs::themes::look_with_starter_image_urls(starter.id, starter.file);
         auto entry = Value::object();
         entry.set("id", starter.id);
         entry.set("name", starter.file.name);
-        entry.set("colors", utils::theme_share::colors_of(look).serialize());
+        entry.set("colors", state::colors_of(look).serialize());
         entry.set("logo", look.logo ? look.logo->serialize() : Value());
         entry.set("background", look.background ? look.background->serialize() : Value());
         out.push(std::move(entry));
@@ -121,10 +119,10 @@ utils::Result<Value> starters(WindowedApp&, const NoParams&)
 
 namespace {
 
-utils::Result<Value> select_now(WindowedApp& app, const theme::ThemeRef& ref)
+utils::Result<Value> select_now(WindowedApp& app, const libs::themes::ThemeRef& ref)
 {
     // Its failures are its own notices.
-    auto changed = theme::put_on_theme(stores(), ref);
+    auto changed = libs::themes::put_on_theme(stores(), ref);
     auto out = Value::object();
     out.set("changed", changed.is_ok() && changed.value());
     out.set("config", passed_config(app));
@@ -139,13 +137,13 @@ void select(WindowedApp& app, const ThemeRefParams& params, Done done)
     auto ref = theme_ref(params);
     if (ref.is_error())
         return done(ref.release_error());
-    if (ref->kind != theme::ThemeRef::Kind::Starter || ref->starter->file.images.empty()
-        || theme::is_theme_on(ref.value(), stores().current_config()))
+    if (ref->kind != libs::themes::ThemeRef::Kind::Starter || ref->starter->file.images.empty()
+        || libs::themes::is_theme_on(ref.value(), stores().current_config()))
         return done(select_now(app, ref.value()));
     answer_after_job<bool>(app, std::move(done),
         [starter = ref->starter, folder = stores().image_folder, owned = stores().owned_list]() -> utils::Result<bool> {
             for (const auto& [name, bytes] : starter->file.images)
-                (void)utils::custom_images::store_custom_image(folder, owned, bytes);
+                (void)libs::themes::store_custom_image(folder, owned, bytes);
             return true;
         },
         [&app, ref = ref.value()](utils::Result<bool>) { return select_now(app, ref); });
@@ -154,7 +152,7 @@ void select(WindowedApp& app, const ThemeRefParams& params, Done done)
 utils::Result<Value> duplicate(WindowedApp& app, const ThemeRefParams& params)
 {
     auto ref = TRY(theme_ref(params));
-    auto copied = theme::duplicate_theme(stores(), ref);
+    auto copied = libs::themes::duplicate_theme(stores(), ref);
     app.pump().pass();
     // The one failure that has no notice of its own.
     if (copied.is_error() && copied.error().message() == "This theme has no colors to copy.")
@@ -165,49 +163,47 @@ utils::Result<Value> duplicate(WindowedApp& app, const ThemeRefParams& params)
 utils::Result<Value> remove(WindowedApp& app, const IdParams& params)
 {
     // Every other failure was told by its own notice.
-    auto deleted = theme::delete_saved_theme(stores(), params.id);
-    if (deleted.is_error() && deleted.error().message() == theme::UNKNOWN_SAVED_THEME)
+    auto deleted = libs::themes::delete_saved_theme(stores(), params.id);
+    if (deleted.is_error() && deleted.error().message() == libs::themes::UNKNOWN_SAVED_THEME)
         return deleted.release_error();
     return passed_config(app);
 }
 
 utils::Result<Value> rename(WindowedApp& app, const RenameParams& params)
 {
-    auto name = utils::theme_share::clean_name(params.name, 64);
+    auto name = state::clean_name(params.name, 64);
     if (!name)
         return utils::Error("Give it a name first.");
-    TRY(theme::rename_saved_theme(stores(), params.id, std::move(*name)));
+    TRY(libs::themes::rename_saved_theme(stores(), params.id, std::move(*name)));
     app.pump().pass();
     return Value();
 }
 
 namespace {
 
-namespace dialogs = libs::shell::file_dialogs;
-
-dialogs::FileFilter theme_filter()
+libs::shell::FileFilter theme_filter()
 {
     return { "Clackwave theme", { "kxtheme" } };
 }
 
 // Asks where, then writes the file on a job thread; every outcome is a
 // notice, and the reply comes once the share has ended.
-void share_source(WindowedApp& app, theme::ShareSource source, Done done)
+void share_source(WindowedApp& app, libs::themes::ShareSource source, Done done)
 {
-    std::string suggested = theme::share_file_name(source.name());
-    dialogs::choose_save(app, "Save theme", theme_filter(), std::move(suggested),
+    std::string suggested = libs::themes::share_file_name(source.name());
+    libs::shell::choose_save(app, "Save theme", theme_filter(), std::move(suggested),
         [&app, source = std::move(source), done = std::move(done)](std::optional<std::filesystem::path> chosen) mutable {
             if (!chosen)
                 return done(Value());
             answer_after_job<std::filesystem::path>(app, std::move(done),
                 [source = std::move(source), chosen = *chosen, folder = stores().image_folder] {
-                    return theme::write_shared_theme(source, chosen, folder);
+                    return libs::themes::write_shared_theme(source, chosen, folder);
                 },
                 [](utils::Result<std::filesystem::path> written) -> utils::Result<Value> {
-                    theme::report_share(written);
+                    libs::themes::report_share(written);
                     return Value();
                 },
-                std::string(theme::SHARE_STOPPED));
+                std::string(libs::themes::SHARE_STOPPED));
         });
 }
 
@@ -218,21 +214,21 @@ void share(WindowedApp& app, const ThemeRefParams& params, Done done)
     auto ref = theme_ref(params);
     if (ref.is_error())
         return done(ref.release_error());
-    share_source(app, theme::share_source_of(ref.value()), std::move(done));
+    share_source(app, libs::themes::share_source_of(ref.value()), std::move(done));
 }
 
 void share_current(WindowedApp& app, const NoParams&, Done done)
 {
-    share_source(app, theme::current_share_source(stores()), std::move(done));
+    share_source(app, libs::themes::current_share_source(stores()), std::move(done));
 }
 
 // A picked file goes the way of a theme file named at launch: to the page's
 // import dialog.
 void pick_file(WindowedApp& app, const NoParams&, Done done)
 {
-    dialogs::choose_open(app, "Import theme", theme_filter(), [done = std::move(done)](std::optional<std::filesystem::path> path) {
+    libs::shell::choose_open(app, "Import theme", theme_filter(), [done = std::move(done)](std::optional<std::filesystem::path> path) {
         if (path)
-            libs::deep_link::queue_theme_file(std::move(*path));
+            libs::shell::queue_theme_file(std::move(*path));
         done(Value());
     });
 }

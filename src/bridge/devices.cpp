@@ -7,13 +7,12 @@
 namespace bridge::devices {
 
 namespace {
-namespace device_manager = libs::audio::device_manager;
-using libs::shell::state_pump::device_list_value;
+using libs::shell::device_list_value;
 } // namespace
 
 utils::Result<Value> outputs(WindowedApp&, const NoParams&)
 {
-    auto devices = device_manager::DeviceCache::global().get_output_devices();
+    auto devices = libs::audio::DeviceCache::global().get_output_devices();
     if (devices.is_error())
         return utils::Error("Failed to access device cache");
     return device_list_value(devices.value());
@@ -21,7 +20,7 @@ utils::Result<Value> outputs(WindowedApp&, const NoParams&)
 
 utils::Result<Value> refresh(WindowedApp& app, const NoParams&)
 {
-    auto& cache = device_manager::DeviceCache::global();
+    auto& cache = libs::audio::DeviceCache::global();
     TRY(cache.refresh());
     if (auto devices = cache.get_output_devices(); devices.is_ok())
         app.pump().push(PushEvent::OutputDevices, device_list_value(devices.value()));
@@ -31,7 +30,7 @@ utils::Result<Value> refresh(WindowedApp& app, const NoParams&)
 utils::Result<Value> test(WindowedApp&, const IdParams& params)
 {
     auto id = params.id == "default" ? "output_default" : params.id;
-    auto works = device_manager::DeviceManager::system().test_device(id);
+    auto works = libs::audio::DeviceManager::system().test_device(id);
     if (works.is_error())
         return utils::Error(works.error().message());
     return Value(works.value());
@@ -39,7 +38,7 @@ utils::Result<Value> test(WindowedApp&, const IdParams& params)
 
 utils::Result<Value> select(WindowedApp& app, const DeviceParams& params)
 {
-    if (!libs::audio::audio_context::select_output_device(params.id))
+    if (!libs::audio::select_output_device(params.id))
         return utils::Error("There is no output device " + quoted_input(*params.id) + ".");
     return config_reply(app);
 }

@@ -59,7 +59,7 @@ std::optional<std::uint64_t> read_id(const Value& request)
 
 std::variant<Decoded, Refusal> decode(std::string_view view_uri, std::string_view text)
 {
-    if (!libs::shell::navigation::is_page_address(view_uri))
+    if (!libs::shell::is_page_address(view_uri))
         return Refusal { std::nullopt, "Only the Clackwave page may call the back end." };
     if (text.size() > MAX_REQUEST_BYTES)
         return Refusal { std::nullopt, "The request is too large." };
@@ -148,11 +148,11 @@ std::string reply_text(std::uint64_t id, const utils::Result<Value>& result)
 } // namespace
 
 void handle(WindowedApp& app, std::string_view view_uri, std::string_view request,
-    libs::shell::windowed_app::Reply reply)
+    libs::shell::Reply reply)
 {
     auto decoded = decode(view_uri, request);
     if (auto* refusal = std::get_if<Refusal>(&decoded)) {
-        utils::log::warn("❌ Bridge request refused: {}", refusal->error);
+        utils::warn("❌ Bridge request refused: {}", refusal->error);
         reply(error_reply(refusal->id, refusal->error));
         return;
     }
@@ -161,16 +161,16 @@ void handle(WindowedApp& app, std::string_view view_uri, std::string_view reques
         reply(reply_text(call.id, call.command->body(app, call.params)));
         return;
     }
-    auto answer = std::make_shared<libs::shell::windowed_app::Reply>(std::move(reply));
+    auto answer = std::make_shared<libs::shell::Reply>(std::move(reply));
     call.command->later(app, call.params, [&app, id = call.id, answer](utils::Result<Value> result) {
         auto text = std::make_shared<std::string>(reply_text(id, result));
         app.post([answer, text] { (*answer)(std::move(*text)); });
     });
 }
 
-libs::shell::windowed_app::BridgeHandler make_handler(WindowedApp& app)
+libs::shell::BridgeHandler make_handler(WindowedApp& app)
 {
-    return [&app](std::string_view view_uri, std::string json, libs::shell::windowed_app::Reply reply) {
+    return [&app](std::string_view view_uri, std::string json, libs::shell::Reply reply) {
         handle(app, view_uri, json, std::move(reply));
     };
 }

@@ -12,11 +12,8 @@ namespace bridge::files {
 
 namespace {
 
-namespace tokens = libs::shell::file_tokens;
-namespace dialogs = libs::shell::file_dialogs;
-
 struct Choice {
-    tokens::Purpose token_purpose;
+    libs::shell::Purpose token_purpose;
     std::string_view title;
     std::string_view filter;
     std::initializer_list<const char*> extensions;
@@ -24,9 +21,9 @@ struct Choice {
 
 // In the order of FilePurpose.
 const std::array<Choice, 3> CHOICES { {
-    { tokens::Purpose::PackZip, "Select Sound Pack ZIP File", "ZIP Files", { "zip" } },
-    { tokens::Purpose::Image, "Pick an image", "Images", { "png", "jpg", "jpeg", "gif", "webp", "bmp" } },
-    { tokens::Purpose::MoodSound, "Add your own sound", "Sounds", { "mp3", "wav", "ogg", "flac", "m4a" } },
+    { libs::shell::Purpose::PackZip, "Select Sound Pack ZIP File", "ZIP Files", { "zip" } },
+    { libs::shell::Purpose::Image, "Pick an image", "Images", { "png", "jpg", "jpeg", "gif", "webp", "bmp" } },
+    { libs::shell::Purpose::MoodSound, "Add your own sound", "Sounds", { "mp3", "wav", "ogg", "flac", "m4a" } },
 } };
 static_assert(CHOICES.size() == FILE_PURPOSE_NAMES.size());
 
@@ -35,15 +32,15 @@ static_assert(CHOICES.size() == FILE_PURPOSE_NAMES.size());
 void choose(WindowedApp& app, const PurposeParams& params, Done done)
 {
     const Choice* choice = &CHOICES[std::size_t(params.purpose)];
-    dialogs::FileFilter filter { std::string(choice->filter), { choice->extensions.begin(), choice->extensions.end() } };
-    dialogs::choose_open(app, std::string(choice->title), std::move(filter),
+    libs::shell::FileFilter filter { std::string(choice->filter), { choice->extensions.begin(), choice->extensions.end() } };
+    libs::shell::choose_open(app, std::string(choice->title), std::move(filter),
         [done = std::move(done), token_purpose = choice->token_purpose](std::optional<std::filesystem::path> path) {
             if (!path)
                 return done(Value());
             std::string name = path->filename().string();
             auto out = Value::object();
-            out.set("file_name", utils::text::is_valid_utf8(name) ? name : std::string());
-            out.set("token", tokens::issue(token_purpose, *path));
+            out.set("file_name", utils::is_valid_utf8(name) ? name : std::string());
+            out.set("token", libs::shell::issue(token_purpose, *path));
             done(std::move(out));
         });
 }

@@ -7,23 +7,21 @@
 
 #include "libs/audio/engine/engine.h"
 #include "libs/audio/soundpack_reload.h"
-#include "libs/deep_link.h"
 #include "libs/online/library_flows.h"
+#include "libs/shell/deep_link.h"
 #include "state/app.h"
 
 namespace bridge::library {
 
 namespace {
 
-namespace flows = libs::online::library_flows;
-
 // Every pack the engine plays is reloaded, so an updated pack in use is heard
 // at once; then the lists follow the new pack.
 void after_install()
 {
     if (auto sender = libs::audio::engine::try_audio_engine_sender())
-        state::soundpack_library::reload_current_soundpacks(*sender);
-    state::app::trigger_cache_refresh();
+        libs::audio::reload_current_soundpacks(*sender);
+    state::trigger_cache_refresh();
 }
 
 } // namespace
@@ -31,28 +29,28 @@ void after_install()
 void lookup_pack(WindowedApp& app, const PackIdParams& params, Done done)
 {
     const std::string& id = params.pack_id;
-    if (!libs::deep_link::is_valid_library_id(id, "kx-"))
+    if (!libs::shell::is_valid_library_id(id, "kx-"))
         return done(utils::Error("This is not a sound pack of the library."));
-    answer_after_job<flows::PackOffer>(app, std::move(done),
-        [id] { return flows::look_up_pack(flows::Context::process(after_install), id); },
-        [id](utils::Result<flows::PackOffer> offer) -> utils::Result<Value> {
+    answer_after_job<libs::online::PackOffer>(app, std::move(done),
+        [id] { return libs::online::look_up_pack(libs::online::LibraryFlowContext::process(after_install), id); },
+        [id](utils::Result<libs::online::PackOffer> offer) -> utils::Result<Value> {
             if (offer.is_error())
                 return offer.release_error();
             auto out = Value::object();
-            out.set("pack", library_records::pack_value(offer->pack));
-            out.set("install_state", library_records::install_state_value(offer->installed));
-            flows::looked_up_packs().keep(id, std::move(offer->pack));
+            out.set("pack", bridge::pack_value(offer->pack));
+            out.set("install_state", bridge::install_state_value(offer->installed));
+            libs::online::looked_up_packs().keep(id, std::move(offer->pack));
             return out;
         });
 }
 
 void install_pack(WindowedApp& app, const PackIdParams& params, Done done)
 {
-    auto pack = flows::looked_up_packs().take(params.pack_id);
+    auto pack = libs::online::looked_up_packs().take(params.pack_id);
     if (!pack)
         return done(utils::Error("This sound pack is no longer offered. Open its link again."));
     answer_after_transfer<state::soundpack_library::InstalledPack>(app, std::move(done),
-        [pack = std::move(*pack)] { return flows::install_library_pack(flows::Context::process(after_install), pack); },
+        [pack = std::move(*pack)] { return libs::online::install_library_pack(libs::online::LibraryFlowContext::process(after_install), pack); },
         [](utils::Result<state::soundpack_library::InstalledPack> installed) -> utils::Result<Value> {
             if (installed.is_error())
                 return installed.release_error();

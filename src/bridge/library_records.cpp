@@ -1,6 +1,6 @@
 #include "bridge/library_records.h"
 
-namespace bridge::library_records {
+namespace bridge {
 
 using utils::json::Value;
 using Kind = state::soundpack_library::InstalledVersion::Kind;
@@ -33,7 +33,7 @@ Value install_state_value(const state::soundpack_library::InstalledVersion& inst
     return out;
 }
 
-utils::theme_share::ThemeFile with_library_texts(utils::theme_share::ThemeFile file, const LibraryTheme& theme)
+state::ThemeFile with_library_texts(state::ThemeFile file, const LibraryTheme& theme)
 {
     if (!theme.name.empty())
         file.name = theme.name;
@@ -44,4 +44,4 @@ utils::theme_share::ThemeFile with_library_texts(utils::theme_share::ThemeFile f
     return file;
 }
 
-} // namespace bridge::library_records
+} // namespace bridge

@@ -6,17 +6,17 @@
 #include "bridge/params.h"
 #include "libs/online/library_client.h"
 #include "state/soundpack_library/identifiers.h"
+#include "state/theme_look.h"
 #include "utils/json/json.h"
-#include "utils/theme_look.h"
 
 #include <array>
 #include <string>
 #include <string_view>
 
-namespace bridge::library_records {
+namespace bridge {
 
-using libs::online::library_client::LibraryPack;
-using libs::online::library_client::LibraryTheme;
+using libs::online::LibraryPack;
+using libs::online::LibraryTheme;
 
 // The library's own keys, as the page's LibraryPack record has them.
 inline constexpr std::array<OutField<LibraryPack>, 8> PACK_FIELDS {
@@ -36,6 +36,6 @@ utils::json::Value install_state_value(const state::soundpack_library::Installed
 
 // The record's name (already cleaned) replaces the file's; its author and
 // description replace the file's when it has them.
-utils::theme_share::ThemeFile with_library_texts(utils::theme_share::ThemeFile file, const LibraryTheme& theme);
+state::ThemeFile with_library_texts(state::ThemeFile file, const LibraryTheme& theme);
 
-} // namespace bridge::library_records
+} // namespace bridge

@@ -31,11 +31,11 @@ utils::Result<Value> write(WindowedApp&, const LogLineParams& params)
     if (characters > MAX_CHARACTERS)
         return utils::Error("The log line is longer than 4096 characters.");
     if (params.level == LogLevel::Info)
-        utils::log::info("{}", line);
+        utils::info("{}", line);
     else if (params.level == LogLevel::Debug)
-        utils::log::debug("{}", line);
+        utils::debug("{}", line);
     else
-        utils::log::warn("{}", line);
+        utils::warn("{}", line);
     return Value();
 }
 
@@ -45,27 +45,27 @@ utils::Result<Value> lines(WindowedApp&, const CountParams& params)
     if (!(count >= 1 && count <= 2000) || count != static_cast<double>(static_cast<std::size_t>(count)))
         return utils::Error("The number of log lines must be a whole number from 1 to 2000.");
     auto result = Value::object();
-    result.set("lines", Value::string_list(utils::log_buffer::lines_from(static_cast<std::size_t>(count))));
-    result.set("kept", Value::from_u64(utils::log_buffer::line_count()));
+    result.set("lines", Value::string_list(utils::lines_from(static_cast<std::size_t>(count))));
+    result.set("kept", Value::from_u64(utils::line_count()));
     return result;
 }
 
 utils::Result<Value> verbose(WindowedApp&, const NoParams&)
 {
-    return Value(utils::log_buffer::VERBOSE_LOGGING.load());
+    return Value(utils::VERBOSE_LOGGING.load());
 }
 
 utils::Result<Value> set_verbose(WindowedApp&, const ValueParams& params)
 {
-    libs::trace::set_verbose_logging(params.value);
+    state::set_verbose_logging(params.value);
     return Value();
 }
 
 utils::Result<Value> export_file(WindowedApp& app, const NoParams&)
 {
-    auto path = TRY(utils::log_buffer::export_logs());
+    auto path = TRY(state::export_logs());
     // Starting the file manager is not the interface thread's to wait on.
-    app.run_job([path] { utils::log_buffer::reveal_log_file(path, &libs::shell::opener::show_file); });
+    app.run_job([path] { state::reveal_log_file(path, &libs::shell::show_file); });
     auto result = Value::object();
     result.set("path", path);
     return result;

@@ -16,7 +16,7 @@ utils::Result<Value> show_file(WindowedApp& app, const NoticeParams& params)
     if (!file)
         return utils::Error("This notice has no file to show.");
     // The file manager is reached over D-Bus, which may wait.
-    app.run_job([path = file->string()] { utils::log_buffer::reveal_log_file(path, &libs::shell::opener::show_file); });
+    app.run_job([path = file->string()] { state::reveal_log_file(path, &libs::shell::show_file); });
     return Value();
 }
 

@@ -4,7 +4,7 @@
 #include "libs/audio/engine/engine.h"
 #include "libs/audio/soundpack_reload.h"
 #include "libs/shell/opener.h"
-#include "libs/soundpack_import.h"
+#include "libs/shell/soundpack_import.h"
 #include "state/app.h"
 #include "state/config.h"
 #include "state/path.h"
@@ -27,10 +27,8 @@ namespace library = state::soundpack_library;
 // The packs that come with the program: the default pins.
 std::vector<std::string> built_in_ids()
 {
-    return state::paths::builtin_pack_dirs();
+    return state::builtin_pack_dirs();
 }
-
-namespace import = libs::soundpack_import;
 
 bool readable(const std::filesystem::path& folder)
 {
@@ -43,7 +41,7 @@ bool readable(const std::filesystem::path& folder)
 
 utils::Result<Value> list(WindowedApp&, const NoParams&)
 {
-    auto snapshot = state::app::snapshot_soundpacks();
+    auto snapshot = state::snapshot_soundpacks();
     const auto& cache = *snapshot.soundpack_cache;
     auto packs = Value::array();
     for (const auto& [id, metadata] : cache.soundpacks)
@@ -63,15 +61,15 @@ utils::Result<Value> list(WindowedApp&, const NoParams&)
 // import's flow keeps what each step decided.
 void check_zip(WindowedApp& app, const TokenParams& params, Done done)
 {
-    auto path = import::zip_import_flow().start_check(params.token);
+    auto path = libs::shell::zip_import_flow().start_check(params.token);
     if (path.is_error())
         return done(path.release_error());
     answer_after_job<std::string>(app, std::move(done),
-        [path = path.release_value()] { return import::check_archive(path); },
+        [path = path.release_value()] { return libs::shell::check_archive(path); },
         [token = params.token](utils::Result<std::string> pack_id) -> utils::Result<Value> {
             if (pack_id.is_error())
                 return pack_id.release_error();
-            import::zip_import_flow().end_check(token, pack_id.value());
+            libs::shell::zip_import_flow().end_check(token, pack_id.value());
             auto out = Value::object();
             out.set("pack_id", pack_id.release_value());
             return out;
@@ -80,19 +78,19 @@ void check_zip(WindowedApp& app, const TokenParams& params, Done done)
 
 void zip_install_plan(WindowedApp& app, const ZipPlanParams& params, Done done)
 {
-    auto step = import::zip_import_flow().start_plan(params.token, params.kind_hint, "packs.zipInstallPlan");
+    auto step = libs::shell::zip_import_flow().start_plan(params.token, params.kind_hint, "packs.zipInstallPlan");
     if (step.is_error())
         return done(step.release_error());
-    answer_after_job<import::InstallMode>(app, std::move(done),
+    answer_after_job<libs::shell::InstallMode>(app, std::move(done),
         [step = step.value()] {
-            return import::plan_install(step.archive, step.hint, step.pack_id, state::paths::custom_soundpacks_dir());
+            return libs::shell::plan_install(step.archive, step.hint, step.pack_id, state::custom_soundpacks_dir());
         },
-        [token = params.token, hint = step->hint](utils::Result<import::InstallMode> mode) -> utils::Result<Value> {
+        [token = params.token, hint = step->hint](utils::Result<libs::shell::InstallMode> mode) -> utils::Result<Value> {
             if (mode.is_error())
                 return mode.release_error();
-            import::zip_import_flow().end_plan(token, hint, mode.value());
+            libs::shell::zip_import_flow().end_plan(token, hint, mode.value());
             auto out = Value::object();
-            out.set("mode", mode.value() == import::InstallMode::Update ? "update" : "install");
+            out.set("mode", mode.value() == libs::shell::InstallMode::Update ? "update" : "install");
             return out;
         });
 }
@@ -100,11 +98,11 @@ void zip_install_plan(WindowedApp& app, const ZipPlanParams& params, Done done)
 void install_zip(WindowedApp& app, const ZipInstallParams& params, Done done)
 {
     auto step
-        = import::zip_import_flow().start_install(params.token, params.kind_hint, params.mode, "packs.installZip");
+        = libs::shell::zip_import_flow().start_install(params.token, params.kind_hint, params.mode, "packs.installZip");
     if (step.is_error())
         return done(step.release_error());
     answer_after_job<std::string>(app, std::move(done),
-        [step = step.release_value()] { return import::install(step.archive, step.hint, step.mode, step.pack_id); },
+        [step = step.release_value()] { return libs::shell::install(step.archive, step.hint, step.mode, step.pack_id); },
         [](utils::Result<std::string> name) -> utils::Result<Value> {
             if (name.is_error())
                 return name.release_error();
@@ -116,16 +114,16 @@ void install_zip(WindowedApp& app, const ZipInstallParams& params, Done done)
 
 utils::Result<Value> refresh(WindowedApp&, const NoParams&)
 {
-    state::app::trigger_cache_refresh();
+    state::trigger_cache_refresh();
     auto result = Value::object();
-    result.set("counter", Value::from_u64(state::app::REFRESH_COUNTER.load()));
+    result.set("counter", Value::from_u64(state::REFRESH_COUNTER.load()));
     return result;
 }
 
 utils::Result<Value> reload_current(WindowedApp&, const NoParams&)
 {
     if (auto sender = engine::try_audio_engine_sender())
-        library::reload_current_soundpacks(*sender);
+        libs::audio::reload_current_soundpacks(*sender);
     return Value();
 }
 
@@ -134,7 +132,7 @@ utils::Result<Value> select(WindowedApp& app, const PackChoiceParams& params)
     const std::string& id = params.id;
     bool keyboard = params.kind == PackKind::Keyboard;
     // Only a pack the list shows, of the row's kind, is taken.
-    auto snapshot = state::app::snapshot_soundpacks();
+    auto snapshot = state::snapshot_soundpacks();
     const auto& packs = snapshot.soundpack_cache->soundpacks;
     auto found = packs.find(id);
     bool kind_matches = found != packs.end()
@@ -142,12 +140,12 @@ utils::Result<Value> select(WindowedApp& app, const PackChoiceParams& params)
     if (!kind_matches)
         return utils::Error("There is no " + std::string(kind_name(params.kind)) + " sound pack \"" + id + "\".");
 
-    if (state::config::update_config([&](state::config::AppConfig& config) {
+    if (state::update_config([&](state::AppConfig& config) {
             if (std::find(config.soundpacks_seen.begin(), config.soundpacks_seen.end(), id) == config.soundpacks_seen.end())
                 config.soundpacks_seen.push_back(id);
             (keyboard ? config.keyboard_soundpack : config.mouse_soundpack) = id;
         }))
-        utils::log::debug("✅ [config_utils] Config saved successfully");
+        utils::debug("✅ [config_utils] Config saved successfully");
     if (auto sender = engine::try_audio_engine_sender()) {
         if (keyboard)
             (void)engine::request_keyboard_soundpack_load(*sender, id, true);
@@ -162,12 +160,12 @@ utils::Result<Value> toggle_pin(WindowedApp& app, const IdParams& params)
     const std::string& id = params.id;
     // A pack the list shows, or a pin left by a pack that is gone (so it
     // can be taken out); nothing else joins the pins.
-    auto snapshot = state::app::snapshot_soundpacks();
-    auto pinned = state::config::current_config().pinned_soundpacks;
+    auto snapshot = state::snapshot_soundpacks();
+    auto pinned = state::current_config().pinned_soundpacks;
     if (!snapshot.soundpack_cache->soundpacks.contains(id) && std::find(pinned.begin(), pinned.end(), id) == pinned.end())
         return utils::Error("There is no sound pack " + quoted_input(id) + " to pin.");
     auto default_pins = built_in_ids();
-    state::config::update_config([&](state::config::AppConfig& config) {
+    state::update_config([&](state::AppConfig& config) {
         library::toggle_pinned(config.pinned_soundpacks, default_pins, id);
     });
     return config_reply(app);
@@ -177,17 +175,17 @@ utils::Result<Value> open_folder(WindowedApp&, const IdParams& params)
 {
     const std::string& id = params.id;
     // Only packs the list shows: an identifier names a folder, not a path.
-    auto snapshot = state::app::snapshot_soundpacks();
+    auto snapshot = state::snapshot_soundpacks();
     if (!snapshot.soundpack_cache->soundpacks.contains(id))
         return utils::Error("Soundpack folder does not exist: " + id);
-    auto folder = state::paths::soundpack_dir(id);
-    utils::log::info("🔍 Opening soundpack folder:");
-    utils::log::info("   Soundpack ID: {}", id);
-    utils::log::info("   Resolved path: {}", folder);
-    utils::log::info("   Normalized path: {}", std::filesystem::path(folder).string());
+    auto folder = state::soundpack_dir(id);
+    utils::info("🔍 Opening soundpack folder:");
+    utils::info("   Soundpack ID: {}", id);
+    utils::info("   Resolved path: {}", folder);
+    utils::info("   Normalized path: {}", std::filesystem::path(folder).string());
     if (!readable(folder))
         return utils::Error("Soundpack folder does not exist: " + folder);
-    if (auto shown = libs::shell::opener::open_folder(folder); shown.is_error())
+    if (auto shown = libs::shell::open_folder(folder); shown.is_error())
         return utils::Error("Failed to open soundpack folder: " + shown.error().message());
     return Value();
 }
@@ -198,28 +196,28 @@ utils::Result<Value> open_kind_folder(WindowedApp&, const KindFolderParams& para
     std::string kind(kind_name(params.kind));
     if (place == "custom") {
         // Made when missing; failures here are not the user's to read.
-        auto folder = state::paths::custom_soundpacks_dir() / kind;
+        auto folder = state::custom_soundpacks_dir() / kind;
         std::error_code error;
         std::filesystem::create_directories(folder, error);
-        (void)libs::shell::opener::open_folder(folder);
+        (void)libs::shell::open_folder(folder);
         return Value();
     }
     if (place != "built_in")
         return utils::Error("There is no pack folder \"" + place + "\".");
-    auto root = state::paths::soundpacks_dir();
+    auto root = state::soundpacks_dir();
     auto folder = root / kind;
-    utils::log::info("🔍 Opening built-in {} soundpacks folder: {}", kind, folder.string());
+    utils::info("🔍 Opening built-in {} soundpacks folder: {}", kind, folder.string());
     if (readable(folder)) {
-        (void)libs::shell::opener::open_folder(folder);
+        (void)libs::shell::open_folder(folder);
         return Value();
     }
-    utils::log::info("❌ Built-in {} soundpacks directory not found: {}", kind, folder.string());
-    utils::log::info("   This might be expected on Linux installations.");
-    utils::log::info("   Trying parent directory instead...");
+    utils::info("❌ Built-in {} soundpacks directory not found: {}", kind, folder.string());
+    utils::info("   This might be expected on Linux installations.");
+    utils::info("   Trying parent directory instead...");
     if (readable(root))
-        (void)libs::shell::opener::open_folder(root);
+        (void)libs::shell::open_folder(root);
     else
-        utils::log::info("❌ Soundpacks root directory also not found: {}", root.string());
+        utils::info("❌ Soundpacks root directory also not found: {}", root.string());
     return Value();
 }
 

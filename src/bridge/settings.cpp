@@ -2,9 +2,10 @@
 #include "bridge/bridge.h"
 
 #include "libs/audio/engine/engine.h"
+#include "libs/mood/ambiance_environment.h"
 #include "state/auto_start.h"
-#include "libs/input_manager.h"
-#include "libs/input_worker_host.h"
+#include "libs/input/input_manager.h"
+#include "libs/input/input_worker_host.h"
 #include "libs/themes/theme_operations.h"
 #include "state/ambiance.h"
 #include "state/config.h"
@@ -17,7 +18,7 @@ namespace bridge::settings {
 
 namespace {
 
-using utils::config::AppConfig;
+using state::AppConfig;
 
 // What each switch sets, in the order of SwitchKey.
 constexpr std::array<bool AppConfig::*, 9> SWITCH_FIELDS {
@@ -35,22 +36,22 @@ static_assert(SWITCH_FIELDS.size() == SWITCH_NAMES.size());
 
 void apply_auto_start(bool on)
 {
-    auto done = libs::auto_start::set_auto_start(on);
+    auto done = state::set_auto_start(on);
     if (done.is_error())
-        utils::log::warn("❌ Failed to set auto startup: {}", done.error().message());
+        utils::warn("❌ Failed to set auto startup: {}", done.error().message());
     else
-        utils::log::info("✅ Auto startup {}", on ? "enabled" : "disabled");
+        utils::info("✅ Auto startup {}", on ? "enabled" : "disabled");
 }
 
 void apply_start_minimized(bool on)
 {
-    if (!state::config::current_config().auto_start)
+    if (!state::current_config().auto_start)
         return;
-    auto done = libs::auto_start::set_auto_start(true);
+    auto done = state::set_auto_start(true);
     if (done.is_error())
-        utils::log::warn("❌ Failed to update auto startup: {}", done.error().message());
+        utils::warn("❌ Failed to update auto startup: {}", done.error().message());
     else
-        utils::log::info("✅ Auto startup updated {}", on ? "with minimized flag" : "without minimized flag");
+        utils::info("✅ Auto startup updated {}", on ? "with minimized flag" : "without minimized flag");
 }
 
 } // namespace
@@ -60,7 +61,7 @@ utils::Result<Value> set_switch(WindowedApp& app, const SwitchParams& params)
     SwitchKey key = params.key;
     bool value = params.value;
     bool boost_off = key == SwitchKey::EnableVolumeBoost && !value;
-    bool saved = state::config::update_config([&](AppConfig& config) {
+    bool saved = state::update_config([&](AppConfig& config) {
         config.*SWITCH_FIELDS[std::size_t(key)] = value;
         // Without the boost no volume stays above 100 %.
         if (boost_off) {
@@ -69,25 +70,25 @@ utils::Result<Value> set_switch(WindowedApp& app, const SwitchParams& params)
         }
     });
     if (saved)
-        utils::log::debug("✅ [config_utils] Config saved successfully");
+        utils::debug("✅ [config_utils] Config saved successfully");
 
     if (boost_off) {
-        auto config = state::config::current_config();
+        auto config = state::current_config();
         if (auto sender = libs::audio::engine::try_audio_engine_sender()) {
             sender->send(libs::audio::engine::SetKeyboardVolume { config.volume });
             sender->send(libs::audio::engine::SetMouseVolume { config.mouse_volume });
         }
     } else if (key == SwitchKey::MuteMoodWithSounds) {
-        state::ambiance::set_mute_mood_with_sounds(value);
-        state::ambiance::sync_mood_with_sound_mute();
+        libs::mood::set_mute_mood_with_sounds(value);
+        libs::mood::sync_mood_with_sound_mute();
     } else if (key == SwitchKey::AutoStart) {
-        state::config::flush_config_file();
+        state::flush_config_file();
         apply_auto_start(value);
     } else if (key == SwitchKey::StartMinimized) {
-        state::config::flush_config_file();
+        state::flush_config_file();
         apply_start_minimized(value);
     } else if (key == SwitchKey::PlayOnScreenKeyboard) {
-        libs::input_worker_host::refresh_settings();
+        libs::input::refresh_settings();
     }
 
     return config_reply(app);
@@ -99,8 +100,8 @@ utils::Result<Value> set_switch(WindowedApp& app, const SwitchParams& params)
 utils::Result<Value> reset_defaults(WindowedApp& app, const NoParams&)
 {
     // Silent: what could fail there is told by its own notices.
-    (void)utils::theme::put_on_theme(utils::theme::process_theme_stores(), utils::theme::ThemeRef::default_look());
-    if (state::config::update_config([](AppConfig& config) {
+    (void)libs::themes::put_on_theme(libs::themes::process_theme_stores(), libs::themes::ThemeRef::default_look());
+    if (state::update_config([](AppConfig& config) {
             config.volume = 1.0f;
             // The boost goes off, so the mouse volume cannot stay above 100 %
             // either: the slider could not show it, and would save it clamped.
@@ -109,15 +110,15 @@ utils::Result<Value> reset_defaults(WindowedApp& app, const NoParams&)
             config.enable_sound = true;
             config.auto_start = false;
         }))
-        utils::log::debug("✅ [config_utils] Config saved successfully");
+        utils::debug("✅ [config_utils] Config saved successfully");
     if (auto sender = libs::audio::engine::try_audio_engine_sender()) {
         sender->send(libs::audio::engine::SetSoundEnabled { true });
         sender->send(libs::audio::engine::SetKeyboardVolume { 1.0f });
-        sender->send(libs::audio::engine::SetMouseVolume { state::config::current_config().mouse_volume });
+        sender->send(libs::audio::engine::SetMouseVolume { state::current_config().mouse_volume });
     }
-    state::config::flush_config_file();
+    state::flush_config_file();
     apply_auto_start(false);
-    libs::input_manager::request_tray_update();
+    libs::input::request_tray_update();
     // The saved themes the look save changed, before the settings.
     app.pump().pass();
     return config_reply(app);

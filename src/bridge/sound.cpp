@@ -2,14 +2,14 @@
 #include "bridge/bridge.h"
 
 #include "libs/audio/audio_context.h"
-#include "libs/input_manager.h"
+#include "libs/input/input_manager.h"
 #include "utils/log.h"
 
 namespace bridge::sound {
 
 namespace {
 
-using libs::audio::audio_context::AudioContext;
+using libs::audio::AudioContext;
 
 } // namespace
 
@@ -29,14 +29,14 @@ utils::Result<Value> save_volume(WindowedApp& app, const KindVolumeParams& param
     auto audio = AudioContext::create();
     bool keyboard = params.kind == PackKind::Keyboard;
     if (keyboard ? audio.set_keyboard_volume(params.volume) : audio.set_mouse_volume(params.volume))
-        utils::log::debug("✅ [config_utils] Config saved successfully");
+        utils::debug("✅ [config_utils] Config saved successfully");
     return config_reply(app);
 }
 
 utils::Result<Value> set_enabled(WindowedApp& app, const ValueParams& params)
 {
     AudioContext::create().set_sound_enabled(params.value);
-    libs::input_manager::request_tray_update();
+    libs::input::request_tray_update();
     return config_reply(app);
 }
 

@@ -292,10 +292,10 @@ static_assert([] {
     for (std::size_t i = 0; i < PUSHES.size(); ++i)
         if (PUSHES[i].event != PushEvent(i))
             return false;
-    return PUSHES.size() == libs::shell::push_events::PUSH_NAMES.size();
+    return PUSHES.size() == libs::shell::PUSH_NAMES.size();
 }(), "one entry per push event, in the order of PushEvent");
 
-constexpr auto LIBRARY_PACK_FIELDS = fields_of(library_records::PACK_FIELDS);
+constexpr auto LIBRARY_PACK_FIELDS = fields_of(PACK_FIELDS);
 
 const std::array<PageRecord, 1> RECORDS { {
     { "LibraryPack", LIBRARY_PACK_FIELDS,
@@ -322,7 +322,6 @@ std::span<const PushInfo> push_table()
 std::vector<PageUnion> page_unions()
 {
     using state::soundpack_library::PackKindHint;
-    namespace drop = libs::shell::theme_drop;
     std::vector<PageUnion> out;
     out.push_back({ "SwitchKey", texts(SWITCH_NAMES), false,
         "The nine on/off settings rows; each is set with `settings.setSwitch`, whose back end also runs the "
@@ -340,9 +339,9 @@ std::vector<PageUnion> page_unions()
     out.push_back({ "LookPart", { "logo", "background" }, false,
         "The two parts of the look that have an editor of their own.", "" });
     std::vector<std::string> text_fields, flag_fields;
-    for (auto name : utils::theme::look_text_fields())
+    for (auto name : libs::themes::look_text_fields())
         text_fields.emplace_back(name);
-    for (auto name : utils::theme::look_flag_fields())
+    for (auto name : libs::themes::look_flag_fields())
         flag_fields.emplace_back(name);
     out.push_back({ "LookTextField", std::move(text_fields), false,
         "The texts of the logo and background records that look.setText sets (colours and image references).",
@@ -354,8 +353,8 @@ std::vector<PageUnion> page_unions()
         "starter theme by its own id (\"retro-beige\").",
         "" });
     out.push_back({ "ThemeDragPhase",
-        { std::string(drop::phase_name(drop::Phase::Over)), std::string(drop::phase_name(drop::Phase::Leave)),
-            std::string(drop::phase_name(drop::Phase::Drop)) },
+        { std::string(libs::shell::phase_name(libs::shell::Phase::Over)), std::string(libs::shell::phase_name(libs::shell::Phase::Leave)),
+            std::string(libs::shell::phase_name(libs::shell::Phase::Drop)) },
         false, "", "" });
     return out;
 }

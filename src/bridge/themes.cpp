@@ -4,9 +4,9 @@
 #include "bridge/bridge.h"
 #include "bridge/library_records.h"
 
-#include "libs/deep_link.h"
 #include "libs/online/checksum.h"
 #include "libs/online/library_flows.h"
+#include "libs/shell/deep_link.h"
 #include "libs/shell/file_tokens.h"
 #include "libs/themes/carried_images.h"
 #include "libs/themes/custom_images.h"
@@ -19,11 +19,9 @@ namespace bridge::themes {
 
 namespace {
 
-namespace tokens = libs::shell::file_tokens;
-using utils::theme_share::ThemeFile;
+using state::ThemeFile;
 
-namespace flows = libs::online::library_flows;
-using library_records::LibraryTheme;
+using bridge::LibraryTheme;
 
 using libs::themes::theme_offers;
 constexpr std::string_view OFFER_GONE = libs::themes::ThemeOffers::GONE;
@@ -31,12 +29,12 @@ constexpr std::string_view OFFER_GONE = libs::themes::ThemeOffers::GONE;
 // What the page shows of an offer, but its id.
 Value offer_value(const ThemeFile& file)
 {
-    auto preview = utils::theme_share::theme_file_preview_look(file);
+    auto preview = libs::themes::theme_file_preview_look(file);
     auto out = Value::object();
     out.set("name", file.name);
     out.set("author", Value::from_optional(file.author));
     out.set("description", Value::from_optional(file.description));
-    out.set("colors", utils::theme_share::colors_of(preview).serialize());
+    out.set("colors", state::colors_of(preview).serialize());
     out.set("logo", preview.logo ? preview.logo->serialize() : Value());
     out.set("background", preview.background ? preview.background->serialize() : Value());
     out.set("size", Value());
@@ -48,7 +46,7 @@ Value offer_value(const ThemeFile& file)
 
 struct Opened {
     ThemeFile file;
-    state::saved_themes::ThemeSource source;
+    state::ThemeSource source;
     Value shown;
 };
 
@@ -68,13 +66,13 @@ utils::Result<Value> offer_opened(utils::Result<Opened> opened)
 // Reading the archive and preparing the preview images run on a job thread.
 void open_file(WindowedApp& app, const TokenParams& params, Done done)
 {
-    auto path = tokens::find(tokens::Purpose::ThemeFile, params.token);
+    auto path = libs::shell::find(libs::shell::Purpose::ThemeFile, params.token);
     if (!path)
         return done(utils::Error(std::string(OFFER_GONE)));
     answer_after_job<Opened>(app, std::move(done),
         [path = *path]() -> utils::Result<Opened> {
-            ThemeFile file = TRY(utils::theme_share::read_theme_file_at(path));
-            state::saved_themes::ImportedSource source { utils::theme_share::theme_fingerprint(file) };
+            ThemeFile file = TRY(libs::themes::read_theme_file_at(path));
+            state::ImportedSource source { libs::themes::theme_fingerprint(file) };
             Value shown = offer_value(file);
             return Opened { std::move(file), std::move(source), std::move(shown) };
         },
@@ -85,14 +83,14 @@ void open_file(WindowedApp& app, const TokenParams& params, Done done)
 void lookup_library(WindowedApp& app, const ThemeIdParams& params, Done done)
 {
     const std::string& id = params.theme_id;
-    if (!libs::deep_link::is_valid_library_id(id, "th-"))
+    if (!libs::shell::is_valid_library_id(id, "th-"))
         return done(utils::Error("This is not a theme of the library."));
     answer_after_job<LibraryTheme>(app, std::move(done),
-        [id] { return flows::look_up_theme(flows::Context::process(nullptr), id); },
+        [id] { return libs::online::look_up_theme(libs::online::LibraryFlowContext::process(nullptr), id); },
         [id](utils::Result<LibraryTheme> theme) -> utils::Result<Value> {
             if (theme.is_error())
                 return theme.release_error();
-            flows::looked_up_themes().keep(id, theme.release_value());
+            libs::online::looked_up_themes().keep(id, theme.release_value());
             return Value();
         });
 }
@@ -101,15 +99,15 @@ void lookup_library(WindowedApp& app, const ThemeIdParams& params, Done done)
 // transfer thread; the bytes are dropped once the theme is read.
 void download_library(WindowedApp& app, const ThemeIdParams& params, Done done)
 {
-    auto theme = flows::looked_up_themes().take(params.theme_id);
+    auto theme = libs::online::looked_up_themes().take(params.theme_id);
     if (!theme)
         return done(utils::Error("This theme is no longer offered. Open its link again."));
     answer_after_transfer<Opened>(app, std::move(done),
         [theme = std::move(*theme)]() -> utils::Result<Opened> {
-            std::string bytes = TRY(flows::download_library_theme(flows::Context::process(nullptr), theme));
-            ThemeFile file = TRY(utils::theme_share::import_theme_file(bytes));
-            file = library_records::with_library_texts(std::move(file), theme);
-            state::saved_themes::LibrarySource source { theme.id, libs::online::normalized_digest(theme.checksum) };
+            std::string bytes = TRY(libs::online::download_library_theme(libs::online::LibraryFlowContext::process(nullptr), theme));
+            ThemeFile file = TRY(libs::themes::import_theme_file(bytes));
+            file = bridge::with_library_texts(std::move(file), theme);
+            state::LibrarySource source { theme.id, libs::online::normalized_digest(theme.checksum) };
             Value shown = offer_value(file);
             shown.set("size", Value::from_u64(theme.size));
             auto from = Value::object();
@@ -137,23 +135,23 @@ void put_on(WindowedApp& app, const PutOnParams& params, Done done)
     const auto* offer = theme_offers().find(params.offer_id);
     if (!offer)
         return done(utils::Error(std::string(OFFER_GONE)));
-    utils::theme_share::LookParts parts { params.colors, params.logo, params.background };
+    state::LookParts parts { params.colors, params.logo, params.background };
     if (!parts.colors && !parts.logo && !parts.background)
         return done(utils::Error("Choose at least one part of the theme to use."));
-    auto& stores = utils::theme::process_theme_stores();
-    if (auto begun = utils::theme::begin_theme_import(stores); begun.is_error())
+    auto& stores = libs::themes::process_theme_stores();
+    if (auto begun = libs::themes::begin_theme_import(stores); begun.is_error())
         return done(begun.release_error());
     answer_after_job<KeptImages>(app, std::move(done),
         [offered = offer->file, folder = stores.image_folder, owned = stores.owned_list]() -> utils::Result<KeptImages> {
             ThemeFile file { offered->name, offered->author, offered->description, offered->look, {} };
-            auto created = TRY(utils::theme_share::keep_carried_images(file.look, offered->images, folder, owned));
+            auto created = TRY(libs::themes::keep_carried_images(file.look, offered->images, folder, owned));
             return KeptImages { std::move(file), std::move(created) };
         },
         [&app, source = offer->source, parts](utils::Result<KeptImages> kept) -> utils::Result<Value> {
             if (kept.is_error())
                 return kept.release_error();
             auto images = kept.release_value();
-            TRY(utils::theme::finish_theme_import(utils::theme::process_theme_stores(), std::move(images.file),
+            TRY(libs::themes::finish_theme_import(libs::themes::process_theme_stores(), std::move(images.file),
                 images.created, source, parts));
             // The colours list and the saved themes reach the page before
             // the settings that name their entries.
@@ -165,7 +163,7 @@ void put_on(WindowedApp& app, const PutOnParams& params, Done done)
 
 utils::Result<Value> undo_look(WindowedApp& app, const NoParams& params)
 {
-    utils::theme::undo_theme_import(utils::theme::process_theme_stores());
+    libs::themes::undo_theme_import(libs::themes::process_theme_stores());
     return config::get(app, params);
 }
 
@@ -176,12 +174,11 @@ namespace bridge::images {
 // Copying and checking the picture run on a job thread.
 void store(WindowedApp& app, const TokenParams& params, Done done)
 {
-    namespace tokens = libs::shell::file_tokens;
-    auto path = tokens::find(tokens::Purpose::Image, params.token);
+    auto path = libs::shell::find(libs::shell::Purpose::Image, params.token);
     if (!path)
         return done(utils::Error("This image is no longer chosen. Pick it again."));
     answer_after_job<std::string>(app, std::move(done),
-        [path = *path] { return utils::path::copy_file(path.string(), utils::custom_images::save_picked_image); },
+        [path = *path] { return state::copy_file(path.string(), libs::themes::save_picked_image); },
         [](utils::Result<std::string> url) -> utils::Result<Value> {
             if (url.is_error())
                 return url.release_error();

@@ -20,8 +20,8 @@ utils::Result<Value> minimize(WindowedApp& app, const NoParams&)
 
 utils::Result<Value> hide(WindowedApp&, const NoParams&)
 {
-    libs::shell::window_requests::request_window_hide();
-    utils::log::info("🔽 Window minimized to system tray");
+    libs::shell::request_window_hide();
+    utils::info("🔽 Window minimized to system tray");
     return Value();
 }
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace libs::audio::engine {
+namespace media {
 
 class AudioSource {
 public:
@@ -27,4 +27,4 @@ public:
     virtual utils::Result<void> rewind() = 0;
 };
 
-} // namespace libs::audio::engine
+} // namespace media

@@ -11,19 +11,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 
-namespace libs::audio::engine {
+namespace media {
 
 using utils::Error;
 using utils::Result;
 
 namespace {
 
-Result<const ffmpeg::Functions*> ffmpeg_module()
+Result<const media::ffmpeg::Functions*> ffmpeg_module()
 {
-    return platform::module_table<ffmpeg::Functions>(ffmpeg::MODULE_FILE, ffmpeg::ENTRY);
+    return platform::module_table<media::ffmpeg::Functions>(media::ffmpeg::MODULE_FILE, media::ffmpeg::ENTRY);
 }
 
 } // namespace
@@ -44,19 +42,20 @@ std::uint32_t AudioFileReader::sample_rate() const { return m_state->source->sam
 
 Result<AudioFileReader> AudioFileReader::open(const std::filesystem::path& path)
 {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return Error(fmt::format("Failed to get file metadata: {}", std::strerror(errno)));
-    if (info.st_size == 0)
+    auto status = platform::file_status(path);
+    if (status.is_error())
+        return Error(fmt::format("Failed to get file metadata: {}", std::strerror(status.error().code())));
+    auto const size = status->size;
+    if (size == 0)
         return Error(fmt::format("Audio file is empty: {}", path.string()));
-    auto fd = platform::open_file(path, O_RDONLY);
+    auto fd = platform::open_file(path, platform::OpenMode {});
     if (fd.is_error())
         return Error(fmt::format("Failed to open file: {}", std::strerror(fd.error().code())));
 
     auto state = std::make_unique<State>();
     // Plain PCM WAV is read here; everything else needs the FFmpeg module.
     if (looks_like_wav(fd.value().get())) {
-        auto layout = TRY(read_wav_layout(fd.value().get(), static_cast<std::uint64_t>(info.st_size), path));
+        auto layout = TRY(read_wav_layout(fd.value().get(), size, path));
         if (layout.encoding != WavLayout::Encoding::OtherPcm)
             state->source = open_wav_source(fd.release_value(), layout);
     }
@@ -64,8 +63,8 @@ Result<AudioFileReader> AudioFileReader::open(const std::filesystem::path& path)
         auto module = ffmpeg_module();
         if (module.is_error())
             return Error(fmt::format("Failed to probe format for '{}': the decoder module is missing: {} (file size: {} bytes)",
-                path.string(), module.error().message(), info.st_size));
-        state->source = TRY(module.value()->open(path, fd.release_value(), info.st_size));
+                path.string(), module.error().message(), size));
+        state->source = TRY(module.value()->open(path, fd.release_value(), size));
     }
     if (!state->source->decode_more(state->pending))
         return Error("No audio data decoded");
@@ -131,12 +130,12 @@ Result<DecodedAudio> decode_audio_file(const std::filesystem::path& path)
 
 Result<double> probe_audio_duration_ms(const std::filesystem::path& path)
 {
-    auto fd = platform::open_file(path, O_RDONLY);
-    struct stat info {};
-    if (fd.is_error() || ::fstat(fd.value().get(), &info) != 0)
+    auto fd = platform::open_file(path, platform::OpenMode {});
+    auto status = fd.is_error() ? utils::Result<platform::FileStatus>(fd.error()) : platform::descriptor_status(fd->get());
+    if (status.is_error())
         return 100.0;
     if (looks_like_wav(fd.value().get())) {
-        auto layout = read_wav_layout(fd.value().get(), static_cast<std::uint64_t>(info.st_size), path);
+        auto layout = read_wav_layout(fd.value().get(), status->size, path);
         if (layout.is_ok()) {
             double const ms = layout.value().duration_ms();
             return ms > 0 ? ms : 100.0;
@@ -149,4 +148,4 @@ Result<double> probe_audio_duration_ms(const std::filesystem::path& path)
     return module.value()->probe_duration_ms(path);
 }
 
-} // namespace libs::audio::engine
+} // namespace media

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace libs::audio::engine {
+namespace media {
 
 struct DecodedAudio {
     std::vector<float> samples; // interleaved by frame
@@ -81,4 +81,4 @@ utils::Result<DecodedAudio> decode_audio_file(const std::filesystem::path& path)
 // "No supported audio tracks found" when it holds no audio track.
 utils::Result<double> probe_audio_duration_ms(const std::filesystem::path& path);
 
-} // namespace libs::audio::engine
+} // namespace media

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace libs::audio::engine {
+namespace media {
 
 std::vector<PackSample> to_pack_samples(std::span<const float> samples)
 {
@@ -59,7 +59,7 @@ std::vector<float> convert_audio_format(std::span<const float> samples, std::uin
     }
     if (source_rate == target_rate)
         return converted;
-    return resampler::resample(converted, static_cast<std::uint16_t>(to), source_rate, target_rate);
+    return resample(converted, static_cast<std::uint16_t>(to), source_rate, target_rate);
 }
 
-} // namespace libs::audio::engine
+} // namespace media

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace libs::audio::engine {
+namespace media {
 
 // A loaded pack holds its audio as 16-bit integers, half the memory of
 // floats; the mixer turns them back while it mixes. Full scale is 32767, the
@@ -69,4 +69,4 @@ using SoundMap = std::map<std::string, std::vector<SoundSegment>, std::less<>>;
 std::vector<float> convert_audio_format(std::span<const float> samples, std::uint16_t source_channels,
     std::uint32_t source_rate, std::uint16_t target_channels, std::uint32_t target_rate);
 
-} // namespace libs::audio::engine
+} // namespace media

@@ -9,7 +9,7 @@
 #include <numeric>
 #include <thread>
 
-namespace libs::audio::resampler {
+namespace media {
 
 namespace {
 
@@ -98,7 +98,7 @@ std::vector<float> resample(std::span<const float> samples, std::uint16_t channe
     if (source_rate == target_rate)
         return { samples.begin(), samples.end() };
     if (source_rate == 0 || target_rate == 0) {
-        utils::log::warn("❌ Failed to create resampler: invalid resample ratio {} / {}", target_rate, source_rate);
+        utils::warn("❌ Failed to create resampler: invalid resample ratio {} / {}", target_rate, source_rate);
         return { samples.begin(), samples.end() };
     }
 
@@ -165,4 +165,4 @@ std::vector<float> resample(std::span<const float> samples, std::uint16_t channe
     return out;
 }
 
-} // namespace libs::audio::resampler
+} // namespace media

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-namespace libs::audio::resampler {
+namespace media {
 
 // Converts `samples` (interleaved, `channels` per frame; 0 counts as 1) from
 // `source_rate` to `target_rate`. Equal rates give a copy of the input. With
@@ -22,4 +22,4 @@ namespace libs::audio::resampler {
 std::vector<float> resample(std::span<const float> samples, std::uint16_t channels,
     std::uint32_t source_rate, std::uint32_t target_rate);
 
-} // namespace libs::audio::resampler
+} // namespace media

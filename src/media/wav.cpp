@@ -1,13 +1,13 @@
 #include "media/wav.h"
+#include "platform/file.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
-namespace libs::audio::engine {
+namespace media {
 
 using utils::Error;
 using utils::Result;
@@ -44,12 +44,12 @@ bool read_exact(int fd, void* buffer, std::size_t size, std::uint64_t offset)
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-        ssize_t const n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
+        auto const n = platform::read_some_at(fd, out + done, size - done, offset + done);
+        if (n && n.value() > 0) {
+            done += n.value();
             continue;
         }
-        if (n < 0 && errno == EINTR)
+        if (n.is_error() && n.error().code() == EINTR)
             continue;
         return false;
     }
@@ -254,4 +254,4 @@ std::unique_ptr<AudioSource> open_wav_source(platform::Fd fd, const WavLayout& l
     return std::make_unique<WavSource>(std::move(fd), layout);
 }
 
-} // namespace libs::audio::engine
+} // namespace media

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace libs::audio::engine {
+namespace media {
 
 // True when the first bytes are a RIFF header of type WAVE.
 bool looks_like_wav(int fd);
@@ -46,4 +46,4 @@ utils::Result<WavLayout> read_wav_layout(int fd, std::uint64_t file_size, const 
 // A source over the data chunk of `layout` (not OtherPcm), reading `fd`.
 std::unique_ptr<AudioSource> open_wav_source(platform::Fd fd, const WavLayout& layout);
 
-} // namespace libs::audio::engine
+} // namespace media

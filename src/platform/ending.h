@@ -9,7 +9,7 @@
 #include <csignal>
 #include <utility>
 
-namespace platform::ending {
+namespace platform {
 
 // The signals that end the program. The windowed main loop watches the
 // same set.
@@ -42,4 +42,4 @@ private:
     bool m_held = true;
 };
 
-} // namespace platform::ending
+} // namespace platform

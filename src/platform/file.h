@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -41,6 +42,59 @@ private:
 
 // open(2) with O_CLOEXEC added.
 utils::Result<Fd> open_file(const std::filesystem::path& path, int flags, mode_t mode = 0);
+
+// How open_file opens a file, for code outside platform/.
+enum class Access { Read, Write, ReadWrite };
+struct OpenMode {
+    Access access = Access::Read;
+    bool create = false;    // O_CREAT, with `permissions`
+    bool exclusive = false; // O_EXCL: a name that exists is refused
+    bool no_follow = false; // O_NOFOLLOW: a link at the last step is refused
+    mode_t permissions = 0;
+};
+utils::Result<Fd> open_file(const std::filesystem::path& path, OpenMode mode);
+// A file that must not exist yet, a link included (O_CREAT|O_EXCL|O_NOFOLLOW).
+utils::Result<Fd> create_new_file(const std::filesystem::path& path, mode_t permissions, Access access = Access::Write);
+
+// The standard descriptors.
+inline constexpr int STANDARD_INPUT = 0;
+inline constexpr int STANDARD_OUTPUT = 1;
+inline constexpr int STANDARD_ERROR = 2;
+
+// What stat(2) tells of a file.
+struct FileStatus {
+    enum class Kind { Regular, Folder, Link, Other };
+    Kind kind = Kind::Other;
+    std::uint64_t size = 0;
+    // The last change of the content (st_mtim).
+    std::int64_t modified_seconds = 0;
+    std::int64_t modified_nanoseconds = 0;
+    bool is_regular() const { return kind == Kind::Regular; }
+    bool is_folder() const { return kind == Kind::Folder; }
+};
+// stat(2), lstat(2) (a link is reported as a link) and fstat(2): errors are
+// "<call> <path>: <cause>" (or "<call>: <cause>") and keep the errno.
+utils::Result<FileStatus> file_status(const std::filesystem::path& path);
+utils::Result<FileStatus> link_status(const std::filesystem::path& path);
+utils::Result<FileStatus> descriptor_status(int fd);
+
+// unlink(2), rename(2), link(2), mkdir(2) and fsync(2), with errors as above.
+utils::Result<void> remove_file(const std::filesystem::path& path);
+utils::Result<void> rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
+// renameat2(2) with RENAME_NOREPLACE: refuses (EEXIST) a target that exists;
+// EINVAL or ENOSYS where the file system cannot.
+utils::Result<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+utils::Result<void> link_file(const std::filesystem::path& existing, const std::filesystem::path& name);
+utils::Result<void> make_folder(const std::filesystem::path& path, mode_t mode);
+utils::Result<void> sync_file(int fd);
+
+// One read(2), or pread(2) at `offset`, of at most `size` bytes: the count
+// read, 0 at the end of the file. An interrupted call is an error (EINTR),
+// as the system reports it.
+utils::Result<std::size_t> read_some(int fd, void* buffer, std::size_t size);
+utils::Result<std::size_t> read_some_at(int fd, void* buffer, std::size_t size, std::uint64_t offset);
+// lseek(2) back to the start.
+utils::Result<void> rewind_file(int fd);
 
 // Writes every byte, retrying after EINTR and short writes, and waiting for
 // room on a non-blocking descriptor. On failure errno is the failed write's.
@@ -117,14 +171,14 @@ public:
     const std::filesystem::path& temp_path() const { return m_guard.path(); }
 
 private:
-    ReplacingWriter(ending::EndingHeld held, std::filesystem::path target, Fd fd, Fd lock, TempFileGuard guard)
+    ReplacingWriter(EndingHeld held, std::filesystem::path target, Fd fd, Fd lock, TempFileGuard guard)
         : m_held(std::move(held)), m_target(std::move(target)), m_fd(std::move(fd)), m_lock(std::move(lock)),
           m_guard(std::move(guard))
     {
     }
 
     // An ending signal waits until the temporary file is renamed or removed.
-    ending::EndingHeld m_held;
+    EndingHeld m_held;
     std::filesystem::path m_target;
     Fd m_fd;
     // The same open file, so its lock outlives the close in finish() and

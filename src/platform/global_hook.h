@@ -17,13 +17,13 @@
 #include <string>
 #include <string_view>
 
-namespace platform::global_hook {
+namespace platform {
 
 // A key by its evdev code; named on the hook path of the key-name table.
 struct KeyId {
     std::uint16_t evdev_code = 0;
 
-    std::optional<std::string_view> name() const { return libs::key_names::key_name(evdev_code, libs::key_names::HOOK); }
+    std::optional<std::string_view> name() const { return utils::key_name(evdev_code, utils::HOOK); }
 };
 
 struct MouseButton {
@@ -69,4 +69,4 @@ inline constexpr std::uint32_t NO_RECORD_EXTENSION = 2;
 inline constexpr std::uint32_t CONTEXT_FAILED = 3;
 inline constexpr std::uint32_t ENABLE_FAILED = 4;
 
-} // namespace platform::global_hook
+} // namespace platform

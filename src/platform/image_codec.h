@@ -33,7 +33,7 @@ struct CwImageBackend {
 };
 }
 
-namespace platform::images {
+namespace platform {
 
 struct Image {
     int width = 0;
@@ -52,4 +52,4 @@ std::optional<std::string> encode(std::string_view type, const Image& image, int
 // Uses this table instead of opening the module.
 void use_backend(const CwImageBackend* backend);
 
-} // namespace platform::images
+} // namespace platform

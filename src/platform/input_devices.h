@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::input_devices {
+namespace platform {
 
 enum class Kind : std::uint8_t { Keyboard = 0, Mouse = 1, Other = 2 };
 
@@ -33,4 +33,4 @@ std::optional<std::string> node_name(const std::string& path);
 // if it has any; the naming rules read vendor and product from it.
 std::optional<std::string> hardware_id(const std::string& path);
 
-} // namespace platform::input_devices
+} // namespace platform

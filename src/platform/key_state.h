@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <set>
 
-namespace platform::key_state {
+namespace platform {
 
 utils::Result<std::set<std::uint16_t>> held_keys();
 
-} // namespace platform::key_state
+} // namespace platform

@@ -2,6 +2,7 @@
 // The operating system's name and version, and the processor architecture we
 // were built for.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,7 @@ OsInfo parse_os_release(std::string_view content);
 
 // "x86_64", "aarch64", ...
 std::string_view build_architecture();
+// The machine uname(2) names ("x86_64"), none when it fails.
+std::optional<std::string> machine_name();
 
 } // namespace platform

@@ -46,8 +46,27 @@ struct Child {
 };
 
 utils::Result<Child> spawn(const SpawnOptions& options);
+// SIGKILL to a child; its failure (the child is gone) is not reported.
+void kill_child(pid_t pid);
 
 // Waits for a child to end; its exit status as waitpid gives it.
 utils::Result<int> wait_child(pid_t pid);
+// A status wait_child gave as an exit code: 128 plus the signal for a child
+// a signal ended.
+int exit_code_of(int status);
+
+
+// getpid(2).
+pid_t process_id();
+// _exit(2): the process ends at once, without flushing or exit handlers.
+[[noreturn]] void exit_now(int code);
+// SIGPIPE ignored: a write to a pipe nobody reads fails with EPIPE instead
+// of ending the process.
+void ignore_broken_pipes();
+// The calling thread's name as the system shows it (at most 15 bytes).
+void name_this_thread(const char* name);
+// One getrandom(2) of at most `size` bytes from the kernel's pool: the count
+// it gave, or the error (EINTR when a signal came first).
+utils::Result<std::size_t> random_some(void* buffer, std::size_t size);
 
 } // namespace platform

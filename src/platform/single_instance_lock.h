@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::single_instance_lock {
+namespace platform {
 
 // The private per-user folder (platform::private_temp_dir).
 utils::Result<std::filesystem::path> runtime_dir();
@@ -72,4 +72,4 @@ private:
 // NUL, or it could not be sent within a few seconds.
 bool signal(std::string_view name, std::string_view message = {});
 
-} // namespace platform::single_instance_lock
+} // namespace platform

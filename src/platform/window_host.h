@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
-namespace platform::window_host {
+namespace platform {
 
 // 8-bit RGBA pixels, rows top to bottom without padding.
-struct Image {
+struct IconImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
@@ -133,7 +133,7 @@ struct WindowSpec {
 class Window {
 public:
     virtual ~Window() = default;
-    virtual void set_icon(const Image& icon) = 0;
+    virtual void set_icon(const IconImage& icon) = 0;
     virtual void show() = 0;
     virtual void hide() = 0;
     virtual bool is_visible() const = 0;
@@ -224,11 +224,11 @@ public:
     // SIGINT, SIGTERM and SIGHUP run `handler` on the main-loop thread.
     virtual void on_quit_signals(std::function<void()> handler) = 0;
     // Decodes an image file (ICO: its largest image) into RGBA.
-    virtual std::optional<Image> decode_image(std::string_view bytes, std::string& error) = 0;
+    virtual std::optional<IconImage> decode_image(std::string_view bytes, std::string& error) = 0;
     virtual std::unique_ptr<Window> create_window(const WindowSpec& spec, WindowEvents& events) = 0;
     // A tray icon from RGBA pixels; none, with the error text, when the
     // image cannot be one (no pixels, or fewer or more bytes than its size).
-    virtual TrayIconHandle create_tray_icon(const Image& image, std::string& error) = 0;
+    virtual TrayIconHandle create_tray_icon(const IconImage& image, std::string& error) = 0;
     // The icon with its menu on the session bus; an error text when the
     // bus cannot be reached. Without a tray host the item still exists and
     // shows up when one appears; is_shown() tells.
@@ -236,7 +236,7 @@ public:
 };
 
 // The module's one export.
-inline constexpr const char* MODULE_FILE = "libclackwave-window.so";
+inline constexpr const char* WINDOW_MODULE_FILE = "libclackwave-window.so";
 inline constexpr const char* CREATE_SYMBOL = "clackwave_create_window_host";
 using CreateHost = Host*();
 
@@ -253,7 +253,7 @@ struct LoadedHost {
 // Opens the window module beside the executable and creates its host.
 inline utils::Result<LoadedHost> open_window_host()
 {
-    auto module = Module::open(MODULE_FILE);
+    auto module = Module::open(WINDOW_MODULE_FILE);
     if (module.is_error())
         return module.release_error();
     auto create = module->function<CreateHost>(CREATE_SYMBOL);
@@ -263,4 +263,4 @@ inline utils::Result<LoadedHost> open_window_host()
     return LoadedHost(module.release_value(), std::move(host));
 }
 
-} // namespace platform::window_host
+} // namespace platform

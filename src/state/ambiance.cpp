@@ -9,7 +9,7 @@
 #include <cmath>
 #include <system_error>
 
-namespace state::ambiance {
+namespace state {
 
 namespace fs = std::filesystem;
 
@@ -59,14 +59,14 @@ std::optional<fs::path> playable_path(const MoodSound& sound, MoodEnvironment& e
     if (!sound.is_custom)
         return path;
     if (!is_stored_sound_name(sound.file)) {
-        utils::log::warn("⚠️ [Ambiance] Not playing {}: its file name \"{}\" is not one Clackwave stores", sound.id, sound.file);
+        utils::warn("⚠️ [Ambiance] Not playing {}: its file name \"{}\" is not one Clackwave stores", sound.id, sound.file);
         return std::nullopt;
     }
     std::error_code error;
     fs::path const folder = fs::weakly_canonical(mood_dir, error);
     fs::path const resolved = error ? fs::path() : fs::weakly_canonical(path, error);
     if (error || resolved.parent_path() != folder) {
-        utils::log::warn("⚠️ [Ambiance] Not playing {}: its file lies outside the mood sounds folder", sound.id);
+        utils::warn("⚠️ [Ambiance] Not playing {}: its file lies outside the mood sounds folder", sound.id);
         return std::nullopt;
     }
     return path;
@@ -76,7 +76,7 @@ std::optional<fs::path> playable_path(const MoodSound& sound, MoodEnvironment& e
 
 fs::path MoodSound::file_path() const
 {
-    return file_path_in(state::paths::assets_dir(), utils::path::mood_sounds_dir());
+    return file_path_in(assets_dir(), mood_sounds_dir());
 }
 
 MoodSound MoodSound::from_custom(const CustomMoodSound& sound)
@@ -88,7 +88,7 @@ fs::path MoodSound::file_path_in(const fs::path& assets_dir, const fs::path& moo
 {
     if (is_custom)
         return mood_sounds_dir / file;
-    return state::paths::resolve_asset_path_in(file, assets_dir);
+    return resolve_asset_path_in(file, assets_dir);
 }
 
 std::vector<MoodSound> builtin_mood_sounds()
@@ -298,7 +298,7 @@ void Ambiance::sync_mood_with_sound_mute()
     });
     // The Mood page follows the mute without asking.
     if (moved)
-        utils::change_signal::notify();
+        utils::notify();
 }
 
 bool Ambiance::add_custom_sound(const CustomMoodSound& sound)
@@ -336,7 +336,7 @@ void Ambiance::remove_custom_sound(const std::string& id)
         if (error || !fs::is_regular_file(status))
             return;
         if (!fs::remove(path, error) && error)
-            utils::log::warn("⚠️ Could not remove the Mood sound {}: {}", utils::path::display(path), error.message());
+            utils::warn("⚠️ Could not remove the Mood sound {}: {}", display(path), error.message());
     });
 }
 
@@ -366,4 +366,4 @@ std::optional<AmbianceState> Ambiance::snapshot()
     return m_state;
 }
 
-} // namespace state::ambiance
+} // namespace state

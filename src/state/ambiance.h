@@ -10,8 +10,8 @@
 // settings lock; never the other way round. Any thread may call the controls;
 // none of them is real-time safe.
 
+#include "state/app_config.h"
 #include "utils/channel.h"
-#include "utils/config.h"
 
 #include <atomic>
 #include <filesystem>
@@ -26,10 +26,10 @@
 #include <variant>
 #include <vector>
 
-namespace state::ambiance {
+namespace state {
 
 // The user's sound as the settings list it.
-using CustomMoodSound = utils::config::CustomMoodSound;
+using CustomMoodSound = CustomMoodSound;
 
 // One entry of the catalogue.
 struct MoodSound {
@@ -179,30 +179,4 @@ private:
     std::atomic<bool> m_mute_with_sounds { true };
 };
 
-// The program's mood record, on the settings, the engine's sound-muted flag
-// and the program's folders.
-Ambiance& global_ambiance();
-// Start-up of the mood player, windowed mode only and before the engine
-// starts: the command channel and its sender, the mute-with-sounds flag from
-// the settings, the record, the engine's mute listener, and the player
-// thread on the settings' device.
-void start_mood_player();
-void set_ambiance_sender(AmbianceSender sender);
-void set_mute_mood_with_sounds(bool on);
-
-void init_state();
-void toggle_mood_mute();
-void toggle_playing();
-bool toggle_sound(const std::string& id);
-void set_sound_volume(const std::string& id, float volume);
-void set_global_volume(float percent);
-void save_to_config();
-void sync_mood_with_sound_mute();
-bool add_custom_sound(const CustomMoodSound& sound);
-void remove_custom_sound(const std::string& id);
-void switch_device(const std::optional<std::string>& device);
-std::optional<Ambiance::MuteState> mood_mute_state();
-std::optional<AmbianceState> snapshot();
-void send_ambiance_command(AmbianceCommand command);
-
-} // namespace state::ambiance
+} // namespace state

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-namespace state::app {
+namespace state {
 
 std::atomic<std::uint32_t> REFRESH_COUNTER { 0 };
 
@@ -24,7 +24,7 @@ std::atomic<Published*> APP_STATE { nullptr };
 
 AppState AppState::init(const PackRoots& roots)
 {
-    utils::log::debug("🌍 Initializing global AppState...");
+    utils::debug("🌍 Initializing global AppState...");
     return AppState { std::make_shared<const SoundpackCache>(SoundpackCache::load(roots)), std::chrono::steady_clock::now() };
 }
 
@@ -35,7 +35,7 @@ AppState AppState::init()
 
 void AppState::refresh_soundpack_cache(const PackRoots& roots)
 {
-    utils::log::debug("🔄 Refreshing soundpack cache...");
+    utils::debug("🔄 Refreshing soundpack cache...");
     auto cache = SoundpackCache::load(roots);
     cache.scan(roots);
     cache.save(roots);
@@ -58,16 +58,16 @@ std::vector<std::string> cached_pack_ids(const SoundpackCache& cache)
     return ids;
 }
 
-config::Change record_first_seen(std::vector<std::string> pack_ids, std::function<std::uint64_t()> now_seconds)
+ConfigChange record_first_seen(std::vector<std::string> pack_ids, std::function<std::uint64_t()> now_seconds)
 {
-    return [ids = std::move(pack_ids), now_seconds](config::AppConfig& c) {
-        std::uint64_t now = now_seconds ? now_seconds() : soundpack_library::unix_seconds_now();
+    return [ids = std::move(pack_ids), now_seconds](AppConfig& c) {
+        std::uint64_t now = now_seconds ? now_seconds() : state::soundpack_library::unix_seconds_now();
         if (c.soundpack_added_at.empty()) {
-            soundpack_library::record_new_soundpacks_at(c.soundpack_added_at, c.soundpacks_seen, ids, now);
+            state::soundpack_library::record_new_soundpacks_at(c.soundpack_added_at, c.soundpacks_seen, ids, now);
             return;
         }
         for (const auto& id : ids)
-            soundpack_library::record_soundpack_added_at(c.soundpack_added_at, id, now);
+            state::soundpack_library::record_soundpack_added_at(c.soundpack_added_at, id, now);
     };
 }
 
@@ -75,14 +75,14 @@ void init_app_state()
 {
     if (APP_STATE.load(std::memory_order_acquire))
         return;
-    utils::log::info("📝 Initializing global app state (mutex)...");
+    utils::info("📝 Initializing global app state (mutex)...");
     auto published = std::make_unique<Published>();
     published->state = AppState::init();
     auto ids = cached_pack_ids(*published->state.soundpack_cache);
     // Saves, logs a failed save with its notice and raises the settings'
     // change counter only when the record changed.
     if (!ids.empty())
-        (void)config::update_config(record_first_seen(std::move(ids)));
+        (void)update_config(record_first_seen(std::move(ids)));
     Published* none = nullptr;
     if (APP_STATE.compare_exchange_strong(none, published.get(), std::memory_order_acq_rel))
         (void)published.release();
@@ -102,17 +102,17 @@ void trigger_cache_refresh()
 {
     if (Published* published = APP_STATE.load(std::memory_order_acquire)) {
         std::lock_guard lock(published->lock);
-        utils::log::info("🔄 Triggering cache refresh...");
+        utils::info("🔄 Triggering cache refresh...");
         published->state.refresh_soundpack_cache();
     }
     REFRESH_COUNTER.fetch_add(1);
-    utils::change_signal::notify();
+    utils::notify();
 }
 
 void bump_refresh_counter()
 {
     REFRESH_COUNTER.fetch_add(1);
-    utils::change_signal::notify();
+    utils::notify();
 }
 
-} // namespace state::app
+} // namespace state

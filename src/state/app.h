@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-namespace state::app {
+namespace state {
 
-using soundpack_library::PackRoots;
-using soundpack_library::SoundpackCache;
+using state::soundpack_library::PackRoots;
+using state::soundpack_library::SoundpackCache;
 
 struct AppState {
     std::shared_ptr<const SoundpackCache> soundpack_cache;
@@ -55,6 +55,6 @@ std::vector<std::string> cached_pack_ids(const SoundpackCache& cache);
 // The settings change that records the first-seen times of these ids: all
 // at one time and listed as seen when nothing was recorded yet, otherwise
 // only the ids without a time, which are not added to the seen list.
-config::Change record_first_seen(std::vector<std::string> pack_ids, std::function<std::uint64_t()> now_seconds = {});
+ConfigChange record_first_seen(std::vector<std::string> pack_ids, std::function<std::uint64_t()> now_seconds = {});
 
-} // namespace state::app
+} // namespace state

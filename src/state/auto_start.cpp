@@ -12,7 +12,7 @@
 #include <sstream>
 
 
-namespace libs::auto_start {
+namespace state {
 
 namespace fs = std::filesystem;
 
@@ -108,9 +108,9 @@ std::optional<std::string> exec_line(std::string_view entry)
             continue;
         auto rest = line.substr(4);
         auto equals = rest.find('=');
-        if (equals == std::string_view::npos || utils::text::trim(rest.substr(0, equals)) != "")
+        if (equals == std::string_view::npos || utils::trim(rest.substr(0, equals)) != "")
             continue;
-        return unescape_value(utils::text::trim(rest.substr(equals + 1)));
+        return unescape_value(utils::trim(rest.substr(equals + 1)));
     }
     return std::nullopt;
 }
@@ -173,17 +173,17 @@ utils::Result<void> set_auto_start_in(bool enable, const fs::path& file, const f
     if (!enable) {
         std::error_code error;
         if (fs::remove(file, error)) {
-            utils::log::info("✅ Auto startup disabled!");
+            utils::info("✅ Auto startup disabled!");
             return utils::ok();
         }
         if (!error) {
-            utils::log::info("ℹ️ Auto startup was not enabled");
+            utils::info("ℹ️ Auto startup was not enabled");
             return utils::ok();
         }
         return utils::Error("Failed to delete the autostart file: " + error.message());
     }
     auto program = executable.string();
-    if (!utils::text::is_valid_utf8(program))
+    if (!utils::is_valid_utf8(program))
         return utils::Error("Failed to convert executable path to string");
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
@@ -192,7 +192,7 @@ utils::Result<void> set_auto_start_in(bool enable, const fs::path& file, const f
     if (auto written = platform::replace_file(file, desktop_entry(program, minimized));
         written.is_error())
         return utils::Error("Failed to write the autostart file: " + written.error().message());
-    utils::log::info("✅ Auto startup enabled: {}", exec_value(program, minimized));
+    utils::info("✅ Auto startup enabled: {}", exec_value(program, minimized));
     return utils::ok();
 }
 
@@ -206,8 +206,8 @@ utils::Result<void> set_auto_start(bool enable)
     auto exe = platform::executable_path();
     if (exe.is_error())
         return utils::Error("Failed to get executable path: " + exe.error().message());
-    return set_auto_start_in(true, *file, state::paths::launch_program(exe.value()),
-        state::config::current_config().start_minimized);
+    return set_auto_start_in(true, *file, launch_program(exe.value()),
+        current_config().start_minimized);
 }
 
 void migrate_autostart_entry_in(const fs::path& legacy, const fs::path& file, const fs::path& executable)
@@ -216,7 +216,7 @@ void migrate_autostart_entry_in(const fs::path& legacy, const fs::path& file, co
     if (content.is_error())
         return;
     auto line = exec_line(content.value());
-    if (!line || !utils::text::is_valid_utf8(executable.string()))
+    if (!line || !utils::is_valid_utf8(executable.string()))
         return;
     auto program = first_argument(*line);
     // Only an entry for a copy in our own folder is ours to take over.
@@ -233,11 +233,11 @@ void migrate_autostart_entry_in(const fs::path& legacy, const fs::path& file, co
     fs::create_directories(file.parent_path(), error);
     auto written = platform::replace_file(file, desktop_entry(exe, minimized));
     if (written.is_error()) {
-        utils::log::warn("⚠️ Could not move the auto startup entry: {}", written.error().message());
+        utils::warn("⚠️ Could not move the auto startup entry: {}", written.error().message());
         return;
     }
     fs::remove(legacy, error);
-    utils::log::info("🔄 Auto startup entry moved from {} to {}", "Tapmoor", "Clackwave");
+    utils::info("🔄 Auto startup entry moved from {} to {}", "Tapmoor", "Clackwave");
 }
 
 void migrate_autostart_entry()
@@ -247,7 +247,7 @@ void migrate_autostart_entry()
     auto exe = platform::executable_path();
     if (!file || !legacy || exe.is_error())
         return;
-    migrate_autostart_entry_in(*legacy, *file, state::paths::launch_program(exe.value()));
+    migrate_autostart_entry_in(*legacy, *file, launch_program(exe.value()));
 }
 
 bool is_auto_start_enabled()
@@ -256,7 +256,7 @@ bool is_auto_start_enabled()
     auto exe = platform::executable_path();
     if (!file || exe.is_error())
         return false;
-    return names_executable(*file, state::paths::launch_program(*exe));
+    return names_executable(*file, launch_program(*exe));
 }
 
-} // namespace libs::auto_start
+} // namespace state

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace libs::auto_start {
+namespace state {
 
 // The autostart file's path; none without a config folder or home.
 std::optional<std::filesystem::path> autostart_file();
@@ -55,4 +55,4 @@ bool is_auto_start_enabled();
 // The same test for a given file and executable.
 bool names_executable(const std::filesystem::path& autostart, const std::filesystem::path& executable);
 
-} // namespace libs::auto_start
+} // namespace state

@@ -12,14 +12,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
-namespace state::config {
+namespace state {
 
 std::atomic<std::uint64_t> CONFIG_GENERATION { 0 };
 
-ConfigStore::ConfigStore(utils::config::ConfigFile file, std::atomic<std::uint64_t>& generation, SaveNotices notices)
+ConfigStore::ConfigStore(ConfigFile file, std::atomic<std::uint64_t>& generation, SaveNotices notices)
     : m_file(std::move(file))
     , m_config(m_file.load())
     , m_generation(generation)
@@ -27,7 +25,7 @@ ConfigStore::ConfigStore(utils::config::ConfigFile file, std::atomic<std::uint64
 {
 }
 
-ConfigStore::ConfigStore(utils::config::ConfigFile file, std::atomic<std::uint64_t>& generation,
+ConfigStore::ConfigStore(ConfigFile file, std::atomic<std::uint64_t>& generation,
     std::function<void(std::string message)> failed)
     : ConfigStore(std::move(file), generation, SaveNotices { [failed = std::move(failed)](std::string message) {
                                                                 failed(std::move(message));
@@ -43,7 +41,7 @@ AppConfig ConfigStore::current()
     return m_config.clone();
 }
 
-bool ConfigStore::update(const Change& change)
+bool ConfigStore::update(const ConfigChange& change)
 {
     bool differs = false;
     bool saved = false;
@@ -69,14 +67,14 @@ bool ConfigStore::update(const Change& change)
     }
     if (differs) {
         m_generation.fetch_add(1);
-        utils::change_signal::notify();
+        utils::notify();
     }
     return saved;
 }
 
 void ConfigStore::save_failed(const utils::Error& error)
 {
-    utils::log::warn("❌ [config] Failed to save config: {}", error.message());
+    utils::warn("❌ [config] Failed to save config: {}", error.message());
     if (m_notices.failed) {
         m_failure_notices.push_back(m_notices.failed(fmt::format("Could not save your changes. {}", error.message())));
         // The interface shows a few at most; the oldest need no taking back.
@@ -91,7 +89,7 @@ void ConfigStore::save_failed(const utils::Error& error)
 void ConfigStore::saved_now()
 {
     if (m_unsaved)
-        utils::log::info("✅ [config] Unsaved settings saved");
+        utils::info("✅ [config] Unsaved settings saved");
     m_unsaved = false;
     for (auto id : m_failure_notices) {
         if (m_notices.withdraw)
@@ -114,7 +112,7 @@ bool ConfigStore::save_unsaved(bool at_end)
     auto result = m_file.save(m_config);
     if (result.is_error()) {
         if (at_end)
-            utils::log::warn("❌ [config] Failed to save config: {}", result.error().message());
+            utils::warn("❌ [config] Failed to save config: {}", result.error().message());
         return false;
     }
     saved_now();
@@ -124,25 +122,27 @@ bool ConfigStore::save_unsaved(bool at_end)
 void ConfigStore::flush_file()
 {
     std::filesystem::path file = m_file.path();
-    auto fd = platform::open_file(file, O_WRONLY);
+    auto fd = platform::open_file(file, platform::OpenMode { .access = platform::Access::Write });
     int code = fd.is_error() ? fd.error().code() : 0;
-    if (fd && ::fsync(fd->get()) != 0)
-        code = errno;
+    if (fd) {
+        if (auto synced = platform::sync_file(fd->get()); synced.is_error())
+            code = synced.error().code();
+    }
     if (code != 0)
-        utils::log::warn("❌ [config] Failed to flush {} to disk: {}", utils::path::display(file), std::strerror(code));
+        utils::warn("❌ [config] Failed to flush {} to disk: {}", display(file), std::strerror(code));
 }
 
 namespace {
 
 ConfigStore& global_store()
 {
-    static ConfigStore store(utils::config::ConfigFile(state::paths::data_dir(), libs::auto_start::is_auto_start_enabled),
+    static ConfigStore store(ConfigFile(data_dir(), is_auto_start_enabled),
         CONFIG_GENERATION,
         SaveNotices {
             [](std::string message) {
-                return utils::notice::push_notice_owned(utils::notice::NoticeKind::Error, std::move(message));
+                return utils::push_notice_owned(utils::NoticeKind::Error, std::move(message));
             },
-            utils::notice::withdraw_notice,
+            utils::withdraw_notice,
         });
     return store;
 }
@@ -154,7 +154,7 @@ AppConfig current_config()
     return global_store().current();
 }
 
-bool update_config(const Change& change)
+bool update_config(const ConfigChange& change)
 {
     return global_store().update(change);
 }
@@ -176,7 +176,7 @@ bool save_unsaved_config(bool at_end)
 
 namespace changes {
 
-Change record_update_check(std::optional<std::uint64_t> checked_at, std::optional<std::string> offered_version,
+ConfigChange record_update_check(std::optional<std::uint64_t> checked_at, std::optional<std::string> offered_version,
     std::optional<std::string> download_url)
 {
     return [=](AppConfig& c) {
@@ -191,17 +191,17 @@ Change record_update_check(std::optional<std::uint64_t> checked_at, std::optiona
     };
 }
 
-Change record_staged_update(utils::auto_updater::StagedUpdate staged)
+ConfigChange record_staged_update(state::StagedUpdate staged)
 {
     return [staged = std::move(staged)](AppConfig& c) { c.auto_update.staged_update = staged; };
 }
 
-Change forget_staged_update()
+ConfigChange forget_staged_update()
 {
     return [](AppConfig& c) { c.auto_update.staged_update.reset(); };
 }
 
-Change forget_available_version()
+ConfigChange forget_available_version()
 {
     return [](AppConfig& c) {
         c.auto_update.available_version.reset();
@@ -209,7 +209,7 @@ Change forget_available_version()
     };
 }
 
-Change store_mood_state(std::unordered_map<std::string, float> active_sounds, float global_volume, bool is_muted,
+ConfigChange store_mood_state(std::unordered_map<std::string, float> active_sounds, float global_volume, bool is_muted,
     std::vector<CustomMoodSound> custom_sounds)
 {
     return [=](AppConfig& c) {
@@ -220,32 +220,32 @@ Change store_mood_state(std::unordered_map<std::string, float> active_sounds, fl
     };
 }
 
-Change set_volume(float volume)
+ConfigChange set_volume(float volume)
 {
     return [=](AppConfig& c) { c.volume = volume; };
 }
 
-Change set_mouse_volume(float volume)
+ConfigChange set_mouse_volume(float volume)
 {
     return [=](AppConfig& c) { c.mouse_volume = volume; };
 }
 
-Change set_enable_sound(bool enabled)
+ConfigChange set_enable_sound(bool enabled)
 {
     return [=](AppConfig& c) { c.enable_sound = enabled; };
 }
 
-Change set_enable_mouse_sound(bool enabled)
+ConfigChange set_enable_mouse_sound(bool enabled)
 {
     return [=](AppConfig& c) { c.enable_mouse_sound = enabled; };
 }
 
-Change set_enable_keyboard_sound(bool enabled)
+ConfigChange set_enable_keyboard_sound(bool enabled)
 {
     return [=](AppConfig& c) { c.enable_keyboard_sound = enabled; };
 }
 
-Change flip_sound(bool& new_value)
+ConfigChange flip_sound(bool& new_value)
 {
     return [&new_value](AppConfig& c) {
         c.enable_sound = !c.enable_sound;
@@ -253,20 +253,20 @@ Change flip_sound(bool& new_value)
     };
 }
 
-Change mark_packs_added(std::vector<std::string> pack_ids, std::function<std::uint64_t()> now_seconds)
+ConfigChange mark_packs_added(std::vector<std::string> pack_ids, std::function<std::uint64_t()> now_seconds)
 {
     return [ids = std::move(pack_ids), now_seconds](AppConfig& c) {
-        std::uint64_t now = now_seconds ? now_seconds() : soundpack_library::unix_seconds_now();
+        std::uint64_t now = now_seconds ? now_seconds() : state::soundpack_library::unix_seconds_now();
         for (const auto& id : ids)
-            soundpack_library::record_soundpack_added_at(c.soundpack_added_at, id, now);
+            state::soundpack_library::record_soundpack_added_at(c.soundpack_added_at, id, now);
     };
 }
 
-Change mark_pack_added(std::string pack_id, std::function<std::uint64_t()> now_seconds)
+ConfigChange mark_pack_added(std::string pack_id, std::function<std::uint64_t()> now_seconds)
 {
     return [id = std::move(pack_id), now_seconds](AppConfig& c) {
-        std::uint64_t now = now_seconds ? now_seconds() : soundpack_library::unix_seconds_now();
-        soundpack_library::record_soundpack_added_at(c.soundpack_added_at, id, now);
+        std::uint64_t now = now_seconds ? now_seconds() : state::soundpack_library::unix_seconds_now();
+        state::soundpack_library::record_soundpack_added_at(c.soundpack_added_at, id, now);
     };
 }
 
@@ -275,70 +275,70 @@ Change mark_pack_added(std::string pack_id, std::function<std::uint64_t()> now_s
 bool record_update_check(std::optional<std::uint64_t> checked_at, std::optional<std::string> offered_version,
     std::optional<std::string> download_url)
 {
-    return update_config(changes::record_update_check(checked_at, std::move(offered_version), std::move(download_url)));
+    return update_config(state::changes::record_update_check(checked_at, std::move(offered_version), std::move(download_url)));
 }
 
-bool record_staged_update(utils::auto_updater::StagedUpdate staged)
+bool record_staged_update(StagedUpdate staged)
 {
-    return update_config(changes::record_staged_update(std::move(staged)));
+    return update_config(state::changes::record_staged_update(std::move(staged)));
 }
 
 bool forget_staged_update()
 {
-    return update_config(changes::forget_staged_update());
+    return update_config(state::changes::forget_staged_update());
 }
 
 bool forget_available_version()
 {
-    return update_config(changes::forget_available_version());
+    return update_config(state::changes::forget_available_version());
 }
 
 bool store_mood_state(std::unordered_map<std::string, float> active_sounds, float global_volume, bool is_muted,
     std::vector<CustomMoodSound> custom_sounds)
 {
-    return update_config(changes::store_mood_state(std::move(active_sounds), global_volume, is_muted, std::move(custom_sounds)));
+    return update_config(state::changes::store_mood_state(std::move(active_sounds), global_volume, is_muted, std::move(custom_sounds)));
 }
 
 bool set_volume(float volume)
 {
-    return update_config(changes::set_volume(volume));
+    return update_config(state::changes::set_volume(volume));
 }
 
 bool set_mouse_volume(float volume)
 {
-    return update_config(changes::set_mouse_volume(volume));
+    return update_config(state::changes::set_mouse_volume(volume));
 }
 
 bool set_enable_sound(bool enabled)
 {
-    return update_config(changes::set_enable_sound(enabled));
+    return update_config(state::changes::set_enable_sound(enabled));
 }
 
 bool set_enable_mouse_sound(bool enabled)
 {
-    return update_config(changes::set_enable_mouse_sound(enabled));
+    return update_config(state::changes::set_enable_mouse_sound(enabled));
 }
 
 bool set_enable_keyboard_sound(bool enabled)
 {
-    return update_config(changes::set_enable_keyboard_sound(enabled));
+    return update_config(state::changes::set_enable_keyboard_sound(enabled));
 }
 
 bool flip_sound()
 {
     bool new_value = false;
-    update_config(changes::flip_sound(new_value));
+    update_config(state::changes::flip_sound(new_value));
     return new_value;
 }
 
 bool mark_packs_added(const std::vector<std::string>& pack_ids)
 {
-    return update_config(changes::mark_packs_added(pack_ids));
+    return update_config(state::changes::mark_packs_added(pack_ids));
 }
 
 bool mark_pack_added(std::string_view pack_id)
 {
-    return update_config(changes::mark_pack_added(std::string(pack_id)));
+    return update_config(state::changes::mark_pack_added(std::string(pack_id)));
 }
 
-} // namespace state::config
+} // namespace state

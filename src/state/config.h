@@ -17,8 +17,8 @@
 // back into this module and should do nothing slow. Lock order: the settings
 // lock, then the log ring's and the notice queue's locks.
 
+#include "state/app_config.h"
 #include "state/config_file.h"
-#include "utils/config.h"
 
 #include <atomic>
 #include <chrono>
@@ -31,12 +31,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace state::config {
+namespace state {
 
-using utils::config::AppConfig;
-using utils::config::CustomMoodSound;
-using utils::config::LookSettings;
-using Change = std::function<void(AppConfig&)>;
+using ConfigChange = std::function<void(AppConfig&)>;
 
 // Raised by one after every change that altered the settings (also when its
 // save failed) and by the start-up reconciliation of the app state.
@@ -56,14 +53,14 @@ struct SaveNotices {
 class ConfigStore {
 public:
     // Loads the file now.
-    ConfigStore(utils::config::ConfigFile file, std::atomic<std::uint64_t>& generation, SaveNotices notices);
+    ConfigStore(ConfigFile file, std::atomic<std::uint64_t>& generation, SaveNotices notices);
     // The same, telling failed saves to `failed` and taking back nothing.
-    ConfigStore(utils::config::ConfigFile file, std::atomic<std::uint64_t>& generation,
+    ConfigStore(ConfigFile file, std::atomic<std::uint64_t>& generation,
         std::function<void(std::string message)> failed);
 
     AppConfig current();
     // True when the change altered the record and the record was saved.
-    bool update(const Change& change);
+    bool update(const ConfigChange& change);
     // Forces config.json's content to disk; failures are only logged.
     void flush_file();
     // Whether a change is in memory only, waiting for a save that works.
@@ -79,7 +76,7 @@ private:
     void save_failed(const utils::Error& error);
 
     std::mutex m_lock;
-    utils::config::ConfigFile m_file;
+    ConfigFile m_file;
     AppConfig m_config;
     std::atomic<std::uint64_t>& m_generation;
     SaveNotices m_notices;
@@ -89,7 +86,7 @@ private:
 };
 
 AppConfig current_config();
-bool update_config(const Change& change);
+bool update_config(const ConfigChange& change);
 void flush_config_file();
 bool has_unsaved_config();
 // ConfigStore::save_unsaved on the process's settings.
@@ -97,29 +94,29 @@ bool save_unsaved_config(bool at_end = false);
 
 // The changes other subsystems make, as changes for any store...
 namespace changes {
-Change record_update_check(std::optional<std::uint64_t> checked_at, std::optional<std::string> offered_version,
+ConfigChange record_update_check(std::optional<std::uint64_t> checked_at, std::optional<std::string> offered_version,
     std::optional<std::string> download_url);
-Change record_staged_update(utils::auto_updater::StagedUpdate staged);
-Change forget_staged_update();
-Change forget_available_version();
-Change store_mood_state(std::unordered_map<std::string, float> active_sounds, float global_volume, bool is_muted,
+ConfigChange record_staged_update(state::StagedUpdate staged);
+ConfigChange forget_staged_update();
+ConfigChange forget_available_version();
+ConfigChange store_mood_state(std::unordered_map<std::string, float> active_sounds, float global_volume, bool is_muted,
     std::vector<CustomMoodSound> custom_sounds);
-Change set_volume(float volume);
-Change set_mouse_volume(float volume);
-Change set_enable_sound(bool enabled);
-Change set_enable_mouse_sound(bool enabled);
-Change set_enable_keyboard_sound(bool enabled);
+ConfigChange set_volume(float volume);
+ConfigChange set_mouse_volume(float volume);
+ConfigChange set_enable_sound(bool enabled);
+ConfigChange set_enable_mouse_sound(bool enabled);
+ConfigChange set_enable_keyboard_sound(bool enabled);
 // Writes the new value into `new_value` (which must outlive the change).
-Change flip_sound(bool& new_value);
+ConfigChange flip_sound(bool& new_value);
 // `now_seconds` is asked once, when the change runs.
-Change mark_packs_added(std::vector<std::string> pack_ids, std::function<std::uint64_t()> now_seconds = {});
-Change mark_pack_added(std::string pack_id, std::function<std::uint64_t()> now_seconds = {});
+ConfigChange mark_packs_added(std::vector<std::string> pack_ids, std::function<std::uint64_t()> now_seconds = {});
+ConfigChange mark_pack_added(std::string pack_id, std::function<std::uint64_t()> now_seconds = {});
 } // namespace changes
 
 // ...and applied to the process-wide settings. Each is one update_config call.
 bool record_update_check(std::optional<std::uint64_t> checked_at, std::optional<std::string> offered_version,
     std::optional<std::string> download_url);
-bool record_staged_update(utils::auto_updater::StagedUpdate staged);
+bool record_staged_update(StagedUpdate staged);
 bool forget_staged_update();
 bool forget_available_version();
 bool store_mood_state(std::unordered_map<std::string, float> active_sounds, float global_volume, bool is_muted,
@@ -134,4 +131,4 @@ bool flip_sound();
 bool mark_packs_added(const std::vector<std::string>& pack_ids);
 bool mark_pack_added(std::string_view pack_id);
 
-} // namespace state::config
+} // namespace state

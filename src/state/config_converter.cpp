@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <set>
 
-namespace utils::config_converter {
+namespace state {
 
 namespace fs = std::filesystem;
 using utils::json::Member;
@@ -291,9 +291,9 @@ std::optional<std::string> find_audio_file(const std::string& pack_dir)
         if (error)
             return std::nullopt;
         auto name = it->path().filename().string();
-        if (!utils::text::is_valid_utf8(name))
+        if (!utils::is_valid_utf8(name))
             continue;
-        auto lower = utils::text::to_lower(name);
+        auto lower = utils::to_lower(name);
         for (const char* extension : { ".ogg", ".mp3", ".wav", ".flac" })
             if (lower.ends_with(extension))
                 return name;
@@ -304,17 +304,17 @@ std::optional<std::string> find_audio_file(const std::string& pack_dir)
 void log_enter_diagnostics(const std::string& name, const std::string& key, const std::string& file, double start,
     double duration, double end, const std::string& pack_dir)
 {
-    utils::log::info("🔍 [ENTER DEBUG] Key: {}", name);
-    utils::log::info("🔍 [ENTER DEBUG] IOHook code: {}", key);
-    utils::log::info("🔍 [ENTER DEBUG] Audio file: {}", file);
-    utils::log::info("🔍 [ENTER DEBUG] Offset: {}ms", start);
-    utils::log::info("🔍 [ENTER DEBUG] Duration: {}ms", duration);
-    utils::log::info("🔍 [ENTER DEBUG] End time: {}ms", end);
+    utils::info("🔍 [ENTER DEBUG] Key: {}", name);
+    utils::info("🔍 [ENTER DEBUG] IOHook code: {}", key);
+    utils::info("🔍 [ENTER DEBUG] Audio file: {}", file);
+    utils::info("🔍 [ENTER DEBUG] Offset: {}ms", start);
+    utils::info("🔍 [ENTER DEBUG] Duration: {}ms", duration);
+    utils::info("🔍 [ENTER DEBUG] End time: {}ms", end);
     auto total = probe_audio_duration(fmt::format("{}/{}", pack_dir, JOINED_AUDIO_FILE));
     if (total.is_ok()) {
-        utils::log::info("🔍 [ENTER DEBUG] Concatenated audio duration: {}ms", total.value());
+        utils::info("🔍 [ENTER DEBUG] Concatenated audio duration: {}ms", total.value());
         if (end > total.value())
-            utils::log::info("❌ [ENTER DEBUG] ERROR: End time ({}) > Concat duration ({})", end, total.value());
+            utils::info("❌ [ENTER DEBUG] ERROR: End time ({}) > Concat duration ({})", end, total.value());
     }
 }
 
@@ -348,7 +348,7 @@ void convert_single_defines(const Value& defines, const std::map<uint32_t, std::
             continue;
         const auto& value = item.member->value;
         if (!value.is_array()) {
-            utils::log::info("   ⚠️ Key '{}' has invalid timing format", name);
+            utils::info("   ⚠️ Key '{}' has invalid timing format", name);
             continue;
         }
         if (value.items().size() < 2)
@@ -358,14 +358,14 @@ void convert_single_defines(const Value& defines, const std::map<uint32_t, std::
         float end = start + duration;
         if (!std::isfinite(start) || !std::isfinite(end)) {
             // Not writable as a JSON number; the key is left out.
-            utils::log::info("   ⚠️ Key '{}' has invalid timing format", name);
+            utils::info("   ⚠️ Key '{}' has invalid timing format", name);
             continue;
         }
         if (auto* existing = definitions.find(name))
             *existing = definition_with(start, end);
         else
             definitions.set(name, definition_with(start, end));
-        utils::log::info("   ✅ Key '{}' -> timing [{}, {}]", name, start, end);
+        utils::info("   ✅ Key '{}' -> timing [{}, {}]", name, start, end);
     }
 }
 
@@ -399,7 +399,7 @@ void convert_multi_defines(const Value& defines, const std::map<uint32_t, std::s
         const auto& key = item.member->key;
         auto found = table.find(*item.code);
         if (found == table.end()) {
-            utils::log::info("   ⚠️ No key mapping found for IOHook code: {}", key);
+            utils::info("   ⚠️ No key mapping found for IOHook code: {}", key);
             continue;
         }
         const auto& name = found->second;
@@ -410,12 +410,12 @@ void convert_multi_defines(const Value& defines, const std::map<uint32_t, std::s
             continue;
         const auto& file = value.as_string();
         if (file.empty() || file == "null") {
-            utils::log::info("   ⚠️ Key IOHook {} has empty/null audio file", key);
+            utils::info("   ⚠️ Key IOHook {} has empty/null audio file", key);
             continue;
         }
         auto placement = placements.find(file);
         if (placement == placements.end()) {
-            utils::log::info("   ⚠️ No offset found for audio file: {}", file);
+            utils::info("   ⚠️ No offset found for audio file: {}", file);
             continue;
         }
         double start = placement->second.offset_ms;
@@ -428,7 +428,7 @@ void convert_multi_defines(const Value& defines, const std::map<uint32_t, std::s
         } else {
             definitions.set(name, definition_with(start, end));
         }
-        utils::log::info("   ✅ Key '{}' -> {} [offset: {}ms, end: {}ms]", name, file, start, end);
+        utils::info("   ✅ Key '{}' -> {} [offset: {}ms, end: {}ms]", name, file, start, end);
     }
 }
 
@@ -474,11 +474,11 @@ utils::Result<void> convert_v1_to_v2(const std::string& input, const std::string
         pack_dir = *pack_dir_given;
     } else {
         auto parent = fs::path(input).parent_path();
-        if (parent.empty() || !utils::text::is_valid_utf8(parent.string()))
+        if (parent.empty() || !utils::is_valid_utf8(parent.string()))
             return utils::Error("Could not determine soundpack directory");
         pack_dir = parent.string();
     }
-    auto text = utils::path::read_text_file(input);
+    auto text = read_text_file(input);
     if (text.is_error())
         return utils::Error(fmt::format("Failed to read V1 config: {}", text.error().message()));
     auto parsed = TRY(utils::json::parse(text.value()));
@@ -504,7 +504,7 @@ utils::Result<void> convert_v1_to_v2(const std::string& input, const std::string
         const auto* sound = v1.find("sound");
         if (sound && sound->is_string()) {
             audio_file = sound->as_string();
-            utils::log::info("🎵 Using main audio file from V1 single method: {}", audio_file);
+            utils::info("🎵 Using main audio file from V1 single method: {}", audio_file);
         } else if (sound) {
             return utils::Error("Invalid sound field in V1 config");
         } else {
@@ -512,15 +512,15 @@ utils::Result<void> convert_v1_to_v2(const std::string& input, const std::string
             if (!found)
                 return utils::Error("No audio file found for single method conversion");
             audio_file = *found;
-            utils::log::info("🎵 Found audio file in directory: {}", audio_file);
+            utils::info("🎵 Found audio file in directory: {}", audio_file);
         }
     } else {
         auto files = collect_multi_files(defines);
-        utils::log::info("🔧 Found {} unique audio files in V1 multi method", files.size());
-        utils::log::info("🎵 Creating concatenated audio file: {}", JOINED_AUDIO_FILE);
+        utils::info("🔧 Found {} unique audio files in V1 multi method", files.size());
+        utils::info("🎵 Creating concatenated audio file: {}", JOINED_AUDIO_FILE);
         auto joined = concatenate_audio_files(files, pack_dir, JOINED_AUDIO_FILE);
         if (joined.is_error()) {
-            utils::log::info("❌ Failed to create concatenated audio file: {}", joined.error().message());
+            utils::info("❌ Failed to create concatenated audio file: {}", joined.error().message());
             return utils::Error(fmt::format("Audio concatenation failed: {}", joined.error().message()));
         }
         placements = joined.release_value();
@@ -535,12 +535,12 @@ utils::Result<void> convert_v1_to_v2(const std::string& input, const std::string
     auto definitions = Value::object();
     if (defines && defines->is_object()) {
         const auto& table = is_mouse_pack ? mouse_codes() : iohook_code_to_key_name();
-        utils::log::info("🔧 Converting {} key definitions to new format (single method)", defines->members().size());
+        utils::info("🔧 Converting {} key definitions to new format (single method)", defines->members().size());
         if (!multi) {
-            utils::log::info("🔧 Processing V1 single method defines");
+            utils::info("🔧 Processing V1 single method defines");
             convert_single_defines(*defines, table, definitions);
         } else {
-            utils::log::info("🔧 Processing V1 multi method defines");
+            utils::info("🔧 Processing V1 multi method defines");
             convert_multi_defines(*defines, table, placements, pack_dir, definitions);
         }
     }
@@ -549,8 +549,8 @@ utils::Result<void> convert_v1_to_v2(const std::string& input, const std::string
     auto written = state::soundpack_library::write_file_atomic(output, utils::json::to_pretty_string(out.canonical()));
     if (written.is_error())
         return utils::Error(fmt::format("Failed to write file '{}': {}", output, written.error().message()));
-    utils::log::info("✅ Successfully converted V1 to V2 config");
-    utils::log::info("📁 Output written to: {}", output);
+    utils::info("✅ Successfully converted V1 to V2 config");
+    utils::info("📁 Output written to: {}", output);
     return {};
 }
 
@@ -560,7 +560,7 @@ utils::Result<bool> convert_pack_config_file(const std::string& config_path)
     std::error_code error;
     if (!fs::is_regular_file(backup, error))
         return false;
-    auto current_text = TRY(utils::path::read_text_file(config_path));
+    auto current_text = TRY(read_text_file(config_path));
     auto current = TRY(utils::json::parse(current_text));
     const auto* config_version = current.is_object() ? current.find("config_version") : nullptr;
     if (!config_version || !config_version->is_string() || config_version->as_string() != "2")
@@ -569,7 +569,7 @@ utils::Result<bool> convert_pack_config_file(const std::string& config_path)
         revision && revision->is_number() && revision->number_kind() == utils::json::NumberKind::Unsigned
         && revision->as_u64_bits() > 1)
         return false;
-    auto v1_text = TRY(utils::path::read_text_file(backup));
+    auto v1_text = TRY(read_text_file(backup));
     auto v1_parsed = utils::json::parse(v1_text);
     if (v1_parsed.is_error())
         return utils::Error(fmt::format("{}: {}", backup, v1_parsed.error().message()));
@@ -605,4 +605,4 @@ utils::Result<bool> convert_pack_config_file(const std::string& config_path)
     return converted.release_error();
 }
 
-} // namespace utils::config_converter
+} // namespace state

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace utils::config_converter {
+namespace state {
 
 // The revision of this converter, written as `v1_conversion`; packs converted
 // by an older revision are converted again from their kept first config.
@@ -46,4 +46,4 @@ utils::Result<std::map<std::string, AudioPlacement>> concatenate_audio_files(
 // Length from the container's data; 100 when it cannot say.
 utils::Result<double> probe_audio_duration(const std::string& path);
 
-} // namespace utils::config_converter
+} // namespace state

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace utils::config_converter {
+namespace state {
 
 namespace fs = std::filesystem;
 
@@ -79,7 +79,7 @@ bool entry_exists(const fs::path& path)
 utils::Result<std::map<std::string, AudioPlacement>> concatenate_audio_files(
     const std::vector<std::string>& files, const std::string& pack_dir, const std::string& output_name)
 {
-    utils::log::info("🔧 Concatenating {} audio files with timing...", files.size());
+    utils::info("🔧 Concatenating {} audio files with timing...", files.size());
     uint16_t target_channels = 2;
     uint32_t target_rate = 44100;
     std::vector<float> stream;
@@ -88,48 +88,48 @@ utils::Result<std::map<std::string, AudioPlacement>> concatenate_audio_files(
     for (size_t i = 0; i < files.size(); ++i) {
         const auto& name = files[i];
         auto path = fmt::format("{}/{}", pack_dir, name);
-        utils::log::info("   📁 Loading audio file {}/{}: {}", i + 1, files.size(), name);
+        utils::info("   📁 Loading audio file {}/{}: {}", i + 1, files.size(), name);
         // Only files inside the pack folder are read.
         if (!entry_exists(path)) {
-            utils::log::info("   ⚠️ Audio file not found, skipping: {}", path);
+            utils::info("   ⚠️ Audio file not found, skipping: {}", path);
             continue;
         }
         if (!state::soundpack_library::resolves_inside(pack_dir, path)) {
-            utils::log::info("   ❌ Failed to load {}: {}", name, "the file lies outside the sound pack's folder");
+            utils::info("   ❌ Failed to load {}: {}", name, "the file lies outside the sound pack's folder");
             continue;
         }
         double offset = samples_to_ms(stream.size(), target_channels, target_rate);
-        auto decoded = libs::audio::engine::decode_audio_file(path);
+        auto decoded = media::decode_audio_file(path);
         if (decoded.is_error()) {
-            utils::log::info("   ❌ Failed to load {}: {}", name, decoded.error().message());
+            utils::info("   ❌ Failed to load {}: {}", name, decoded.error().message());
             continue;
         }
         auto audio = decoded.release_value();
         if (i == 0) {
             target_channels = audio.channels;
             target_rate = audio.sample_rate;
-            utils::log::info("   🎵 Using format: {}Hz, {} channels", target_rate, target_channels);
+            utils::info("   🎵 Using format: {}Hz, {} channels", target_rate, target_channels);
         }
         std::vector<float> samples;
         if (audio.channels == target_channels && audio.sample_rate == target_rate) {
             samples = std::move(audio.samples);
         } else {
-            utils::log::info("   🔄 Converting from {}Hz {} channels to {}Hz {} channels", audio.sample_rate, audio.channels,
+            utils::info("   🔄 Converting from {}Hz {} channels to {}Hz {} channels", audio.sample_rate, audio.channels,
                 target_rate, target_channels);
-            samples = libs::audio::engine::convert_audio_format(
+            samples = media::convert_audio_format(
                 audio.samples, audio.channels, audio.sample_rate, target_channels, target_rate);
         }
         double duration = samples_to_ms(samples.size(), target_channels, target_rate);
         placements[name] = AudioPlacement { offset, duration };
         if (name == "SPMEnter.wav") {
-            utils::log::info("🔍 [ENTER TIMING DEBUG] File: {}", name);
-            utils::log::info("🔍 [ENTER TIMING DEBUG] Offset: {:.2f}ms", offset);
-            utils::log::info("🔍 [ENTER TIMING DEBUG] Duration: {:.2f}ms", duration);
-            utils::log::info("🔍 [ENTER TIMING DEBUG] End time: {:.2f}ms", offset + duration);
-            utils::log::info("🔍 [ENTER TIMING DEBUG] Samples: {}", samples.size());
+            utils::info("🔍 [ENTER TIMING DEBUG] File: {}", name);
+            utils::info("🔍 [ENTER TIMING DEBUG] Offset: {:.2f}ms", offset);
+            utils::info("🔍 [ENTER TIMING DEBUG] Duration: {:.2f}ms", duration);
+            utils::info("🔍 [ENTER TIMING DEBUG] End time: {:.2f}ms", offset + duration);
+            utils::info("🔍 [ENTER TIMING DEBUG] Samples: {}", samples.size());
         }
         stream.insert(stream.end(), samples.begin(), samples.end());
-        utils::log::info("   ✅ Added {} samples from {} (offset: {:.2f}ms, duration: {:.2f}ms)", samples.size(), name, offset,
+        utils::info("   ✅ Added {} samples from {} (offset: {:.2f}ms, duration: {:.2f}ms)", samples.size(), name, offset,
             duration);
     }
     if (stream.empty())
@@ -147,24 +147,24 @@ utils::Result<std::map<std::string, AudioPlacement>> concatenate_audio_files(
         std::error_code error;
         if (!fs::copy_file(output, backup, fs::copy_options::none, error))
             return utils::Error(fmt::format("failed to back up {} to {}: {}", output, backup, error.message()));
-        utils::log::info("🗄️  Backed up existing {} to {}", output, backup);
+        utils::info("🗄️  Backed up existing {} to {}", output, backup);
     }
     auto written = state::soundpack_library::write_file_atomic(output, wav_bytes(stream, target_channels, target_rate));
     if (written.is_error())
         return written.release_error();
 
     double total = samples_to_ms(stream.size(), target_channels, target_rate);
-    utils::log::info("✅ Successfully concatenated audio to: {}", output);
-    utils::log::info("🎵 Total samples: {}, Final duration: {:.2f}ms", stream.size(), total);
+    utils::info("✅ Successfully concatenated audio to: {}", output);
+    utils::info("🎵 Total samples: {}, Final duration: {:.2f}ms", stream.size(), total);
     if (auto enter = placements.find("SPMEnter.wav"); enter != placements.end()) {
         double end = enter->second.offset_ms + enter->second.duration_ms;
-        utils::log::info("🔍 [FINAL TIMING DEBUG] SPMEnter.wav: offset={:.2f}ms, duration={:.2f}ms, end={:.2f}ms",
+        utils::info("🔍 [FINAL TIMING DEBUG] SPMEnter.wav: offset={:.2f}ms, duration={:.2f}ms, end={:.2f}ms",
             enter->second.offset_ms, enter->second.duration_ms, end);
-        utils::log::info("🔍 [FINAL TIMING DEBUG] Concatenated total: {:.2f}ms", total);
+        utils::info("🔍 [FINAL TIMING DEBUG] Concatenated total: {:.2f}ms", total);
         if (end > total)
-            utils::log::info("❌ [FINAL TIMING DEBUG] ERROR: End time exceeds total duration!");
+            utils::info("❌ [FINAL TIMING DEBUG] ERROR: End time exceeds total duration!");
         else
-            utils::log::info("✅ [FINAL TIMING DEBUG] Timing looks correct!");
+            utils::info("✅ [FINAL TIMING DEBUG] Timing looks correct!");
     }
     return placements;
 }
@@ -173,7 +173,7 @@ utils::Result<double> probe_audio_duration(const std::string& path)
 {
     if (!entry_exists(path))
         return utils::Error("File does not exist");
-    return libs::audio::engine::probe_audio_duration_ms(path);
+    return media::probe_audio_duration_ms(path);
 }
 
-} // namespace utils::config_converter
+} // namespace state

@@ -10,12 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
-namespace utils::config {
+namespace state {
 
-namespace log = utils::log;
 using utils::json::Value;
 
 namespace {
@@ -36,24 +33,24 @@ ConfigFile::ConfigFile(std::filesystem::path data_dir, std::function<bool()> is_
 AppConfig ConfigFile::load()
 {
     const std::filesystem::path file = path();
-    const std::string shown = utils::path::display(file);
-    if (utils::path::ensure_dir(file.parent_path()).is_error())
-        log::warn("⚠️  Could not create data directory");
-    log::debug("📖 Loading config from: {}", shown);
+    const std::string shown = display(file);
+    if (ensure_dir(file.parent_path()).is_error())
+        utils::warn("⚠️  Could not create data directory");
+    utils::debug("📖 Loading config from: {}", shown);
 
     auto read = platform::read_file(file);
     int const read_error = read.is_error() ? read.error().code() : 0;
     if (read_error != 0 && read_error != ENOENT) {
         // Not a first start and not damage: report and touch nothing.
-        log::warn("❌ Failed to load config file: could not read '{}': {}", shown, std::strerror(read_error));
-        log::warn("   Config path: {}", shown);
-        log::warn("   Leaving it untouched and running on defaults; settings changed now will not be saved over it.");
+        utils::warn("❌ Failed to load config file: could not read '{}': {}", shown, std::strerror(read_error));
+        utils::warn("   Config path: {}", shown);
+        utils::warn("   Leaving it untouched and running on defaults; settings changed now will not be saved over it.");
         m_saving_suspended = true;
         return AppConfig::defaults();
     }
     if (read_error == ENOENT)
         return load_damaged(fmt::format("could not read '{}': {}", shown, std::strerror(ENOENT)));
-    if (!utils::text::is_valid_utf8(*read))
+    if (!utils::is_valid_utf8(*read))
         return load_damaged(fmt::format("could not read '{}': stream did not contain valid UTF-8", shown));
 
     auto parsed = utils::json::parse(*read);
@@ -73,7 +70,7 @@ AppConfig ConfigFile::load()
         Value alone = Value::object();
         alone.set(member.key, value);
         if (AppConfig::deserialize_value(alone).is_error()) {
-            log::warn("⚠️  Ignoring unusable config entry '{}', using its default", member.key);
+            utils::warn("⚠️  Ignoring unusable config entry '{}', using its default", member.key);
             continue;
         }
         usable.set(member.key, std::move(value));
@@ -88,30 +85,30 @@ AppConfig ConfigFile::migrate(AppConfig config)
 {
     bool changed = false;
     if (config.keyboard_soundpack == "oreo") {
-        log::info("🔄 Migrating keyboard soundpack: oreo -> keyboard/eg-oreo");
+        utils::info("🔄 Migrating keyboard soundpack: oreo -> keyboard/eg-oreo");
         config.keyboard_soundpack = std::string(DEFAULT_KEYBOARD_SOUNDPACK);
         changed = true;
     }
     if (config.mouse_soundpack == "test-mouse") {
-        log::info("🔄 Migrating mouse soundpack: test-mouse -> mouse/ping");
+        utils::info("🔄 Migrating mouse soundpack: test-mouse -> mouse/ping");
         config.mouse_soundpack = std::string(DEFAULT_MOUSE_SOUNDPACK);
         changed = true;
     }
     if (config.selected_audio_device && is_index_device_id(*config.selected_audio_device)) {
-        log::info("🔄 Dropping index-based audio device {}: reverting to system default", *config.selected_audio_device);
+        utils::info("🔄 Dropping index-based audio device {}: reverting to system default", *config.selected_audio_device);
         config.selected_audio_device.reset();
         changed = true;
     }
     if (m_is_auto_start_enabled) {
         bool registered = m_is_auto_start_enabled();
         if (registered != config.auto_start) {
-            log::info("🔄 Syncing auto_start config with registry: {} -> {}", bool_text(config.auto_start), bool_text(registered));
+            utils::info("🔄 Syncing auto_start config with registry: {} -> {}", bool_text(config.auto_start), bool_text(registered));
             config.auto_start = registered;
             changed = true;
         }
     }
     if (changed) {
-        config.last_updated = utc_now();
+        config.last_updated = utils::utc_now();
         (void)save(config);
     }
     return config;
@@ -120,17 +117,17 @@ AppConfig ConfigFile::migrate(AppConfig config)
 AppConfig ConfigFile::load_damaged(const std::string& error)
 {
     const std::filesystem::path file = path();
-    log::warn("❌ Failed to load config file: {}", error);
-    log::warn("   Config path: {}", utils::path::display(file));
-    auto outcome = json_store::set_aside_damaged_file(file);
+    utils::warn("❌ Failed to load config file: {}", error);
+    utils::warn("   Config path: {}", display(file));
+    auto outcome = set_aside_damaged_file(file);
     AppConfig config = AppConfig::defaults();
-    if (auto* moved = std::get_if<json_store::SetAsideMoved>(&outcome)) {
-        log::warn("   Your previous config was kept at: {}", utils::path::display(moved->path));
-        log::warn("   Defaults are in use for this session.");
+    if (auto* moved = std::get_if<SetAsideMoved>(&outcome)) {
+        utils::warn("   Your previous config was kept at: {}", display(moved->path));
+        utils::warn("   Defaults are in use for this session.");
         (void)save(config);
-    } else if (auto* failed = std::get_if<json_store::SetAsideFailed>(&outcome)) {
-        log::warn("   Could not set the damaged config aside: {}", failed->message);
-        log::warn("   Leaving it untouched and running on defaults; settings changed now will not be saved over it.");
+    } else if (auto* failed = std::get_if<SetAsideFailed>(&outcome)) {
+        utils::warn("   Could not set the damaged config aside: {}", failed->message);
+        utils::warn("   Leaving it untouched and running on defaults; settings changed now will not be saved over it.");
         m_saving_suspended = true;
     } else {
         (void)save(config);
@@ -138,15 +135,15 @@ AppConfig ConfigFile::load_damaged(const std::string& error)
     return config;
 }
 
-Result<void> ConfigFile::save(const AppConfig& config)
+utils::Result<void> ConfigFile::save(const AppConfig& config)
 {
     if (m_saving_suspended)
-        return Error(fmt::format("'{}' was left untouched at start-up, so changes are kept for this session only", utils::path::display(path())));
+        return utils::Error(fmt::format("'{}' was left untouched at start-up, so changes are kept for this session only", display(path())));
     const std::filesystem::path file = path();
-    log::debug("💾 Saving config to: {}", utils::path::display(file));
-    log::debug("   keyboard_soundpack: {}", config.keyboard_soundpack);
-    log::debug("   mouse_soundpack: {}", config.mouse_soundpack);
-    return json_store::write_atomic(config.serialize(), file);
+    utils::debug("💾 Saving config to: {}", display(file));
+    utils::debug("   keyboard_soundpack: {}", config.keyboard_soundpack);
+    utils::debug("   mouse_soundpack: {}", config.mouse_soundpack);
+    return write_atomic(config.serialize(), file);
 }
 
-} // namespace utils::config
+} // namespace state

@@ -4,13 +4,13 @@
 // defaults), the migrations of old values, and the save through the atomic
 // store writer. The owner (state/config.h) serialises calls.
 
-#include "utils/config.h"
+#include "state/app_config.h"
 #include "utils/result.h"
 
 #include <filesystem>
 #include <functional>
 
-namespace utils::config {
+namespace state {
 
 class ConfigFile {
 public:
@@ -22,7 +22,7 @@ public:
     AppConfig load();
     // AppConfig::save. After a damaged file could not be set aside (or the
     // file could not be read at all) it writes nothing and says so.
-    Result<void> save(const AppConfig& config);
+    utils::Result<void> save(const AppConfig& config);
 
     std::filesystem::path path() const { return m_data_dir / "config.json"; }
     bool saving_suspended() const { return m_saving_suspended; }
@@ -36,4 +36,4 @@ private:
     bool m_saving_suspended = false;
 };
 
-} // namespace utils::config
+} // namespace state

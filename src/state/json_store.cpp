@@ -8,17 +8,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-namespace json_store {
+namespace state {
 
 namespace {
 
 std::string text_of(const fs::path& path)
 {
-    return utils::path::display(path);
+    return display(path);
 }
 
 std::string os_message(int code)
@@ -31,7 +28,7 @@ utils::Result<void> ensure_parent(const fs::path& target)
     fs::path parent = target.parent_path();
     if (parent.empty())
         return {};
-    return utils::path::ensure_dir(parent);
+    return ensure_dir(parent);
 }
 
 // Through a temporary file beside the target; any failure removes it and
@@ -99,17 +96,17 @@ utils::Result<Value> read(const fs::path& path)
 
 bool file_missing(const fs::path& path)
 {
-    struct stat st;
-    return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+    auto status = platform::file_status(path);
+    return status.is_error() && status.error().code() == ENOENT;
 }
 
 SetAsideOutcome set_aside_damaged_file(const fs::path& path)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+    if (auto status = platform::file_status(path); status.is_error()) {
+        int code = status.error().code();
+        if (code == ENOENT || code == ENOTDIR)
             return SetAsideNoFile {};
-        return SetAsideFailed { os_message(errno) };
+        return SetAsideFailed { os_message(code) };
     }
     fs::path base = path;
     base += ".corrupt";
@@ -117,26 +114,27 @@ SetAsideOutcome set_aside_damaged_file(const fs::path& path)
         fs::path candidate = base;
         if (n > 0)
             candidate += fmt::format(".{}", n);
-        struct stat taken;
-        if (::lstat(candidate.c_str(), &taken) == 0)
+        if (platform::link_status(candidate))
             continue;
         // Never replaces a copy that appeared since the check.
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+        auto renamed = platform::rename_no_replace(path, candidate);
+        if (renamed) {
             platform::sync_folder(path.parent_path());
             return SetAsideMoved { candidate };
         }
-        int code = errno;
+        int code = renamed.error().code();
         if (code == EEXIST)
             continue;
         if (code == EINVAL || code == ENOSYS) {
             // File systems without RENAME_NOREPLACE: a hard link also refuses
             // an existing name.
-            if (::link(path.c_str(), candidate.c_str()) == 0) {
-                ::unlink(path.c_str());
+            auto linked = platform::link_file(path, candidate);
+            if (linked) {
+                (void)platform::remove_file(path);
                 platform::sync_folder(path.parent_path());
                 return SetAsideMoved { candidate };
             }
-            code = errno;
+            code = linked.error().code();
             if (code == EEXIST)
                 continue;
         }
@@ -144,10 +142,6 @@ SetAsideOutcome set_aside_damaged_file(const fs::path& path)
     }
     return SetAsideFailed { "too many saved copies of a damaged config already exist" };
 }
-
-} // namespace json_store
-
-namespace utils::path {
 
 utils::Result<void> ensure_dir(const std::filesystem::path& folder)
 {
@@ -160,4 +154,4 @@ utils::Result<void> ensure_dir(const std::filesystem::path& folder)
     return {};
 }
 
-} // namespace utils::path
+} // namespace state

@@ -21,7 +21,7 @@
 #include <string>
 #include <variant>
 
-namespace json_store {
+namespace state {
 
 namespace fs = std::filesystem;
 using utils::json::Value;
@@ -65,12 +65,8 @@ using SetAsideOutcome = std::variant<SetAsideMoved, SetAsideNoFile, SetAsideFail
 
 SetAsideOutcome set_aside_damaged_file(const fs::path& path);
 
-} // namespace json_store
-
-namespace utils::path {
-
 // Creates a folder and its missing parents; an existing folder is fine.
 // "Failed to create directory '{}': {}".
 utils::Result<void> ensure_dir(const std::filesystem::path& folder);
 
-} // namespace utils::path
+} // namespace state

@@ -1,6 +1,6 @@
 #include "state/keyboard.h"
 
-namespace state::keyboard {
+namespace state {
 
 bool KeyboardState::apply(std::string_view name, bool is_pressed)
 {
@@ -14,4 +14,4 @@ bool KeyboardState::apply(std::string_view name, bool is_pressed)
     return true;
 }
 
-} // namespace state::keyboard
+} // namespace state

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace state::keyboard {
+namespace state {
 
 struct KeyboardState {
     std::string last_key;
@@ -19,4 +19,4 @@ struct KeyboardState {
     bool operator==(const KeyboardState&) const = default;
 };
 
-} // namespace state::keyboard
+} // namespace state

@@ -15,7 +15,7 @@
 #include <ctime>
 #include <optional>
 
-namespace utils::log_buffer {
+namespace state {
 
 namespace {
 
@@ -33,9 +33,9 @@ std::optional<std::string> user_name()
 {
     for (const char* variable : { "USERNAME", "USER", "LOGNAME" }) {
         auto value = platform::env(variable);
-        if (!value || !utils::text::is_valid_utf8(*value))
+        if (!value || !utils::is_valid_utf8(*value))
             continue;
-        auto trimmed = utils::text::trim(*value);
+        auto trimmed = utils::trim(*value);
         if (trimmed.size() > 2)
             return std::string(trimmed);
     }
@@ -44,39 +44,39 @@ std::optional<std::string> user_name()
 
 } // namespace
 
-std::string redact_user_name(std::string_view text)
+std::string redact_login_name(std::string_view text)
 {
     auto name = user_name();
-    return name ? redact_user_name(text, *name) : std::string(text);
+    return name ? utils::redact_user_name(text, *name) : std::string(text);
 }
 
-Result<std::string> export_logs()
+utils::Result<std::string> export_logs()
 {
     auto temp = platform::private_temp_dir();
     if (temp.is_error())
-        return Error("Could not create " + temp.error().message());
+        return utils::Error("Could not create " + temp.error().message());
     auto folder = platform::private_subdir(*temp, "clackwave-logs");
     if (folder.is_error())
-        return Error("Could not create " + folder.error().message());
+        return utils::Error("Could not create " + folder.error().message());
     auto file = *folder / ("clackwave-log-" + local_time_text("%Y%m%d-%H%M%S") + ".txt");
 
     std::string header;
     header += "Clackwave log export\n";
-    header += fmt::format("App version: {}\n", APP_VERSION);
+    header += fmt::format("App version: {}\n", utils::APP_VERSION);
     header += fmt::format("OS: {} ({})\n", "linux", platform::build_architecture());
     header += fmt::format("Exported at: {}\n", local_time_text("%Y-%m-%d %H:%M:%S"));
-    header += fmt::format("Verbose logging: {}\n", VERBOSE_LOGGING.load() ? "on (key identities masked)" : "off");
-    header += fmt::format("Lines captured: {} (buffer holds up to {})\n", line_count(), CAPACITY);
+    header += fmt::format("Verbose logging: {}\n", utils::VERBOSE_LOGGING.load() ? "on (key identities masked)" : "off");
+    header += fmt::format("Lines captured: {} (buffer holds up to {})\n", utils::line_count(), utils::LOG_CAPACITY);
     header += std::string(60, '-') + "\n";
 
-    std::string content = redact_user_name(header);
-    for (auto& line : lines_from(CAPACITY)) {
-        content += redact_user_name(line);
+    std::string content = redact_login_name(header);
+    for (auto& line : utils::lines_from(utils::LOG_CAPACITY)) {
+        content += redact_login_name(line);
         content += '\n';
     }
     auto written = platform::replace_file(file, content, 0600);
     if (written.is_error())
-        return Error(fmt::format("Could not write {}: {}", file.string(), std::strerror(written.error().code())));
+        return utils::Error(fmt::format("Could not write {}: {}", file.string(), std::strerror(written.error().code())));
     return file.string();
 }
 
@@ -84,7 +84,7 @@ void reveal_log_file(std::string_view path, FileShower show)
 {
     auto shown = (show ? show : &platform::show_file)(std::filesystem::path(std::string(path)));
     if (shown.is_error())
-        utils::log::debug_warn("⚠️ Could not open the log folder: {}", shown.error().message());
+        utils::debug_warn("⚠️ Could not open the log folder: {}", shown.error().message());
 }
 
-} // namespace utils::log_buffer
+} // namespace state

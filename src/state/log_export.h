@@ -8,18 +8,18 @@
 #include <string>
 #include <string_view>
 
-namespace utils::log_buffer {
+namespace state {
 
 // Writes the whole ring with a header into "clackwave-logs" in the private
 // temp folder; gives the file's path or the sentence for the user.
 utils::Result<std::string> export_logs();
 // The text with the user's login name masked as "[username]" wherever it
 // stands as a whole path component.
-std::string redact_user_name(std::string_view text);
+std::string redact_login_name(std::string_view text);
 // Opens the file manager on the exported file (or any file: "Show file" of
 // a notice); failures are only logged. `show` does the showing, the
 // desktop's by default.
 using FileShower = utils::Result<void> (*)(const std::filesystem::path& file);
 void reveal_log_file(std::string_view path, FileShower show = nullptr);
 
-} // namespace utils::log_buffer
+} // namespace state

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-namespace utils::manifest {
+namespace state {
 
 struct AppInfo {
     std::string name;
     std::string version;
     std::string description;
-    UtcTime build_date;
+    utils::UtcTime build_date;
     std::optional<std::string> git_commit;
     std::string git_branch;
     std::string build_type;
@@ -41,8 +41,8 @@ struct AppPaths {
 };
 
 struct Metadata {
-    UtcTime created_at;
-    UtcTime last_updated;
+    utils::UtcTime created_at;
+    utils::UtcTime last_updated;
     std::string platform;
     bool operator==(const Metadata&) const = default;
 };
@@ -64,12 +64,12 @@ struct AppManifest {
     static AppManifest load_or_create();
     static AppManifest load_or_create_at(const std::filesystem::path& file, AppManifest (*fresh)());
 
-    Result<void> save() const;
-    Result<void> save_to(const std::filesystem::path& file) const;
+    utils::Result<void> save() const;
+    utils::Result<void> save_to(const std::filesystem::path& file) const;
 };
 
 // The file's text form, and its strict reading.
 std::string to_json_text(const AppManifest& manifest);
-Result<AppManifest> from_json_text(std::string_view text);
+utils::Result<AppManifest> from_json_text(std::string_view text);
 
-} // namespace utils::manifest
+} // namespace state

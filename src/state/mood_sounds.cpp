@@ -2,6 +2,7 @@
 
 #include "media/decoder.h"
 #include "platform/file.h"
+#include "platform/process.h"
 #include "state/json_store.h"
 #include "state/path.h"
 #include "utils/sha256.h"
@@ -12,17 +13,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <string_view>
-#include <sys/random.h>
-#include <unistd.h>
 #include <vector>
 
-namespace utils::mood_sounds {
+namespace state {
 
 namespace fs = std::filesystem;
-using state::ambiance::CustomMoodSound;
 
 namespace {
 
@@ -42,10 +39,10 @@ std::string random_uuid_hex()
     std::array<unsigned char, 16> bytes {};
     size_t filled = 0;
     while (filled < bytes.size()) {
-        ssize_t const got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got > 0)
-            filled += size_t(got);
-        else if (errno != EINTR)
+        auto const got = platform::random_some(bytes.data() + filled, bytes.size() - filled);
+        if (got && got.value() > 0)
+            filled += got.value();
+        else if (got.is_error() && got.error().code() != EINTR)
             break;
     }
     bytes[6] = (bytes[6] & 0x0f) | 0x40;
@@ -57,7 +54,7 @@ std::string random_uuid_hex()
 std::optional<std::string> accepted_extension(const fs::path& picked)
 {
     std::string const raw = picked.extension().string();
-    if (raw.size() < 2 || !utils::text::is_valid_utf8(raw))
+    if (raw.size() < 2 || !utils::is_valid_utf8(raw))
         return std::nullopt;
     std::string extension = raw.substr(1);
     for (char& c : extension) {
@@ -73,9 +70,9 @@ std::optional<std::string> accepted_extension(const fs::path& picked)
 
 std::string display_name(const fs::path& picked)
 {
-    std::string const stem = utils::text::lossy_utf8(picked.stem().native());
-    std::string name(utils::text::trim(utils::text::strip_control_chars(stem)));
-    name = std::string(utils::text::trim(utils::text::truncate_chars(name, 60)));
+    std::string const stem = utils::lossy_utf8(picked.stem().native());
+    std::string name(utils::trim(utils::strip_control_chars(stem)));
+    name = std::string(utils::trim(utils::truncate_chars(name, 60)));
     return name.empty() ? "My sound" : name;
 }
 
@@ -83,66 +80,67 @@ bool starts_with(const std::string& text, std::string_view prefix) { return text
 
 } // namespace
 
-Result<CustomMoodSound> import_mood_sound(const fs::path& picked)
+utils::Result<CustomMoodSound> import_mood_sound(const fs::path& picked)
 {
-    return import_mood_sound_into(picked, utils::path::mood_sounds_dir());
+    return import_mood_sound_into(picked, mood_sounds_dir());
 }
 
-Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs::path& folder)
+utils::Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs::path& folder)
 {
     auto const extension = accepted_extension(picked);
     if (!extension)
-        return Error(std::string(WRONG_KIND));
-    TRY(utils::path::ensure_dir(folder));
+        return utils::Error(std::string(WRONG_KIND));
+    TRY(ensure_dir(folder));
 
     // Under the stored name's extension: the decoder takes it as a hint, so the
     // proof below decodes the file as the player will.
     fs::path const partial = folder / ("sound-" + random_uuid_hex() + ".partial." + *extension);
-    auto source = platform::open_file(picked, O_RDONLY);
+    auto source = platform::open_file(picked, platform::OpenMode {});
     if (!source)
-        return Error(fmt::format("Could not open the file: {}", std::strerror(source.error().code())));
-    auto copy = platform::open_file(partial, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+        return utils::Error(fmt::format("Could not open the file: {}", std::strerror(source.error().code())));
+    auto copy = platform::create_new_file(partial, 0644);
     if (!copy)
-        return Error(fmt::format("Could not save the sound: {}", std::strerror(copy.error().code())));
+        return utils::Error(fmt::format("Could not save the sound: {}", std::strerror(copy.error().code())));
     platform::TempFileGuard guard(partial);
 
     utils::Sha256 digest;
     std::vector<char> buffer(CHUNK);
     while (true) {
-        ssize_t const got = ::read(source->get(), buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR)
+        auto const read = platform::read_some(source->get(), buffer.data(), buffer.size());
+        if (read.is_error()) {
+            if (read.error().code() == EINTR)
                 continue;
-            return Error(fmt::format("Could not read the file: {}", std::strerror(errno)));
+            return utils::Error(fmt::format("Could not read the file: {}", std::strerror(read.error().code())));
         }
+        size_t const got = read.value();
         if (got == 0)
             break;
-        digest.update(std::string_view(buffer.data(), size_t(got)));
-        if (auto written = platform::write_all(copy->get(), std::string_view(buffer.data(), size_t(got))); !written)
-            return Error(fmt::format("Could not save the sound: {}", std::strerror(written.error().code())));
+        digest.update(std::string_view(buffer.data(), got));
+        if (auto written = platform::write_all(copy->get(), std::string_view(buffer.data(), got)); !written)
+            return utils::Error(fmt::format("Could not save the sound: {}", std::strerror(written.error().code())));
     }
     source->reset();
     if (auto closed = copy->close(); !closed)
-        return Error(fmt::format("Could not save the sound: {}", std::strerror(closed.error().code())));
+        return utils::Error(fmt::format("Could not save the sound: {}", std::strerror(closed.error().code())));
     auto const hash = digest.finish();
     std::string const digits = hex_lower(hash.data(), hash.size()).substr(0, 32);
 
     {
-        auto reader = libs::audio::engine::AudioFileReader::open(partial);
+        auto reader = media::AudioFileReader::open(partial);
         if (!reader) {
             std::string const& why = reader.error().message();
             if (starts_with(why, "Failed to get file metadata: ") || starts_with(why, "Failed to open file: "))
-                return Error(fmt::format("Could not open the sound: {}", why.substr(why.find(": ") + 2)));
+                return utils::Error(fmt::format("Could not open the sound: {}", why.substr(why.find(": ") + 2)));
             if (starts_with(why, "Audio file is empty") || starts_with(why, "No audio data decoded"))
-                return Error(std::string(EMPTY_SOUND));
-            return Error(std::string(NOT_A_SOUND));
+                return utils::Error(std::string(EMPTY_SOUND));
+            return utils::Error(std::string(NOT_A_SOUND));
         }
-        if (!libs::audio::engine::is_stream_rate(reader->sample_rate()))
-            return Error(std::string(NOT_A_SOUND));
+        if (!media::is_stream_rate(reader->sample_rate()))
+            return utils::Error(std::string(NOT_A_SOUND));
         std::vector<float> first;
         auto const got = reader->read(first, 1);
         if (!got || *got == 0)
-            return Error(std::string(EMPTY_SOUND));
+            return utils::Error(std::string(EMPTY_SOUND));
     }
 
     std::string const stored = "sound-" + digits + "." + *extension;
@@ -153,16 +151,16 @@ Result<CustomMoodSound> import_mood_sound_into(const fs::path& picked, const fs:
     } else {
         // Never replaces what lies under the name (a folder, a link): the
         // rename refuses, and the user hears why.
-        if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        if (auto renamed = platform::rename_no_replace(partial, target); renamed.is_ok()) {
             guard.disarm();
         } else {
-            int const code = errno;
+            int const code = renamed.error().code();
             // Another import of the same content got there first.
             if (!(code == EEXIST && fs::is_regular_file(fs::symlink_status(target, error))))
-                return Error(fmt::format("Could not save the sound: {}", std::strerror(code)));
+                return utils::Error(fmt::format("Could not save the sound: {}", std::strerror(code)));
         }
     }
     return CustomMoodSound { "custom-" + digits, display_name(picked), stored };
 }
 
-} // namespace utils::mood_sounds
+} // namespace state

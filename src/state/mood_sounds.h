@@ -13,11 +13,11 @@
 
 #include <filesystem>
 
-namespace utils::mood_sounds {
+namespace state {
 
-utils::Result<state::ambiance::CustomMoodSound> import_mood_sound(const std::filesystem::path& picked);
+utils::Result<CustomMoodSound> import_mood_sound(const std::filesystem::path& picked);
 // The same into any folder.
-utils::Result<state::ambiance::CustomMoodSound> import_mood_sound_into(
+utils::Result<CustomMoodSound> import_mood_sound_into(
     const std::filesystem::path& picked, const std::filesystem::path& folder);
 
-} // namespace utils::mood_sounds
+} // namespace state

@@ -11,58 +11,58 @@
 #include <cerrno>
 #include <cstring>
 
-namespace utils::path {
+namespace state {
 
 std::string display(const fs::path& path)
 {
-    return utils::text::lossy_utf8(path.native());
+    return utils::lossy_utf8(path.native());
 }
 
 bool data_dir_exists()
 {
     std::error_code error;
-    return fs::exists((state::paths::data_dir() / "config.json").parent_path(), error);
+    return fs::exists((data_dir() / "config.json").parent_path(), error);
 }
 
 bool config_file_exists()
 {
     std::error_code error;
-    return fs::exists(state::paths::data_dir() / "config.json", error);
+    return fs::exists(data_dir() / "config.json", error);
 }
 
 std::string data_dir_display()
 {
-    return display(state::paths::data_dir());
+    return display(data_dir());
 }
 
 std::string config_file_display()
 {
-    return display(state::paths::data_dir() / "config.json");
+    return display(data_dir() / "config.json");
 }
 
 fs::path manifest_file()
 {
-    return state::paths::data_dir() / "manifest.json";
+    return data_dir() / "manifest.json";
 }
 
 fs::path mood_sounds_dir()
 {
-    return state::paths::data_dir() / "mood_sounds";
+    return data_dir() / "mood_sounds";
 }
 
 fs::path custom_images_dir()
 {
-    return state::paths::user_data_root() / "custom_images";
+    return user_data_root() / "custom_images";
 }
 
 std::string soundpacks_dir_display()
 {
-    return display(state::paths::soundpacks_dir());
+    return display(soundpacks_dir());
 }
 
 std::string custom_soundpacks_dir_display()
 {
-    return display(state::paths::custom_soundpacks_dir());
+    return display(custom_soundpacks_dir());
 }
 
 namespace {
@@ -82,7 +82,7 @@ utils::Result<std::string> read_text_file(std::string_view path)
     auto bytes = read_bytes(fs::path(std::string(path)));
     if (bytes.is_error())
         return utils::Error(fmt::format("Failed to read file '{}': {}", path, bytes.error().message()));
-    if (!utils::text::is_valid_utf8(*bytes))
+    if (!utils::is_valid_utf8(*bytes))
         return utils::Error(fmt::format("Failed to read file '{}': {}", path, "stream did not contain valid UTF-8"));
     return bytes.release_value();
 }
@@ -101,7 +101,7 @@ utils::Result<std::string> copy_file(std::string_view path, const CustomImageSav
     auto dot = name.rfind('.');
     if (dot != std::string::npos && dot != 0) {
         auto ext = name.substr(dot + 1);
-        if (utils::text::is_valid_utf8(ext))
+        if (utils::is_valid_utf8(ext))
             extension = ext;
     }
     return save_custom_image(bytes.release_value(), std::move(extension));
@@ -115,4 +115,4 @@ utils::Result<void> reveal_in_explorer(std::string_view path)
     return utils::ok();
 }
 
-} // namespace utils::path
+} // namespace state

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace utils::path {
+namespace state {
 
 namespace fs = std::filesystem;
 
@@ -37,4 +37,4 @@ utils::Result<std::string> copy_file(std::string_view path, const CustomImageSav
 // Opens a folder in the file manager without waiting for it.
 utils::Result<void> reveal_in_explorer(std::string_view path);
 
-} // namespace utils::path
+} // namespace state

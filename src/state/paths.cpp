@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace state::paths {
+namespace state {
 
 namespace {
 
 std::string text(const fs::path& path)
 {
-    return utils::path::display(path);
+    return display(path);
 }
 
 std::optional<fs::path> executable()
@@ -144,19 +144,19 @@ fs::path compute_app_root(const Layout& layout)
         auto exe_text = text(*layout.executable);
         if (exe_text.find("target\\dx\\") != std::string::npos || exe_text.find("target/dx/") != std::string::npos) {
             auto root = working_dir_or_dot(layout);
-            utils::log::info("📂 App root (dev mode - from cwd): {}", text(root));
+            utils::info("📂 App root (dev mode - from cwd): {}", text(root));
             return root;
         }
         if (auto resources = macos_resources_dir(*layout.executable)) {
-            utils::log::info("📂 App root (macOS bundle): {}", text(*resources));
+            utils::info("📂 App root (macOS bundle): {}", text(*resources));
             return *resources;
         }
         auto root = layout.executable->parent_path();
-        utils::log::info("📂 App root (from exe): {}", text(root));
+        utils::info("📂 App root (from exe): {}", text(root));
         return root;
     }
     auto root = working_dir_or_dot(layout);
-    utils::log::info("📂 App root (fallback - from cwd): {}", text(root));
+    utils::info("📂 App root (fallback - from cwd): {}", text(root));
     return root;
 }
 
@@ -200,7 +200,7 @@ std::optional<fs::path> macos_resources_dir(const fs::path& exe)
     if (contents.filename() != "Contents")
         return std::nullopt;
     auto bundle = contents.parent_path().filename().string();
-    if (!utils::text::is_valid_utf8(bundle) || bundle.size() < 4 || bundle.compare(bundle.size() - 4, 4, ".app") != 0)
+    if (!utils::is_valid_utf8(bundle) || bundle.size() < 4 || bundle.compare(bundle.size() - 4, 4, ".app") != 0)
         return std::nullopt;
     return contents / "Resources";
 }
@@ -227,7 +227,7 @@ bool is_system_install(const fs::path& exe)
     if (!exe.has_parent_path())
         return false;
     auto parent = exe.parent_path().string();
-    if (!utils::text::is_valid_utf8(parent))
+    if (!utils::is_valid_utf8(parent))
         return false;
     return parent == "/usr/local/bin" || parent == "/usr/bin";
 }
@@ -254,7 +254,7 @@ void migrate_data_dir(const fs::path& old_dir, const fs::path& new_dir)
         return;
     fs::directory_iterator entries(old_dir, error);
     if (error) {
-        utils::log::warn("⚠️  Could not read the previous data directory {}: {}", text(old_dir), error.message());
+        utils::warn("⚠️  Could not read the previous data directory {}: {}", text(old_dir), error.message());
         return;
     }
     std::size_t copied = 0;
@@ -270,13 +270,13 @@ void migrate_data_dir(const fs::path& old_dir, const fs::path& new_dir)
         std::error_code copy_error;
         fs::copy_file(source, target, fs::copy_options::none, copy_error);
         if (copy_error) {
-            utils::log::warn("⚠️  Could not migrate {}: {}", utils::text::lossy_utf8(file_name_text(source)), copy_error.message());
+            utils::warn("⚠️  Could not migrate {}: {}", utils::lossy_utf8(file_name_text(source)), copy_error.message());
             continue;
         }
         ++copied;
     }
     if (copied > 0)
-        utils::log::info("📦 Migrated {} settings file(s) from {} to {}", copied, text(old_dir), text(new_dir));
+        utils::info("📦 Migrated {} settings file(s) from {} to {}", copied, text(old_dir), text(new_dir));
 }
 
 fs::path compute_data_dir(const std::optional<fs::path>& exe, const fs::path& app_root,
@@ -306,12 +306,12 @@ fs::path first_existing_dir(std::string_view kind, const std::vector<DirCandidat
     }
     for (std::size_t i = 0; i + 1 < candidates.size(); ++i) {
         if (is_dir(candidates[i].path)) {
-            utils::log::info("📂 Using {} {} directory: {}", candidates[i].label, kind, text(candidates[i].path));
+            utils::info("📂 Using {} {} directory: {}", candidates[i].label, kind, text(candidates[i].path));
             return candidates[i].path;
         }
     }
     const auto& last = candidates.back();
-    utils::log::info("📂 Using {} {} directory: {}", last.label, kind, text(last.path));
+    utils::info("📂 Using {} {} directory: {}", last.label, kind, text(last.path));
     return last.path;
 }
 
@@ -364,7 +364,7 @@ std::vector<std::string> list_builtin_pack_dirs(const fs::path& builtin_dir)
                 break;
             if (!is_dir(it->path()))
                 continue;
-            list.push_back(fmt::format("{}/{}", kind, utils::text::lossy_utf8(file_name_text(it->path()))));
+            list.push_back(fmt::format("{}/{}", kind, utils::lossy_utf8(file_name_text(it->path()))));
         }
     }
     return list;
@@ -427,7 +427,7 @@ utils::Result<void> create_soundpack_dirs_in(const fs::path& builtin_dir, const 
         fs::create_directories(step.folder, error);
         if (error)
             return utils::Error(fmt::format("{}: {}", text(step.folder), error.message()));
-        utils::log::debug(fmt::runtime(step.line), text(step.folder));
+        utils::debug(fmt::runtime(step.line), text(step.folder));
     }
     return utils::ok();
 }
@@ -460,4 +460,4 @@ fs::path resolve_asset_path(std::string_view relative_name)
     return resolve_asset_path_in(relative_name, assets_dir());
 }
 
-} // namespace state::paths
+} // namespace state

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace state::paths {
+namespace state {
 
 namespace fs = std::filesystem;
 
@@ -98,4 +98,4 @@ std::string soundpack_dir_in(std::string_view pack_identifier, const fs::path& b
 utils::Result<void> create_soundpack_dirs_in(const fs::path& builtin_dir, const fs::path& custom_dir, bool create_builtin);
 fs::path resolve_asset_path_in(std::string_view relative_name, const fs::path& assets_dir);
 
-} // namespace state::paths
+} // namespace state

@@ -6,18 +6,16 @@
 #include "state/json_store.h"
 #include "utils/log.h"
 #include "utils/notice.h"
-#include "utils/theme_share.h"
+#include "state/theme_share.h"
 #include "utils/change_signal.h"
 
 #include <cstring>
 
-namespace state::saved_themes {
+namespace state {
 
 using utils::json::Kind;
 using utils::json::NumberKind;
-using utils::notice::NoticeKind;
-using utils::theme::SharedColors;
-using utils::theme_share::ThemeLook;
+using utils::NoticeKind;
 
 std::atomic<std::uint64_t> SAVED_THEMES_CHANGES { 0 };
 
@@ -36,22 +34,22 @@ bool is_current_format(const Value& format)
 void queue_state_notice(SavedThemesState state)
 {
     if (state != SavedThemesState::Usable)
-        utils::notice::push_notice(NoticeKind::Error, state_message(state));
+        utils::push_notice(NoticeKind::Error, state_message(state));
 }
 
 SavedThemes damaged(const fs::path& path)
 {
-    utils::log::warn_line("❌ saved_themes.json is damaged");
+    utils::warn_line("❌ saved_themes.json is damaged");
     SavedThemes store;
-    auto outcome = json_store::set_aside_damaged_file(path);
-    if (auto* moved = std::get_if<json_store::SetAsideMoved>(&outcome)) {
+    auto outcome = set_aside_damaged_file(path);
+    if (auto* moved = std::get_if<SetAsideMoved>(&outcome)) {
         store.damaged_copy = moved->path;
-        utils::log::warn("   The damaged saved_themes.json was kept at: {}", moved->path.string());
-        utils::notice::push_notice_owned(NoticeKind::Error,
+        utils::warn("   The damaged saved_themes.json was kept at: {}", moved->path.string());
+        utils::push_notice_owned(NoticeKind::Error,
             fmt::format("Your saved themes were damaged. A copy was kept at {}.", moved->path.string()),
-            utils::notice::ShowFile { moved->path });
-    } else if (auto* failed = std::get_if<json_store::SetAsideFailed>(&outcome)) {
-        utils::log::warn("   Could not set the damaged file aside, leaving it untouched: {}", failed->message);
+            utils::ShowFile { moved->path });
+    } else if (auto* failed = std::get_if<SetAsideFailed>(&outcome)) {
+        utils::warn("   Could not set the damaged file aside, leaving it untouched: {}", failed->message);
         store.state = SavedThemesState::CouldNotOpen;
     }
     return store;
@@ -82,7 +80,7 @@ SavedThemes load_saved_themes(const fs::path& path)
     if (bytes.is_error()) {
         if (bytes.error().code() == ENOENT)
             return store;
-        utils::log::warn("❌ Could not read '{}', leaving it untouched: {}", path.string(),
+        utils::warn("❌ Could not read '{}', leaving it untouched: {}", path.string(),
             bytes.error().code() ? std::strerror(bytes.error().code()) : bytes.error().message());
         store.state = SavedThemesState::CouldNotOpen;
         queue_state_notice(store.state);
@@ -112,10 +110,10 @@ SavedThemes load_saved_themes(const fs::path& path)
             store.extra.insert_or_assign(member.key, std::move(member.value));
     }
     bool any_unusable = false;
-    store.entries = utils::theme::collect_saved_theme_entries(std::move(elements), any_unusable);
+    store.entries = collect_saved_theme_entries(std::move(elements), any_unusable);
     if (any_unusable) {
         store.some_unreadable = true;
-        utils::log::warn_line("⚠️  Some saved themes could not be read and were left as they are");
+        utils::warn_line("⚠️  Some saved themes could not be read and were left as they are");
     }
     queue_state_notice(store.state);
     return store;
@@ -126,7 +124,7 @@ Value saved_theme_to_value(const SavedTheme& theme)
     Value out = Value::object();
     out.set("id", theme.id);
     out.set("name", theme.name);
-    out.set("kind", utils::theme::theme_kind_name(theme.kind));
+    out.set("kind", theme_kind_name(theme.kind));
     out.set("library_id", optional_text(theme.library_id));
     out.set("library_checksum", optional_text(theme.library_checksum));
     out.set("fingerprint", optional_text(theme.fingerprint));
@@ -168,7 +166,7 @@ Value saved_themes_document(const SavedThemes& store)
 
 utils::Result<void> write_saved_themes(const SavedThemes& store, const fs::path& path)
 {
-    return json_store::write_atomic(saved_themes_document(store), path);
+    return write_atomic(saved_themes_document(store), path);
 }
 
 utils::Result<void> check_saved_themes(std::vector<SavedThemeEntry>& entries)
@@ -178,13 +176,13 @@ utils::Result<void> check_saved_themes(std::vector<SavedThemeEntry>& entries)
             continue;
         const SavedTheme& theme = *entry.record;
         if (const auto* custom = std::get_if<SharedColors::Custom>(&theme.colors.value);
-            custom && utils::theme_share::tidy_css(custom->css).empty()) {
-            utils::log::warn("❌ Not saving theme '{}': its colors clean to nothing", theme.name);
+            custom && tidy_css(custom->css).empty()) {
+            utils::warn("❌ Not saving theme '{}': its colors clean to nothing", theme.name);
             return utils::Error("Its colors have nothing this app can use.");
         }
-        auto cleaned = utils::theme::sanitize_saved_theme(theme);
+        auto cleaned = sanitize_saved_theme(theme);
         if (!cleaned) {
-            utils::log::warn("❌ Not saving theme '{}': it has a value this app cannot use", theme.name);
+            utils::warn("❌ Not saving theme '{}': it has a value this app cannot use", theme.name);
             return utils::Error("It has a color or image this app cannot use.");
         }
         entry.record = std::move(cleaned);
@@ -209,7 +207,7 @@ SavedTheme new_saved_theme(std::string name, const ThemeLook& look, ThemeKind ki
     theme.id = state::soundpack_library::random_uuid_v4();
     theme.name = std::move(name);
     theme.kind = kind;
-    theme.colors = utils::theme_share::colors_of(look);
+    theme.colors = colors_of(look);
     theme.logo = look.logo;
     theme.background = look.background;
     theme.created_at = now;
@@ -260,7 +258,7 @@ std::string add_imported_or_library_theme(std::vector<SavedThemeEntry>& entries,
             const auto& library = std::get<LibrarySource>(source);
             if (theme.kind == ThemeKind::Library && theme.library_id == library.library_id) {
                 theme.name = std::move(name);
-                theme.colors = utils::theme_share::colors_of(look);
+                theme.colors = colors_of(look);
                 theme.logo = look.logo;
                 theme.background = look.background;
                 theme.library_checksum = library.checksum;
@@ -287,7 +285,7 @@ void replace_theme_look(std::vector<SavedThemeEntry>& entries, std::string_view 
     utils::UtcTime now)
 {
     if (auto* entry = find_entry(entries, id)) {
-        entry->record->colors = utils::theme_share::colors_of(look);
+        entry->record->colors = colors_of(look);
         entry->record->logo = look.logo;
         entry->record->background = look.background;
         entry->record->updated_at = now;
@@ -323,7 +321,7 @@ SavedThemes SavedThemesStore::snapshot()
     return m_store;
 }
 
-utils::Result<bool> SavedThemesStore::update(const Change& change)
+utils::Result<bool> SavedThemesStore::update(const SavedThemesChange& change)
 {
     std::optional<utils::Error> failure;
     {
@@ -346,18 +344,18 @@ utils::Result<bool> SavedThemesStore::update(const Change& change)
             m_store = std::move(backup);
     }
     if (failure) {
-        utils::log::warn("❌ Failed to save saved_themes.json: {}", failure->message());
-        utils::notice::push_notice_owned(NoticeKind::Error, fmt::format("Could not save your theme. {}", failure->message()));
+        utils::warn("❌ Failed to save saved_themes.json: {}", failure->message());
+        utils::push_notice_owned(NoticeKind::Error, fmt::format("Could not save your theme. {}", failure->message()));
         return std::move(*failure);
     }
     m_changes.fetch_add(1);
-    utils::change_signal::notify();
+    utils::notify();
     return true;
 }
 
 SavedThemesStore& saved_themes_store()
 {
-    static SavedThemesStore store(state::paths::data_dir() / "saved_themes.json", SAVED_THEMES_CHANGES);
+    static SavedThemesStore store(data_dir() / "saved_themes.json", SAVED_THEMES_CHANGES);
     return store;
 }
 
@@ -366,9 +364,9 @@ SavedThemes saved_themes_snapshot()
     return saved_themes_store().snapshot();
 }
 
-utils::Result<bool> update_saved_themes(const Change& change)
+utils::Result<bool> update_saved_themes(const SavedThemesChange& change)
 {
     return saved_themes_store().update(change);
 }
 
-} // namespace state::saved_themes
+} // namespace state

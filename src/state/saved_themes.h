@@ -15,11 +15,11 @@
 // the store back as it was. Any thread; the lock is held for the whole of
 // an update, and log lines, notices and the counter come after it.
 
+#include "state/theme_look.h"
+#include "state/theme_records.h"
 #include "utils/json/json.h"
 #include "utils/result.h"
 #include "utils/rfc3339.h"
-#include "utils/theme_look.h"
-#include "utils/theme_records.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,14 +31,10 @@
 #include <string>
 #include <vector>
 
-namespace state::saved_themes {
+namespace state {
 
 namespace fs = std::filesystem;
 using utils::json::Value;
-using utils::theme::SavedTheme;
-using utils::theme::SavedThemeEntry;
-using utils::theme::ThemeKind;
-using utils::theme_share::ThemeLook;
 
 enum class SavedThemesState { CouldNotOpen, Newer, Usable };
 
@@ -100,7 +96,7 @@ bool rename_saved_theme(std::vector<SavedThemeEntry>& entries, std::string_view 
 // The look of a readable record.
 ThemeLook look_of(const SavedTheme& theme);
 
-using Change = std::function<void(SavedThemes&)>;
+using SavedThemesChange = std::function<void(SavedThemes&)>;
 
 class SavedThemesStore {
 public:
@@ -109,7 +105,7 @@ public:
 
     SavedThemes snapshot();
     // True when the store changed (and was written).
-    utils::Result<bool> update(const Change& change);
+    utils::Result<bool> update(const SavedThemesChange& change);
 
 private:
     std::mutex m_lock;
@@ -124,6 +120,6 @@ extern std::atomic<std::uint64_t> SAVED_THEMES_CHANGES;
 // The process's store over saved_themes.json in the data folder.
 SavedThemesStore& saved_themes_store();
 SavedThemes saved_themes_snapshot();
-utils::Result<bool> update_saved_themes(const Change& change);
+utils::Result<bool> update_saved_themes(const SavedThemesChange& change);
 
-} // namespace state::saved_themes
+} // namespace state

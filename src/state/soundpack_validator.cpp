@@ -13,10 +13,8 @@
 
 #include <cstring>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
-namespace utils::soundpack_validator {
+namespace state {
 
 using utils::json::Value;
 
@@ -42,7 +40,7 @@ SoundpackValidationResult missing_outcome(std::vector<std::string> missing, std:
 
 bool ends_with_audio_extension(std::string_view name)
 {
-    auto lower = utils::text::to_lower(name);
+    auto lower = utils::to_lower(name);
     for (const char* extension : { ".ogg", ".wav", ".mp3", ".flac" })
         if (lower.ends_with(extension))
             return true;
@@ -93,7 +91,7 @@ std::optional<uint32_t> read_config_version(const Value& config)
     }
     if (!value->is_string())
         return std::nullopt;
-    auto n = state::soundpack_library::parse_plus_decimal(utils::text::trim(value->as_string()));
+    auto n = state::soundpack_library::parse_plus_decimal(utils::trim(value->as_string()));
     if (!n || *n > UINT32_MAX)
         return std::nullopt;
     return uint32_t(*n);
@@ -173,7 +171,7 @@ SoundpackValidationResult check_v2_structure(const Value& config, bool declared,
 SoundpackValidationResult validate_soundpack_config(const std::string& config_path)
 {
     SoundpackValidationResult result;
-    auto text = utils::path::read_text_file(config_path);
+    auto text = read_text_file(config_path);
     if (text.is_error()) {
         result.message = fmt::format("Failed to read config file: {}", text.error().message());
         result.status.kind = SoundpackValidation::Kind::InvalidStructure;
@@ -243,19 +241,19 @@ SoundpackValidationResult classify_soundpack_config(const Value& config)
 
 utils::Result<void> check_zip_file(const std::string& zip_path)
 {
-    struct stat status {};
-    if (::stat(zip_path.c_str(), &status) != 0)
+    auto status = platform::file_status(zip_path);
+    if (status.is_error())
         return utils::Error("File does not exist");
-    if (!utils::text::to_lower_full(zip_path).ends_with(".zip"))
+    if (!utils::to_lower_full(zip_path).ends_with(".zip"))
         return utils::Error("File must be a ZIP archive");
     // A pipe or a device would block the reader or never end.
-    if (!S_ISREG(status.st_mode))
+    if (!status->is_regular())
         return utils::Error(fmt::format("Cannot open file: {}",
-            S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "Not a regular file"));
+            status->is_folder() ? std::strerror(EISDIR) : "Not a regular file"));
     auto reader = state::soundpack_library::ZipReader::open(zip_path, "Cannot open file", "Invalid ZIP file");
     if (reader.is_error()) {
         // The reader does not take a ZIP that is nothing but its end record.
-        if (status.st_size >= 22 && status.st_size <= 22 + 65535)
+        if (status->size >= 22 && status->size <= 22 + 65535)
             if (auto bytes = platform::read_file(zip_path); bytes.is_ok() && is_entryless_zip(bytes.value()))
                 return utils::Error("ZIP file is empty");
         return reader.release_error();
@@ -324,4 +322,4 @@ utils::Result<ValidatedZip> validate_soundpack_zip(const std::string& zip_path)
     return utils::Error("This soundpack requires a newer version of Clackwave");
 }
 
-} // namespace utils::soundpack_validator
+} // namespace state

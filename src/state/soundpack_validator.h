@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace utils::soundpack_validator {
+namespace state {
 
 struct SoundpackValidation {
     enum class Kind : uint8_t {
@@ -65,4 +65,4 @@ utils::Result<void> check_zip_file(const std::string& zip_path);
 // integer, both within 32 bits.
 std::optional<uint32_t> read_config_version(const utils::json::Value& config);
 
-} // namespace utils::soundpack_validator
+} // namespace state

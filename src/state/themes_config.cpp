@@ -7,16 +7,15 @@
 #include "utils/log.h"
 #include "utils/notice.h"
 #include "utils/text.h"
-#include "utils/theme_share.h"
+#include "state/theme_share.h"
 #include "utils/change_signal.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace utils::theme {
+namespace state {
 
-using utils::notice::NoticeKind;
-using utils::theme_share::lower_name;
+using utils::NoticeKind;
 
 std::atomic<std::uint32_t> THEMES_CONFIG_GENERATION { 0 };
 
@@ -50,52 +49,52 @@ std::vector<const CustomThemeData*> sorted_custom_colors(const ThemesConfig& lis
     return out;
 }
 
-Result<std::string> add_custom_colors(ThemesConfig& list, std::string name, std::string description, std::string css)
+utils::Result<std::string> add_custom_colors(ThemesConfig& list, std::string name, std::string description, std::string css)
 {
-    if (utils::text::trim(name).empty())
-        return Error(std::string(NAME_FIRST));
+    if (utils::trim(name).empty())
+        return utils::Error(std::string(NAME_FIRST));
     if (name_clashes(list, name, {}))
-        return Error(std::string(NAME_TAKEN));
+        return utils::Error(std::string(NAME_TAKEN));
     std::string id = state::soundpack_library::random_uuid_v4();
-    UtcTime now = utc_now();
+    utils::UtcTime now = utils::utc_now();
     list.custom_themes[id] = CustomThemeData { id, std::move(name), std::move(description), std::move(css), now, now, false };
     list.last_updated = now;
     return id;
 }
 
-Result<void> update_custom_colors(ThemesConfig& list, std::string_view id, std::string name, std::string description,
+utils::Result<void> update_custom_colors(ThemesConfig& list, std::string_view id, std::string name, std::string description,
     std::string css)
 {
-    if (utils::text::trim(name).empty())
-        return Error(std::string(NAME_FIRST));
+    if (utils::trim(name).empty())
+        return utils::Error(std::string(NAME_FIRST));
     if (name_clashes(list, name, id))
-        return Error(std::string(NAME_TAKEN));
+        return utils::Error(std::string(NAME_TAKEN));
     auto found = list.custom_themes.find(std::string(id));
     if (found == list.custom_themes.end())
-        return Error(std::string(NOT_FOUND));
+        return utils::Error(std::string(NOT_FOUND));
     found->second.name = std::move(name);
     found->second.description = std::move(description);
     found->second.css = std::move(css);
-    found->second.updated_at = utc_now();
+    found->second.updated_at = utils::utc_now();
     list.last_updated = found->second.updated_at;
     return {};
 }
 
-Result<void> delete_custom_colors(ThemesConfig& list, std::string_view id)
+utils::Result<void> delete_custom_colors(ThemesConfig& list, std::string_view id)
 {
     if (list.custom_themes.erase(std::string(id)) == 0)
-        return Error(std::string(NOT_FOUND));
-    list.last_updated = utc_now();
+        return utils::Error(std::string(NOT_FOUND));
+    list.last_updated = utils::utc_now();
     return {};
 }
 
-Result<Theme> find_or_add_custom_colors(const SharedColors& colors, std::string_view name, ThemesConfig& list)
+utils::Result<Theme> find_or_add_custom_colors(const SharedColors& colors, std::string_view name, ThemesConfig& list)
 {
     if (const auto* built_in = std::get_if<SharedColors::BuiltIn>(&colors.value))
         return Theme::built_in(built_in->theme);
-    std::string css = utils::theme_share::tidy_css(std::get<SharedColors::Custom>(colors.value).css);
+    std::string css = tidy_css(std::get<SharedColors::Custom>(colors.value).css);
     if (css.empty())
-        return Error("These colors have nothing this app can use.");
+        return utils::Error("These colors have nothing this app can use.");
     const CustomThemeData* best = nullptr;
     for (const auto& [id, entry] : list.custom_themes) {
         if (entry.css != css)
@@ -113,8 +112,8 @@ Result<Theme> find_or_add_custom_colors(const SharedColors& colors, std::string_
     return Theme::custom(TRY(add_custom_colors(list, candidate, "", css)));
 }
 
-bool colors_belong_to_current_theme(std::string_view id, const utils::config::AppConfig& config,
-    const std::vector<utils::theme_share::ListedTheme>& themes)
+bool colors_belong_to_current_theme(std::string_view id, const AppConfig& config,
+    const std::vector<ListedTheme>& themes)
 {
     const auto* custom = std::get_if<Theme::Custom>(&config.theme.value);
     if (!custom || custom->name != id || !config.active_theme_id)
@@ -125,15 +124,15 @@ bool colors_belong_to_current_theme(std::string_view id, const utils::config::Ap
 ThemesConfig new_themes_config()
 {
     ThemesConfig list;
-    list.last_updated = utc_now();
+    list.last_updated = utils::utc_now();
     return list;
 }
 
 LoadedThemesConfig load_themes_config(const fs::path& path)
 {
     if (path.has_parent_path()) {
-        if (auto made = utils::path::ensure_dir(path.parent_path()); made.is_error())
-            utils::log::warn("Warning: Could not create themes data directory: {}", made.error().message());
+        if (auto made = ensure_dir(path.parent_path()); made.is_error())
+            utils::warn("Warning: Could not create themes data directory: {}", made.error().message());
     }
     enum class Outcome { Loaded, Created, Damaged, Unreadable } outcome = Outcome::Created;
     std::string reason;
@@ -142,17 +141,17 @@ LoadedThemesConfig load_themes_config(const fs::path& path)
     auto bytes = platform::read_file(path);
     if (bytes.is_ok()) {
         auto value = utils::json::parse(bytes.value());
-        auto parsed = value.is_ok() ? ThemesConfig::deserialize(value.value()) : Result<ThemesConfig>(value.release_error());
+        auto parsed = value.is_ok() ? ThemesConfig::deserialize(value.value()) : utils::Result<ThemesConfig>(value.release_error());
         if (parsed.is_ok()) {
             outcome = Outcome::Loaded;
             parsed_list = parsed.release_value();
         } else {
-            utils::log::warn("❌ themes.json is damaged: {}", parsed.error().message());
-            auto aside = json_store::set_aside_damaged_file(path);
-            if (auto* moved = std::get_if<json_store::SetAsideMoved>(&aside)) {
+            utils::warn("❌ themes.json is damaged: {}", parsed.error().message());
+            auto aside = set_aside_damaged_file(path);
+            if (auto* moved = std::get_if<SetAsideMoved>(&aside)) {
                 outcome = Outcome::Damaged;
                 kept = moved->path;
-            } else if (auto* failed = std::get_if<json_store::SetAsideFailed>(&aside)) {
+            } else if (auto* failed = std::get_if<SetAsideFailed>(&aside)) {
                 outcome = Outcome::Unreadable;
                 reason = fmt::format("could not set the damaged file aside: {}", failed->message);
             }
@@ -166,42 +165,42 @@ LoadedThemesConfig load_themes_config(const fs::path& path)
     LoadedThemesConfig loaded;
     switch (outcome) {
     case Outcome::Loaded:
-        utils::log::info("✅ Loaded themes configuration from {}", path.string());
+        utils::info("✅ Loaded themes configuration from {}", path.string());
         loaded.list = std::move(parsed_list);
         return loaded;
     case Outcome::Created:
     case Outcome::Damaged:
         loaded.list = new_themes_config();
-        utils::log::info_line("📝 Creating new themes configuration");
+        utils::info_line("📝 Creating new themes configuration");
         if (auto written = write_themes_config(loaded.list, path, false); written.is_error())
-            utils::log::warn("❌ Failed to create initial themes.json: {}", written.error().message());
+            utils::warn("❌ Failed to create initial themes.json: {}", written.error().message());
         if (outcome == Outcome::Damaged) {
-            utils::log::warn("   The damaged themes.json was kept at: {}", kept.string());
-            utils::notice::push_notice_owned(NoticeKind::Error,
+            utils::warn("   The damaged themes.json was kept at: {}", kept.string());
+            utils::push_notice_owned(NoticeKind::Error,
                 fmt::format("Your colors list was damaged. A copy was kept at {}.", kept.string()),
-                utils::notice::ShowFile { kept });
+                utils::ShowFile { kept });
         }
         return loaded;
     case Outcome::Unreadable:
         loaded.list = new_themes_config();
         loaded.refuse_saves = true;
-        utils::log::warn("❌ Failed to load themes.json, leaving it untouched: {}", reason);
-        utils::notice::push_notice(NoticeKind::Error, COLORS_LIST_UNREADABLE);
+        utils::warn("❌ Failed to load themes.json, leaving it untouched: {}", reason);
+        utils::push_notice(NoticeKind::Error, COLORS_LIST_UNREADABLE);
         return loaded;
     }
     return loaded;
 }
 
-Result<void> write_themes_config(const ThemesConfig& list, const fs::path& path, bool refuse)
+utils::Result<void> write_themes_config(const ThemesConfig& list, const fs::path& path, bool refuse)
 {
     if (refuse)
-        return Error(std::string(COLORS_LIST_UNREADABLE));
+        return utils::Error(std::string(COLORS_LIST_UNREADABLE));
     if (path.has_parent_path()) {
-        if (auto made = utils::path::ensure_dir(path.parent_path()); made.is_error())
-            return Error(fmt::format("Failed to create data directory: {}", made.error().message()));
+        if (auto made = ensure_dir(path.parent_path()); made.is_error())
+            return utils::Error(fmt::format("Failed to create data directory: {}", made.error().message()));
     }
-    TRY(json_store::write_atomic(list.serialize(), path));
-    utils::log::info("💾 Saved themes configuration to {}", path.string());
+    TRY(write_atomic(list.serialize(), path));
+    utils::info("💾 Saved themes configuration to {}", path.string());
     return {};
 }
 
@@ -220,24 +219,24 @@ ThemesConfig ThemesConfigStore::snapshot()
     return m_list;
 }
 
-Result<void> ThemesConfigStore::save_locked()
+utils::Result<void> ThemesConfigStore::save_locked()
 {
     return write_themes_config(m_list, m_path, m_refuse_saves);
 }
 
 namespace {
 
-void report_save_failure(const Error& error)
+void report_save_failure(const utils::Error& error)
 {
-    utils::log::warn("❌ Failed to save themes: {}", error.message());
-    utils::notice::push_notice_owned(NoticeKind::Error, fmt::format("Could not save your changes. {}", error.message()));
+    utils::warn("❌ Failed to save themes: {}", error.message());
+    utils::push_notice_owned(NoticeKind::Error, fmt::format("Could not save your changes. {}", error.message()));
 }
 
 } // namespace
 
-Result<void> ThemesConfigStore::update(const ColorsChange& change)
+utils::Result<void> ThemesConfigStore::update(const ColorsChange& change)
 {
-    std::optional<Error> failure;
+    std::optional<utils::Error> failure;
     {
         std::lock_guard lock(m_lock);
         ThemesConfig backup = m_list;
@@ -257,8 +256,8 @@ Result<void> ThemesConfigStore::update(const ColorsChange& change)
 
 ThemesConfigStore::FindOrAdd ThemesConfigStore::find_or_add_saved(const SharedColors& colors, std::string_view name)
 {
-    std::optional<Error> failure;
-    FindOrAdd result { Error("") };
+    std::optional<utils::Error> failure;
+    FindOrAdd result { utils::Error("") };
     {
         std::lock_guard lock(m_lock);
         ThemesConfig backup = m_list;
@@ -280,7 +279,7 @@ ThemesConfigStore::FindOrAdd ThemesConfigStore::find_or_add_saved(const SharedCo
 
 ThemesConfigStore& themes_config()
 {
-    static ThemesConfigStore store(state::paths::data_dir() / "themes.json", THEMES_CONFIG_GENERATION);
+    static ThemesConfigStore store(data_dir() / "themes.json", THEMES_CONFIG_GENERATION);
     return store;
 }
 
@@ -289,7 +288,7 @@ ThemesConfig themes_config_snapshot()
     return themes_config().snapshot();
 }
 
-Result<void> update_themes_config(const ColorsChange& change)
+utils::Result<void> update_themes_config(const ColorsChange& change)
 {
     return themes_config().update(change);
 }
@@ -297,7 +296,7 @@ Result<void> update_themes_config(const ColorsChange& change)
 void notify_themes_config_changed()
 {
     THEMES_CONFIG_GENERATION.fetch_add(1);
-    utils::change_signal::notify();
+    utils::notify();
 }
 
-} // namespace utils::theme
+} // namespace state

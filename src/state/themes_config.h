@@ -10,8 +10,8 @@
 // THEMES_CONFIG_GENERATION moves after each change the interface must see.
 // Any thread.
 
+#include "state/theme_look.h"
 #include "utils/result.h"
-#include "utils/theme_look.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace utils::theme {
+namespace state {
 
 namespace fs = std::filesystem;
 
@@ -32,16 +32,16 @@ inline constexpr std::string_view COLORS_LIST_UNREADABLE
 // --- Entry operations (change only the list they are given) ------------------
 
 std::vector<const CustomThemeData*> sorted_custom_colors(const ThemesConfig& list);
-Result<std::string> add_custom_colors(ThemesConfig& list, std::string name, std::string description, std::string css);
-Result<void> update_custom_colors(ThemesConfig& list, std::string_view id, std::string name, std::string description,
+utils::Result<std::string> add_custom_colors(ThemesConfig& list, std::string name, std::string description, std::string css);
+utils::Result<void> update_custom_colors(ThemesConfig& list, std::string_view id, std::string name, std::string description,
     std::string css);
-Result<void> delete_custom_colors(ThemesConfig& list, std::string_view id);
+utils::Result<void> delete_custom_colors(ThemesConfig& list, std::string_view id);
 // A built-in theme as it is; custom CSS tidied and matched byte for byte
 // against the entries (the latest updated wins), else added under a free
 // name ("N", "N (2)", ...).
-Result<Theme> find_or_add_custom_colors(const SharedColors& colors, std::string_view name, ThemesConfig& list);
-bool colors_belong_to_current_theme(std::string_view id, const utils::config::AppConfig& config,
-    const std::vector<utils::theme_share::ListedTheme>& themes);
+utils::Result<Theme> find_or_add_custom_colors(const SharedColors& colors, std::string_view name, ThemesConfig& list);
+bool colors_belong_to_current_theme(std::string_view id, const AppConfig& config,
+    const std::vector<ListedTheme>& themes);
 
 // A new, empty list made now.
 ThemesConfig new_themes_config();
@@ -51,7 +51,7 @@ struct LoadedThemesConfig {
     bool refuse_saves = false;
 };
 LoadedThemesConfig load_themes_config(const fs::path& path);
-Result<void> write_themes_config(const ThemesConfig& list, const fs::path& path, bool refuse);
+utils::Result<void> write_themes_config(const ThemesConfig& list, const fs::path& path, bool refuse);
 
 using ColorsChange = std::function<void(ThemesConfig&)>;
 
@@ -63,10 +63,10 @@ public:
     ThemesConfig snapshot();
     // Runs the change and saves; a failed save puts the list back, is logged
     // and queued as a notice, and comes back as the error.
-    Result<void> update(const ColorsChange& change);
+    utils::Result<void> update(const ColorsChange& change);
 
     struct FindOrAdd {
-        Result<Theme> theme;
+        utils::Result<Theme> theme;
         bool save_failed = false;
     };
     // find_or_add_custom_colors under the lock, saved when the list
@@ -76,7 +76,7 @@ public:
     void notify_changed() { m_generation.fetch_add(1); }
 
 private:
-    Result<void> save_locked();
+    utils::Result<void> save_locked();
 
     std::mutex m_lock;
     fs::path m_path;
@@ -90,7 +90,7 @@ extern std::atomic<std::uint32_t> THEMES_CONFIG_GENERATION;
 // The process's list over themes.json in the data folder.
 ThemesConfigStore& themes_config();
 ThemesConfig themes_config_snapshot();
-Result<void> update_themes_config(const ColorsChange& change);
+utils::Result<void> update_themes_config(const ColorsChange& change);
 void notify_themes_config_changed();
 
-} // namespace utils::theme
+} // namespace state

@@ -2,13 +2,11 @@
 
 #include "platform/file.h"
 #include "platform/folders.h"
+#include "platform/process.h"
 #include "utils/log_buffer.h"
 #include "utils/text.h"
 
 #include <fmt/format.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -20,7 +18,7 @@
 #include <mutex>
 #include <thread>
 
-namespace libs::trace {
+namespace state {
 
 std::atomic<bool> TRACE_ENABLED { false };
 
@@ -128,7 +126,7 @@ void update_enabled()
 // Empties (or makes) the detail file, mode 0600, never through a link.
 FILE* open_detail_file(const std::filesystem::path& path)
 {
-    ::unlink(path.c_str());
+    (void)platform::remove_file(path);
     auto fd = platform::create_private_file(path);
     if (fd.is_error())
         return nullptr;
@@ -152,7 +150,7 @@ void run_trace_collector(StampQueue& queue, std::optional<std::filesystem::path>
         if (auto summary = collector.handle(stamp)) {
             if (print)
                 print_stderr(*summary);
-            utils::log_buffer::push_verbose_masked(*summary);
+            utils::push_verbose_masked(*summary);
         }
     }
 }
@@ -196,7 +194,7 @@ TraceLabel TraceLabel::from(std::string_view text) noexcept
 std::string_view TraceLabel::text() const
 {
     auto view = bytes();
-    return utils::text::is_valid_utf8(view) ? view : std::string_view("?");
+    return utils::is_valid_utf8(view) ? view : std::string_view("?");
 }
 
 double now_ms() noexcept
@@ -243,7 +241,7 @@ void start_trace(bool detail_file)
         auto folder = platform::private_temp_dir();
         std::string shown;
         if (folder) {
-            path = *folder / fmt::format("clackwave-trace-{}.log", ::getpid());
+            path = *folder / fmt::format("clackwave-trace-{}.log", platform::process_id());
             shown = path->string();
         } else {
             shown = "unavailable (" + folder.error().message() + ")";
@@ -270,12 +268,12 @@ void init_from_env()
 
 void set_verbose_logging(bool on)
 {
-    utils::log_buffer::VERBOSE_LOGGING.store(on);
+    utils::VERBOSE_LOGGING.store(on);
     if (on)
         start_trace(TRACE_FROM_ENV.load());
     TRACE_FROM_VERBOSE.store(on);
     update_enabled();
-    utils::log_buffer::push_log(on ? "🔊 Verbose logging ON - per-keystroke timings will be captured with key identities masked"
+    utils::push_log(on ? "🔊 Verbose logging ON - per-keystroke timings will be captured with key identities masked"
                                    : "🔇 Verbose logging OFF");
 }
 
@@ -359,4 +357,4 @@ std::optional<std::string> TraceCollector::handle(const TraceStamp& stamp)
     return line;
 }
 
-} // namespace libs::trace
+} // namespace state

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace libs::trace {
+namespace state {
 
 enum class TraceStage : uint8_t {
     Worker = 0,
@@ -102,4 +102,4 @@ private:
     std::deque<PendingKey> m_pending;
 };
 
-} // namespace libs::trace
+} // namespace state

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace utils::change_signal {
+namespace utils {
 
 namespace {
 std::atomic<Listener> g_listener { nullptr };
@@ -19,4 +19,4 @@ void notify()
         listener();
 }
 
-} // namespace utils::change_signal
+} // namespace utils

@@ -8,7 +8,7 @@
 // Any thread. The listener must be cheap and must not take the locks of the
 // callers (it runs while a caller may hold its own lock).
 
-namespace utils::change_signal {
+namespace utils {
 
 using Listener = void (*)();
 
@@ -16,4 +16,4 @@ using Listener = void (*)();
 void set_listener(Listener listener);
 void notify();
 
-} // namespace utils::change_signal
+} // namespace utils

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace state::soundpack_library {
+namespace utils {
 
 namespace {
 
@@ -54,7 +54,7 @@ bool is_valid_folder_name(std::string_view name)
     while (!stem.empty()) {
         // Step back over one character at a time while it is white space.
         std::size_t i = stem.size();
-        if (!utils::text::is_white_space(utils::text::char_before(stem, i)))
+        if (!is_white_space(char_before(stem, i)))
             break;
         stem = stem.substr(0, i);
     }
@@ -81,4 +81,4 @@ bool is_unsafe_entry_path(std::string_view name)
     return false;
 }
 
-} // namespace state::soundpack_library
+} // namespace utils

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace state::soundpack_library {
+namespace utils {
 
 // One path component (not empty, "." or ".."), valid UTF-8, no control
 // character, none of " * / : < > ? \\ |, no trailing blank or dot, and the
@@ -16,4 +16,4 @@ bool is_valid_folder_name(std::string_view name);
 // recreated them: absolute, drive-qualified, with "..", or with a NUL.
 bool is_unsafe_entry_path(std::string_view name);
 
-} // namespace state::soundpack_library
+} // namespace utils

@@ -1,6 +1,6 @@
 #include "utils/ico.h"
 
-namespace utils::ico {
+namespace utils {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::optional<Entry> largest(std::string_view file)
     return *best;
 }
 
-} // namespace utils::ico
+} // namespace utils

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace utils::ico {
+namespace utils {
 
 struct Entry {
     int width = 0;  // 256 where the directory says 0
@@ -22,4 +22,4 @@ std::optional<std::vector<Entry>> read_directory(std::string_view file);
 // The entry with the most pixels (the first of equals).
 std::optional<Entry> largest(std::string_view file);
 
-} // namespace utils::ico
+} // namespace utils

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace utils::image_resize {
+namespace utils {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::vector<std::uint8_t> lanczos3(const std::vector<std::uint8_t>& rgba, int wi
     return out;
 }
 
-} // namespace utils::image_resize
+} // namespace utils

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace utils::image_resize {
+namespace utils {
 
 std::vector<std::uint8_t> lanczos3(const std::vector<std::uint8_t>& rgba, int width, int height, int new_width,
     int new_height);
 
-} // namespace utils::image_resize
+} // namespace utils

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string_view>
 
-namespace libs::key_names {
+namespace utils {
 
 enum Path : std::uint8_t {
     WORKER = 1 << 0, // the input worker (XInput2 or evdev)
@@ -226,4 +226,4 @@ constexpr bool is_mouse_name(std::string_view name)
     return false;
 }
 
-} // namespace libs::key_names
+} // namespace utils

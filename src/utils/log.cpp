@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace utils::log {
+namespace utils {
 
 namespace {
 
@@ -24,18 +24,18 @@ void print_line(FILE* stream, std::string_view text)
 void info_line(std::string_view text)
 {
     print_line(stdout, text);
-    log_buffer::push_log(text);
+    push_log(text);
 }
 
 void warn_line(std::string_view text)
 {
     print_line(stderr, text);
-    log_buffer::push_log(text);
+    push_log(text);
 }
 
 bool debug_enabled()
 {
-    return log_buffer::DEBUG_LOGGING.load(std::memory_order_relaxed);
+    return DEBUG_LOGGING.load(std::memory_order_relaxed);
 }
 
 void debug_line(std::string_view text)
@@ -50,4 +50,4 @@ void debug_warn_line(std::string_view text)
         warn_line(text);
 }
 
-} // namespace utils::log
+} // namespace utils

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-namespace utils::log {
+namespace utils {
 
 // Standard output: progress, migrations, information.
 void info_line(std::string_view text);
@@ -47,4 +47,4 @@ void debug_warn(fmt::format_string<Args...> format, Args&&... args)
         debug_warn_line(fmt::format(format, std::forward<Args>(args)...));
 }
 
-} // namespace utils::log
+} // namespace utils

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <optional>
 
-namespace utils::log_buffer {
+namespace utils {
 
 std::atomic<std::uint64_t> LOG_GENERATION { 0 };
 std::atomic<bool> DEBUG_LOGGING { false };
@@ -23,15 +23,15 @@ namespace {
 // A fixed ring of CAPACITY slots, allocated once, so pushing never grows it.
 class Ring {
 public:
-    Ring() : m_slots(CAPACITY) {}
+    Ring() : m_slots(LOG_CAPACITY) {}
 
     void push(std::string line)
     {
-        if (m_size == CAPACITY) {
+        if (m_size == LOG_CAPACITY) {
             m_slots[m_head] = std::move(line);
-            m_head = (m_head + 1) % CAPACITY;
+            m_head = (m_head + 1) % LOG_CAPACITY;
         } else {
-            m_slots[(m_head + m_size) % CAPACITY] = std::move(line);
+            m_slots[(m_head + m_size) % LOG_CAPACITY] = std::move(line);
             ++m_size;
         }
     }
@@ -45,7 +45,7 @@ public:
         std::vector<std::string> lines;
         lines.reserve(count);
         for (std::size_t i = m_size - count; i < m_size; ++i)
-            lines.push_back(m_slots[(m_head + i) % CAPACITY]);
+            lines.push_back(m_slots[(m_head + i) % LOG_CAPACITY]);
         return lines;
     }
 
@@ -82,7 +82,7 @@ UChar32 code_point_before(std::string_view text, std::size_t offset)
 {
     if (offset == 0)
         return -1;
-    return UChar32(utils::text::char_before(text, offset));
+    return UChar32(char_before(text, offset));
 }
 
 } // namespace
@@ -118,7 +118,7 @@ void push_log(std::string_view text)
         }
     }
     LOG_GENERATION.fetch_add(1);
-    change_signal::notify();
+    notify();
 }
 
 std::string mask_key_identities(std::string_view text)
@@ -136,14 +136,14 @@ std::string mask_key_identities(std::string_view text)
         result += text.substr(position, found + MARK.size() - position);
         position = found + MARK.size();
         UChar32 before = code_point_before(text, found);
-        bool standalone = before < 0 || !(utils::text::is_alphanumeric(static_cast<char32_t>(before)) || before == '_');
+        bool standalone = before < 0 || !(is_alphanumeric(static_cast<char32_t>(before)) || before == '_');
         if (!standalone)
             continue;
         result += "***";
         while (position < text.size()) {
             std::size_t next = position;
             UChar32 c = code_point_at(text, position, next);
-            if (utils::text::is_white_space(static_cast<char32_t>(c)))
+            if (is_white_space(static_cast<char32_t>(c)))
                 break;
             position = next;
         }
@@ -175,14 +175,14 @@ std::vector<std::string> lines_from(std::size_t count)
 void log_startup_notices()
 {
     DEBUG_LOGGING.store(true);
-    utils::log::info("🐛 Debug logging enabled");
+    info("🐛 Debug logging enabled");
 }
 
-} // namespace utils::log_buffer
+} // namespace utils
 
 // Masking.
 
-namespace utils::log_buffer {
+namespace utils {
 
 namespace {
 
@@ -218,7 +218,7 @@ std::string redact_user_name(std::string_view text, std::string_view name)
         return std::string(text);
     std::vector<char32_t> wanted;
     for (auto& c : decode(name))
-        wanted.push_back(utils::text::to_lower(static_cast<char32_t>(c.code)));
+        wanted.push_back(to_lower(static_cast<char32_t>(c.code)));
     auto chars = decode(text);
     std::string result;
     result.reserve(text.size());
@@ -227,7 +227,7 @@ std::string redact_user_name(std::string_view text, std::string_view name)
     while (i + wanted.size() <= chars.size()) {
         bool match = true;
         for (std::size_t k = 0; k < wanted.size() && match; ++k)
-            match = utils::text::to_lower(static_cast<char32_t>(chars[i + k].code)) == wanted[k];
+            match = to_lower(static_cast<char32_t>(chars[i + k].code)) == wanted[k];
         if (!match) {
             ++i;
             continue;
@@ -246,4 +246,4 @@ std::string redact_user_name(std::string_view text, std::string_view name)
     return result;
 }
 
-} // namespace utils::log_buffer
+} // namespace utils

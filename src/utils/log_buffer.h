@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace utils::log_buffer {
+namespace utils {
 
-inline constexpr std::size_t CAPACITY = 2000;
+inline constexpr std::size_t LOG_CAPACITY = 2000;
 
 // Raised by one after every push_log; readers compare it with what they saw.
 extern std::atomic<std::uint64_t> LOG_GENERATION;
@@ -47,4 +47,4 @@ void log_startup_notices();
 // The time-of-day stamp of a line, "HH:MM:SS.mmm", in local time.
 std::string time_stamp_now();
 
-} // namespace utils::log_buffer
+} // namespace utils

@@ -6,7 +6,7 @@
 #include <deque>
 #include <mutex>
 
-namespace utils::notice {
+namespace utils {
 
 namespace {
 
@@ -40,7 +40,7 @@ std::uint64_t push_notice_owned(NoticeKind kind, std::string message, std::optio
             shared.notices.pop_front();
     }
     NOTICES_CHANGED.store(true);
-    change_signal::notify();
+    notify();
     return id;
 }
 
@@ -79,7 +79,7 @@ void withdraw_notice(std::uint64_t id)
             shared.withdrawn.pop_front();
     }
     WITHDRAWN_CHANGED.store(true);
-    change_signal::notify();
+    notify();
 }
 
 std::vector<std::uint64_t> take_withdrawn_notices()
@@ -93,4 +93,4 @@ std::vector<std::uint64_t> take_withdrawn_notices()
     return taken;
 }
 
-} // namespace utils::notice
+} // namespace utils

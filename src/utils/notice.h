@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-namespace utils::notice {
+namespace utils {
 
 enum class NoticeKind : uint8_t {
     Success = 0,
@@ -57,4 +57,4 @@ void withdraw_notice(std::uint64_t id);
 // empty at once when none was.
 std::vector<std::uint64_t> take_withdrawn_notices();
 
-} // namespace utils::notice
+} // namespace utils

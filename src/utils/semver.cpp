@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace utils::semver {
+namespace utils {
 
 namespace {
 
@@ -188,4 +188,4 @@ std::strong_ordering compare(const Version& a, const Version& b)
     return std::strong_ordering::equal;
 }
 
-} // namespace utils::semver
+} // namespace utils

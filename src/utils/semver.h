@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace utils::semver {
+namespace utils {
 
 struct Version {
     std::uint64_t major = 0;
@@ -28,4 +28,4 @@ std::string to_string(const Version& version);
 
 std::strong_ordering compare(const Version& a, const Version& b);
 
-} // namespace utils::semver
+} // namespace utils

@@ -1,6 +1,6 @@
 #include "utils/siphash.h"
 
-namespace utils::siphash {
+namespace utils {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::uint64_t hash(std::span<const std::uint8_t> data, std::uint64_t k0, std::ui
     return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
 }
 
-} // namespace utils::siphash
+} // namespace utils

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace utils::siphash {
+namespace utils {
 
 std::uint64_t hash(std::span<const std::uint8_t> data, std::uint64_t k0, std::uint64_t k1,
     int compression_rounds, int finalisation_rounds);
@@ -21,4 +21,4 @@ inline std::uint64_t siphash24(std::span<const std::uint8_t> data, std::uint64_t
     return hash(data, k0, k1, 2, 4);
 }
 
-} // namespace utils::siphash
+} // namespace utils

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace utils::text {
+namespace utils {
 
 namespace {
 
@@ -21,12 +21,10 @@ void append_utf8(std::string& out, UChar32 c)
     out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
 }
 
-namespace tables = utils::unicode_tables;
-
-bool in_ranges(const tables::CodeRange* ranges, std::size_t size, char32_t c)
+bool in_ranges(const CodeRange* ranges, std::size_t size, char32_t c)
 {
     const auto* end = ranges + size;
-    const auto* after = std::upper_bound(ranges, end, c, [](char32_t value, const tables::CodeRange& range) {
+    const auto* after = std::upper_bound(ranges, end, c, [](char32_t value, const CodeRange& range) {
         return value < range.first;
     });
     return after != ranges && c <= (after - 1)->last;
@@ -34,9 +32,9 @@ bool in_ranges(const tables::CodeRange* ranges, std::size_t size, char32_t c)
 
 char32_t simple_lower(char32_t c)
 {
-    const auto* end = tables::LOWER + tables::LOWER_SIZE;
-    const auto* found = std::lower_bound(tables::LOWER, end, c,
-        [](const tables::CaseMapping& mapping, char32_t value) { return mapping.from < value; });
+    const auto* end = LOWER + LOWER_SIZE;
+    const auto* found = std::lower_bound(LOWER, end, c,
+        [](const CaseMapping& mapping, char32_t value) { return mapping.from < value; });
     return found != end && found->from == c ? found->to : c;
 }
 
@@ -112,22 +110,22 @@ bool is_valid_utf8(std::string_view bytes)
 
 bool is_white_space(char32_t c)
 {
-    return in_ranges(tables::WHITE_SPACE, tables::WHITE_SPACE_SIZE, c);
+    return in_ranges(WHITE_SPACE, WHITE_SPACE_SIZE, c);
 }
 
 bool is_alphanumeric(char32_t c)
 {
-    return in_ranges(tables::ALPHANUMERIC, tables::ALPHANUMERIC_SIZE, c);
+    return in_ranges(ALPHANUMERIC, ALPHANUMERIC_SIZE, c);
 }
 
 bool is_letter(char32_t c)
 {
-    return in_ranges(tables::LETTER, tables::LETTER_SIZE, c);
+    return in_ranges(LETTER, LETTER_SIZE, c);
 }
 
 bool is_decimal_digit(char32_t c)
 {
-    return in_ranges(tables::DIGIT, tables::DIGIT_SIZE, c);
+    return in_ranges(DIGIT, DIGIT_SIZE, c);
 }
 
 std::string_view trim(std::string_view text)
@@ -170,8 +168,8 @@ std::string to_lower_full(std::string_view text)
         chars.push_back(char32_t(c));
         return true;
     });
-    auto ignorable = [](char32_t c) { return in_ranges(tables::CASE_IGNORABLE, tables::CASE_IGNORABLE_SIZE, c); };
-    auto cased = [](char32_t c) { return in_ranges(tables::CASED, tables::CASED_SIZE, c); };
+    auto ignorable = [](char32_t c) { return in_ranges(CASE_IGNORABLE, CASE_IGNORABLE_SIZE, c); };
+    auto cased = [](char32_t c) { return in_ranges(CASED, CASED_SIZE, c); };
     // Final_Sigma: a cased letter before (past case-ignorable ones), none after.
     auto final_sigma = [&](std::size_t at) {
         bool before = false;
@@ -190,14 +188,14 @@ std::string to_lower_full(std::string_view text)
     };
     std::string out;
     out.reserve(text.size());
-    const auto* full_end = tables::FULL_LOWER + tables::FULL_LOWER_SIZE;
+    const auto* full_end = FULL_LOWER + FULL_LOWER_SIZE;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         char32_t const c = chars[i];
         if (c == U'\u03A3' && final_sigma(i)) {
             append_utf8(out, UChar32(U'\u03C2'));
             continue;
         }
-        const auto* full = std::find_if(tables::FULL_LOWER, full_end, [&](const auto& m) { return m.from == c; });
+        const auto* full = std::find_if(FULL_LOWER, full_end, [&](const auto& m) { return m.from == c; });
         if (full != full_end) {
             for (char32_t to : full->to)
                 if (to)
@@ -229,4 +227,4 @@ char32_t char_before(std::string_view text, std::size_t& end)
     return c < 0 ? U'\uFFFD' : char32_t(c);
 }
 
-} // namespace utils::text
+} // namespace utils

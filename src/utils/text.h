@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace utils::text {
+namespace utils {
 
 // Calls `visit(code_point, begin, end)` for each character; ill-formed
 // sequences come as U+FFFD. `visit` returns false to stop.
@@ -65,4 +65,4 @@ std::string to_lower_full(std::string_view text);
 // forward finds them.
 char32_t char_before(std::string_view text, std::size_t& end);
 
-} // namespace utils::text
+} // namespace utils

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace utils::unicode_tables {
+namespace utils {
 
 struct CodeRange {
     char32_t first;
@@ -41,4 +41,4 @@ extern const std::size_t LOWER_SIZE;
 extern const FullMapping FULL_LOWER[];
 extern const std::size_t FULL_LOWER_SIZE;
 
-} // namespace utils::unicode_tables
+} // namespace utils

@@ -4,7 +4,7 @@
 // pack folders, the pack cache and the output inspected afterwards.
 
 #include "blackbox/support/blackbox.h"
-#include "packs/pack_test_util.h"
+#include "state/soundpack_library/pack_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ using blackbox::Layout;
 using blackbox::read_file;
 using blackbox::write_file;
 using nlohmann::ordered_json;
-using packs_test::make_zip;
-using packs_test::wav_file;
+using test::make_zip;
+using test::wav_file;
 
 namespace {
 

@@ -14,10 +14,8 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from window_e2e_test import ARTIFACTS, Layout, PrivateBus, WindowTest, wait_until  # noqa: E402
-from themes_e2e_test import LAYOUT_COLOURS, lightness  # noqa: E402
-from dialogs_e2e_test import png  # noqa: E402
-from webdriver import Driver  # noqa: E402
+from support import ARTIFACTS, LAYOUT_COLOURS, Layout, PrivateBus, WindowTest, lightness, png, wait_until  # noqa: E402
+from support.webdriver import Driver  # noqa: E402
 
 MIDNIGHT_BASE = "oklch(24% 0.045 262)"
 

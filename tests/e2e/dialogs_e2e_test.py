@@ -6,25 +6,14 @@ and the token is what a later command acts on (images.store copies the picked
 image into the store).
 """
 import os
-import struct
 import subprocess
 import sys
 import unittest
-import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from window_e2e_test import Layout, PrivateBus, WindowTest, wait_until  # noqa: E402
-from webdriver import Driver  # noqa: E402
-
-
-def png(width, height, rgb):
-    """A small truecolour PNG of one colour."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+from support import Layout, PrivateBus, WindowTest, png, wait_until  # noqa: E402
+from support.webdriver import Driver  # noqa: E402
 
 
 class FileDialogTest(WindowTest):

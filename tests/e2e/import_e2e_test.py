@@ -5,25 +5,19 @@ page. The native file dialog answers from a file the test writes
 (CLACKWAVE_TEST_DIALOG_ANSWERS), one path per dialog. Screenshots go to
 CW_ARTIFACTS.
 """
-import io
 import json
-import math
-import struct
 import sys
 import unittest
-import wave
 import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-import window_e2e_test as window  # noqa: E402
-from window_e2e_test import ARTIFACTS, Layout, PrivateBus, WindowTest, wait_until  # noqa: E402
-from webdriver import Driver  # noqa: E402
+from support import DIALOG, ImportTest, WindowTest, pack_config, pack_zip, wait_until, wav_bytes  # noqa: E402
+from support.webdriver import Driver  # noqa: E402
 
 LIBRARY_ID = "kx-" + "0123456789abcdef" * 2
 MAX_UNPACKED = 200 * 1024 * 1024
 
-DIALOG = "document.getElementById('soundpack_import_modal')"
 # What the import dialog shows: its step error, its success text, whether it
 # is back at its instructions, and whether its buttons are enabled.
 DIALOG_STATE = f"""
@@ -52,37 +46,6 @@ window.__import_watch.observe(document.body, {{subtree: true, childList: true, c
 """
 
 
-def wav_bytes(seconds=0.3, rate=44100):
-    """A short 16-bit mono tone."""
-    out = io.BytesIO()
-    with wave.open(out, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        frames = int(seconds * rate)
-        w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(2 * math.pi * 440 * i / rate)))
-                               for i in range(frames)))
-    return out.getvalue()
-
-
-def pack_config(pack_id, name, **extra):
-    config = {"name": name, "author": "Tests", "config_version": "2", "audio_file": "sound.wav",
-              "definition_method": "single", "definitions": {"KeyA": {"timing": [[0, 100], [120, 250]]}}}
-    if pack_id:
-        config["id"] = pack_id
-    config.update(extra)
-    return config
-
-
-def pack_zip(path, config, extra_entries=()):
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
-        archive.writestr("config.json", json.dumps(config))
-        archive.writestr("sound.wav", wav_bytes())
-        for name, data in extra_entries:
-            archive.writestr(name, data)
-    return path
-
-
 def bomb_zip(path):
     """A valid pack whose one extra entry inflates past the install cap."""
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
@@ -93,46 +56,6 @@ def bomb_zip(path):
             for _ in range(MAX_UNPACKED // len(chunk) + 1):
                 entry.write(chunk)
     return path
-
-
-class ImportTest(WindowTest):
-    """Starts the program with the dialog answers the test gives."""
-
-    answers = ()
-
-    def setUp(self):
-        self.layout = Layout()
-        self.files = self.make_files(self.layout.root / "files")
-        answers = self.layout.root / "answers.txt"
-        answers.write_text("".join(str(self.files.get(a, a)) + "\n" for a in self.answers))
-        self.bus = PrivateBus(False)
-        env = dict(self.layout.environment(self.bus), CLACKWAVE_TEST_DIALOG_ANSWERS=str(answers))
-        self.driver = Driver(self.layout.root / "driver.log", env=env)
-        self.driver.start(self.layout.executable, ["--automation"])
-        self.wait_for_page()
-
-    def config(self):
-        return window.CommandsTest.config(self)
-
-    def open_tab(self, label):
-        window.PageTest.open_tab(self, label)
-
-    def shoot(self, name):
-        # Spinners turn for as long as they are shown, and an open dialog's
-        # scroll lock follows the scrolling, not the clock: wait for the rest.
-        wait_until(lambda: self.driver.execute(
-            "return document.getAnimations().every(a => a.playState !== 'running'"
-            " || a.effect.getTiming().iterations === Infinity || a.timeline !== document.timeline);"),
-            what="the end of the animations")
-        self.driver.execute_async("const done = arguments[arguments.length - 1];"
-                                  "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-        ARTIFACTS.mkdir(parents=True, exist_ok=True)
-        self.driver.screenshot(str(ARTIFACTS / f"{name}.png"))
-
-    def click_button(self, text, inside="document"):
-        self.driver.execute(f"const b = [...{inside}.querySelectorAll('button')]"
-                            ".find(b => b.textContent.trim() === arguments[0] && !b.disabled);"
-                            "if (!b) throw new Error('no button ' + arguments[0]); b.click();", text)
 
 
 class SoundpackImportTest(ImportTest):

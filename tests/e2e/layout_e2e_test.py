@@ -12,8 +12,9 @@ import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from import_e2e_test import DIALOG, ImportTest, pack_config, pack_zip, wav_bytes  # noqa: E402
-from window_e2e_test import ARTIFACTS, WindowTest, wait_until  # noqa: E402
+from support import (  # noqa: E402
+    ARTIFACTS, DIALOG, ImportTest, WindowTest, pack_config, pack_zip, wait_until, wav_bytes,
+)
 
 # One word, as a pack or theme name may well be.
 UNBROKEN = "Supercalifragilisticexpialidociouslyunbrokenpacknamewithoutanyspacesatall"

@@ -16,27 +16,17 @@ import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from window_e2e_test import ARTIFACTS, STAGE, WAIT, Layout, PrivateBus, WindowTest, wait_until  # noqa: E402
-from local_http import LocalHttp, Trickle  # noqa: E402
-from webdriver import Driver  # noqa: E402
+from support import (  # noqa: E402
+    ARTIFACTS, Layout, Library, PrivateBus, WAIT, WindowTest, pack_archive, pack_record, wait_until,
+)
+from support.local_http import LocalHttp, Trickle  # noqa: E402
+from support.webdriver import Driver  # noqa: E402
 
 GOOD_PACK = "kx-" + "0123456789abcdef" * 2
 DAMAGED_PACK = "kx-" + "fedcba9876543210" * 2
 THEME = "th-" + "00112233445566778899aabbccddeeff"
-BUILT_IN = STAGE / "soundpacks" / "keyboard" / "cherrymx-black-abs"
 
 
-def pack_archive(pack_id, name):
-    """A keyboard pack of the built-in sounds under a library id, version 3."""
-    config = json.loads((BUILT_IN / "config.json").read_text())
-    config.update(id=pack_id, name=name, author="Library Tester", version="3")
-    config["tags"] = ["library"]
-    out = io.BytesIO()
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
-        archive.writestr("config.json", json.dumps(config))
-        for file in ("sound.wav", "icon.png"):
-            archive.write(BUILT_IN / file, file)
-    return out.getvalue()
 
 
 def theme_archive():
@@ -47,21 +37,8 @@ def theme_archive():
     return out.getvalue()
 
 
-def pack_record(pack_id, name, archive, checksum=None):
-    return {"pack": {"id": pack_id, "name": name, "author": "Library Tester", "category": "keyboard", "revision": 3,
-                     "checksum": checksum or hashlib.sha256(archive).hexdigest().upper() + "\n",
-                     "zipSize": len(archive), "downloads": 12}}
 
 
-class Library(LocalHttp):
-    """A pack and theme library on 127.0.0.1: records and files by path."""
-
-    def __init__(self):
-        super().__init__(gate_timeout=2 * WAIT)
-
-    def offer_pack(self, pack_id, record, archive):
-        self.answers[f"/api/sound-packs/{pack_id}"] = record
-        self.answers[f"/api/sound-packs/{pack_id}/download"] = archive
 
 
 class LibraryTest(WindowTest):
@@ -99,32 +76,12 @@ class LibraryTest(WindowTest):
                                 timeout=WAIT)
         self.assertEqual(second.returncode, 0, second.stderr)
 
-    def dialog_text(self):
-        return self.driver.execute("const box = document.querySelector('.modal-open .modal-box');"
-                                   "return box ? box.innerText : null;")
-
-    def wait_for_dialog(self, *texts, shot=None):
-        try:
-            text = wait_until(lambda: (t := self.dialog_text()) and all(x in t for x in texts) and t,
-                              what=f"a dialog showing {texts}")
-        except AssertionError:
-            self.driver.screenshot(ARTIFACTS / "library-unexpected.png")
-            raise AssertionError(f"the dialog shows {self.dialog_text()!r}; log:\n"
-                                 + "\n".join(self.layout.output().splitlines()[-40:]))
-        if shot:
-            self.shot(shot)
-        return text
 
     def click(self, label):
         clicked = self.driver.execute(
             "const b = [...document.querySelectorAll('.modal-open button')].find(b => b.textContent.trim() === arguments[0]);"
             "if (!b || b.disabled) return false; b.click(); return true;", label)
         self.assertTrue(clicked, f"no enabled button {label!r} in {self.dialog_text()!r}")
-
-    def shot(self, name):
-        self.driver.execute_async("const done = arguments[arguments.length - 1];"
-                                  "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-        self.driver.screenshot(ARTIFACTS / name)
 
     def pack_ids(self):
         return [p["id"] for p in self.call("packs.list")["result"]["soundpacks"]]

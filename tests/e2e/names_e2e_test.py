@@ -10,7 +10,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from window_e2e_test import WindowTest, wait_until  # noqa: E402
+from support import WindowTest, wait_until  # noqa: E402
 
 # The visible controls of the page, each with its text and its tooltip: the
 # `data-tip` of the tooltip around it, or its own title.

@@ -16,7 +16,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from window_e2e_test import WAIT, WindowTest, process_running, wait_until  # noqa: E402
+from support import WAIT, WindowTest, process_running, wait_until  # noqa: E402
 
 BIG = "k" * 900_000
 HOSTILE_IDS = [BIG, "../../../../etc/passwd", "<img src=x onerror=alert(1)>", "keyboard/../../../etc"]

@@ -14,31 +14,11 @@ import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from window_e2e_test import ARTIFACTS, WAIT, Layout, PrivateBus, WindowTest, wait_until  # noqa: E402
-from webdriver import Driver  # noqa: E402
+from support import ARTIFACTS, LAYOUT_COLOURS, Layout, PrivateBus, WAIT, WindowTest, lightness, wait_until  # noqa: E402
+from support.webdriver import Driver  # noqa: E402
 
 SOURCE = Path(__file__).resolve().parents[2]
 STARTER = SOURCE / "assets" / "starter-themes" / "midnight-blue.json"
-
-LAYOUT_COLOURS = """
-const root = document.querySelector('[data-theme]');
-if (!root) return null;
-const style = getComputedStyle(root);
-return {theme: root.getAttribute('data-theme'), base: style.getPropertyValue('--color-base-100').trim(),
-        background: style.backgroundColor};
-"""
-
-
-def lightness(css_colour):
-    """0..1 from a computed "rgb(...)", "lab(...)" or "oklch(...)" colour."""
-    inside = css_colour[css_colour.index("(") + 1:css_colour.rindex(")")].replace(",", " ").replace("/", " ").split()
-    if css_colour.startswith(("oklch", "lab", "lch", "oklab")):
-        first = inside[0]
-        if first.endswith("%"):
-            return float(first[:-1]) / 100
-        # lab() and lch() give L in 0..100, oklab() and oklch() in 0..1.
-        return float(first) / (1 if css_colour.startswith("ok") else 100)
-    return sum(float(v) for v in inside[:3]) / (3 * 255)
 
 
 def theme_file(path, manifest):

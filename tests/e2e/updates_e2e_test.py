@@ -6,129 +6,15 @@ install request for a version the program does not offer, and an offered
 update downloaded, verified and put over the running AppImage, which then
 ends the program and starts the new copy. Screenshots go to CW_ARTIFACTS.
 """
-import hashlib
-import json
 import sys
 import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from window_e2e_test import ARTIFACTS, WAIT, Layout, PrivateBus, WindowTest, wait_until  # noqa: E402
-from local_http import LocalHttp  # noqa: E402
-from webdriver import Driver, WebDriverError  # noqa: E402
-
-REPO = "/quillbright/clackwave"
-INSTALLER = "Clackwave-3.6.0-x86_64.AppImage"
-CHECK = "Check for Updates"
-
-
-def release(tag, assets):
-    return {"tag_name": tag, "name": f"Clackwave {tag}", "body": "Notes", "published_at": "2026-12-01T10:00:00Z",
-            "prerelease": False, "assets": assets}
-
-
-class ReleaseHost(LocalHttp):
-    """Releases, a checksum list and an installer, by path; `failing` answers
-    every request with a server error."""
-
-    def __init__(self):
-        super().__init__(gate_timeout=2 * WAIT)
-        self.failing = False
-
-    def answer(self, path):
-        return None if self.failing else super().answer(path)
-
-    def missing_status(self):
-        return 500 if self.failing else 404
-
-    def latest(self, tag, assets=()):
-        self.answers[f"/repos{REPO}/releases"] = [release(tag, list(assets))]
-
-    def offer_installer(self, content):
-        url = f"{self.base}{REPO}/releases/download/v3.6.0/{INSTALLER}"
-        self.answers[f"{REPO}/releases/download/v3.6.0/{INSTALLER}"] = content
-        self.answers[f"{REPO}/releases/download/v3.6.0/SHA256SUMS.txt"] = (
-            f"{hashlib.sha256(content).hexdigest()}  {INSTALLER}\n".encode())
-        self.latest("v3.6.0", [{"name": INSTALLER, "browser_download_url": url,
-                                "content_type": "application/octet-stream", "size": len(content)}])
-        return url
-
-    def asked_for(self, name):
-        return [p for p in self.requests if p.endswith("/" + name)]
-
-
-class UpdatesTest(WindowTest):
-    # Set before the launch: the host's answer to the start-up check.
-    failing_at_start = True
-
-    def setUp(self):
-        self.host = ReleaseHost()
-        self.host.failing = self.failing_at_start
-        self.layout = Layout()
-        self.bus = PrivateBus(False)
-        self.env = self.layout.environment(self.bus)
-        self.env["CLACKWAVE_TEST_RELEASES_API_BASE"] = self.host.base
-        self.env["CLACKWAVE_TEST_RELEASES_SITE_BASE"] = self.host.base
-        self.prepare()
-        self.driver = Driver(self.layout.root / "driver.log", env=self.env)
-        self.driver.start(self.layout.executable, ["--automation"])
-        self.wait_for_page()
-        ARTIFACTS.mkdir(parents=True, exist_ok=True)
-
-    def prepare(self):
-        pass
-
-    def tearDown(self):
-        super().tearDown()
-        self.host.close()
-
-    def config(self):
-        try:
-            return json.loads(self.layout.config_file.read_text())
-        except (OSError, ValueError):
-            return {}  # between the write and the rename
-
-    def open_updates(self):
-        self.driver.execute("for (const b of document.querySelectorAll('.dock button'))"
-                            "  if (b.textContent.trim() === 'Settings') b.click();")
-        wait_until(lambda: self.driver.execute("const c = document.querySelector('input[aria-label=\"Updates\"]');"
-                                               "if (c && !c.checked) c.click(); return !!c && c.checked;"),
-                   what="the open Updates section")
-
-    def section_text(self):
-        return self.driver.execute("const c = document.querySelector('input[aria-label=\"Updates\"]');"
-                                   "return c ? c.closest('.collapse').innerText : '';")
-
-    def button(self, label):
-        return self.driver.execute(
-            "const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === arguments[0]);"
-            "return b ? {disabled: b.disabled} : null;", label)
-
-    def click(self, label):
-        clicked = self.driver.execute(
-            "const b = [...document.querySelectorAll('button')].find(b => b.textContent.trim() === arguments[0]);"
-            "if (!b || b.disabled) return false; b.click(); return true;", label)
-        self.assertTrue(clicked, f"no enabled button {label!r} in {self.section_text()!r}")
-
-    def wait_for_section(self, *texts, shot=None):
-        try:
-            text = wait_until(lambda: (t := self.section_text()) and all(x in t for x in texts) and t,
-                              what=f"the Updates section showing {texts}")
-        except AssertionError:
-            self.driver.screenshot(ARTIFACTS / "updates-unexpected.png")
-            raise AssertionError(f"the section shows {self.section_text()!r}; log:\n"
-                                 + "\n".join(self.layout.output().splitlines()[-30:]))
-        if shot:
-            self.driver.execute_async("const done = arguments[arguments.length - 1];"
-                                      "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-            self.driver.screenshot(ARTIFACTS / shot)
-        return text
-
-    def check_now(self):
-        """Presses the check button and waits until the check has ended."""
-        self.click(CHECK)
-        wait_until(lambda: (b := self.button(CHECK)) and not b["disabled"], what="the end of the check")
+from support import CHECK, INSTALLER, REPO, UpdatesTest, wait_until  # noqa: E402
+from support.local_http import LocalHttp  # noqa: E402
+from support.webdriver import Driver, WebDriverError  # noqa: E402
 
 
 class CheckButtonTest(UpdatesTest):

@@ -9,152 +9,16 @@ from scripts/test.sh.
 """
 import json
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from webdriver import Driver, WebDriverError, poll  # noqa: E402
-
-STAGE = Path(os.environ.get("CW_STAGE_DIR", "build-test/stage"))
-WATCHER = os.environ.get("CW_SNI_WATCHER", "")
-ARTIFACTS = Path(os.environ.get("CW_ARTIFACTS", "build-test/e2e-artifacts"))
-WAIT = 30
-
-
-def wait_until(predicate, timeout=WAIT, what="condition"):
-    return poll(predicate, timeout, lambda: AssertionError(f"timed out waiting for {what}"))
-
-
-def process_running(pid):
-    try:
-        fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-    except (FileNotFoundError, ProcessLookupError):
-        return False
-    return fields[0] not in ("Z", "X")
-
-
-class PrivateBus:
-    """A dbus-daemon of the test's own, optionally with a tray host on it."""
-
-    def __init__(self, with_watcher):
-        self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                       stdout=subprocess.PIPE, text=True)
-        self.address = self.daemon.stdout.readline().strip()
-        self.watcher = None
-        self.items = []
-        if with_watcher:
-            env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
-            self.watcher = subprocess.Popen([WATCHER], stdout=subprocess.PIPE, text=True, env=env)
-            assert self.watcher.stdout.readline().strip() == "ready"
-
-    def next_item(self):
-        return self.watcher.stdout.readline().strip()
-
-    def close(self):
-        for process in (self.watcher, self.daemon):
-            if process:
-                process.terminate()
-                process.wait(timeout=10)
-
-
-class Layout:
-    """A copy of the stage without its data, with private per-user folders."""
-
-    def __init__(self):
-        self.root = Path(tempfile.mkdtemp(prefix="cw-e2e-"))
-        self.app = self.root / "app"
-        shutil.copytree(STAGE, self.app, symlinks=True, ignore=shutil.ignore_patterns("data"))
-        for name in ("home", "config", "share", "cache", "runtime"):
-            (self.root / name).mkdir()
-        os.chmod(self.root / "runtime", 0o700)
-        self.opened = self.root / "opened.txt"
-
-    @property
-    def executable(self):
-        return str(self.app / "clackwave")
-
-    @property
-    def config_file(self):
-        return self.app / "data" / "config.json"
-
-    def environment(self, bus):
-        env = dict(os.environ)
-        runtime = os.environ.get("XDG_RUNTIME_DIR")
-        if runtime and "PULSE_SERVER" not in env and Path(runtime, "pulse", "native").exists():
-            env["PULSE_SERVER"] = f"unix:{runtime}/pulse/native"
-        env.update(HOME=str(self.root / "home"), XDG_CONFIG_HOME=str(self.root / "config"),
-                   XDG_DATA_HOME=str(self.root / "share"), XDG_CACHE_HOME=str(self.root / "cache"),
-                   XDG_RUNTIME_DIR=str(self.root / "runtime"), DBUS_SESSION_BUS_ADDRESS=bus.address,
-                   NO_AT_BRIDGE="1", CLACKWAVE_TEST_OPENED=str(self.opened))
-        return env
-
-    def pid(self):
-        """The running program's process id (the one started from this copy)."""
-        for entry in Path("/proc").iterdir():
-            if entry.name.isdigit():
-                try:
-                    cmdline = (entry / "cmdline").read_bytes().split(b"\0")
-                except OSError:
-                    continue
-                if cmdline and cmdline[0] == self.executable.encode() and b"--input-worker" not in cmdline:
-                    return int(entry.name)
-        return None
-
-    def output(self):
-        return (self.root / "driver.log").read_text(errors="replace")
-
-    def remove(self):
-        shutil.rmtree(self.root, ignore_errors=True)
-
-
-class WindowTest(unittest.TestCase):
-    """Starts the program under WebDriver for each test."""
-
-    tray = False
-    # Extra environment of the program.
-    environment = {}
-
-    def setUp(self):
-        self.layout = Layout()
-        self.prepare(self.layout)
-        self.bus = PrivateBus(self.tray)
-        self.driver = Driver(self.layout.root / "driver.log",
-                             env=dict(self.layout.environment(self.bus), **self.environment))
-        self.driver.start(self.layout.executable, ["--automation"])
-        self.wait_for_page()
-
-    def tearDown(self):
-        self.driver.quit()
-        pid = self.layout.pid()
-        if pid:
-            os.kill(pid, signal.SIGTERM)
-        self.bus.close()
-        self.layout.remove()
-
-    def prepare(self, layout):
-        """What a test needs in its copy before the program starts."""
-
-    def wait_for_page(self):
-        # The page has mounted once its title bar shows the version.
-        self.driver.wait_for("return document.body && document.body.innerText.includes('v3.5.11');")
-
-    def call(self, method, params=None, raw=None):
-        """Calls the bridge the way the page does; returns the reply."""
-        message = raw if raw is not None else {"id": 990001, "method": method, "params": params or {}}
-        return self.driver.execute_async(
-            "const done = arguments[arguments.length - 1];"
-            "window.webkit.messageHandlers.bridge.postMessage(arguments[0])"
-            ".then(r => done(typeof r === 'string' ? JSON.parse(r) : r), e => done({thrown: String(e)}));",
-            message)
-
-    def log_has(self, text):
-        return text in self.layout.output()
+from support.webdriver import Driver, WebDriverError, poll  # noqa: E402
+from support import ARTIFACTS, WAIT, WindowTest, process_running, wait_until  # noqa: E402
 
 
 class PageTest(WindowTest):
@@ -174,11 +38,6 @@ class PageTest(WindowTest):
                 wait_until(lambda: self.driver.execute("return document.getAnimations().every(a => a.playState !== 'running');"),
                            what="the end of the animations")
                 self.driver.screenshot(str(ARTIFACTS / f"route-{name}.png"))
-
-    def open_tab(self, label):
-        self.driver.execute(
-            "for (const b of document.querySelectorAll('.dock button'))"
-            "  if (b.textContent.trim() === arguments[0]) { b.click(); return; }", label)
 
     def test_the_config_context_line_is_written_once(self):
         # The page is up, so its first render has written the line.
@@ -306,15 +165,6 @@ class PageTest(WindowTest):
 
 class CommandsTest(WindowTest):
     """The pages' commands on the real back end, seen in config.json."""
-
-    def config(self):
-        try:
-            return json.loads(self.layout.config_file.read_text())
-        except (OSError, ValueError):
-            return {}  # between the write and the rename
-
-    def open_tab(self, label):
-        PageTest.open_tab(self, label)
 
     def shoot(self, name):
         ARTIFACTS.mkdir(parents=True, exist_ok=True)

@@ -6,11 +6,11 @@
 #include "media/decoder.h"
 #include "media/ffmpeg/ffmpeg_module.h"
 
-using namespace libs::audio::engine;
+using namespace media;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::require_module(libs::audio::engine::ffmpeg::MODULE_FILE);
+    fuzz::require_module(media::ffmpeg::MODULE_FILE);
     return 0;
 }
 

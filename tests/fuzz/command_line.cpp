@@ -3,8 +3,8 @@
 // scanners, and every argument as a launch link.
 
 #include "fuzz_support.h"
-#include "libs/cli.h"
-#include "libs/deep_link.h"
+#include "libs/shell/cli.h"
+#include "libs/shell/deep_link.h"
 #include "utils/text.h"
 
 #include <vector>
@@ -23,20 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rest = rest.substr(end + 1);
     }
 
-    (void)cli::wants_input_worker(args);
-    (void)cli::parse_cli_args(args);
-    (void)cli::find_file_argument(args);
-    if (auto link = cli::find_link_argument(args))
-        deep_link::dispatch_deep_link(*link);
+    (void)libs::shell::wants_input_worker(args);
+    (void)libs::shell::parse_cli_args(args);
+    (void)libs::shell::find_file_argument(args);
+    if (auto link = libs::shell::find_link_argument(args))
+        libs::shell::dispatch_deep_link(*link);
 
     for (const std::string& argument : args) {
-        (void)deep_link::parse_launch_link(argument);
-        if (auto request = deep_link::parse_link_request(argument))
-            fuzz::check(deep_link::is_valid_library_id(request->identifier,
-                            request->target == deep_link::LinkTarget::PackInstall ? "kx-" : "th-"),
+        (void)libs::shell::parse_launch_link(argument);
+        if (auto request = libs::shell::parse_link_request(argument))
+            fuzz::check(libs::shell::is_valid_library_id(request->identifier,
+                            request->target == libs::shell::LinkTarget::PackInstall ? "kx-" : "th-"),
                 "a taken link names a valid library identifier");
-        std::string const shown = deep_link::ignored_link_placeholder(argument);
-        fuzz::check(utils::text::is_valid_utf8(shown) || !utils::text::is_valid_utf8(argument),
+        std::string const shown = libs::shell::ignored_link_placeholder(argument);
+        fuzz::check(utils::is_valid_utf8(shown) || !utils::is_valid_utf8(argument),
             "a link shown in the log stays valid text");
         for (unsigned char c : shown)
             fuzz::check(c >= 0x20 && c != 0x7f, "a link shown in the log has no control characters");

@@ -4,12 +4,12 @@
 // back the same.
 
 #include "fuzz_support.h"
-#include "libs/deep_link.h"
+#include "libs/shell/deep_link.h"
 #include "utils/text.h"
 
 #include <sys/stat.h>
 
-using namespace libs::deep_link;
+using namespace libs::shell;
 using namespace std::chrono;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -38,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto taken = take_pending_deep_link_in(folder, now);
     fuzz::check(form == 1 || !fuzz::fs::exists(pending), "taking removes the hand-over file");
-    bool const expected = form == 0 && age >= seconds(0) && age <= PENDING_MAX_AGE && utils::text::is_valid_utf8(bytes);
+    bool const expected = form == 0 && age >= seconds(0) && age <= PENDING_MAX_AGE && utils::is_valid_utf8(bytes);
     fuzz::check(taken.has_value() == expected, "only a fresh hand-over file of valid text is taken");
     fuzz::check(!taken || *taken == bytes, "a taken link is the text handed over");
 
-    if (form != 1 && utils::text::is_valid_utf8(bytes)) {
+    if (form != 1 && utils::is_valid_utf8(bytes)) {
         fuzz::check(hand_over_deep_link_in(folder, bytes).is_ok(), "a link can be handed over");
         auto back = take_pending_deep_link_in(folder, system_clock::now() + seconds(1));
         fuzz::check(back && *back == bytes, "a handed-over link comes back the same");

@@ -5,7 +5,7 @@
 #include "fuzz_support.h"
 #include "libs/themes/image_codec.h"
 
-using namespace utils::theme_share;
+using namespace libs::themes;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

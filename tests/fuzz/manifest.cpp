@@ -3,7 +3,7 @@
 #include "fuzz_support.h"
 #include "state/manifest.h"
 
-using namespace utils::manifest;
+using namespace state;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -9,11 +9,9 @@
 #include "media/ffmpeg/ffmpeg_module.h"
 #include "state/mood_sounds.h"
 
-using namespace libs::audio;
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::require_module(libs::audio::engine::ffmpeg::MODULE_FILE);
+    fuzz::require_module(media::ffmpeg::MODULE_FILE);
     return 0;
 }
 
@@ -27,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test::write_file(picked, fuzz::text_of(data + 1, size - 1));
     auto folder = work / "mood_sounds";
 
-    auto imported = utils::mood_sounds::import_mood_sound_into(picked, folder);
+    auto imported = state::import_mood_sound_into(picked, folder);
     auto stored = fuzz::entries_below(folder);
     if (imported.is_error()) {
         fuzz::check(stored.empty(), "a refused mood sound leaves no file");
@@ -35,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::check(stored.size() == 1 && stored.count(imported->file_name) == 1, "an imported mood sound is one file");
 
-    auto reader = engine::AudioFileReader::open(folder / imported->file_name);
+    auto reader = media::AudioFileReader::open(folder / imported->file_name);
     fuzz::check(reader.is_ok(), "an imported mood sound opens");
-    fuzz::check(engine::is_stream_rate(reader->sample_rate()), "an imported mood sound has a rate that plays");
+    fuzz::check(media::is_stream_rate(reader->sample_rate()), "an imported mood sound has a rate that plays");
     std::vector<float> block;
     for (int i = 0; i < 4; ++i)
         if (auto got = reader->read(block, 4096); got.is_error() || *got == 0)

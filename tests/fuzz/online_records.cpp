@@ -22,16 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         (void)is_installer_asset(asset.name, kind);
         break;
     case 1:
-        if (auto pack = library_client::read_pack_response(text); pack.is_ok()) {
+        if (auto pack = libs::online::read_pack_response(text); pack.is_ok()) {
             std::string const asked = pack->id;
-            if (auto checked = library_client::check_pack_response(asked, *pack); checked.is_ok())
+            if (auto checked = libs::online::check_pack_response(asked, *pack); checked.is_ok())
                 fuzz::check(checked->id == asked, "a checked pack is the one asked for");
         }
         break;
     case 2:
-        if (auto theme = library_client::read_theme_response(text); theme.is_ok()) {
+        if (auto theme = libs::online::read_theme_response(text); theme.is_ok()) {
             std::string const asked = theme->id;
-            if (auto checked = library_client::check_theme_response(asked, *theme); checked.is_ok())
+            if (auto checked = libs::online::check_theme_response(asked, *theme); checked.is_ok())
                 fuzz::check(checked->id == asked, "a checked theme is the one asked for");
         }
         break;

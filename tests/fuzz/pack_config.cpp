@@ -32,12 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text = fuzz::text_of(data, size);
     (void)state::soundpack_library::parse_sound_pack(text);
     if (auto parsed = utils::json::parse(text); parsed.is_ok())
-        (void)utils::soundpack_validator::classify_soundpack_config(*parsed);
+        (void)state::classify_soundpack_config(*parsed);
 
     const auto& folder = pack_folder();
     std::string const config = (folder / "config.json").string();
     test::write_file(config, text);
-    (void)utils::soundpack_validator::validate_soundpack_config(config);
+    (void)state::validate_soundpack_config(config);
     auto before = fuzz::entries_below(folder);
     for (PackKind kind : { PackKind::Keyboard, PackKind::Mouse }) {
         auto loaded = load_pack(kind, kind == PackKind::Keyboard ? "keyboard/p" : "mouse/p", folder.string(), config, 48000);

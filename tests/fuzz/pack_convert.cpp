@@ -60,15 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string const config = (folder / "config.json").string();
     test::write_file(config, text);
 
-    auto converted = utils::config_converter::convert_v1_to_v2(config, config, folder.string(), mouse);
+    auto converted = state::convert_v1_to_v2(config, config, folder.string(), mouse);
     for (auto const& entry : fuzz::entries_below(work))
         fuzz::check(entry == "pack" || entry.starts_with("pack/"), "conversion writes only inside the pack folder");
     if (converted.is_ok() && copied_fields_well_formed(text)) {
         auto pack = state::soundpack_library::parse_sound_pack(test::read_file(config));
         if (pack.is_error())
             fuzz::broken_rule("a converted config reads as a second-format pack: " + pack.error().message());
-        (void)utils::soundpack_validator::validate_soundpack_config(config);
+        (void)state::validate_soundpack_config(config);
     }
-    (void)utils::config_converter::convert_pack_config_file(config);
+    (void)state::convert_pack_config_file(config);
     return 0;
 }

@@ -14,7 +14,7 @@ seconds=${1:?usage: tests/fuzz/run.sh SECONDS [JOBS] [TARGET...]}
 jobs=${2:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 shift $(( $# < 2 ? $# : 2 ))
 build=$(realpath "${CLACKWAVE_BUILD_DIR:-build-fuzz}")
-source tests/sanitizers/env.sh
+source tests/support/sanitizers/env.sh
 # The readers write (and fsync) files for every input: keep them in memory.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 

@@ -7,7 +7,7 @@
 #include "utils/json/json.h"
 #include "utils/text.h"
 
-using utils::config::ConfigFile;
+using state::ConfigFile;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto folder = fuzz::fresh_folder("data");
     test::write_file(folder / "config.json", bytes);
 
-    bool damaged = !utils::text::is_valid_utf8(bytes);
+    bool damaged = !utils::is_valid_utf8(bytes);
     if (!damaged) {
         auto parsed = utils::json::parse(bytes);
         damaged = parsed.is_error() || !parsed->is_object();

@@ -8,11 +8,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    auto theme = utils::theme_share::import_theme_file(std::string_view(reinterpret_cast<const char*>(data), size));
+    auto theme = libs::themes::import_theme_file(std::string_view(reinterpret_cast<const char*>(data), size));
     if (theme.is_ok()) {
         // Whatever was accepted must hold only entries of the cap and known images.
         for (const auto& [name, bytes] : theme.value().images) {
-            if (bytes.size() > utils::theme_share::MAX_IMAGE)
+            if (bytes.size() > libs::themes::MAX_IMAGE)
                 __builtin_trap();
         }
     }

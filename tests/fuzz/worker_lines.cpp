@@ -3,14 +3,13 @@
 // follows a press of the same name, and Ctrl+Alt+M is the only control.
 
 #include "fuzz_support.h"
-#include "input/engine_channels.h"
-#include "libs/input_worker_host.h"
+#include "libs/input/engine_channels.h"
+#include "libs/input/input_worker_host.h"
 #include "utils/key_names.h"
 
 #include <map>
 
-using namespace libs::input_worker_host;
-namespace key_names = libs::key_names;
+using namespace libs::input;
 
 namespace {
 
@@ -20,7 +19,7 @@ void check_sent(const std::vector<std::string>& sent, bool keyboard, std::map<st
     for (const std::string& message : sent) {
         bool const release = message.starts_with("UP:");
         std::string const name = release ? message.substr(3) : message;
-        fuzz::check(keyboard ? key_names::is_key_name(name) : key_names::is_mouse_name(name),
+        fuzz::check(keyboard ? utils::is_key_name(name) : utils::is_mouse_name(name),
             "only key-table names reach the engine");
         if (release)
             fuzz::check(--held[name] >= 0, "a release follows a press of the same name");
@@ -44,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set_settings_source([settings] { return settings; });
     refresh_settings();
 
-    input_test::EngineChannels channels;
+    test::EngineChannels channels;
     std::map<std::string, int> held_keys, held_buttons;
     {
         LineFilter filter(channels.senders);
@@ -53,18 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::size_t end = rest.find('\n');
             fuzz::check(filter.handle_line(rest.substr(0, end)), "open channels keep the filter going");
             rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-            check_sent(input_test::drain(channels.keyboard), true, held_keys);
-            check_sent(input_test::drain(channels.mouse), false, held_buttons);
+            check_sent(test::drain(channels.keyboard), true, held_keys);
+            check_sent(test::drain(channels.mouse), false, held_buttons);
         }
         filter.release_held();
-        check_sent(input_test::drain(channels.keyboard), true, held_keys);
-        check_sent(input_test::drain(channels.mouse), false, held_buttons);
+        check_sent(test::drain(channels.keyboard), true, held_keys);
+        check_sent(test::drain(channels.mouse), false, held_buttons);
     }
     for (auto const& [name, count] : held_keys)
         fuzz::check(count == 0, "a dead worker's held keys are released");
     for (auto const& [name, count] : held_buttons)
         fuzz::check(count == 0, "a dead worker's held buttons are released");
-    for (auto const& message : input_test::drain(channels.control))
+    for (auto const& message : test::drain(channels.control))
         fuzz::check(message == "TOGGLE_SOUND", "the only control is the mute toggle");
     return 0;
 }

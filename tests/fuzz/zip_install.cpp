@@ -14,7 +14,7 @@ using namespace state::soundpack_library;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::setlocale(LC_CTYPE, "C.UTF-8"); // as the program does, for UTF-8 entry names
-    fuzz::require_module(zip_module::MODULE_FILE);
+    fuzz::require_module(state::soundpack_library::archive::MODULE_FILE);
     return 0;
 }
 
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::fs::create_directories(root);
 
     (void)read_zip_config_text(archive);
-    (void)utils::soundpack_validator::validate_soundpack_zip(archive.string());
+    (void)state::validate_soundpack_zip(archive.string());
     (void)zip_pack_id(archive);
     (void)zip_pack_install_state(archive, hint, root);
     auto installed = extract_soundpack_zip(archive, hint, root);

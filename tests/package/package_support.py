@@ -19,7 +19,7 @@ import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
-from webdriver import poll  # noqa: E402
+from support.webdriver import poll  # noqa: E402
 
 PROGRAM = "/usr/lib/clackwave/clackwave"
 LAUNCHER = "/usr/bin/clackwave"

@@ -28,10 +28,10 @@ sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "e2e"))
 from package_support import (LAUNCHER, WAIT, Home, Run, command_line, end_programs, program_pids,  # noqa: E402
                              theme_file, wait_until)
-from webdriver import Driver  # noqa: E402
-from window_e2e_test import ARTIFACTS, PrivateBus, WindowTest  # noqa: E402
-import library_e2e_test as library  # noqa: E402
-import updates_e2e_test as updates  # noqa: E402
+from support.webdriver import Driver  # noqa: E402
+from support import (  # noqa: E402
+    ARTIFACTS, Library, PrivateBus, REPO, ReleaseHost, UpdatesTest, WindowTest, pack_archive, pack_record,
+)
 
 NEWER_DEB = Path(os.environ.get("CW_NEWER_DEB", ""))
 NEWER = os.environ.get("CW_NEWER_VERSION", "3.6.0")
@@ -96,10 +96,6 @@ class InstalledLayout:
 class InstalledTest(WindowTest):
     """The installed program under WebDriver (started when a test asks)."""
 
-    dialog_text = library.LibraryTest.dialog_text
-    wait_for_dialog = library.LibraryTest.wait_for_dialog
-    shot = library.LibraryTest.shot
-
     def setUp(self):
         self.layout = InstalledLayout()
         self.bus = PrivateBus(False)
@@ -126,10 +122,10 @@ class InstalledTest(WindowTest):
 class LinksTest(InstalledTest):
     def setUp(self):
         super().setUp()
-        self.library = library.Library()
+        self.library = Library()
         for pack_id, name in ((PACK, "Package Test Pack"), (SECOND_PACK, "Second Package Pack")):
-            archive = library.pack_archive(pack_id, name)
-            self.library.offer_pack(pack_id, library.pack_record(pack_id, name, archive), archive)
+            archive = pack_archive(pack_id, name)
+            self.library.offer_pack(pack_id, pack_record(pack_id, name, archive), archive)
         self.env["CLACKWAVE_TEST_WEB_SERVICE_BASE"] = self.library.base
         self.files = self.layout.root / "files"
         self.files.mkdir()
@@ -184,17 +180,17 @@ class LinksTest(InstalledTest):
 
 
 class UpdateTest(InstalledTest):
-    open_updates = updates.UpdatesTest.open_updates
-    section_text = updates.UpdatesTest.section_text
-    button = updates.UpdatesTest.button
-    click = updates.UpdatesTest.click
-    wait_for_section = updates.UpdatesTest.wait_for_section
+    open_updates = UpdatesTest.open_updates
+    section_text = UpdatesTest.section_text
+    button = UpdatesTest.button
+    click = UpdatesTest.click
+    wait_for_section = UpdatesTest.wait_for_section
 
     def setUp(self):
         super().setUp()
         self.assertTrue(NEWER_DEB.is_file(), "CW_NEWER_DEB names no package")
         self.newer = NEWER_DEB.read_bytes()
-        self.host = updates.ReleaseHost()
+        self.host = ReleaseHost()
         self.host.failing = False
         self.recorder_dir = self.layout.root / "recorder"
         self.recorder_dir.mkdir()
@@ -214,7 +210,7 @@ class UpdateTest(InstalledTest):
 
     def offer(self, checksum=None, mode="install"):
         """The release: an AppImage, a package of another architecture and ours."""
-        folder = f"{updates.REPO}/releases/download/v{NEWER}"
+        folder = f"{REPO}/releases/download/v{NEWER}"
         other = "arm64" if ARCH != "arm64" else "amd64"
         assets = []
         for name, content in ((f"Clackwave-{NEWER}-x86_64.AppImage", b"#!/bin/sh\n"),

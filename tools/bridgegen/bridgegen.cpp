@@ -89,9 +89,9 @@ std::string params_type(std::span<const bridge::Field> fields)
 std::vector<std::string_view> push_names(bridge::Pushes pushes)
 {
     std::vector<std::string_view> out;
-    for (std::size_t i = 0; i < libs::shell::push_events::PUSH_NAMES.size(); ++i)
+    for (std::size_t i = 0; i < libs::shell::PUSH_NAMES.size(); ++i)
         if (pushes & (bridge::Pushes(1) << i))
-            out.push_back(libs::shell::push_events::PUSH_NAMES[i]);
+            out.push_back(libs::shell::PUSH_NAMES[i]);
     return out;
 }
 
@@ -226,13 +226,13 @@ std::string contract()
     out << "export interface PushEvents {\n";
     for (const auto& push : pushes) {
         write_doc(out, push.doc, "  ");
-        out << "  " << libs::shell::push_events::push_name(push.event) << ": " << push.data << ";\n";
+        out << "  " << libs::shell::push_name(push.event) << ": " << push.data << ";\n";
     }
     out << "}\n\n"
            "export type PushEventName = keyof PushEvents;\n\n"
            "export const PUSH_EVENTS = [\n";
     for (const auto& push : pushes)
-        out << "  " << ts_string(libs::shell::push_events::push_name(push.event)) << ",\n";
+        out << "  " << ts_string(libs::shell::push_name(push.event)) << ",\n";
     out << "] as const satisfies readonly PushEventName[];\n";
     return out.str();
 }

@@ -32,12 +32,12 @@ std::string run(const Job& job, PackFigures& figures)
 {
     std::vector<NamedSound> sounds;
     if (job.keyboard) {
-        for (std::string_view name : libs::key_names::KEYBOARD_NAMES) {
+        for (std::string_view name : utils::KEYBOARD_NAMES) {
             KeySound s = synthesize_key(*job.keyboard, name);
             sounds.push_back({ name, std::move(s.press), std::move(s.release) });
         }
     } else {
-        for (std::string_view name : libs::key_names::MOUSE_NAMES) {
+        for (std::string_view name : utils::MOUSE_NAMES) {
             KeySound s = synthesize_button(*job.mouse, name);
             sounds.push_back({ name, std::move(s.press), std::move(s.release) });
         }

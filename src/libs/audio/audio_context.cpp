@@ -5,13 +5,13 @@
 
 #include <mutex>
 
-namespace libs::audio::audio_context {
+namespace libs::audio {
 
 namespace {
 
 // Every setter's order: the setting first, then the engine.
 template<typename Command, typename T>
-bool save_then_send(const std::function<bool(T)>& save, const engine::CommandSender& sender, T value)
+bool save_then_send(const std::function<bool(T)>& save, const libs::audio::engine::CommandSender& sender, T value)
 {
     bool const saved = save(value);
     sender.send(Command { value });
@@ -23,17 +23,17 @@ bool save_then_send(const std::function<bool(T)>& save, const engine::CommandSen
 AudioContext AudioContext::create()
 {
     SettingsPort port;
-    port.flip_enable_sound = [] { return state::config::flip_sound(); };
-    port.save_volume = state::config::set_volume;
-    port.save_mouse_volume = state::config::set_mouse_volume;
-    port.save_enable_sound = state::config::set_enable_sound;
-    port.save_enable_keyboard_sound = state::config::set_enable_keyboard_sound;
-    port.save_enable_mouse_sound = state::config::set_enable_mouse_sound;
-    auto sender = engine::audio_engine_sender();
+    port.flip_enable_sound = [] { return state::flip_sound(); };
+    port.save_volume = state::set_volume;
+    port.save_mouse_volume = state::set_mouse_volume;
+    port.save_enable_sound = state::set_enable_sound;
+    port.save_enable_keyboard_sound = state::set_enable_keyboard_sound;
+    port.save_enable_mouse_sound = state::set_enable_mouse_sound;
+    auto sender = libs::audio::engine::audio_engine_sender();
     return AudioContext(std::move(sender), std::move(port));
 }
 
-AudioContext::AudioContext(engine::CommandSender sender, SettingsPort settings)
+AudioContext::AudioContext(libs::audio::engine::CommandSender sender, SettingsPort settings)
     : m_sender(std::move(sender))
     , m_settings(std::move(settings))
 {
@@ -41,27 +41,27 @@ AudioContext::AudioContext(engine::CommandSender sender, SettingsPort settings)
 
 bool AudioContext::set_keyboard_volume(float volume) const
 {
-    return save_then_send<engine::SetKeyboardVolume>(m_settings.save_volume, m_sender, volume);
+    return save_then_send<libs::audio::engine::SetKeyboardVolume>(m_settings.save_volume, m_sender, volume);
 }
 
 bool AudioContext::set_mouse_volume(float volume) const
 {
-    return save_then_send<engine::SetMouseVolume>(m_settings.save_mouse_volume, m_sender, volume);
+    return save_then_send<libs::audio::engine::SetMouseVolume>(m_settings.save_mouse_volume, m_sender, volume);
 }
 
 void AudioContext::preview_keyboard_volume(float volume) const
 {
-    m_sender.send(engine::SetKeyboardVolume { volume });
+    m_sender.send(libs::audio::engine::SetKeyboardVolume { volume });
 }
 
 void AudioContext::preview_mouse_volume(float volume) const
 {
-    m_sender.send(engine::SetMouseVolume { volume });
+    m_sender.send(libs::audio::engine::SetMouseVolume { volume });
 }
 
 bool AudioContext::set_sound_enabled(bool enabled) const
 {
-    return save_then_send<engine::SetSoundEnabled>(m_settings.save_enable_sound, m_sender, enabled);
+    return save_then_send<libs::audio::engine::SetSoundEnabled>(m_settings.save_enable_sound, m_sender, enabled);
 }
 
 bool AudioContext::toggle_sound_enabled() const
@@ -69,18 +69,18 @@ bool AudioContext::toggle_sound_enabled() const
     // One change of the settings: a flip by another thread in between is
     // turned over, not overwritten.
     bool const enabled = m_settings.flip_enable_sound();
-    m_sender.send(engine::SetSoundEnabled { enabled });
+    m_sender.send(libs::audio::engine::SetSoundEnabled { enabled });
     return enabled;
 }
 
 bool AudioContext::set_keyboard_sound_enabled(bool enabled) const
 {
-    return save_then_send<engine::SetKeyboardSoundEnabled>(m_settings.save_enable_keyboard_sound, m_sender, enabled);
+    return save_then_send<libs::audio::engine::SetKeyboardSoundEnabled>(m_settings.save_enable_keyboard_sound, m_sender, enabled);
 }
 
 bool AudioContext::set_mouse_sound_enabled(bool enabled) const
 {
-    return save_then_send<engine::SetMouseSoundEnabled>(m_settings.save_enable_mouse_sound, m_sender, enabled);
+    return save_then_send<libs::audio::engine::SetMouseSoundEnabled>(m_settings.save_enable_mouse_sound, m_sender, enabled);
 }
 
 namespace {
@@ -110,12 +110,12 @@ bool select_output_device(const std::optional<std::string>& id)
     std::optional<std::string> device;
     if (id && *id != "default")
         device = *id;
-    if (device && device != state::config::current_config().selected_audio_device
-        && !device_manager::DeviceCache::global().has_output_device(*device))
+    if (device && device != state::current_config().selected_audio_device
+        && !DeviceCache::global().has_output_device(*device))
         return false;
-    state::config::update_config([&](state::config::AppConfig& config) { config.selected_audio_device = device; });
-    if (auto sender = engine::try_audio_engine_sender())
-        sender->send(engine::SwitchDevice { device });
+    state::update_config([&](state::AppConfig& config) { config.selected_audio_device = device; });
+    if (auto sender = libs::audio::engine::try_audio_engine_sender())
+        sender->send(libs::audio::engine::SwitchDevice { device });
     std::function<void(const std::optional<std::string>&)> follow;
     {
         std::lock_guard lock(device_follower().mutex);
@@ -126,4 +126,4 @@ bool select_output_device(const std::optional<std::string>& id)
     return true;
 }
 
-} // namespace libs::audio::audio_context
+} // namespace libs::audio

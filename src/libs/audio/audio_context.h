@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-namespace libs::audio::audio_context {
+namespace libs::audio {
 
 // How a handle reaches the settings; create() uses the process's settings.
 struct SettingsPort {
@@ -37,7 +37,7 @@ public:
     // On the first engine's sender; ends the process with "Audio engine not
     // started" when no engine runs yet.
     static AudioContext create();
-    AudioContext(engine::CommandSender sender, SettingsPort settings);
+    AudioContext(libs::audio::engine::CommandSender sender, SettingsPort settings);
 
     // Each setter: true when the setting changed and was saved (the command
     // is sent either way).
@@ -55,7 +55,7 @@ public:
     bool set_mouse_sound_enabled(bool enabled) const;
 
 private:
-    engine::CommandSender m_sender;
+    libs::audio::engine::CommandSender m_sender;
     SettingsPort m_settings;
 };
 
@@ -69,4 +69,4 @@ bool select_output_device(const std::optional<std::string>& id);
 // default.
 void set_device_follower(std::function<void(const std::optional<std::string>& device)> follower);
 
-} // namespace libs::audio::audio_context
+} // namespace libs::audio

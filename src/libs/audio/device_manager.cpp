@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace libs::audio::device_manager {
+namespace libs::audio {
 
 using utils::Error;
 using utils::Result;
@@ -43,7 +43,7 @@ std::vector<AudioDeviceInfo> records(std::string_view kind, Listing const& listi
     for (auto const& name : listing.names) {
         bool const is_default = listing.default_name && *listing.default_name == name;
         if (log_each)
-            utils::log::info("🔍 [DeviceManager] Found device #{}: {} {}", index, name, is_default ? "(default)" : "");
+            utils::info("🔍 [DeviceManager] Found device #{}: {} {}", index, name, is_default ? "(default)" : "");
         devices.push_back({ device_identifier(kind, name), name, is_default });
         ++index;
     }
@@ -72,25 +72,25 @@ std::optional<std::uint64_t> index_identifier(std::string_view id)
 
 Result<std::vector<AudioDeviceInfo>> DeviceManager::list_output_devices() const
 {
-    utils::log::info("🔍 [DeviceManager] Starting audio output device enumeration...");
+    utils::info("🔍 [DeviceManager] Starting audio output device enumeration...");
     Listing listing;
     listing.default_name = m_host.default_output();
     std::string const default_name = listing.default_name.value_or("Unknown");
-    utils::log::info("🔍 [DeviceManager] Default device: {}", default_name);
-    utils::log::info("🔍 [DeviceManager] Enumerating output devices through the sound server...");
+    utils::info("🔍 [DeviceManager] Default device: {}", default_name);
+    utils::info("🔍 [DeviceManager] Enumerating output devices through the sound server...");
     auto names = m_host.output_devices();
     if (names.is_error()) {
-        utils::log::info("❌ [DeviceManager] Failed to enumerate: {}", names.error().message());
+        utils::info("❌ [DeviceManager] Failed to enumerate: {}", names.error().message());
         return Error(fmt::format("Failed to enumerate output devices: {}", names.error().message()));
     }
     listing.names = names.release_value();
     auto devices = records("output", listing, true);
-    utils::log::info("✅ [DeviceManager] Enumeration complete. Found {} devices", devices.size());
+    utils::info("✅ [DeviceManager] Enumeration complete. Found {} devices", devices.size());
     if (devices.empty()) {
-        utils::log::info("⚠️ [DeviceManager] No devices found, adding default fallback");
+        utils::info("⚠️ [DeviceManager] No devices found, adding default fallback");
         devices.push_back({ "output_default", default_name, true });
     }
-    utils::log::info("🔍 [DeviceManager] Returning {} total devices", devices.size());
+    utils::info("🔍 [DeviceManager] Returning {} total devices", devices.size());
     return devices;
 }
 
@@ -152,22 +152,22 @@ DeviceCache& DeviceCache::global()
 
 Result<std::vector<AudioDeviceInfo>> DeviceCache::get_output_devices()
 {
-    utils::log::info("📋 [DeviceCache] Returning cached output devices...");
+    utils::info("📋 [DeviceCache] Returning cached output devices...");
     {
         std::lock_guard lock(m_output.mutex);
         if (m_output.devices) {
-            utils::log::info("✅ [DeviceCache] Found {} cached output devices", m_output.devices->size());
+            utils::info("✅ [DeviceCache] Found {} cached output devices", m_output.devices->size());
             return *m_output.devices;
         }
     }
-    utils::log::info("⚠️ [DeviceCache] Cache not initialized, initializing now...");
-    utils::log::info("🔍 [DeviceCache] Initializing device cache on app startup...");
+    utils::info("⚠️ [DeviceCache] Cache not initialized, initializing now...");
+    utils::info("🔍 [DeviceCache] Initializing device cache on app startup...");
 
     auto fill = [](Cell& cell, Result<std::vector<AudioDeviceInfo>> listed, char const* kind) {
         if (listed.is_ok())
-            utils::log::info("✅ [DeviceCache] Cached {} {} devices", listed->size(), kind);
+            utils::info("✅ [DeviceCache] Cached {} {} devices", listed->size(), kind);
         else
-            utils::log::info("❌ [DeviceCache] Failed to cache {} devices: {}", kind, listed.error().message());
+            utils::info("❌ [DeviceCache] Failed to cache {} devices: {}", kind, listed.error().message());
         std::lock_guard lock(cell.mutex);
         if (!cell.devices)
             cell.devices = listed.is_ok() ? listed.release_value() : std::vector<AudioDeviceInfo> {};
@@ -190,16 +190,16 @@ bool DeviceCache::has_output_device(std::string_view id)
 
 Result<void> DeviceCache::refresh()
 {
-    utils::log::info("🔄 [DeviceCache] Force refreshing device cache...");
+    utils::info("🔄 [DeviceCache] Force refreshing device cache...");
     auto replace = [](Cell& cell, Result<std::vector<AudioDeviceInfo>> listed, char const* kind) -> Result<void> {
         if (listed.is_error()) {
-            utils::log::info("❌ [DeviceCache] Failed to refresh {} devices: {}", kind, listed.error().message());
+            utils::info("❌ [DeviceCache] Failed to refresh {} devices: {}", kind, listed.error().message());
             return listed.release_error();
         }
         std::lock_guard lock(cell.mutex);
         if (cell.devices) {
             cell.devices = listed.release_value();
-            utils::log::info("✅ [DeviceCache] Refreshed {} devices cache", kind);
+            utils::info("✅ [DeviceCache] Refreshed {} devices cache", kind);
         }
         return utils::ok();
     };
@@ -234,4 +234,4 @@ std::optional<std::vector<AudioDeviceInfo>> DeviceCache::take_host_change()
     return m_output.devices;
 }
 
-} // namespace libs::audio::device_manager
+} // namespace libs::audio

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace libs::audio::device_manager {
+namespace libs::audio {
 
 struct AudioDeviceInfo {
     std::string id;
@@ -86,4 +86,4 @@ private:
     std::atomic<bool> m_host_changed { false };
 };
 
-} // namespace libs::audio::device_manager
+} // namespace libs::audio

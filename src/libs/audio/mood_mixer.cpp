@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numeric>
 
-namespace libs::audio::mood_mixer {
+namespace libs::audio {
 
 namespace {
 
@@ -26,13 +26,13 @@ float clamp_volume(float volume)
 
 } // namespace
 
-MoodSink::MoodSink(engine::AudioFileReader reader, std::uint32_t rate, float volume)
+MoodSink::MoodSink(media::AudioFileReader reader, std::uint32_t rate, float volume)
     : m_reader(std::move(reader))
     , m_source_rate(m_reader.sample_rate())
     , m_rate(rate)
 {
     std::size_t block_out = PLAIN_BLOCK;
-    if (!engine::is_stream_rate(m_source_rate) || !engine::is_stream_rate(m_rate)) {
+    if (!media::is_stream_rate(m_source_rate) || !media::is_stream_rate(m_rate)) {
         m_exhausted = true; // refused by add(); plays nothing rather than blocks of any size
     } else if (m_source_rate != m_rate) {
         // Blocks of a whole number of frames on both sides, so the output
@@ -54,7 +54,7 @@ MoodSink::MoodSink(engine::AudioFileReader reader, std::uint32_t rate, float vol
         block_out = m_out_block;
     }
     m_capacity = m_exhausted ? PLAIN_BLOCK : std::max<std::size_t>(m_rate / 2, block_out * 3);
-    m_ring = std::make_unique<engine::PackSample[]>(m_capacity * 2);
+    m_ring = std::make_unique<media::PackSample[]>(m_capacity * 2);
     m_target.store(clamp_volume(volume));
     m_gain = m_target.load();
 }
@@ -104,7 +104,7 @@ bool MoodSink::produce_block(std::vector<float>& stereo)
         if (!read_source(m_pending, m_in_block))
             return false;
     }
-    auto const converted = resampler::resample(std::span<const float>(m_pending.data(), needed), 2, m_source_rate, m_rate);
+    auto const converted = media::resample(std::span<const float>(m_pending.data(), needed), 2, m_source_rate, m_rate);
     std::size_t const first = m_context_out * 2;
     std::size_t const last = std::min(converted.size(), first + m_out_block * 2);
     if (first < last)
@@ -128,8 +128,8 @@ bool MoodSink::fill()
         std::size_t const frames = m_block.size() / 2;
         std::size_t const at = std::size_t(written % m_capacity);
         std::size_t const first = std::min(frames, m_capacity - at);
-        std::transform(m_block.begin(), m_block.begin() + std::ptrdiff_t(first * 2), &m_ring[at * 2], engine::to_pack_sample);
-        std::transform(m_block.begin() + std::ptrdiff_t(first * 2), m_block.end(), &m_ring[0], engine::to_pack_sample);
+        std::transform(m_block.begin(), m_block.begin() + std::ptrdiff_t(first * 2), &m_ring[at * 2], media::to_pack_sample);
+        std::transform(m_block.begin() + std::ptrdiff_t(first * 2), m_block.end(), &m_ring[0], media::to_pack_sample);
         m_written.store(written + frames, std::memory_order_release);
     }
     return !m_exhausted;
@@ -146,8 +146,8 @@ void MoodSink::mix_into(float* out, std::size_t frames) noexcept
     for (std::size_t i = 0; i < count; ++i) {
         if (m_gain != target)
             m_gain = m_gain < target ? std::min(target, m_gain + step) : std::max(target, m_gain - step);
-        out[i * 2] += engine::from_pack_sample(m_ring[at * 2]) * m_gain;
-        out[i * 2 + 1] += engine::from_pack_sample(m_ring[at * 2 + 1]) * m_gain;
+        out[i * 2] += media::from_pack_sample(m_ring[at * 2]) * m_gain;
+        out[i * 2 + 1] += media::from_pack_sample(m_ring[at * 2 + 1]) * m_gain;
         if (++at == m_capacity)
             at = 0;
     }
@@ -176,7 +176,7 @@ MoodMixer::~MoodMixer()
         slot.store(nullptr);
 }
 
-utils::Result<std::shared_ptr<MoodSink>> MoodMixer::add(engine::AudioFileReader reader, float volume)
+utils::Result<std::shared_ptr<MoodSink>> MoodMixer::add(media::AudioFileReader reader, float volume)
 {
     collect_garbage();
     auto free_slot = std::find_if(m_slots.begin(), m_slots.end(), [](const auto& slot) { return slot.load() == nullptr; });
@@ -184,9 +184,9 @@ utils::Result<std::shared_ptr<MoodSink>> MoodMixer::add(engine::AudioFileReader 
         return utils::Error(fmt::format("all {} mixer slots are in use", MAX_SINKS));
     // Both rates in range keep a block at one second on each side.
     for (std::uint32_t rate : { reader.sample_rate(), m_rate })
-        if (!engine::is_stream_rate(rate))
+        if (!media::is_stream_rate(rate))
             return utils::Error(fmt::format("a sample rate of {} Hz is outside {}..{} Hz", rate,
-                engine::MIN_STREAM_RATE, engine::MAX_STREAM_RATE));
+                media::MIN_STREAM_RATE, media::MAX_STREAM_RATE));
     auto sink = std::make_shared<MoodSink>(std::move(reader), m_rate, volume);
     sink->fill(); // ready before the callback sees it
     {
@@ -277,4 +277,4 @@ std::size_t MoodMixer::sink_count() const
     return m_feeding.size();
 }
 
-} // namespace libs::audio::mood_mixer
+} // namespace libs::audio

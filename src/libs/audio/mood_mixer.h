@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-namespace libs::audio::mood_mixer {
+namespace libs::audio {
 
 class MoodSink {
 public:
@@ -46,7 +46,7 @@ public:
     // Frames decoded into the ring so far.
     std::uint64_t frames_decoded() const noexcept { return m_written.load(std::memory_order_acquire); }
 
-    MoodSink(engine::AudioFileReader reader, std::uint32_t rate, float volume);
+    MoodSink(media::AudioFileReader reader, std::uint32_t rate, float volume);
 
 private:
     friend class MoodMixer;
@@ -59,7 +59,7 @@ private:
     // Callback side.
     void mix_into(float* out, std::size_t frames) noexcept;
 
-    engine::AudioFileReader m_reader;
+    media::AudioFileReader m_reader;
     std::uint32_t m_source_rate;
     std::uint32_t m_rate;
     // Resampling in whole blocks, with context on both sides of each.
@@ -74,7 +74,7 @@ private:
 
     // Stereo frames as 16-bit samples, half the memory of floats (as a
     // loaded pack holds its audio); turned back while mixing.
-    std::unique_ptr<engine::PackSample[]> m_ring;
+    std::unique_ptr<media::PackSample[]> m_ring;
     std::size_t m_capacity = 0; // frames
     std::atomic<std::uint64_t> m_written { 0 };
     std::atomic<std::uint64_t> m_read { 0 };
@@ -97,7 +97,7 @@ public:
 
     // Starts a sink that loops the reader's file; it plays from the next
     // callback on. Fails when every slot is taken.
-    utils::Result<std::shared_ptr<MoodSink>> add(engine::AudioFileReader reader, float volume);
+    utils::Result<std::shared_ptr<MoodSink>> add(media::AudioFileReader reader, float volume);
     void remove(const std::shared_ptr<MoodSink>& sink);
     // Decodes what every sink needs now (the feeder thread does this on its
     // own; tests with Feeding::Manual call it between pulls).
@@ -132,4 +132,4 @@ private:
     std::thread m_feeder;
 };
 
-} // namespace libs::audio::mood_mixer
+} // namespace libs::audio

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace state::soundpack_library {
+namespace libs::audio {
 
 // Asks the engine, through a command sender such as the audio handle's, to
 // load the configured keyboard and mouse packs again. Only queues the loads;
@@ -15,4 +15,4 @@ void reload_current_soundpacks(const libs::audio::engine::CommandSender& sender)
 void reload_soundpacks(
     const std::string& keyboard_pack, const std::string& mouse_pack, const libs::audio::engine::CommandSender& sender);
 
-} // namespace state::soundpack_library
+} // namespace libs::audio

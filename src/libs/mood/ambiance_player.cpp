@@ -8,12 +8,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
-namespace state::ambiance {
+namespace libs::mood {
 
-using libs::audio::mood_mixer::MoodMixer;
+using libs::audio::MoodMixer;
 using utils::Error;
 using utils::Result;
 
@@ -40,7 +38,7 @@ Result<AmbianceStream> open_on(platform::AudioHost& host, const std::optional<st
 {
     // The output converts from a rate the mixer can work at.
     std::uint32_t rate = host.output_rate(name).value_or(48000);
-    if (!libs::audio::engine::is_stream_rate(rate))
+    if (!media::is_stream_rate(rate))
         rate = 48000;
     AmbianceStream opened;
     opened.mixer = std::make_unique<MoodMixer>(rate, feeding);
@@ -63,14 +61,14 @@ Result<AmbianceStream> open_ambiance_stream_on(platform::AudioHost& host, const 
     MoodMixer::Feeding feeding)
 {
     if (device) {
-        libs::audio::device_manager::DeviceManager const manager(host);
+        libs::audio::DeviceManager const manager(host);
         auto found = manager.find_device(*device);
         if (found.is_ok() && found.value()) {
             auto opened = open_on(host, *found.value(), feeding);
             if (opened.is_ok())
                 return opened;
         }
-        utils::log::warn("❌ [Ambiance] Failed to open device {}, falling back to default", *device);
+        utils::warn("❌ [Ambiance] Failed to open device {}, falling back to default", *device);
     }
     auto opened = open_on(host, std::nullopt, feeding);
     if (opened.is_error())
@@ -82,9 +80,9 @@ Result<AmbianceSink> start_ambiance_sound(MoodMixer& handle, const std::filesyst
 {
     // The decoder opens the file itself; this first look gives the system's
     // own reason when the file is gone or unreadable.
-    if (auto opened = platform::open_file(path, O_RDONLY); opened.is_error())
+    if (auto opened = platform::open_file(path, platform::OpenMode {}); opened.is_error())
         return Error(fmt::format("Failed to open audio file {}: {}", path.string(), std::strerror(opened.error().code())));
-    auto reader = libs::audio::engine::AudioFileReader::open(path);
+    auto reader = media::AudioFileReader::open(path);
     if (reader.is_error())
         return Error(fmt::format("Failed to decode audio: {}", reader.error().message()));
     auto sink = handle.add(reader.release_value(), volume);
@@ -106,86 +104,86 @@ const AmbianceSink* AmbiancePlayer::sink(const std::string& id) const
     return it == m_sinks.end() ? nullptr : &it->second;
 }
 
-void AmbiancePlayer::play(const Play& command)
+void AmbiancePlayer::play(const state::Play& command)
 {
     m_sinks.erase(command.id);
     // The output may have let its device go while nothing played.
     m_stream.stream->wake();
     auto sink = start_ambiance_sound(m_stream.handle(), command.path, command.volume);
     if (sink.is_error()) {
-        utils::log::warn("❌ [Ambiance] Failed to play sound {}: {}", command.id, sink.error().message());
+        utils::warn("❌ [Ambiance] Failed to play sound {}: {}", command.id, sink.error().message());
         return;
     }
     m_sinks.insert_or_assign(command.id, sink.release_value());
-    utils::log::info("🎵 [Ambiance] Started playing sound: {}", command.id);
+    utils::info("🎵 [Ambiance] Started playing sound: {}", command.id);
 }
 
-void AmbiancePlayer::switch_device(SwitchDevice command)
+void AmbiancePlayer::switch_device(state::SwitchDevice command)
 {
     auto opened = open_ambiance_stream_on(*m_host, command.device, m_feeding);
     if (opened.is_error()) {
-        utils::log::warn("❌ [Ambiance] Failed to switch device: {}", opened.error().message());
+        utils::warn("❌ [Ambiance] Failed to switch device: {}", opened.error().message());
         return;
     }
     for (auto& [id, sink] : m_sinks)
         sink.stop();
     m_sinks.clear();
     m_stream = opened.release_value();
-    for (const Play& entry : command.resume) {
+    for (const state::Play& entry : command.resume) {
         auto sink = start_ambiance_sound(m_stream.handle(), entry.path, entry.volume);
         if (sink.is_error()) {
-            utils::log::warn("❌ [Ambiance] Failed to resume sound {} after device switch: {}", entry.id, sink.error().message());
+            utils::warn("❌ [Ambiance] Failed to resume sound {} after device switch: {}", entry.id, sink.error().message());
             continue;
         }
         m_sinks.insert_or_assign(entry.id, sink.release_value());
     }
-    utils::log::info("🎵 [Ambiance] Switched output device");
+    utils::info("🎵 [Ambiance] Switched output device");
 }
 
-void AmbiancePlayer::handle(AmbianceCommand command)
+void AmbiancePlayer::handle(state::AmbianceCommand command)
 {
     struct Visitor {
         AmbiancePlayer& player;
-        void operator()(Play& c) { player.play(c); }
-        void operator()(Stop& c)
+        void operator()(state::Play& c) { player.play(c); }
+        void operator()(state::Stop& c)
         {
             auto it = player.m_sinks.find(c.id);
             if (it == player.m_sinks.end())
                 return;
             it->second.stop();
             player.m_sinks.erase(it);
-            utils::log::info("🔇 [Ambiance] Stopped sound: {}", c.id);
+            utils::info("🔇 [Ambiance] Stopped sound: {}", c.id);
         }
-        void operator()(const SetVolume& c)
+        void operator()(const state::SetVolume& c)
         {
             if (auto it = player.m_sinks.find(c.id); it != player.m_sinks.end())
                 it->second.set_volume(c.volume);
         }
-        void operator()(SetVolumes& c)
+        void operator()(state::SetVolumes& c)
         {
             for (const auto& [id, volume] : c.volumes)
-                (*this)(SetVolume { id, volume });
+                (*this)(state::SetVolume { id, volume });
         }
-        void operator()(StopAll&)
+        void operator()(state::StopAll&)
         {
             for (auto& [id, sink] : player.m_sinks)
                 sink.pause();
         }
-        void operator()(SwitchDevice& c) { player.switch_device(std::move(c)); }
+        void operator()(state::SwitchDevice& c) { player.switch_device(std::move(c)); }
     };
     Visitor visitor { *this };
     std::visit(visitor, command);
 }
 
-void ambiance_thread_on(platform::AudioHost& host, std::optional<std::string> device, AmbianceReceiver receiver)
+void ambiance_thread_on(platform::AudioHost& host, std::optional<std::string> device, state::AmbianceReceiver receiver)
 {
     auto player = AmbiancePlayer::open(host, device);
     if (player.is_error()) {
-        utils::log::warn("❌ [Ambiance] Failed to open audio stream: {}", player.error().message());
+        utils::warn("❌ [Ambiance] Failed to open audio stream: {}", player.error().message());
         return;
     }
     while (auto command = receiver.recv())
         player->handle(std::move(*command));
 }
 
-} // namespace state::ambiance
+} // namespace libs::mood

@@ -15,12 +15,12 @@
 #include <optional>
 #include <string>
 
-namespace state::ambiance {
+namespace libs::mood {
 
 // An open mood output: the mixer and the stream that pulls from it. The
 // stream goes first when this is dropped, so the mixer outlives every call.
 struct AmbianceStream {
-    std::unique_ptr<libs::audio::mood_mixer::MoodMixer> mixer;
+    std::unique_ptr<libs::audio::MoodMixer> mixer;
     std::unique_ptr<platform::AudioStream> stream;
 
     AmbianceStream() = default;
@@ -37,13 +37,13 @@ struct AmbianceStream {
     }
     ~AmbianceStream() { stream.reset(); }
 
-    libs::audio::mood_mixer::MoodMixer& handle() { return *mixer; }
+    libs::audio::MoodMixer& handle() { return *mixer; }
 };
 
 // A playing mood sound; dropping it stops it.
 class AmbianceSink {
 public:
-    AmbianceSink(libs::audio::mood_mixer::MoodMixer& mixer, std::shared_ptr<libs::audio::mood_mixer::MoodSink> sink)
+    AmbianceSink(libs::audio::MoodMixer& mixer, std::shared_ptr<libs::audio::MoodSink> sink)
         : m_mixer(&mixer), m_sink(std::move(sink)) {}
     AmbianceSink(AmbianceSink&& other) noexcept : m_mixer(other.m_mixer), m_sink(std::move(other.m_sink)) {}
     AmbianceSink& operator=(AmbianceSink&& other) noexcept;
@@ -54,12 +54,12 @@ public:
     void set_volume(float volume) { m_sink->set_volume(volume); }
     void pause() { m_sink->pause(); }
     void stop() { m_sink->stop(); }
-    const libs::audio::mood_mixer::MoodSink& sink() const { return *m_sink; }
+    const libs::audio::MoodSink& sink() const { return *m_sink; }
 
 private:
     void reset();
-    libs::audio::mood_mixer::MoodMixer* m_mixer;
-    std::shared_ptr<libs::audio::mood_mixer::MoodSink> m_sink;
+    libs::audio::MoodMixer* m_mixer;
+    std::shared_ptr<libs::audio::MoodSink> m_sink;
 };
 
 // Opens the mood output on the device with that identifier, falling back
@@ -67,10 +67,10 @@ private:
 utils::Result<AmbianceStream> open_ambiance_stream(const std::optional<std::string>& device);
 utils::Result<AmbianceStream> open_ambiance_stream_on(platform::AudioHost& host,
     const std::optional<std::string>& device,
-    libs::audio::mood_mixer::MoodMixer::Feeding feeding = libs::audio::mood_mixer::MoodMixer::Feeding::Thread);
+    libs::audio::MoodMixer::Feeding feeding = libs::audio::MoodMixer::Feeding::Thread);
 
 // Starts one file looping without end at the volume (clamped to 0..1).
-utils::Result<AmbianceSink> start_ambiance_sound(libs::audio::mood_mixer::MoodMixer& handle,
+utils::Result<AmbianceSink> start_ambiance_sound(libs::audio::MoodMixer& handle,
     const std::filesystem::path& path, float volume);
 
 // What the mood player thread owns: the output and the table of sinks by
@@ -79,22 +79,22 @@ class AmbiancePlayer {
 public:
     // Opens the output as open_ambiance_stream does.
     static utils::Result<AmbiancePlayer> open(platform::AudioHost& host, const std::optional<std::string>& device,
-        libs::audio::mood_mixer::MoodMixer::Feeding feeding = libs::audio::mood_mixer::MoodMixer::Feeding::Thread);
+        libs::audio::MoodMixer::Feeding feeding = libs::audio::MoodMixer::Feeding::Thread);
 
-    void handle(AmbianceCommand command);
+    void handle(state::AmbianceCommand command);
 
     AmbianceStream& stream() { return m_stream; }
     const AmbianceSink* sink(const std::string& id) const;
     std::size_t sound_count() const { return m_sinks.size(); }
 
 private:
-    AmbiancePlayer(platform::AudioHost& host, AmbianceStream stream, libs::audio::mood_mixer::MoodMixer::Feeding feeding)
+    AmbiancePlayer(platform::AudioHost& host, AmbianceStream stream, libs::audio::MoodMixer::Feeding feeding)
         : m_host(&host), m_feeding(feeding), m_stream(std::move(stream)) {}
-    void play(const Play& command);
-    void switch_device(SwitchDevice command);
+    void play(const state::Play& command);
+    void switch_device(state::SwitchDevice command);
 
     platform::AudioHost* m_host;
-    libs::audio::mood_mixer::MoodMixer::Feeding m_feeding;
+    libs::audio::MoodMixer::Feeding m_feeding;
     // The sinks go before the stream they play on.
     AmbianceStream m_stream;
     std::map<std::string, AmbianceSink> m_sinks;
@@ -102,8 +102,8 @@ private:
 
 // The thread body: opens the output on the settings' device, then serves
 // the channel until every sender is gone.
-void ambiance_thread(AmbianceReceiver receiver);
+void ambiance_thread(state::AmbianceReceiver receiver);
 // The same on any host and starting device.
-void ambiance_thread_on(platform::AudioHost& host, std::optional<std::string> device, AmbianceReceiver receiver);
+void ambiance_thread_on(platform::AudioHost& host, std::optional<std::string> device, state::AmbianceReceiver receiver);
 
-} // namespace state::ambiance
+} // namespace libs::mood

@@ -53,15 +53,15 @@ Outcome<UpdateInfo, UpdateError> check_release_list(const Services& services)
 {
     std::string url = services.releases_api_base + "/repos" + repo_path() + "/releases";
     std::string body;
-    auto response = http::get(url, http::options_for(services, RELEASE_LIST_MAX_BYTES, false), [&](std::string_view piece) {
+    auto response = get(url, options_for(services, RELEASE_LIST_MAX_BYTES, false), [&](std::string_view piece) {
         body.append(piece);
         return true;
     });
-    using O = http::Response::Outcome;
+    using O = Response::Outcome;
     if (response.outcome == O::NoResponse || response.outcome == O::NoClient)
         return UpdateError { UpdateError::Kind::Network, response.error };
     if (response.outcome == O::Done && !response.success())
-        return UpdateError { UpdateError::Kind::Network, "HTTP " + http::status_text(response.status) };
+        return UpdateError { UpdateError::Kind::Network, "HTTP " + status_text(response.status) };
     if (response.outcome == O::TooLarge)
         return UpdateError { UpdateError::Kind::Parse, "error decoding response body: the answer is too large" };
     if (response.outcome != O::Done)
@@ -88,19 +88,19 @@ bool is_printable_header(std::string_view value)
 // The release pages' answer, or none when they give none.
 std::optional<Outcome<UpdateInfo, UpdateError>> check_release_pages(const Services& services)
 {
-    using O = http::Response::Outcome;
-    auto options = http::options_for(services, RELEASE_PAGE_MAX_BYTES, false);
+    using O = Response::Outcome;
+    auto options = options_for(services, RELEASE_PAGE_MAX_BYTES, false);
     options.follow_redirects = false;
     std::string base = services.releases_site_base + repo_path() + "/releases/";
     // Only the redirect's address is wanted, not the page.
-    auto latest = http::get(base + "latest", options, [](std::string_view) { return false; });
+    auto latest = get(base + "latest", options, [](std::string_view) { return false; });
     if (latest.outcome == O::NoResponse || !latest.location || !is_printable_header(*latest.location))
         return std::nullopt;
     auto tag = tag_from_release_url(*latest.location);
     if (!tag)
         return std::nullopt;
     std::string page;
-    auto assets = http::get(base + "expanded_assets/" + *tag, options, [&](std::string_view piece) {
+    auto assets = get(base + "expanded_assets/" + *tag, options, [&](std::string_view piece) {
         page.append(piece);
         return true;
     });
@@ -109,7 +109,7 @@ std::optional<Outcome<UpdateInfo, UpdateError>> check_release_pages(const Servic
     GitHubRelease release;
     release.tag_name = *tag;
     release.name = *tag;
-    release.assets = scan_release_assets_page(utils::text::lossy_utf8(page), *tag, services);
+    release.assets = scan_release_assets_page(utils::lossy_utf8(page), *tag, services);
     return update_info_from_release(utils::APP_VERSION, release, services);
 }
 
@@ -143,7 +143,7 @@ std::pair<std::size_t, std::size_t> find_white_space(std::string_view text)
         std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
         length = std::min(length, text.size() - i);
         std::string_view piece = text.substr(i, length);
-        std::string_view trimmed = utils::text::trim(piece);
+        std::string_view trimmed = utils::trim(piece);
         if (trimmed.empty())
             return { i, length };
         i += length;
@@ -164,7 +164,7 @@ Outcome<UpdateInfo, UpdateError> check_for_updates(const Services& services)
     auto listed = check_release_list(services);
     if (listed.is_ok() || listed.error().kind == UpdateError::Kind::InvalidVersion)
         return listed;
-    utils::log::info("Release API unavailable ({}), reading the release pages instead", listed.error().display());
+    utils::info("Release API unavailable ({}), reading the release pages instead", listed.error().display());
     if (auto from_pages = check_release_pages(services))
         return *from_pages;
     return listed;
@@ -178,21 +178,21 @@ Outcome<UpdateInfo, UpdateError> check_for_updates()
 Outcome<UpdateInfo, UpdateError> update_info_from_release(
     std::string_view running_version, const GitHubRelease& release, const Services& services)
 {
-    utils::log::info("Latest release: {} ({}), published at {}", release.tag_name, release.name, release.published_at);
-    auto running = utils::semver::parse(running_version);
+    utils::info("Latest release: {} ({}), published at {}", release.tag_name, release.name, release.published_at);
+    auto running = utils::parse(running_version);
     if (running.is_error())
         return UpdateError { UpdateError::Kind::InvalidVersion, running.error().message() };
     std::string_view tag = release.tag_name;
     while (tag.starts_with('v'))
         tag.remove_prefix(1);
-    auto offered = utils::semver::parse(tag);
+    auto offered = utils::parse(tag);
     if (offered.is_error())
         return UpdateError { UpdateError::Kind::InvalidVersion, offered.error().message() };
 
     UpdateInfo info;
     info.current_version = std::string(running_version);
-    info.latest_version = utils::semver::to_string(*offered);
-    info.update_available = utils::semver::compare(*offered, *running) > 0;
+    info.latest_version = utils::to_string(*offered);
+    info.update_available = utils::compare(*offered, *running) > 0;
     for (const auto& asset : release.assets) {
         if (is_installer_asset(asset.name, services.copy_kind)) {
             info.download_url = asset.browser_download_url;
@@ -248,12 +248,12 @@ std::vector<GitHubAsset> scan_release_assets_page(std::string_view page, std::st
 
 std::optional<std::string> find_checksum_in_sums(std::string_view sums, std::string_view file_path)
 {
-    if (!utils::text::is_valid_utf8(file_path))
+    if (!utils::is_valid_utf8(file_path))
         return std::nullopt;
     auto target_name = final_component(file_path);
     if (!target_name)
         return std::nullopt;
-    std::string target = utils::text::to_lower(*target_name);
+    std::string target = utils::to_lower(*target_name);
 
     std::size_t start = 0;
     while (start <= sums.size()) {
@@ -262,24 +262,24 @@ std::optional<std::string> find_checksum_in_sums(std::string_view sums, std::str
         start = end == std::string_view::npos ? sums.size() + 1 : end + 1;
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        line = utils::text::trim(line);
+        line = utils::trim(line);
         if (line.empty() || line.front() == '#')
             continue;
         auto [space, space_length] = find_white_space(line);
         if (space == std::string_view::npos)
             return std::nullopt;
         std::string_view digest = line.substr(0, space);
-        std::string_view file = utils::text::trim(line.substr(space + space_length));
+        std::string_view file = utils::trim(line.substr(space + space_length));
         while (file.starts_with('*'))
             file.remove_prefix(1);
-        file = utils::text::trim(file);
+        file = utils::trim(file);
         if (!is_hex_digest(digest))
             continue;
         auto name = final_component(file);
         if (!name)
             continue;
-        if (utils::text::to_lower(*name) == target)
-            return utils::text::to_lower(digest);
+        if (utils::to_lower(*name) == target)
+            return utils::to_lower(digest);
     }
     return std::nullopt;
 }

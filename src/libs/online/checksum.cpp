@@ -4,9 +4,6 @@
 #include "utils/sha256.h"
 #include "utils/text.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -15,7 +12,7 @@ namespace libs::online {
 
 std::string normalized_digest(std::string_view expected)
 {
-    return utils::text::to_lower(utils::text::trim(expected));
+    return utils::to_lower(utils::trim(expected));
 }
 
 std::optional<InstallError> sha256_fd(int fd, const std::filesystem::path& path, std::string_view expected)
@@ -23,15 +20,15 @@ std::optional<InstallError> sha256_fd(int fd, const std::filesystem::path& path,
     utils::Sha256 digest;
     std::vector<char> buffer(CHECKSUM_BLOCK);
     while (true) {
-        ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR)
+        auto got = platform::read_some(fd, buffer.data(), buffer.size());
+        if (got.is_error()) {
+            if (got.error().code() == EINTR)
                 continue;
-            return InstallError::io("Cannot read " + path.string() + ": " + std::strerror(errno));
+            return InstallError::io("Cannot read " + path.string() + ": " + std::strerror(got.error().code()));
         }
-        if (got == 0)
+        if (got.value() == 0)
             break;
-        digest.update(std::string_view(buffer.data(), std::size_t(got)));
+        digest.update(std::string_view(buffer.data(), got.value()));
     }
     std::string actual = utils::hex_lower(digest.finish());
     std::string wanted = normalized_digest(expected);
@@ -42,7 +39,7 @@ std::optional<InstallError> sha256_fd(int fd, const std::filesystem::path& path,
 
 std::optional<InstallError> sha256_file(const std::filesystem::path& path, std::string_view expected)
 {
-    auto file = platform::open_file(path, O_RDONLY);
+    auto file = platform::open_file(path, platform::OpenMode {});
     if (file.is_error())
         return InstallError::io("Cannot open " + path.string() + ": " + std::strerror(file.error().code()));
     return sha256_fd(file->get(), path, expected);

@@ -1,13 +1,13 @@
 #include "libs/online/http.h"
 
-#include "libs/online/http_module.h"
+#include "libs/online/http_module/http_module.h"
 #include "libs/online/services.h"
 #include "platform/module.h"
 
 #include <fmt/format.h>
 
 
-namespace libs::online::http {
+namespace libs::online {
 
 namespace {
 
@@ -19,7 +19,7 @@ Response perform(const std::string& url, const Options& options, const BodySink*
         refused.error = fmt::format("refusing the address {}: only https is allowed", url);
         return refused;
     }
-    auto module = platform::module_table<http_module::Functions>(http_module::MODULE_FILE, http_module::ENTRY);
+    auto module = platform::module_table<libs::online::http_module::Functions>(libs::online::http_module::MODULE_FILE, libs::online::http_module::ENTRY);
     if (module.is_error()) {
         Response none;
         none.outcome = Response::Outcome::NoClient;
@@ -124,4 +124,4 @@ std::string status_text(long status)
     return fmt::format("{} {}", status, reason);
 }
 
-} // namespace libs::online::http
+} // namespace libs::online

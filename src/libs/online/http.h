@@ -17,9 +17,6 @@
 
 namespace libs::online {
 struct Services;
-}
-
-namespace libs::online::http {
 
 struct Options {
     std::string user_agent;
@@ -74,4 +71,4 @@ Response post(const std::string& url, std::string_view body, const Options& opti
 // "<unknown status code>" in its place.
 std::string status_text(long status);
 
-} // namespace libs::online::http
+} // namespace libs::online

@@ -20,7 +20,7 @@ CopyKind running_copy_kind()
     if (running_appimage())
         return CopyKind::AppImage;
     auto exe = platform::executable_path();
-    if (exe.is_ok() && state::paths::is_package_install(exe.value()))
+    if (exe.is_ok() && state::is_package_install(exe.value()))
         return CopyKind::Package;
     return CopyKind::Portable;
 }
@@ -52,10 +52,10 @@ std::string_view package_architecture()
 
 bool is_installer_asset(std::string_view name, CopyKind kind, std::string_view arch)
 {
-    std::string lower = utils::text::to_lower(name);
+    std::string lower = utils::to_lower(name);
     if (kind == CopyKind::Package) {
         constexpr std::string_view PREFIX = "clackwave_";
-        std::string tail = "_" + utils::text::to_lower(arch) + ".deb";
+        std::string tail = "_" + utils::to_lower(arch) + ".deb";
         // Something between the two: the version.
         return !arch.empty() && lower.size() > PREFIX.size() + tail.size() && lower.starts_with(PREFIX)
             && lower.ends_with(tail);

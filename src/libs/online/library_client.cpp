@@ -5,20 +5,17 @@
 #include "platform/file.h"
 #include "state/paths.h"
 #include "state/soundpack_library/identifiers.h"
+#include "state/theme_share.h"
 #include "utils/json/record_reader.h"
 #include "utils/sha256.h"
 #include "utils/text.h"
-#include "utils/theme_share.h"
 
 #include <fmt/format.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <system_error>
 
-namespace libs::online::library_client {
+namespace libs::online {
 
 namespace {
 
@@ -74,18 +71,18 @@ Result<T> read_wrapped(std::string_view text, std::string_view key, std::string_
 }
 
 template<typename T, typename F>
-Result<T> fetch_description(const Context& context, std::string_view path, std::string_view id, std::string_view kind,
+Result<T> fetch_description(const LibraryContext& context, std::string_view path, std::string_view id, std::string_view kind,
     F read)
 {
     if (!context.services.web_service_base)
         return Error(std::string(NO_WEB_SERVICE));
     std::string url = *context.services.web_service_base + std::string(path) + std::string(id);
     std::string body;
-    auto response = http::get(url, http::options_for(context.services, DESCRIPTION_MAX_BYTES, false), [&](std::string_view piece) {
+    auto response = get(url, options_for(context.services, DESCRIPTION_MAX_BYTES, false), [&](std::string_view piece) {
         body.append(piece);
         return true;
     });
-    using O = http::Response::Outcome;
+    using O = Response::Outcome;
     std::string unreachable = fmt::format("Could not reach the {} library. Check your connection and try again.", kind);
     std::string unreadable = fmt::format("The {} library sent something this app cannot read.", kind);
     switch (response.outcome) {
@@ -103,7 +100,7 @@ Result<T> fetch_description(const Context& context, std::string_view path, std::
     if (response.status == 404)
         return Error(fmt::format("This {} is not in the library any more.", kind));
     if (!response.success())
-        return Error(fmt::format("The {} library answered with an error ({}).", kind, http::status_text(response.status)));
+        return Error(fmt::format("The {} library answered with an error ({}).", kind, status_text(response.status)));
     auto record = read(body);
     if (record.is_error())
         return Error(unreadable);
@@ -127,17 +124,17 @@ Result<LibraryTheme> read_theme_response(std::string_view text)
     return read_wrapped<LibraryTheme>(text, "theme", "struct ThemeResponse", read_theme);
 }
 
-Context Context::process()
+LibraryContext LibraryContext::process()
 {
-    return { Services::from_build(), state::paths::data_dir() };
+    return { Services::from_build(), state::data_dir() };
 }
 
-Result<LibraryPack> fetch_pack(const Context& context, std::string_view id)
+Result<LibraryPack> fetch_pack(const LibraryContext& context, std::string_view id)
 {
     return fetch_description<LibraryPack>(context, "/api/sound-packs/", id, "sound pack", read_pack_response);
 }
 
-Result<LibraryTheme> fetch_theme(const Context& context, std::string_view id)
+Result<LibraryTheme> fetch_theme(const LibraryContext& context, std::string_view id)
 {
     return fetch_description<LibraryTheme>(context, "/api/themes/", id, "theme", read_theme_response);
 }
@@ -159,24 +156,24 @@ Result<LibraryTheme> check_theme_response(std::string_view asked_id, LibraryThem
         return Error("The theme library sent a different theme than the one asked for.");
     if (theme.size > THEME_MAX_BYTES)
         return Error("This theme is too large to install.");
-    auto name = utils::theme_share::clean_name(theme.name, 64);
+    auto name = state::clean_name(theme.name, 64);
     if (!name)
         return Error("The theme library sent a theme without a name.");
     theme.name = *name;
     if (theme.author)
-        theme.author = utils::theme_share::clean_name(*theme.author, 64);
+        theme.author = state::clean_name(*theme.author, 64);
     if (theme.description)
-        theme.description = utils::theme_share::clean_description(*theme.description);
-    theme.colors_label = utils::theme_share::clean_name(theme.colors_label, 64).value_or("Custom colors");
+        theme.description = state::clean_description(*theme.description);
+    theme.colors_label = state::clean_name(theme.colors_label, 64).value_or("Custom colors");
     return theme;
 }
 
-Result<std::filesystem::path> download_pack(const Context& context, const LibraryPack& pack)
+Result<std::filesystem::path> download_pack(const LibraryContext& context, const LibraryPack& pack)
 {
     if (!context.services.web_service_base)
         return Error(std::string(NO_WEB_SERVICE));
     // The id becomes part of a file name: only a checked one may.
-    if (!state::soundpack_library::is_valid_folder_name(pack.id) || pack.id.find('/') != std::string::npos)
+    if (!utils::is_valid_folder_name(pack.id) || pack.id.find('/') != std::string::npos)
         return Error("The sound pack library sent a different pack than the one asked for.");
     std::string url = *context.services.web_service_base + "/api/sound-packs/" + pack.id + "/download";
     auto save_error = [](int code) { return Error("Could not save the download: " + os_error(code)); };
@@ -202,7 +199,7 @@ Result<std::filesystem::path> download_pack(const Context& context, const Librar
         guard = platform::TempFileGuard(file);
         return true;
     };
-    auto response = http::get(url, http::options_for(context.services, PACK_MAX_BYTES, true), [&](std::string_view piece) {
+    auto response = get(url, options_for(context.services, PACK_MAX_BYTES, true), [&](std::string_view piece) {
         if (!out && !open_file())
             return false;
         if (auto written = platform::write_all(out.get(), piece); written.is_error()) {
@@ -213,7 +210,7 @@ Result<std::filesystem::path> download_pack(const Context& context, const Librar
     });
     if (failure)
         return *failure;
-    using O = http::Response::Outcome;
+    using O = Response::Outcome;
     switch (response.outcome) {
     case O::NoClient:
         return Error(response.start_failure());
@@ -228,7 +225,7 @@ Result<std::filesystem::path> download_pack(const Context& context, const Librar
         break;
     }
     if (!response.success())
-        return Error(fmt::format("Could not download the sound pack ({}).", http::status_text(response.status)));
+        return Error(fmt::format("Could not download the sound pack ({}).", status_text(response.status)));
     if (!out && !open_file())
         return *failure;
     if (auto closed = out.close(); closed.is_error())
@@ -239,17 +236,17 @@ Result<std::filesystem::path> download_pack(const Context& context, const Librar
     return file;
 }
 
-Result<std::string> download_theme(const Context& context, const LibraryTheme& theme)
+Result<std::string> download_theme(const LibraryContext& context, const LibraryTheme& theme)
 {
     if (!context.services.web_service_base)
         return Error(std::string(NO_WEB_SERVICE));
     std::string url = *context.services.web_service_base + "/api/themes/" + theme.id + "/download";
     std::string body;
-    auto response = http::get(url, http::options_for(context.services, THEME_MAX_BYTES, true), [&](std::string_view piece) {
+    auto response = get(url, options_for(context.services, THEME_MAX_BYTES, true), [&](std::string_view piece) {
         body.append(piece);
         return true;
     });
-    using O = http::Response::Outcome;
+    using O = Response::Outcome;
     switch (response.outcome) {
     case O::NoClient:
         return Error(response.start_failure());
@@ -264,10 +261,10 @@ Result<std::string> download_theme(const Context& context, const LibraryTheme& t
         break;
     }
     if (!response.success())
-        return Error(fmt::format("Could not download the theme ({}).", http::status_text(response.status)));
+        return Error(fmt::format("Could not download the theme ({}).", status_text(response.status)));
     if (utils::sha256_hex(body) != normalized_digest(theme.checksum))
         return Error("The downloaded theme is damaged. Try again.");
     return body;
 }
 
-} // namespace libs::online::library_client
+} // namespace libs::online

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace libs::online::library_client {
+namespace libs::online {
 
 inline constexpr std::uint64_t DESCRIPTION_MAX_BYTES = 65'536;
 inline constexpr std::uint64_t PACK_MAX_BYTES = 52'428'800;
@@ -51,22 +51,22 @@ struct LibraryTheme {
 utils::Result<LibraryPack> read_pack_response(std::string_view text);
 utils::Result<LibraryTheme> read_theme_response(std::string_view text);
 
-struct Context {
+struct LibraryContext {
     Services services;
     // Downloaded archives go to "downloads" in it.
     std::filesystem::path data_dir;
-    static Context process();
+    static LibraryContext process();
 };
 
-utils::Result<LibraryPack> fetch_pack(const Context& context, std::string_view id);
-utils::Result<LibraryTheme> fetch_theme(const Context& context, std::string_view id);
+utils::Result<LibraryPack> fetch_pack(const LibraryContext& context, std::string_view id);
+utils::Result<LibraryTheme> fetch_theme(const LibraryContext& context, std::string_view id);
 
 utils::Result<LibraryPack> check_pack_response(std::string_view asked_id, LibraryPack pack);
 // The theme with its texts cleaned.
 utils::Result<LibraryTheme> check_theme_response(std::string_view asked_id, LibraryTheme theme);
 
 // The archive's path; it is the caller's to delete.
-utils::Result<std::filesystem::path> download_pack(const Context& context, const LibraryPack& pack);
-utils::Result<std::string> download_theme(const Context& context, const LibraryTheme& theme);
+utils::Result<std::filesystem::path> download_pack(const LibraryContext& context, const LibraryPack& pack);
+utils::Result<std::string> download_theme(const LibraryContext& context, const LibraryTheme& theme);
 
-} // namespace libs::online::library_client
+} // namespace libs::online

@@ -1,39 +1,38 @@
 #include "libs/online/library_flows.h"
 
+#include "platform/file.h"
 #include "state/soundpack_library/soundpack_library.h"
 #include "state/soundpack_validator.h"
 
-#include <unistd.h>
+namespace libs::online {
 
-namespace libs::online::library_flows {
-
-Context Context::process(std::function<void()> after_install)
+LibraryFlowContext LibraryFlowContext::process(std::function<void()> after_install)
 {
-    Context context;
-    context.library = library_client::Context::process();
+    LibraryFlowContext context;
+    context.library = LibraryContext::process();
     context.install_state = state::soundpack_library::library_pack_install_state;
     context.install = state::soundpack_library::replace_soundpack_from_zip;
     context.after_install = std::move(after_install);
     return context;
 }
 
-utils::Result<PackOffer> look_up_pack(const Context& context, std::string_view pack_id)
+utils::Result<PackOffer> look_up_pack(const LibraryFlowContext& context, std::string_view pack_id)
 {
-    auto fetched = TRY(library_client::fetch_pack(context.library, pack_id));
-    auto pack = TRY(library_client::check_pack_response(pack_id, std::move(fetched)));
+    auto fetched = TRY(fetch_pack(context.library, pack_id));
+    auto pack = TRY(check_pack_response(pack_id, std::move(fetched)));
     bool mouse = pack.kind() == "mouse";
     InstalledVersion installed = context.install_state(pack.id, mouse, pack.revision);
     return PackOffer { std::move(pack), installed };
 }
 
-utils::Result<InstalledPack> install_library_pack(const Context& context, const LibraryPack& pack)
+utils::Result<InstalledPack> install_library_pack(const LibraryFlowContext& context, const LibraryPack& pack)
 {
-    auto archive = TRY(library_client::download_pack(context.library, pack));
+    auto archive = TRY(download_pack(context.library, pack));
     struct RemoveArchive {
         std::filesystem::path path;
-        ~RemoveArchive() { ::unlink(path.c_str()); }
+        ~RemoveArchive() { (void)platform::remove_file(path); }
     } remove { archive };
-    TRY(utils::soundpack_validator::validate_soundpack_zip(archive.string()));
+    TRY(state::validate_soundpack_zip(archive.string()));
     PackKindHint kind = pack.kind() == "mouse" ? PackKindHint::Mouse : PackKindHint::Keyboard;
     auto installed = TRY(context.install(archive, pack.id, kind));
     if (context.after_install)
@@ -41,15 +40,15 @@ utils::Result<InstalledPack> install_library_pack(const Context& context, const 
     return installed;
 }
 
-utils::Result<LibraryTheme> look_up_theme(const Context& context, std::string_view theme_id)
+utils::Result<LibraryTheme> look_up_theme(const LibraryFlowContext& context, std::string_view theme_id)
 {
-    auto fetched = TRY(library_client::fetch_theme(context.library, theme_id));
-    return library_client::check_theme_response(theme_id, std::move(fetched));
+    auto fetched = TRY(fetch_theme(context.library, theme_id));
+    return check_theme_response(theme_id, std::move(fetched));
 }
 
-utils::Result<std::string> download_library_theme(const Context& context, const LibraryTheme& theme)
+utils::Result<std::string> download_library_theme(const LibraryFlowContext& context, const LibraryTheme& theme)
 {
-    return library_client::download_theme(context.library, theme);
+    return download_theme(context.library, theme);
 }
 
 Held<LibraryPack>& looked_up_packs()
@@ -64,4 +63,4 @@ Held<LibraryTheme>& looked_up_themes()
     return held;
 }
 
-} // namespace libs::online::library_flows
+} // namespace libs::online

@@ -17,16 +17,14 @@
 #include <string>
 #include <string_view>
 
-namespace libs::online::library_flows {
+namespace libs::online {
 
-using library_client::LibraryPack;
-using library_client::LibraryTheme;
 using state::soundpack_library::InstalledPack;
 using state::soundpack_library::InstalledVersion;
 using state::soundpack_library::PackKindHint;
 
-struct Context {
-    library_client::Context library;
+struct LibraryFlowContext {
+    LibraryContext library;
     // The installed version of a library pack in the custom pack folder.
     std::function<InstalledVersion(std::string_view pack_id, bool mouse, std::uint64_t revision)> install_state;
     // Installs (or replaces) the archive as the pack of that id.
@@ -35,7 +33,7 @@ struct Context {
     // pack cache is refreshed.
     std::function<void()> after_install;
 
-    static Context process(std::function<void()> after_install);
+    static LibraryFlowContext process(std::function<void()> after_install);
 };
 
 struct PackOffer {
@@ -43,12 +41,12 @@ struct PackOffer {
     InstalledVersion installed;
 };
 
-utils::Result<PackOffer> look_up_pack(const Context& context, std::string_view pack_id);
-utils::Result<InstalledPack> install_library_pack(const Context& context, const LibraryPack& pack);
+utils::Result<PackOffer> look_up_pack(const LibraryFlowContext& context, std::string_view pack_id);
+utils::Result<InstalledPack> install_library_pack(const LibraryFlowContext& context, const LibraryPack& pack);
 
-utils::Result<LibraryTheme> look_up_theme(const Context& context, std::string_view theme_id);
+utils::Result<LibraryTheme> look_up_theme(const LibraryFlowContext& context, std::string_view theme_id);
 // The theme file's bytes, for the theme-file import.
-utils::Result<std::string> download_library_theme(const Context& context, const LibraryTheme& theme);
+utils::Result<std::string> download_library_theme(const LibraryFlowContext& context, const LibraryTheme& theme);
 
 // The latest checked record of each identifier, kept from a lookup for the
 // install or download that follows it. Taking a record removes it: one
@@ -75,4 +73,4 @@ private:
 Held<LibraryPack>& looked_up_packs();
 Held<LibraryTheme>& looked_up_themes();
 
-} // namespace libs::online::library_flows
+} // namespace libs::online

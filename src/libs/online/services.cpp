@@ -37,7 +37,7 @@ std::string without_trailing_slash(std::string base)
         return std::nullopt;
     std::string base = without_trailing_slash(value);
     if (!is_allowed_url(base)) {
-        utils::log::warn("⚠️ Ignoring {}: not an https or http://127.0.0.1 address", name);
+        utils::warn("⚠️ Ignoring {}: not an https or http://127.0.0.1 address", name);
         return std::nullopt;
     }
     return base;

@@ -3,17 +3,16 @@
 #include "libs/online/http.h"
 #include "platform/folders.h"
 #include "platform/os_info.h"
+#include "platform/process.h"
 #include "utils/json/json.h"
 #include "utils/log.h"
 #include "utils/version.h"
 
 #include <nlohmann/json.hpp>
 
-#include <pthread.h>
-
 #include <thread>
 
-namespace libs::online::telemetry {
+namespace libs::online {
 
 std::string TelemetryPayload::to_json() const
 {
@@ -56,7 +55,7 @@ TelemetryPayload collect_launch_payload()
 
 utils::Result<long> post_launch_ping(const Services& services, const std::string& url, const TelemetryPayload& payload)
 {
-    http::Options options;
+    Options options;
     options.user_agent = user_agent();
     options.connect_timeout = std::min(services.timeouts.connect, services.timeouts.ping);
     options.total_timeout = services.timeouts.ping;
@@ -64,8 +63,8 @@ utils::Result<long> post_launch_ping(const Services& services, const std::string
     options.max_body_bytes = PING_ANSWER_MAX_BYTES;
     options.ca_file = services.ca_file;
     options.content_type = "application/json";
-    auto response = http::post(url, payload.to_json(), options);
-    if (response.status == 0 || response.outcome == http::Response::Outcome::NoResponse)
+    auto response = post(url, payload.to_json(), options);
+    if (response.status == 0 || response.outcome == Response::Outcome::NoResponse)
         return utils::Error(response.error);
     return response.status;
 }
@@ -73,14 +72,14 @@ utils::Result<long> post_launch_ping(const Services& services, const std::string
 void launch_ping_thread(const Services& services)
 {
     if (!services.web_service_base) {
-        utils::log::debug("📊 Telemetry skipped: {}", "the launch ping is not available in this build");
+        utils::debug("📊 Telemetry skipped: {}", "the launch ping is not available in this build");
         return;
     }
     auto status = post_launch_ping(services, *services.web_service_base + "/api/app/launch", collect_launch_payload());
     if (status.is_ok())
-        utils::log::debug("📊 Telemetry launch -> HTTP {}", *status);
+        utils::debug("📊 Telemetry launch -> HTTP {}", *status);
     else
-        utils::log::debug("📊 Telemetry skipped: {}", status.error().message());
+        utils::debug("📊 Telemetry skipped: {}", status.error().message());
 }
 
 void send_launch_ping(bool enable_telemetry, const Services& services)
@@ -94,7 +93,7 @@ void send_launch_ping(bool enable_telemetry, const Services& services)
     }
     try {
         std::thread([services] {
-            ::pthread_setname_np(::pthread_self(), "telemetry");
+            platform::name_this_thread("telemetry");
             launch_ping_thread(services);
         }).detach();
     } catch (const std::system_error&) {
@@ -107,4 +106,4 @@ void send_launch_ping(bool enable_telemetry)
     send_launch_ping(enable_telemetry, Services::from_build());
 }
 
-} // namespace libs::online::telemetry
+} // namespace libs::online

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace libs::online::telemetry {
+namespace libs::online {
 
 struct TelemetryPayload {
     std::string os;         // always "Linux"
@@ -40,4 +40,4 @@ void launch_ping_thread(const Services& services);
 void send_launch_ping(bool enable_telemetry);
 void send_launch_ping(bool enable_telemetry, const Services& services);
 
-} // namespace libs::online::telemetry
+} // namespace libs::online

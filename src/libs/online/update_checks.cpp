@@ -38,9 +38,9 @@ void record_check(const CheckContext& context, std::optional<std::uint64_t> chec
 {
     if (info.update_available)
         context.settings.update(
-            state::config::changes::record_update_check(checked_at, info.latest_version, info.download_url));
+            state::changes::record_update_check(checked_at, info.latest_version, info.download_url));
     else
-        context.settings.update(state::config::changes::record_update_check(checked_at, std::nullopt, std::nullopt));
+        context.settings.update(state::changes::record_update_check(checked_at, std::nullopt, std::nullopt));
 }
 
 } // namespace
@@ -58,49 +58,49 @@ CheckContext CheckContext::process()
 
 void startup_update_check(const CheckContext& context)
 {
-    utils::log::info("🔄 Checking for updates on startup...");
+    utils::info("🔄 Checking for updates on startup...");
     auto last_check = context.settings.current().auto_update.last_check;
     std::uint64_t now = clamp_to_epoch(context.now_seconds());
 
     std::optional<UpdateInfo> offer;
     bool run_check = true;
     if (!last_check) {
-        utils::log::info("📅 First time checking for updates");
+        utils::info("📅 First time checking for updates");
     } else {
         std::uint64_t elapsed = elapsed_since(now, *last_check);
         if (elapsed < std::uint64_t(STARTUP_CHECK_INTERVAL_SECONDS)) {
-            utils::log::info("📅 Recently checked ({} minutes ago), skipping startup check", elapsed / 60);
+            utils::info("📅 Recently checked ({} minutes ago), skipping startup check", elapsed / 60);
             offer = update_info_from_config(context.settings, context.services);
             if (!offer)
                 offer = nothing_offered();
             run_check = false;
         } else {
-            utils::log::info("📅 Last check was {} hours ago, checking again", elapsed / 3600);
+            utils::info("📅 Last check was {} hours ago, checking again", elapsed / 3600);
         }
     }
 
     if (run_check) {
         auto result = context.check();
         if (result.is_error()) {
-            utils::log::warn("❌ Startup update check failed: {}", result.error().display());
+            utils::warn("❌ Startup update check failed: {}", result.error().display());
             offer = update_info_from_config(context.settings, context.services);
             if (!offer)
                 return;
         } else {
             const UpdateInfo& info = result.value();
             if (info.update_available)
-                utils::log::info("🆕 Startup check: Update available {} -> {}", info.current_version, info.latest_version);
+                utils::info("🆕 Startup check: Update available {} -> {}", info.current_version, info.latest_version);
             else
-                utils::log::info("✅ Startup check: No updates available");
+                utils::info("✅ Startup check: No updates available");
             record_check(context, now, info);
             set_update_info(info.update_available ? std::optional<UpdateInfo>(info) : std::nullopt);
             offer = info;
         }
     }
 
-    utils::log::debug("🔄 Startup update check completed");
+    utils::debug("🔄 Startup update check completed");
     if (offer->update_available)
-        utils::log::debug("🆕 Update available on startup: {}", offer->latest_version);
+        utils::debug("🆕 Update available on startup: {}", offer->latest_version);
 }
 
 void periodic_update_pass(const CheckContext& context)
@@ -112,19 +112,19 @@ void periodic_update_pass(const CheckContext& context)
         if (elapsed_since(std::uint64_t(now), *last_check) < std::uint64_t(PERIODIC_CHECK_INTERVAL_SECONDS))
             return;
     }
-    utils::log::info("🔄 Checking for updates...");
+    utils::info("🔄 Checking for updates...");
     auto result = context.check();
     if (result.is_error()) {
-        utils::log::warn("❌ Failed to check for updates: {}", result.error().display());
+        utils::warn("❌ Failed to check for updates: {}", result.error().display());
         return;
     }
     const UpdateInfo& info = result.value();
     record_check(context, clamp_to_epoch(context.now_seconds()), info);
     if (info.update_available) {
-        utils::log::info("🆕 Update available: {} -> {}", info.current_version, info.latest_version);
+        utils::info("🆕 Update available: {} -> {}", info.current_version, info.latest_version);
         set_update_info(info);
     } else {
-        utils::log::info("✅ No updates available");
+        utils::info("✅ No updates available");
         set_update_info(std::nullopt);
     }
 }
@@ -145,13 +145,13 @@ utils::Result<UpdateInfo> settle_update_check(const CheckContext& context, std::
 {
     if (answer.is_error()) {
         set_update_info(std::nullopt);
-        state::app::bump_refresh_counter();
+        state::bump_refresh_counter();
         return utils::Error("Failed to check for updates: " + answer.error().message());
     }
     const UpdateInfo& info = *answer;
     record_check(context, checked_at, info);
     set_update_info(info.update_available ? std::optional<UpdateInfo>(info) : std::nullopt);
-    state::app::bump_refresh_counter();
+    state::bump_refresh_counter();
     return info;
 }
 

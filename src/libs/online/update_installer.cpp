@@ -14,11 +14,6 @@
 
 #include <fmt/format.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -46,8 +41,7 @@ RestartCell& restart_cell()
 
 bool path_exists(const std::filesystem::path& path)
 {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    return platform::link_status(path).is_ok();
 }
 
 // The installer as a child of ours, waited for; argv only, no shell.
@@ -58,9 +52,7 @@ utils::Result<int> run_child(const std::vector<std::string>& command)
     options.arguments.assign(command.begin() + 1, command.end());
     auto child = TRY(platform::spawn(options));
     int status = TRY(platform::wait_child(child.pid));
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
+    return platform::exit_code_of(status);
 }
 
 // Copies the staged installer over the AppImage through one descriptor:
@@ -69,11 +61,11 @@ utils::Result<int> run_child(const std::vector<std::string>& command)
 std::optional<InstallError> replace_appimage(const std::filesystem::path& staged, std::string_view sha256,
     const std::filesystem::path& appimage)
 {
-    auto source = platform::open_file(staged, O_RDONLY | O_NOFOLLOW);
+    auto source = platform::open_file(staged, platform::OpenMode { .no_follow = true });
     if (source.is_error())
         return InstallError::io("Cannot open " + staged.string() + ": " + error_text(source.error().code()));
-    struct stat info {};
-    if (::fstat(source->get(), &info) != 0 || !S_ISREG(info.st_mode))
+    auto status = platform::descriptor_status(source->get());
+    if (status.is_error() || !status->is_regular())
         return InstallError::io("Installer missing: " + staged.string());
     auto writer = platform::ReplacingWriter::create(appimage, 0755);
     if (writer.is_error())
@@ -81,14 +73,14 @@ std::optional<InstallError> replace_appimage(const std::filesystem::path& staged
     utils::Sha256 digest;
     std::vector<char> buffer(CHECKSUM_BLOCK);
     while (true) {
-        ssize_t got = ::read(source->get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
+        auto got = platform::read_some(source->get(), buffer.data(), buffer.size());
+        if (got.is_error() && got.error().code() == EINTR)
             continue;
-        if (got < 0)
-            return InstallError::io("Cannot read " + staged.string() + ": " + error_text(errno));
-        if (got == 0)
+        if (got.is_error())
+            return InstallError::io("Cannot read " + staged.string() + ": " + error_text(got.error().code()));
+        if (got.value() == 0)
             break;
-        std::string_view piece(buffer.data(), std::size_t(got));
+        std::string_view piece(buffer.data(), got.value());
         digest.update(piece);
         if (auto written = writer->write(piece); written.is_error())
             return InstallError::io("Cannot replace " + appimage.string() + ": " + error_text(written.error().code()));
@@ -145,7 +137,7 @@ InstallContext InstallContext::process(std::function<void()> close_window)
     context.appimage = running_appimage;
     context.package = running_copy_kind() == CopyKind::Package;
     context.run_installer = run_child;
-    context.launcher = std::filesystem::path(state::paths::PACKAGE_LAUNCHER);
+    context.launcher = std::filesystem::path(state::PACKAGE_LAUNCHER);
     context.request_restart = [](const std::filesystem::path& program) {
         auto& cell = restart_cell();
         std::lock_guard lock(cell.lock);
@@ -186,23 +178,23 @@ Outcome<StagedUpdate, InstallError> download_update(
         return InstallError::checksum_unavailable("Cannot derive a sums URL from " + std::string(url));
     std::string sums_url = std::string(url.substr(0, slash)) + "/SHA256SUMS.txt";
     std::string sums;
-    auto sums_response = http::get(sums_url, http::options_for(context.services, CHECKSUM_LIST_MAX_BYTES, false),
+    auto sums_response = get(sums_url, options_for(context.services, CHECKSUM_LIST_MAX_BYTES, false),
         [&](std::string_view piece) {
             sums.append(piece);
             return true;
         });
-    using O = http::Response::Outcome;
+    using O = Response::Outcome;
     if (sums_response.outcome == O::Done && !sums_response.success())
-        return InstallError::checksum_unavailable("SHA256SUMS.txt: HTTP " + http::status_text(sums_response.status));
+        return InstallError::checksum_unavailable("SHA256SUMS.txt: HTTP " + status_text(sums_response.status));
     if (sums_response.outcome == O::TooLarge)
         return InstallError::checksum_unavailable("SHA256SUMS.txt is larger than this app reads");
     if (sums_response.outcome != O::Done)
         return InstallError::checksum_unavailable(sums_response.error);
-    auto expected = find_checksum_in_sums(utils::text::lossy_utf8(sums), *name);
+    auto expected = find_checksum_in_sums(utils::lossy_utf8(sums), *name);
     if (!expected)
         return InstallError::checksum_unavailable("No entry for " + *name + " in SHA256SUMS.txt");
 
-    StagedUpdate staged { std::string(version), utils::text::lossy_utf8(final_path.string()), *expected };
+    StagedUpdate staged { std::string(version), utils::lossy_utf8(final_path.string()), *expected };
     if (path_exists(final_path) && !sha256_file(final_path, *expected))
         return staged;
 
@@ -211,9 +203,9 @@ Outcome<StagedUpdate, InstallError> download_update(
     platform::Fd partial;
     std::optional<InstallError> write_error;
     auto open_partial = [&]() -> bool {
-        ::unlink(partial_path.c_str());
+        (void)platform::remove_file(partial_path);
         // Read and write: the digest is taken back through this descriptor.
-        auto created = platform::open_file(partial_path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        auto created = platform::create_new_file(partial_path, 0600, platform::Access::ReadWrite);
         if (created.is_error()) {
             write_error = InstallError::io("Cannot create " + partial_path.string() + ": " + error_text(created.error().code()));
             return false;
@@ -221,7 +213,7 @@ Outcome<StagedUpdate, InstallError> download_update(
         partial = created.release_value();
         return true;
     };
-    auto response = http::get(std::string(url), http::options_for(context.services, context.max_installer_bytes, true),
+    auto response = get(std::string(url), options_for(context.services, context.max_installer_bytes, true),
         [&](std::string_view piece) {
             if (!partial && !open_partial())
                 return false;
@@ -234,11 +226,11 @@ Outcome<StagedUpdate, InstallError> download_update(
     if (write_error)
         return *write_error;
     if (response.outcome == O::Done && !response.success())
-        return InstallError::download_failed("HTTP " + http::status_text(response.status));
+        return InstallError::download_failed("HTTP " + status_text(response.status));
     if (response.outcome == O::TooLarge) {
         // Nothing over the cap is kept.
         partial.reset();
-        ::unlink(partial_path.c_str());
+        (void)platform::remove_file(partial_path);
         return InstallError::download_failed("the installer is larger than this app accepts");
     }
     if (response.outcome != O::Done)
@@ -247,19 +239,20 @@ Outcome<StagedUpdate, InstallError> download_update(
         return *write_error;
 
     // Verified through the descriptor that wrote it.
-    if (::fsync(partial.get()) != 0 || ::lseek(partial.get(), 0, SEEK_SET) != 0) {
-        int code = errno;
-        return InstallError::io(error_text(code));
-    }
+    auto synced = platform::sync_file(partial.get());
+    if (synced)
+        synced = platform::rewind_file(partial.get());
+    if (synced.is_error())
+        return InstallError::io(error_text(synced.error().code()));
     if (auto failed = sha256_fd(partial.get(), partial_path, *expected)) {
         partial.reset();
-        ::unlink(partial_path.c_str());
+        (void)platform::remove_file(partial_path);
         return *failed;
     }
     if (auto closed = partial.close(); closed.is_error())
         return InstallError::io(error_text(closed.error().code()));
-    if (::rename(partial_path.c_str(), final_path.c_str()) != 0)
-        return InstallError::io("Cannot rename staged installer: " + error_text(errno));
+    if (auto renamed = platform::rename_file(partial_path, final_path); renamed.is_error())
+        return InstallError::io("Cannot rename staged installer: " + error_text(renamed.error().code()));
     platform::sync_folder(*folder);
     return staged;
 }
@@ -277,12 +270,12 @@ std::optional<InstallError> install_staged_update(const InstallContext& context)
     if (verified.is_error())
         return verified.error();
     std::filesystem::path path = verified.value();
-    if (utils::text::lossy_utf8(path.string()) != ready->installer_path)
+    if (utils::lossy_utf8(path.string()) != ready->installer_path)
         return InstallError::io("Staged installer path changed unexpectedly");
     auto appimage = context.appimage();
     if (!appimage && !context.package)
         return unsupported_copy();
-    context.settings.update(state::config::changes::forget_staged_update());
+    context.settings.update(state::changes::forget_staged_update());
     if (!path_exists(path))
         return InstallError::io("Installer missing: " + path.string());
     if (appimage) {
@@ -294,7 +287,7 @@ std::optional<InstallError> install_staged_update(const InstallContext& context)
             return failed;
         context.request_restart(context.launcher);
     }
-    utils::log::info("🚀 Installer for {} launched; shutting down for upgrade", ready->version);
+    utils::info("🚀 Installer for {} launched; shutting down for upgrade", ready->version);
     return std::nullopt;
 }
 
@@ -316,7 +309,7 @@ void prepare_installer(const InstallContext& context, const UpdateInfo& offer)
     if (auto staged = context.settings.current().auto_update.staged_update) {
         auto verified = verify_staged_update(*staged, version);
         if (verified.is_ok()) {
-            set_update_state(Ready { version, utils::text::lossy_utf8(verified.value().string()) });
+            set_update_state(Ready { version, utils::lossy_utf8(verified.value().string()) });
             return;
         }
         delete_staged_installer(*staged);
@@ -324,20 +317,20 @@ void prepare_installer(const InstallContext& context, const UpdateInfo& offer)
     if (!context.appimage() && !context.package) {
         // Nothing is downloaded that this copy could not install.
         InstallError error = unsupported_copy();
-        utils::log::warn("⚠️  Update download failed ({}); falling back to manual download", error.display());
+        utils::warn("⚠️  Update download failed ({}); falling back to manual download", error.display());
         set_update_state(Failed { version, error.display() });
         return;
     }
     set_update_state(Downloading { version });
-    utils::log::info("📥 Downloading update {} (user requested)...", version);
+    utils::info("📥 Downloading update {} (user requested)...", version);
     auto downloaded = download_update(context, version, *offer.download_url);
     if (downloaded.is_error()) {
-        utils::log::warn("⚠️  Update download failed ({}); falling back to manual download", downloaded.error().display());
+        utils::warn("⚠️  Update download failed ({}); falling back to manual download", downloaded.error().display());
         set_update_state(Failed { version, failure_message(downloaded.error()) });
         return;
     }
-    context.settings.update(state::config::changes::record_staged_update(downloaded.value()));
-    utils::log::info("✅ Update {} verified and ready to install", version);
+    context.settings.update(state::changes::record_staged_update(downloaded.value()));
+    utils::info("✅ Update {} verified and ready to install", version);
     set_update_state(Ready { version, downloaded.value().installer_path });
 }
 
@@ -359,11 +352,11 @@ void download_and_install_update(const InstallContext& context, const UpdateInfo
     if (auto failed = install_staged_update(context)) {
         if (context.package && !context.appimage()) {
             // A cancelled or failed installation: this copy goes on, saying why.
-            utils::log::warn("❌ Could not install the update: {}", failed->display());
+            utils::warn("❌ Could not install the update: {}", failed->display());
             set_update_state(Failed { std::get<Ready>(ready).version, failed->display() });
             return;
         }
-        utils::log::warn("❌ Could not start the update installer: {}", failed->display());
+        utils::warn("❌ Could not start the update installer: {}", failed->display());
         return;
     }
     if (context.close_window)
@@ -385,7 +378,7 @@ void run_pending_restart()
     options.stdout_mode = platform::StdStream::Null;
     options.stderr_mode = platform::StdStream::Null;
     if (auto started = platform::spawn(options); started.is_error())
-        utils::log::warn("❌ Could not start the update installer: {}", started.error().message());
+        utils::warn("❌ Could not start the update installer: {}", started.error().message());
 }
 
 } // namespace libs::online

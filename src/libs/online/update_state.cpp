@@ -1,14 +1,12 @@
 #include "libs/online/update_state.h"
 
 #include "libs/online/checksum.h"
+#include "platform/file.h"
 #include "utils/change_signal.h"
 #include "utils/log.h"
 #include "utils/semver.h"
 #include "utils/text.h"
 #include "utils/version.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
 #include <type_traits>
@@ -24,7 +22,7 @@ namespace {
 void changed()
 {
     UPDATE_STATE_GENERATION.fetch_add(1);
-    utils::change_signal::notify();
+    utils::notify();
 }
 
 struct OfferCell {
@@ -52,25 +50,24 @@ DownloadCell& download_cell()
 
 bool path_exists(const std::filesystem::path& path)
 {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    return platform::link_status(path).is_ok();
 }
 
 } // namespace
 
 Settings Settings::process()
 {
-    return { [] { return state::config::current_config(); },
-        [](const state::config::Change& change) { return state::config::update_config(change); } };
+    return { [] { return state::current_config(); },
+        [](const state::ConfigChange& change) { return state::update_config(change); } };
 }
 
 bool is_newer_version(std::string_view version)
 {
-    auto running = utils::semver::parse(utils::APP_VERSION);
-    auto offered = utils::semver::parse(version);
+    auto running = utils::parse(utils::APP_VERSION);
+    auto offered = utils::parse(version);
     if (running.is_error() || offered.is_error())
         return false;
-    return utils::semver::compare(*offered, *running) > 0;
+    return utils::compare(*offered, *running) > 0;
 }
 
 std::optional<UpdateInfo> update_info_from_config(const Settings& settings, const Services& services)
@@ -164,12 +161,12 @@ void init_update_state(const Settings& settings, const Services& services)
         std::lock_guard lock(cell.lock);
         if (cell.created)
             return;
-        utils::log::info("📝 Initializing global update state...");
+        utils::info("📝 Initializing global update state...");
         cell.created = true;
         cell.info.reset();
     }
     if (auto info = update_info_from_config(settings, services)) {
-        utils::log::info("📦 Found saved update info: {} -> {}", info->current_version, info->latest_version);
+        utils::info("📦 Found saved update info: {} -> {}", info->current_version, info->latest_version);
         set_update_info(std::move(info));
     }
 }
@@ -179,9 +176,9 @@ bool clear_stale_update_record(const Settings& settings)
     AutoUpdateConfig record = settings.current().auto_update;
     if (!record.available_version || is_newer_version(*record.available_version))
         return false;
-    utils::log::info("🧹 Clearing stale update record: v{} is not newer than the running v{}",
+    utils::info("🧹 Clearing stale update record: v{} is not newer than the running v{}",
         *record.available_version, utils::APP_VERSION);
-    settings.update(state::config::changes::forget_available_version());
+    settings.update(state::changes::forget_available_version());
     return true;
 }
 
@@ -191,20 +188,20 @@ void restore_staged_update(const Settings& settings)
     if (!staged)
         return;
     if (!is_newer_version(staged->version)) {
-        utils::log::info("🧹 Discarding staged update {} (no longer newer than {})", staged->version, utils::APP_VERSION);
+        utils::info("🧹 Discarding staged update {} (no longer newer than {})", staged->version, utils::APP_VERSION);
         delete_staged_installer(*staged);
-        settings.update(state::config::changes::forget_staged_update());
+        settings.update(state::changes::forget_staged_update());
         return;
     }
     auto verified = verify_staged_update(*staged, staged->version);
     if (verified.is_ok()) {
-        utils::log::info("📦 Staged update {} is ready from a previous session", staged->version);
-        set_update_state(Ready { staged->version, utils::text::lossy_utf8(verified.value().string()) });
+        utils::info("📦 Staged update {} is ready from a previous session", staged->version);
+        set_update_state(Ready { staged->version, utils::lossy_utf8(verified.value().string()) });
         return;
     }
-    utils::log::warn("⚠️  Discarding unusable staged update: {}", verified.error().display());
+    utils::warn("⚠️  Discarding unusable staged update: {}", verified.error().display());
     delete_staged_installer(*staged);
-    settings.update(state::config::changes::forget_staged_update());
+    settings.update(state::changes::forget_staged_update());
 }
 
 void init_update_state()
@@ -240,7 +237,7 @@ void delete_staged_installer(const StagedUpdate& staged)
 {
     for (std::string path : { staged.installer_path, staged.installer_path + ".partial" }) {
         if (path_exists(path))
-            ::unlink(path.c_str());
+            (void)platform::remove_file(path);
     }
 }
 

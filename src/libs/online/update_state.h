@@ -25,8 +25,8 @@
 
 namespace libs::online {
 
-using utils::auto_updater::AutoUpdateConfig;
-using utils::auto_updater::StagedUpdate;
+using state::AutoUpdateConfig;
+using state::StagedUpdate;
 
 // One offered update.
 struct UpdateInfo {
@@ -62,8 +62,8 @@ using UpdateDownloadState = std::variant<Idle, Downloading, Ready, Failed>;
 // The settings the updater reads and changes: the process's own, or a
 // test's store.
 struct Settings {
-    std::function<state::config::AppConfig()> current;
-    std::function<bool(const state::config::Change&)> update;
+    std::function<state::AppConfig()> current;
+    std::function<bool(const state::ConfigChange&)> update;
     static Settings process();
 };
 

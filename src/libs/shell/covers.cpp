@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <charconv>
 
-namespace libs::shell::covers {
+namespace libs::shell {
 
 namespace fs = std::filesystem;
-namespace pictures = utils::theme_share;
 
 std::optional<int> size_asked(std::string_view query)
 {
@@ -32,17 +31,17 @@ std::optional<std::string> scale_cover(std::string_view bytes, int size)
 {
     // Animations would lose every frame but the first; a header that
     // declares a huge picture is not decoded here.
-    if (pictures::is_animated_image(bytes) || !pictures::image_dimensions_ok(bytes))
+    if (libs::themes::is_animated_image(bytes) || !libs::themes::image_dimensions_ok(bytes))
         return std::nullopt;
-    auto picture = pictures::decode_picture(bytes);
+    auto picture = libs::themes::decode_picture(bytes);
     if (!picture)
         return std::nullopt;
-    picture = pictures::apply_exif_orientation(std::move(picture), pictures::jpeg_exif_orientation(bytes));
+    picture = libs::themes::apply_exif_orientation(std::move(picture), libs::themes::jpeg_exif_orientation(bytes));
     int side = std::min(picture.width(), picture.height());
     if (side <= size)
         return std::nullopt;
-    auto square = pictures::crop_picture(picture, (picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
-    return pictures::encode_png(pictures::resize_picture(square, size, size, pictures::ResizeFilter::Lanczos3));
+    auto square = libs::themes::crop_picture(picture, (picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
+    return libs::themes::encode_png(libs::themes::resize_picture(square, size, size, libs::themes::ResizeFilter::Lanczos3));
 }
 
 std::optional<FileStamp> stamp_of(const fs::path& file)
@@ -98,4 +97,4 @@ void CoverCache::drop_oldest_beyond_budget()
     }
 }
 
-} // namespace libs::shell::covers
+} // namespace libs::shell

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace libs::shell::covers {
+namespace libs::shell {
 
 // The smallest and largest size a page may ask for.
 inline constexpr int MIN_SIZE = 16;
@@ -72,4 +72,4 @@ private:
     std::unordered_map<std::string, std::list<Entry>::iterator> m_by_key;
 };
 
-} // namespace libs::shell::covers
+} // namespace libs::shell

@@ -4,7 +4,7 @@
 #include "platform/file.h"
 
 
-namespace libs::shell::file_dialogs {
+namespace libs::shell {
 
 namespace {
 
@@ -12,14 +12,14 @@ namespace {
 DialogAnswers* test_answers()
 {
     static std::optional<DialogAnswers> answers = []() -> std::optional<DialogAnswers> {
-        if (auto file = test_hooks::dialog_answers_file())
+        if (auto file = dialog_answers_file())
             return DialogAnswers(*file);
         return std::nullopt;
     }();
     return answers ? &*answers : nullptr;
 }
 
-void show(windowed_app::WindowedApp& app, const FileDialog& dialog, FileChosen chosen)
+void show(WindowedApp& app, const FileDialog& dialog, FileChosen chosen)
 {
     choose(app.window(), test_answers(), [&app](std::function<void()> task) { app.post(std::move(task)); },
         dialog, std::move(chosen));
@@ -49,7 +49,7 @@ std::optional<std::filesystem::path> DialogAnswers::next()
     return std::filesystem::path(std::string(line));
 }
 
-void choose(platform::window_host::Window& window, DialogAnswers* answers,
+void choose(platform::Window& window, DialogAnswers* answers,
     const std::function<void(std::function<void()>)>& post, const FileDialog& dialog, FileChosen chosen)
 {
     if (!answers)
@@ -57,7 +57,7 @@ void choose(platform::window_host::Window& window, DialogAnswers* answers,
     post([answer = answers->next(), chosen = std::move(chosen)]() mutable { chosen(std::move(answer)); });
 }
 
-void choose_open(windowed_app::WindowedApp& app, std::string title, FileFilter filter, FileChosen chosen)
+void choose_open(WindowedApp& app, std::string title, FileFilter filter, FileChosen chosen)
 {
     FileDialog dialog;
     dialog.kind = FileDialog::Kind::Open;
@@ -66,7 +66,7 @@ void choose_open(windowed_app::WindowedApp& app, std::string title, FileFilter f
     show(app, dialog, std::move(chosen));
 }
 
-void choose_save(windowed_app::WindowedApp& app, std::string title, FileFilter filter, std::string suggested_name,
+void choose_save(WindowedApp& app, std::string title, FileFilter filter, std::string suggested_name,
     FileChosen chosen)
 {
     FileDialog dialog;
@@ -77,4 +77,4 @@ void choose_save(windowed_app::WindowedApp& app, std::string title, FileFilter f
     show(app, dialog, std::move(chosen));
 }
 
-} // namespace libs::shell::file_dialogs
+} // namespace libs::shell

@@ -15,14 +15,14 @@
 #include <optional>
 #include <string>
 
-namespace libs::shell::file_dialogs {
+namespace libs::shell {
 
-using platform::window_host::FileChosen;
-using platform::window_host::FileDialog;
-using platform::window_host::FileFilter;
+using platform::FileChosen;
+using platform::FileDialog;
+using platform::FileFilter;
 
-void choose_open(windowed_app::WindowedApp& app, std::string title, FileFilter filter, FileChosen chosen);
-void choose_save(windowed_app::WindowedApp& app, std::string title, FileFilter filter, std::string suggested_name,
+void choose_open(WindowedApp& app, std::string title, FileFilter filter, FileChosen chosen);
+void choose_save(WindowedApp& app, std::string title, FileFilter filter, std::string suggested_name,
     FileChosen chosen);
 
 // The answers of a test run, one line a dialog. The file is read again for
@@ -41,7 +41,7 @@ private:
 
 // What choose_open and choose_save run on: the dialog over `window`, or, with
 // `answers`, the next answer handed to `post` instead.
-void choose(platform::window_host::Window& window, DialogAnswers* answers,
+void choose(platform::Window& window, DialogAnswers* answers,
     const std::function<void(std::function<void()>)>& post, const FileDialog& dialog, FileChosen chosen);
 
-} // namespace libs::shell::file_dialogs
+} // namespace libs::shell

@@ -1,12 +1,10 @@
 #include "libs/shell/file_tokens.h"
-
+#include "platform/process.h"
 
 #include <array>
 #include <map>
 
-#include <sys/random.h>
-
-namespace libs::shell::file_tokens {
+namespace libs::shell {
 
 namespace {
 
@@ -21,9 +19,9 @@ std::string random_token()
     std::array<unsigned char, 16> bytes {};
     std::size_t got = 0;
     while (got < bytes.size()) {
-        ssize_t n = ::getrandom(bytes.data() + got, bytes.size() - got, 0);
-        if (n > 0)
-            got += std::size_t(n);
+        auto n = platform::random_some(bytes.data() + got, bytes.size() - got);
+        if (n && n.value() > 0)
+            got += n.value();
     }
     static constexpr char HEX[] = "0123456789abcdef";
     std::string text;
@@ -52,4 +50,4 @@ std::optional<std::filesystem::path> find(Purpose purpose, std::string_view toke
     return found->second.path;
 }
 
-} // namespace libs::shell::file_tokens
+} // namespace libs::shell

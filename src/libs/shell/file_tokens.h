@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace libs::shell::file_tokens {
+namespace libs::shell {
 
 enum class Purpose { PackZip, Image, MoodSound, ThemeFile };
 
@@ -16,4 +16,4 @@ std::string issue(Purpose purpose, std::filesystem::path path);
 // The path of the purpose's current token; none for any other text.
 std::optional<std::filesystem::path> find(Purpose purpose, std::string_view token);
 
-} // namespace libs::shell::file_tokens
+} // namespace libs::shell

@@ -7,15 +7,15 @@
 #include <optional>
 #include <string_view>
 
-namespace libs::shell::icon {
+namespace libs::shell {
 
 std::string_view icon_ico();
 
 // The icon's largest image as RGBA.
-std::optional<platform::window_host::Image> decode_icon(platform::window_host::Host& host, std::string& error);
+std::optional<platform::IconImage> decode_icon(platform::Host& host, std::string& error);
 
 // Decodes and resizes, logging each step; none (with the warning) when it
 // fails, and the window opens without an icon.
-std::optional<platform::window_host::Image> prepare_window_icon(platform::window_host::Host& host);
+std::optional<platform::IconImage> prepare_window_icon(platform::Host& host);
 
-} // namespace libs::shell::icon
+} // namespace libs::shell

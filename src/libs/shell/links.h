@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace libs::shell::links {
+namespace libs::shell {
 
 // The repository (the tray's link).
 inline constexpr std::string_view REPOSITORY = "https://github.com/quillbright/clackwave";
@@ -18,4 +18,4 @@ inline constexpr std::array<std::string_view, 4> EXTERNAL_HOSTS {
     "github.com", "discord.gg", "clackwave.app", "www.clackwave.app",
 };
 
-} // namespace libs::shell::links
+} // namespace libs::shell

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 
-namespace libs::shell::navigation {
+namespace libs::shell {
 
-using platform::window_host::NavigationVerdict;
+using platform::NavigationVerdict;
 
 bool is_page_address(std::string_view uri)
 {
-    auto origin = resources::ORIGIN;
+    auto origin = ORIGIN;
     return uri.size() > origin.size() && uri.substr(0, origin.size()) == origin && uri[origin.size()] == '/';
 }
 
@@ -28,7 +28,7 @@ bool may_open_externally(std::string_view uri, std::optional<std::string_view> e
         return false;
     if (editor_host && *host == *editor_host)
         return true;
-    return std::find(links::EXTERNAL_HOSTS.begin(), links::EXTERNAL_HOSTS.end(), *host) != links::EXTERNAL_HOSTS.end();
+    return std::find(EXTERNAL_HOSTS.begin(), EXTERNAL_HOSTS.end(), *host) != EXTERNAL_HOSTS.end();
 }
 
 bool may_open_externally(std::string_view uri)
@@ -47,4 +47,4 @@ NavigationVerdict decide(std::string_view uri, bool user_gesture, bool new_windo
     return NavigationVerdict::Block;
 }
 
-} // namespace libs::shell::navigation
+} // namespace libs::shell

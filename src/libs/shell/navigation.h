@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-namespace libs::shell::navigation {
+namespace libs::shell {
 
 // True for "app://main/" and everything below it.
 bool is_page_address(std::string_view uri);
@@ -22,7 +22,7 @@ bool may_open_externally(std::string_view uri, std::optional<std::string_view> e
 
 // The verdict; `open_external` is called for an allowed link the user
 // followed.
-platform::window_host::NavigationVerdict decide(std::string_view uri, bool user_gesture, bool new_window,
+platform::NavigationVerdict decide(std::string_view uri, bool user_gesture, bool new_window,
     const std::function<void(std::string_view)>& open_external);
 
-} // namespace libs::shell::navigation
+} // namespace libs::shell

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <string>
 
-namespace libs::shell::opener {
+namespace libs::shell {
 
 namespace {
 
 std::optional<std::string> recording_file()
 {
-    if (auto file = test_hooks::opened_file())
+    if (auto file = opened_file())
         return file->string();
     return std::nullopt;
 }
@@ -50,4 +50,4 @@ utils::Result<void> show_file(const std::filesystem::path& file)
     return platform::show_file(file);
 }
 
-} // namespace libs::shell::opener
+} // namespace libs::shell

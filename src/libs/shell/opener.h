@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string_view>
 
-namespace libs::shell::opener {
+namespace libs::shell {
 
 utils::Result<void> open_uri(std::string_view uri);
 utils::Result<void> open_folder(const std::filesystem::path& folder);
 // The file selected in the file manager (its folder where none selects).
 utils::Result<void> show_file(const std::filesystem::path& file);
 
-} // namespace libs::shell::opener
+} // namespace libs::shell

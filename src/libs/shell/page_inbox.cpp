@@ -1,6 +1,6 @@
 #include "libs/shell/page_inbox.h"
 
-namespace libs::shell::page_inbox {
+namespace libs::shell {
 
 void PageInbox::deliver(const Push& push)
 {
@@ -8,7 +8,7 @@ void PageInbox::deliver(const Push& push)
         return;
     for (auto& [event, next] : m_sources)
         while (auto data = next())
-            push(push_events::push_name(event), *data);
+            push(push_name(event), *data);
 }
 
-} // namespace libs::shell::page_inbox
+} // namespace libs::shell

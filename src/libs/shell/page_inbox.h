@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace libs::shell::page_inbox {
+namespace libs::shell {
 
 class PageInbox {
 public:
@@ -22,15 +22,15 @@ public:
     // The next item of one queue as its push's data, or none.
     using Next = std::function<std::optional<utils::json::Value>()>;
 
-    void add(push_events::PushEvent event, Next next) { m_sources.emplace_back(event, std::move(next)); }
+    void add(PushEvent event, Next next) { m_sources.emplace_back(event, std::move(next)); }
     void page_loading() { m_ready = false; }
     void page_mounted() { m_ready = true; }
     // Pushes everything that waits, while a page is up.
     void deliver(const Push& push);
 
 private:
-    std::vector<std::pair<push_events::PushEvent, Next>> m_sources;
+    std::vector<std::pair<PushEvent, Next>> m_sources;
     bool m_ready = false;
 };
 
-} // namespace libs::shell::page_inbox
+} // namespace libs::shell

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace libs::shell::push_events {
+namespace libs::shell {
 
 enum class PushEvent {
     Config,
@@ -39,4 +39,4 @@ constexpr std::string_view push_name(PushEvent event)
     return PUSH_NAMES[std::size_t(event)];
 }
 
-} // namespace libs::shell::push_events
+} // namespace libs::shell

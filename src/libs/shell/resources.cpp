@@ -12,7 +12,7 @@
 #include <array>
 #include <vector>
 
-namespace libs::shell::resources {
+namespace libs::shell {
 
 namespace fs = std::filesystem;
 
@@ -178,7 +178,7 @@ Response image_response(const fs::path& file, std::string_view kind_log, bool bm
         return not_found();
     auto bytes = read_regular(file);
     if (!bytes) {
-        utils::log::debug("❌ Failed to read {} image file {}: {}", kind_log, utils::path::display(file),
+        utils::debug("❌ Failed to read {} image file {}: {}", kind_log, state::display(file),
             "not a readable file");
         return not_found();
     }
@@ -193,22 +193,22 @@ Response image_response(const fs::path& file, std::string_view kind_log, bool bm
 // `size` px, made once and kept while the file stays as it is.
 Response soundpack_image_response(const fs::path& file, std::optional<int> size, const Roots& roots)
 {
-    std::optional<covers::FileStamp> stamp;
+    std::optional<FileStamp> stamp;
     if (size && roots.covers) {
-        stamp = covers::stamp_of(file);
-        const covers::Cover* kept = stamp ? roots.covers->find(file, *size, *stamp) : nullptr;
+        stamp = stamp_of(file);
+        const Cover* kept = stamp ? roots.covers->find(file, *size, *stamp) : nullptr;
         if (kept)
             return ok(kept->content_type, kept->bytes, "public, max-age=3600");
     }
     auto response = image_response(file, "soundpack", false);
     if (!size || response.status != 200 || response.content_type == "application/octet-stream")
         return response;
-    if (auto scaled = covers::scale_cover(response.body, *size)) {
+    if (auto scaled = scale_cover(response.body, *size)) {
         response.body = std::move(*scaled);
         response.content_type = "image/png";
     }
     if (stamp)
-        roots.covers->keep(file, *size, *stamp, covers::Cover { response.content_type, response.body });
+        roots.covers->keep(file, *size, *stamp, Cover { response.content_type, response.body });
     return response;
 }
 
@@ -358,7 +358,7 @@ Response serve(std::string_view uri, const Roots& roots)
     auto split = split_path(path);
     const auto& first = split.segments.front();
     if (first == "soundpack-images")
-        return serve_soundpack_image(split, covers::size_asked(query), roots);
+        return serve_soundpack_image(split, size_asked(query), roots);
     if (first == "custom-images")
         return serve_custom_image(split, roots);
     if (first == "starter-themes")
@@ -373,13 +373,13 @@ Roots program_roots()
     Roots roots;
     auto exe = platform::executable_path();
     roots.ui_dir = exe.is_ok() ? exe.value().parent_path() / "ui" : fs::path("ui");
-    roots.soundpack_dir = [](std::string_view id) { return fs::path(state::paths::soundpack_dir(id)); };
-    roots.custom_images_dir = utils::path::custom_images_dir();
-    roots.icon = std::string(icon::icon_ico());
+    roots.soundpack_dir = [](std::string_view id) { return fs::path(state::soundpack_dir(id)); };
+    roots.custom_images_dir = state::custom_images_dir();
+    roots.icon = std::string(icon_ico());
     // A few hundred covers at 64 px.
-    roots.covers = std::make_shared<covers::CoverCache>(16u << 20);
+    roots.covers = std::make_shared<CoverCache>(16u << 20);
     roots.starter_image = [](std::string_view theme, std::string_view image) -> std::optional<StarterImage> {
-        auto found = utils::theme::starter_theme_image(theme, image);
+        auto found = libs::themes::starter_theme_image(theme, image);
         if (!found)
             return std::nullopt;
         return StarterImage { std::string(found->bytes), std::string(found->content_type) };
@@ -387,4 +387,4 @@ Roots program_roots()
     return roots;
 }
 
-} // namespace libs::shell::resources
+} // namespace libs::shell

@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
-namespace libs::shell::resources {
+namespace libs::shell {
 
-using platform::window_host::Response;
+using platform::Response;
 
 inline constexpr std::string_view ORIGIN = "app://main";
 
@@ -43,7 +43,7 @@ struct Roots {
     // The program's icon, served as "/icon.ico".
     std::string icon;
     // Pack covers scaled to the size the page asked for; none: not kept.
-    std::shared_ptr<covers::CoverCache> covers;
+    std::shared_ptr<CoverCache> covers;
 };
 
 // The program's own roots (the stage's ui/ folder, the pack folders, the
@@ -59,4 +59,4 @@ std::optional<std::string_view> sniff_image_type(std::string_view bytes);
 // Percent-decodes one path segment; none for a malformed escape or NUL.
 std::optional<std::string> decode_segment(std::string_view segment);
 
-} // namespace libs::shell::resources
+} // namespace libs::shell

@@ -1,5 +1,6 @@
 #include "libs/shell/state_pump.h"
 
+#include "libs/mood/ambiance_environment.h"
 #include "libs/online/update_state.h"
 #include "state/trace.h"
 #include "state/app.h"
@@ -10,10 +11,9 @@
 #include "utils/log.h"
 #include "utils/log_buffer.h"
 
-namespace libs::shell::state_pump {
+namespace libs::shell {
 
 namespace engine = audio::engine;
-using push_events::push_name;
 
 namespace {
 
@@ -29,15 +29,15 @@ Value revisioned(std::string_view key, std::uint64_t revision, Value value)
 // with its eleven keys.
 Value saved_themes_value()
 {
-    using state::saved_themes::SavedThemesState;
-    auto store = state::saved_themes::saved_themes_snapshot();
+    using state::SavedThemesState;
+    auto store = state::saved_themes_snapshot();
     static constexpr std::string_view KEYS[] = { "id", "name", "kind", "library_id", "library_checksum",
         "fingerprint", "colors", "logo", "background", "created_at", "updated_at" };
     auto themes = Value::array();
     for (auto& entry : store.entries) {
-        if (entry.kind != utils::theme::SavedThemeEntry::Kind::Usable || !entry.record)
+        if (entry.kind != state::SavedThemeEntry::Kind::Usable || !entry.record)
             continue;
-        auto full = state::saved_themes::saved_theme_to_value(*entry.record);
+        auto full = state::saved_theme_to_value(*entry.record);
         auto record = Value::object();
         for (auto key : KEYS)
             if (auto* value = full.find(key))
@@ -55,12 +55,12 @@ Value saved_themes_value()
 
 } // namespace
 
-Value config_snapshot(std::uint64_t revision, const utils::config::AppConfig& config)
+Value config_snapshot(std::uint64_t revision, const state::AppConfig& config)
 {
     return revisioned("config", revision, config.serialize());
 }
 
-Value key_state_value(const state::keyboard::KeyboardState& keys)
+Value key_state_value(const state::KeyboardState& keys)
 {
     auto object = Value::object();
     object.set("last_key", keys.last_key);
@@ -68,22 +68,22 @@ Value key_state_value(const state::keyboard::KeyboardState& keys)
     return object;
 }
 
-Value notice_value(const utils::notice::Notice& notice)
+Value notice_value(const utils::Notice& notice)
 {
     auto object = Value::object();
     object.set("id", Value::from_u64(notice.id));
     object.set("message", notice.message);
-    object.set("kind", notice.kind == utils::notice::NoticeKind::Error ? "error" : "success");
+    object.set("kind", notice.kind == utils::NoticeKind::Error ? "error" : "success");
     if (!notice.action)
         object.set("action", nullptr);
-    else if (std::holds_alternative<utils::notice::ShowFile>(*notice.action))
+    else if (std::holds_alternative<utils::ShowFile>(*notice.action))
         object.set("action", "show_file");
     else
         object.set("action", "undo");
     return object;
 }
 
-Value ambiance_value(const state::ambiance::AmbianceState& state)
+Value ambiance_value(const state::AmbianceState& state)
 {
     auto sounds = Value::array();
     for (const auto& sound : state.sounds) {
@@ -109,7 +109,7 @@ Value ambiance_value(const state::ambiance::AmbianceState& state)
     return object;
 }
 
-Value device_list_value(const std::vector<audio::device_manager::AudioDeviceInfo>& devices)
+Value device_list_value(const std::vector<libs::audio::AudioDeviceInfo>& devices)
 {
     auto list = Value::array();
     for (const auto& device : devices) {
@@ -125,30 +125,30 @@ Value device_list_value(const std::vector<audio::device_manager::AudioDeviceInfo
 Sources program_sources(std::function<std::vector<engine::EngineReply>()> drain_replies)
 {
     Sources sources;
-    sources.config_revision = [] { return state::config::CONFIG_GENERATION.load(); };
-    sources.config = [] { return state::config::current_config(); };
-    sources.saved_themes_revision = [] { return state::saved_themes::SAVED_THEMES_CHANGES.load(); };
+    sources.config_revision = [] { return state::CONFIG_GENERATION.load(); };
+    sources.config = [] { return state::current_config(); };
+    sources.saved_themes_revision = [] { return state::SAVED_THEMES_CHANGES.load(); };
     sources.saved_themes = saved_themes_value;
-    sources.themes_config_revision = [] { return std::uint64_t { utils::theme::THEMES_CONFIG_GENERATION.load() }; };
-    sources.themes_config = [] { return utils::theme::themes_config_snapshot().serialize(); };
-    sources.take_notices = [] { return utils::notice::take_notices(); };
-    sources.take_withdrawn_notices = [] { return utils::notice::take_withdrawn_notices(); };
-    sources.refresh_counter = [] { return std::uint64_t { state::app::REFRESH_COUNTER.load() }; };
+    sources.themes_config_revision = [] { return std::uint64_t { state::THEMES_CONFIG_GENERATION.load() }; };
+    sources.themes_config = [] { return state::themes_config_snapshot().serialize(); };
+    sources.take_notices = [] { return utils::take_notices(); };
+    sources.take_withdrawn_notices = [] { return utils::take_withdrawn_notices(); };
+    sources.refresh_counter = [] { return std::uint64_t { state::REFRESH_COUNTER.load() }; };
     sources.update_revision = [] { return libs::online::UPDATE_STATE_GENERATION.load(); };
     sources.update_state = [] { return libs::online::update_state_value(); };
-    sources.log_generation = [] { return utils::log_buffer::LOG_GENERATION.load(); };
+    sources.log_generation = [] { return utils::LOG_GENERATION.load(); };
     sources.mood_mute = []() -> std::optional<std::pair<bool, bool>> {
-        auto mute = state::ambiance::mood_mute_state();
+        auto mute = libs::mood::mood_mute_state();
         if (!mute)
             return std::nullopt;
         return std::pair { mute->is_muted, mute->muted_by_sound };
     };
     sources.mood_state = [] {
-        auto state = state::ambiance::snapshot();
+        auto state = libs::mood::snapshot();
         return state ? ambiance_value(*state) : Value();
     };
     sources.changed_output_devices = []() -> std::optional<Value> {
-        auto devices = audio::device_manager::DeviceCache::global().take_host_change();
+        auto devices = libs::audio::DeviceCache::global().take_host_change();
         if (!devices)
             return std::nullopt;
         return device_list_value(*devices);
@@ -192,12 +192,12 @@ Value StatePump::snapshot(std::string_view app_version)
     if (!m_started) {
         m_started = true;
         // Notices queued before the page was there follow the reply.
-        utils::change_signal::notify();
+        utils::notify();
     }
     return snapshot;
 }
 
-void StatePump::note_config_sent(std::uint64_t revision, const utils::config::AppConfig& config)
+void StatePump::note_config_sent(std::uint64_t revision, const state::AppConfig& config)
 {
     if (revision >= m_config_revision) {
         m_config_revision = revision;
@@ -213,14 +213,14 @@ void StatePump::drain_replies()
         if (auto* loaded = std::get_if<engine::SoundpackLoaded>(&reply)) {
             const char* kind = loaded->is_keyboard ? "keyboard" : "mouse";
             if (loaded->result.is_ok())
-                utils::log::debug("✅ Loaded {} pack: {}", kind, loaded->result.value());
+                utils::debug("✅ Loaded {} pack: {}", kind, loaded->result.value());
             else
-                utils::log::warn("❌ Failed to load {} pack: {}", kind, loaded->result.error().message());
+                utils::warn("❌ Failed to load {} pack: {}", kind, loaded->result.error().message());
         } else if (auto* device = std::get_if<engine::DeviceSwitched>(&reply)) {
             if (device->result.is_ok())
-                utils::log::debug("🔊 Switched audio device: {}", device->result.value());
+                utils::debug("🔊 Switched audio device: {}", device->result.value());
             else
-                utils::log::warn("❌ Failed to switch audio device: {}", device->result.error().message());
+                utils::warn("❌ Failed to switch audio device: {}", device->result.error().message());
         } else if (auto* pressed = std::get_if<engine::KeyPressed>(&reply)) {
             m_keys.apply(pressed->key, true);
             m_keys_event = pressed->key;
@@ -239,7 +239,7 @@ void StatePump::push_key_state()
     m_key_due.reset();
     if (!m_page_shown)
         return;
-    using state::keyboard::KeyboardState;
+    using state::KeyboardState;
     // A press the page never saw down shows before the release that followed it.
     KeyboardState next = m_keys;
     std::string_view key = m_keys_event;
@@ -259,8 +259,8 @@ void StatePump::push_key_state()
         m_key_due = *m_last_key_push + KEY_PUSH_INTERVAL;
         return;
     }
-    if (trace::enabled())
-        trace::send_stamp(trace::TraceStage::UiWrite, key, 0.0);
+    if (state::enabled())
+        state::send_stamp(state::TraceStage::UiWrite, key, 0.0);
     m_push(push_name(PushEvent::KeyState), key_state_value(next));
     m_page_keys = std::move(next);
     m_last_key_push = now;
@@ -324,7 +324,7 @@ void StatePump::pass()
             list.push(notice_value(notice));
             if (!notice.action)
                 continue;
-            if (auto* file = std::get_if<utils::notice::ShowFile>(&*notice.action)) {
+            if (auto* file = std::get_if<utils::ShowFile>(&*notice.action)) {
                 m_notice_files.emplace_back(notice.id, file->path);
                 if (m_notice_files.size() > KEPT_NOTICE_FILES)
                     m_notice_files.pop_front();
@@ -379,7 +379,7 @@ ReplyReader::ReplyReader(engine::ReplyReceiver replies) : m_shared(std::make_sha
                 std::lock_guard lock(shared->lock);
                 shared->queue.push_back(std::move(*reply));
             }
-            utils::change_signal::notify();
+            utils::notify();
         }
     }).detach();
 }
@@ -393,4 +393,4 @@ std::vector<engine::EngineReply> ReplyReader::drain()
     return out;
 }
 
-} // namespace libs::shell::state_pump
+} // namespace libs::shell

@@ -26,8 +26,8 @@
 #include "libs/audio/engine/engine.h"
 #include "libs/shell/push_events.h"
 #include "state/ambiance.h"
+#include "state/app_config.h"
 #include "state/keyboard.h"
-#include "utils/config.h"
 #include "utils/json/json.h"
 #include "utils/notice.h"
 
@@ -43,10 +43,9 @@
 #include <thread>
 #include <vector>
 
-namespace libs::shell::state_pump {
+namespace libs::shell {
 
 using utils::json::Value;
-using push_events::PushEvent;
 
 // A snapshot with the change counter it was read at.
 struct Revisioned {
@@ -57,13 +56,13 @@ struct Revisioned {
 // Where the pump reads; the program's sources by default, fakes in tests.
 struct Sources {
     std::function<std::uint64_t()> config_revision;
-    std::function<utils::config::AppConfig()> config;
+    std::function<state::AppConfig()> config;
     // Read only when their revision moved.
     std::function<std::uint64_t()> saved_themes_revision;
     std::function<Value()> saved_themes;
     std::function<std::uint64_t()> themes_config_revision;
     std::function<Value()> themes_config;
-    std::function<std::vector<utils::notice::Notice>()> take_notices;
+    std::function<std::vector<utils::Notice>()> take_notices;
     // Notices taken back since the last take (none when unset).
     std::function<std::vector<std::uint64_t>()> take_withdrawn_notices;
     std::function<std::uint64_t()> refresh_counter;
@@ -79,19 +78,19 @@ struct Sources {
     // before the snapshot, so the list the page asks for is current.
     std::function<std::optional<Value>()> changed_output_devices;
     // Engine replies waiting since the last drain, oldest first.
-    std::function<std::vector<audio::engine::EngineReply>()> drain_replies;
+    std::function<std::vector<libs::audio::engine::EngineReply>()> drain_replies;
     // The time of key-state pushes; the steady clock when not set.
     std::function<std::chrono::steady_clock::time_point()> now;
 };
 
-Sources program_sources(std::function<std::vector<audio::engine::EngineReply>()> drain_replies);
+Sources program_sources(std::function<std::vector<libs::audio::engine::EngineReply>()> drain_replies);
 
 // The push's JSON forms.
-Value config_snapshot(std::uint64_t revision, const utils::config::AppConfig& config);
-Value key_state_value(const state::keyboard::KeyboardState& state);
-Value notice_value(const utils::notice::Notice& notice);
-Value ambiance_value(const state::ambiance::AmbianceState& state);
-Value device_list_value(const std::vector<audio::device_manager::AudioDeviceInfo>& devices);
+Value config_snapshot(std::uint64_t revision, const state::AppConfig& config);
+Value key_state_value(const state::KeyboardState& state);
+Value notice_value(const utils::Notice& notice);
+Value ambiance_value(const state::AmbianceState& state);
+Value device_list_value(const std::vector<libs::audio::AudioDeviceInfo>& devices);
 
 // Gets each push with its event's wire name.
 using PushSink = std::function<void(std::string_view event, const Value& data)>;
@@ -104,7 +103,7 @@ public:
     Value snapshot(std::string_view app_version);
     // The settings a command replied with; a later push of the same
     // settings is then skipped.
-    void note_config_sent(std::uint64_t revision, const utils::config::AppConfig& config);
+    void note_config_sent(std::uint64_t revision, const state::AppConfig& config);
     // One pass over every source.
     void pass();
     // A push a command makes itself (a refreshed list); none before the snapshot.
@@ -120,7 +119,7 @@ public:
     // The shortest time between two key-state pushes: a frame at 60 Hz.
     static constexpr std::chrono::microseconds KEY_PUSH_INTERVAL { 16'667 };
 
-    const state::keyboard::KeyboardState& key_state() const { return m_keys; }
+    const state::KeyboardState& key_state() const { return m_keys; }
     // The file that a notice pushed to the page offers to show; none for
     // any other id. The page names a notice only by its id.
     std::optional<std::filesystem::path> notice_file(std::uint64_t id) const;
@@ -137,7 +136,7 @@ private:
     PushSink m_push;
     bool m_started = false;
     std::uint64_t m_config_revision = 0;
-    std::optional<utils::config::AppConfig> m_config_sent;
+    std::optional<state::AppConfig> m_config_sent;
     std::uint64_t m_saved_themes_revision = 0;
     std::uint64_t m_themes_config_revision = 0;
     std::uint64_t m_refresh = 0;
@@ -145,10 +144,10 @@ private:
     std::uint64_t m_log_generation = 0;
     std::optional<std::pair<bool, bool>> m_mood_mute;
     // What the engine reported last, and the key of that last event.
-    state::keyboard::KeyboardState m_keys;
+    state::KeyboardState m_keys;
     std::string m_keys_event;
     // What the page was given last.
-    state::keyboard::KeyboardState m_page_keys;
+    state::KeyboardState m_page_keys;
     // A key pressed since the last push that the page has not seen down.
     std::optional<std::string> m_unseen_press;
     bool m_page_shown = false;
@@ -162,21 +161,21 @@ private:
 // channel until a reply comes, queues it and raises the change signal.
 class ReplyReader {
 public:
-    explicit ReplyReader(audio::engine::ReplyReceiver replies);
+    explicit ReplyReader(libs::audio::engine::ReplyReceiver replies);
     ReplyReader(const ReplyReader&) = delete;
     ReplyReader& operator=(const ReplyReader&) = delete;
     // The thread is left to end with the process (the engine never closes
     // its side), so nothing here joins it.
     ~ReplyReader() = default;
 
-    std::vector<audio::engine::EngineReply> drain();
+    std::vector<libs::audio::engine::EngineReply> drain();
 
 private:
     struct Shared {
         std::mutex lock;
-        std::deque<audio::engine::EngineReply> queue;
+        std::deque<libs::audio::engine::EngineReply> queue;
     };
     std::shared_ptr<Shared> m_shared;
 };
 
-} // namespace libs::shell::state_pump
+} // namespace libs::shell

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace libs::shell::test_hooks {
+namespace libs::shell {
 
 #ifdef CLACKWAVE_TEST_HOOKS
 
@@ -66,4 +66,4 @@ std::optional<std::filesystem::path> dialog_answers_file()
 
 #endif
 
-} // namespace libs::shell::test_hooks
+} // namespace libs::shell

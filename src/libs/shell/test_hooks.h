@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace libs::shell::test_hooks {
+namespace libs::shell {
 
 // Whether this build has the hooks.
 bool available();
@@ -20,4 +20,4 @@ std::optional<std::filesystem::path> opened_file();
 // CLACKWAVE_TEST_DIALOG_ANSWERS: the file whose lines answer file dialogs.
 std::optional<std::filesystem::path> dialog_answers_file();
 
-} // namespace libs::shell::test_hooks
+} // namespace libs::shell

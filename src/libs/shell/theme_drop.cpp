@@ -1,11 +1,11 @@
 #include "libs/shell/theme_drop.h"
 
-#include "libs/deep_link.h"
 #include "libs/online/services.h"
+#include "libs/shell/deep_link.h"
 
 #include <variant>
 
-namespace libs::shell::theme_drop {
+namespace libs::shell {
 
 std::optional<std::filesystem::path> first_theme_file(std::string_view uri_list)
 {
@@ -16,10 +16,10 @@ std::optional<std::filesystem::path> first_theme_file(std::string_view uri_list)
         if (line.ends_with('\r'))
             line.remove_suffix(1);
         // A bare path is no URI: only a file URL names a file here.
-        if (line.starts_with('#') || !online::ascii_istarts_with(line, "file:"))
+        if (line.starts_with('#') || !libs::online::ascii_istarts_with(line, "file:"))
             continue;
-        auto link = deep_link::parse_launch_link(line);
-        if (auto* file = std::get_if<deep_link::ThemeFile>(&link))
+        auto link = parse_launch_link(line);
+        if (auto* file = std::get_if<ThemeFile>(&link))
             return file->path;
     }
     return std::nullopt;
@@ -58,4 +58,4 @@ bool ThemeDrop::dropped(std::string_view uri_list)
     return true;
 }
 
-} // namespace libs::shell::theme_drop
+} // namespace libs::shell

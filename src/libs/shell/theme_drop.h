@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-namespace libs::shell::theme_drop {
+namespace libs::shell {
 
 // The first theme file among the local files of a text/uri-list, in the
 // list's order. Only "file:" URIs on this machine count; comment lines,
@@ -41,4 +41,4 @@ private:
     Queue m_queue;
 };
 
-} // namespace libs::shell::theme_drop
+} // namespace libs::shell

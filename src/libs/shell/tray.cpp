@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace libs::shell::tray {
+namespace libs::shell {
 
 std::vector<MenuItem> menu_items(bool sound_on, bool mood_muted)
 {
@@ -25,9 +25,9 @@ std::vector<MenuItem> menu_items(bool sound_on, bool mood_muted)
     };
 }
 
-Image muted_image(const Image& image)
+IconImage muted_image(const IconImage& image)
 {
-    Image muted = image;
+    IconImage muted = image;
     for (std::size_t i = 3; i < muted.rgba.size(); i += 4) {
         double alpha = std::round(muted.rgba[i] * 0.4);
         muted.rgba[i] = static_cast<std::uint8_t>(std::clamp(alpha, 0.0, 255.0));
@@ -51,14 +51,14 @@ std::optional<TrayCommand> command_for_menu_id(std::string_view id)
         { "discord", "💬 Tray menu: Discord Community clicked", TrayCommand::OpenCommunity },
         { "website", "🌐 Tray menu: Official Website clicked", TrayCommand::OpenWebsite },
     };
-    utils::log::info("🖱️ Tray menu event received: MenuEvent {{ id: MenuId(\"{}\") }}", id);
+    utils::info("🖱️ Tray menu event received: MenuEvent {{ id: MenuId(\"{}\") }}", id);
     for (auto& entry : ENTRIES) {
         if (entry.id == id) {
-            utils::log::info("{}", entry.line);
+            utils::info("{}", entry.line);
             return entry.command;
         }
     }
-    utils::log::info("❓ Tray menu: Unknown menu item: {}", id);
+    utils::info("❓ Tray menu: Unknown menu item: {}", id);
     return std::nullopt;
 }
 
@@ -81,33 +81,33 @@ ClickClock& last_tray_click()
 
 MuteSettings current_mute_settings()
 {
-    auto config = state::config::current_config();
+    auto config = state::current_config();
     return { config.enable_sound, config.ambiance_is_muted };
 }
 
-std::unique_ptr<Tray> Tray::build(platform::window_host::Host& host, std::string& error, SettingsSource settings)
+std::unique_ptr<Tray> Tray::build(platform::Host& host, std::string& error, SettingsSource settings)
 {
     MuteSettings now = settings();
     std::unique_ptr<Tray> tray(new Tray(std::move(settings)));
     std::string failure;
-    auto image = icon::decode_icon(host, failure);
+    auto image = decode_icon(host, failure);
     if (!image) {
-        utils::log::warn("❌ Failed to load embedded tray icon data: {}", failure);
+        utils::warn("❌ Failed to load embedded tray icon data: {}", failure);
         error = "Failed to load embedded icon: " + failure;
         return nullptr;
     }
     tray->m_normal = host.create_tray_icon(*image, error);
     if (!tray->m_normal) {
-        utils::log::warn("❌ Failed to create tray icon from embedded data: {}", error);
+        utils::warn("❌ Failed to create tray icon from embedded data: {}", error);
         return nullptr;
     }
     tray->m_muted = host.create_tray_icon(muted_image(*image), error);
     if (!tray->m_muted) {
-        utils::log::warn("❌ Failed to create muted tray icon: {}", error);
+        utils::warn("❌ Failed to create muted tray icon: {}", error);
         return nullptr;
     }
-    utils::log::info("✅ Loaded embedded tray icon ({}x{}, normal + muted)", image->width, image->height);
-    platform::window_host::TraySpec spec;
+    utils::info("✅ Loaded embedded tray icon ({}x{}, normal + muted)", image->width, image->height);
+    platform::TraySpec spec;
     spec.id = "clackwave";
     spec.tooltip = "Clackwave";
     spec.icon = now.sound_on ? tray->m_normal : tray->m_muted;
@@ -124,7 +124,7 @@ std::optional<TrayCommand> Tray::poll_command()
         auto at = m_clicks.front();
         m_clicks.pop_front();
         if (last_tray_click().click(at)) {
-            utils::log::info("🔼 Tray icon double-clicked - showing window");
+            utils::info("🔼 Tray icon double-clicked - showing window");
             return TrayCommand::Show;
         }
     }
@@ -142,22 +142,22 @@ std::optional<std::string> Tray::update_mute_state()
     m_icon->set_checked("toggle_mood_mute", now.mood_muted);
     if (auto failed = m_icon->set_icon(now.sound_on ? m_normal : m_muted))
         return failed;
-    utils::log::info("🔄 Tray updated: sounds {}", now.sound_on ? "on" : "muted");
+    utils::info("🔄 Tray updated: sounds {}", now.sound_on ? "on" : "muted");
     return std::nullopt;
 }
 
 void Tray::refresh_menu()
 {
     if (auto failed = update_mute_state())
-        utils::log::warn("❌ Failed to update tray menu: {}", *failed);
+        utils::warn("❌ Failed to update tray menu: {}", *failed);
 }
 
 void Tray::apply_update_request()
 {
     if (auto failed = update_mute_state())
-        utils::log::warn("❌ Failed to update tray menu from global request: {}", *failed);
+        utils::warn("❌ Failed to update tray menu from global request: {}", *failed);
     else
-        utils::log::info("✅ Tray menu updated from global request");
+        utils::info("✅ Tray menu updated from global request");
 }
 
 bool Tray::is_shown() const
@@ -184,13 +184,13 @@ void Tray::status_changed(bool shown)
 {
     if (shown && !m_told_shown) {
         m_told_shown = true;
-        utils::log::debug("✅ System tray initialized successfully");
+        utils::debug("✅ System tray initialized successfully");
     } else if (!shown && !m_told_shown && !m_told_no_host) {
         m_told_no_host = true;
-        utils::log::info("⚠️ System tray icon created, but no tray host shows it (it appears when one starts)");
+        utils::info("⚠️ System tray icon created, but no tray host shows it (it appears when one starts)");
     }
     if (on_shown_changed)
         on_shown_changed(shown);
 }
 
-} // namespace libs::shell::tray
+} // namespace libs::shell

@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-namespace libs::shell::tray {
+namespace libs::shell {
 
-using platform::window_host::Image;
-using platform::window_host::MenuItem;
+using platform::IconImage;
+using platform::MenuItem;
 
 enum class TrayCommand { Show, Exit, ToggleMute, ToggleMoodMute, OpenRepository, OpenCommunity, OpenWebsite };
 
@@ -28,7 +28,7 @@ enum class TrayCommand { Show, Exit, ToggleMute, ToggleMoodMute, OpenRepository,
 // settings.
 std::vector<MenuItem> menu_items(bool sound_on, bool mood_muted);
 // Every pixel's alpha × 0.4, rounded; colours unchanged.
-Image muted_image(const Image& image);
+IconImage muted_image(const IconImage& image);
 // The command of a menu id (logging the line of each), none for an unknown id.
 std::optional<TrayCommand> command_for_menu_id(std::string_view id);
 
@@ -55,13 +55,13 @@ struct MuteSettings {
 MuteSettings current_mute_settings();
 
 // The icon with its two images and the events waiting to be polled.
-class Tray final : public platform::window_host::TrayEvents {
+class Tray final : public platform::TrayEvents {
 public:
     using SettingsSource = std::function<MuteSettings()>;
 
     // Builds the icon from the program's icon; the error text when any
     // step fails (its line is logged by then).
-    static std::unique_ptr<Tray> build(platform::window_host::Host& host, std::string& error,
+    static std::unique_ptr<Tray> build(platform::Host& host, std::string& error,
         SettingsSource settings = current_mute_settings);
 
     // At most one command: an icon event first, then a menu event.
@@ -90,13 +90,13 @@ public:
 private:
     explicit Tray(SettingsSource settings) : m_settings(std::move(settings)) { }
     SettingsSource m_settings;
-    std::unique_ptr<platform::window_host::Tray> m_icon;
-    platform::window_host::TrayIconHandle m_normal;
-    platform::window_host::TrayIconHandle m_muted;
+    std::unique_ptr<platform::Tray> m_icon;
+    platform::TrayIconHandle m_normal;
+    platform::TrayIconHandle m_muted;
     bool m_told_shown = false;
     bool m_told_no_host = false;
     std::deque<ClickClock::Clock::time_point> m_clicks;
     std::deque<std::string> m_menu_events;
 };
 
-} // namespace libs::shell::tray
+} // namespace libs::shell

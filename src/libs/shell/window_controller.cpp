@@ -1,6 +1,7 @@
 #include "libs/shell/window_controller.h"
 
 #include "libs/audio/audio_context.h"
+#include "libs/mood/ambiance_environment.h"
 #include "libs/shell/links.h"
 #include "libs/shell/window_requests.h"
 #include "state/ambiance.h"
@@ -10,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-namespace libs::shell::window_controller {
+namespace libs::shell {
 
 namespace {
 
@@ -48,30 +49,30 @@ std::optional<Geometry> fit_to_work_area(const WorkArea& area, unsigned width, u
     return g;
 }
 
-void fit_window_to_work_area(platform::window_host::Window& window, unsigned width, unsigned height,
+void fit_window_to_work_area(platform::Window& window, unsigned width, unsigned height,
     unsigned min_width, unsigned min_height)
 {
     auto area = window.work_area();
     auto fitted = area ? fit_to_work_area(*area, width, height, min_width, min_height) : std::nullopt;
     if (!fitted) {
-        utils::log::debug("📐 Could not read the monitor work area; leaving the window alone");
+        utils::debug("📐 Could not read the monitor work area; leaving the window alone");
         return;
     }
     window.apply_geometry(*fitted);
-    utils::log::debug("📐 Window fitted to {}x{} at ({}, {}) in work area {}x{}+{}+{} (scale {:.2f})", fitted->width,
+    utils::debug("📐 Window fitted to {}x{} at ({}, {}) in work area {}x{}+{}+{} (scale {:.2f})", fitted->width,
         fitted->height, fitted->x, fitted->y, area->width, area->height, area->left, area->top, area->scale);
 }
 
-WindowController::WindowController(platform::window_host::Window& window, Actions actions)
+WindowController::WindowController(platform::Window& window, Actions actions)
     : m_window(window)
     , m_actions(std::move(actions))
 {
     auto [sender, receiver] = utils::make_channel<bool>();
     m_requests = std::move(receiver);
-    window_requests::set_window_request_sender(std::move(sender));
+    set_window_request_sender(std::move(sender));
 }
 
-void WindowController::set_tray(std::unique_ptr<tray::Tray> tray)
+void WindowController::set_tray(std::unique_ptr<Tray> tray)
 {
     m_tray = std::move(tray);
 }
@@ -83,7 +84,7 @@ void WindowController::hide_window()
         return;
     }
     // Without a tray host a hidden window could not be found again.
-    utils::log::info("🔽 No tray host: minimising instead of hiding");
+    utils::info("🔽 No tray host: minimising instead of hiding");
     m_window.show();
     m_window.minimize();
 }
@@ -97,15 +98,15 @@ bool WindowController::tick()
         if (*hide) {
             hide_window();
             m_raise_pending = false;
-            utils::log::info("🔽 Window hidden from internal action");
+            utils::info("🔽 Window hidden from internal action");
         } else {
-            window_requests::raise_main_window(m_window);
+            raise_main_window(m_window);
             m_raise_pending = true;
-            utils::log::info("🔼 Window show requested from internal action");
+            utils::info("🔼 Window show requested from internal action");
         }
     }
     // 2. One tray refresh request.
-    if (window_requests::take_tray_refresh_request()) {
+    if (take_tray_refresh_request()) {
         worked = true;
         if (m_tray)
             m_tray->apply_update_request();
@@ -122,52 +123,52 @@ bool WindowController::tick()
         if (!m_window.is_minimized() && !m_window.is_active())
             m_window.present();
         m_raise_pending = false;
-        utils::log::info("🔼 Window raised and focused");
+        utils::info("🔼 Window raised and focused");
     }
     // Whatever was taken may have had company: look again next tick.
     return worked || m_raise_pending;
 }
 
-void WindowController::run(tray::TrayCommand command)
+void WindowController::run(TrayCommand command)
 {
-    using tray::TrayCommand;
+    using libs::shell::TrayCommand;
     switch (command) {
     case TrayCommand::Show:
-        window_requests::raise_main_window(m_window);
+        raise_main_window(m_window);
         m_raise_pending = true;
-        utils::log::info("🔼 Window show requested from tray");
+        utils::info("🔼 Window show requested from tray");
         break;
     case TrayCommand::Exit:
-        utils::log::info("📢 Tray: Exit requested - closing application");
+        utils::info("📢 Tray: Exit requested - closing application");
         m_tray.reset();
         if (m_actions.close)
             m_actions.close();
         break;
     case TrayCommand::ToggleMute: {
-        bool enabled = audio::audio_context::AudioContext::create().toggle_sound_enabled();
-        utils::log::debug("🔇 Sounds {} via tray menu", enabled ? "enabled" : "disabled");
+        bool enabled = libs::audio::AudioContext::create().toggle_sound_enabled();
+        utils::debug("🔇 Sounds {} via tray menu", enabled ? "enabled" : "disabled");
         if (m_tray)
             m_tray->refresh_menu();
         break;
     }
     case TrayCommand::ToggleMoodMute:
-        state::ambiance::toggle_mood_mute();
+        libs::mood::toggle_mood_mute();
         if (m_tray)
             m_tray->refresh_menu();
         break;
     case TrayCommand::OpenRepository:
         if (m_actions.open_link)
-            m_actions.open_link(links::REPOSITORY);
+            m_actions.open_link(REPOSITORY);
         break;
     case TrayCommand::OpenCommunity:
         if (m_actions.open_link)
-            m_actions.open_link(links::COMMUNITY);
+            m_actions.open_link(COMMUNITY);
         break;
     case TrayCommand::OpenWebsite:
         if (m_actions.open_link)
-            m_actions.open_link(links::WEBSITE);
+            m_actions.open_link(WEBSITE);
         break;
     }
 }
 
-} // namespace libs::shell::window_controller
+} // namespace libs::shell

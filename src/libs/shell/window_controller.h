@@ -13,17 +13,17 @@
 #include <memory>
 #include <optional>
 
-namespace libs::shell::window_controller {
+namespace libs::shell {
 
-using platform::window_host::Geometry;
-using platform::window_host::WorkArea;
+using platform::Geometry;
+using platform::WorkArea;
 
 // The fitted geometry in physical pixels for logical sizes; none when the
 // work area has no positive extent.
 std::optional<Geometry> fit_to_work_area(const WorkArea& area, unsigned width, unsigned height, unsigned min_width,
     unsigned min_height);
 // Applies the fit to the window and logs it.
-void fit_window_to_work_area(platform::window_host::Window& window, unsigned width, unsigned height,
+void fit_window_to_work_area(platform::Window& window, unsigned width, unsigned height,
     unsigned min_width, unsigned min_height);
 
 struct Actions {
@@ -34,11 +34,11 @@ struct Actions {
 class WindowController {
 public:
     // Installs its request channel in WINDOW_REQUESTS.
-    WindowController(platform::window_host::Window& window, Actions actions);
+    WindowController(platform::Window& window, Actions actions);
 
     // The tray, once built (none when it could not be).
-    void set_tray(std::unique_ptr<tray::Tray> tray);
-    tray::Tray* tray() { return m_tray.get(); }
+    void set_tray(std::unique_ptr<Tray> tray);
+    Tray* tray() { return m_tray.get(); }
     // Hides the window, or minimises it while no tray host shows the icon.
     void hide_window();
 
@@ -46,13 +46,13 @@ public:
     bool tick();
 
 private:
-    void run(tray::TrayCommand command);
+    void run(TrayCommand command);
 
-    platform::window_host::Window& m_window;
+    platform::Window& m_window;
     Actions m_actions;
     utils::Receiver<bool> m_requests;
-    std::unique_ptr<tray::Tray> m_tray;
+    std::unique_ptr<Tray> m_tray;
     bool m_raise_pending = false;
 };
 
-} // namespace libs::shell::window_controller
+} // namespace libs::shell

@@ -1,13 +1,13 @@
 #include "libs/shell/window_requests.h"
 
-#include "libs/input_manager.h"
+#include "libs/input/input_manager.h"
 #include "utils/change_signal.h"
 #include "utils/log.h"
 
 #include <mutex>
 #include <thread>
 
-namespace libs::shell::window_requests {
+namespace libs::shell {
 
 namespace {
 
@@ -40,7 +40,7 @@ bool send_window_request(bool hide)
         delivered = cell.sender && cell.sender.send(hide);
     }
     if (delivered)
-        utils::change_signal::notify();
+        utils::notify();
     return delivered;
 }
 
@@ -54,7 +54,7 @@ void request_window_show(const std::function<void(std::chrono::milliseconds)>& p
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    utils::log::warn("⚠️ Could not deliver a show request: the window never became ready");
+    utils::warn("⚠️ Could not deliver a show request: the window never became ready");
 }
 
 void request_window_hide()
@@ -64,10 +64,10 @@ void request_window_hide()
 
 bool take_tray_refresh_request()
 {
-    return input_manager::tray_update_receiver().try_recv().has_value();
+    return libs::input::tray_update_receiver().try_recv().has_value();
 }
 
-void raise_main_window(platform::window_host::Window& window)
+void raise_main_window(platform::Window& window)
 {
     window.show();
     if (window.is_minimized())
@@ -76,4 +76,4 @@ void raise_main_window(platform::window_host::Window& window)
         window.present();
 }
 
-} // namespace libs::shell::window_requests
+} // namespace libs::shell

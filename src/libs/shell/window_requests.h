@@ -13,7 +13,7 @@
 #include <chrono>
 #include <functional>
 
-namespace libs::shell::window_requests {
+namespace libs::shell {
 
 using WindowRequestSender = utils::Sender<bool>;
 
@@ -30,6 +30,6 @@ bool take_tray_refresh_request();
 
 // Visible, restored from minimised, then in front with the focus unless it
 // already has it.
-void raise_main_window(platform::window_host::Window& window);
+void raise_main_window(platform::Window& window);
 
-} // namespace libs::shell::window_requests
+} // namespace libs::shell

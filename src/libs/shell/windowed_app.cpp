@@ -2,8 +2,8 @@
 
 #include "libs/audio/device_manager.h"
 #include "libs/audio/engine/engine.h"
-#include "libs/deep_link.h"
-#include "libs/input_manager.h"
+#include "libs/shell/deep_link.h"
+#include "libs/input/input_manager.h"
 #include "libs/shell/file_tokens.h"
 #include "libs/online/update_checks.h"
 #include "libs/shell/icon.h"
@@ -19,10 +19,7 @@
 
 #include <thread>
 
-namespace libs::shell::windowed_app {
-
-namespace wh = platform::window_host;
-using push_events::PushEvent;
+namespace libs::shell {
 
 namespace {
 
@@ -38,17 +35,17 @@ constexpr unsigned MIN_HEIGHT = 600;
 void open_link_elsewhere(std::string_view uri, const char* done_line, const char* failed_line)
 {
     std::thread([link = std::string(uri), done_line, failed_line] {
-        auto opened = opener::open_uri(link);
+        auto opened = open_uri(link);
         if (opened.is_error())
-            utils::log::warn(fmt::runtime(failed_line), opened.error().message());
+            utils::warn(fmt::runtime(failed_line), opened.error().message());
         else if (done_line)
-            utils::log::info(fmt::runtime(done_line));
+            utils::info(fmt::runtime(done_line));
     }).detach();
 }
 
 // One queue as the items of a push.
 template<typename T, typename ToData>
-page_inbox::PageInbox::Next from_queue(utils::Receiver<T> queue, ToData to_data)
+PageInbox::Next from_queue(utils::Receiver<T> queue, ToData to_data)
 {
     return [queue = std::move(queue), to_data = std::move(to_data)]() mutable -> std::optional<utils::json::Value> {
         auto item = queue.try_recv();
@@ -60,17 +57,17 @@ page_inbox::PageInbox::Next from_queue(utils::Receiver<T> queue, ToData to_data)
 
 } // namespace
 
-WindowedApp::WindowedApp(wh::LoadedHost host, const Options& options)
+WindowedApp::WindowedApp(platform::LoadedHost host, const Options& options)
     : m_host(std::move(host))
     , m_options(options)
-    , m_roots(resources::program_roots())
+    , m_roots(program_roots())
     , m_theme_drop(
-          [this](theme_drop::Phase phase) {
+          [this](Phase phase) {
               auto data = utils::json::Value::object();
-              data.set("phase", std::string(theme_drop::phase_name(phase)));
+              data.set("phase", std::string(phase_name(phase)));
               push(PushEvent::ThemeDrag, data);
           },
-          [](std::filesystem::path file) { deep_link::queue_theme_file(std::move(file)); })
+          [](std::filesystem::path file) { queue_theme_file(std::move(file)); })
 {
 }
 
@@ -78,13 +75,13 @@ void WindowedApp::start(const BridgeFactory& bridge)
 {
     auto& host = *m_host.host;
 
-    wh::WindowSpec spec;
+    platform::WindowSpec spec;
     spec.title = "Clackwave";
     spec.width = WIDTH;
     spec.height = HEIGHT;
     spec.min_width = MIN_WIDTH;
     spec.min_height = MIN_HEIGHT;
-    spec.start_uri = std::string(resources::ORIGIN) + "/";
+    spec.start_uri = std::string(ORIGIN) + "/";
     spec.scheme = "app";
     spec.automation = m_options.automation;
     m_hidden_at_start = !m_options.visible;
@@ -92,32 +89,32 @@ void WindowedApp::start(const BridgeFactory& bridge)
     // The page starts loading here; WebKit's web process comes up while the
     // rest is prepared, and asks for the page once the main loop runs.
     m_window = host.create_window(spec, *this);
-    if (auto icon = icon::prepare_window_icon(host))
+    if (auto icon = prepare_window_icon(host))
         m_window->set_icon(*icon);
 
     // The page's root component writes "🌍 Initializing global config
     // context" at its first render.
-    m_replies = std::make_unique<state_pump::ReplyReader>(audio::engine::audio_engine_replies());
-    m_pump = std::make_unique<state_pump::StatePump>(
-        state_pump::program_sources([this] { return m_replies->drain(); }),
+    m_replies = std::make_unique<ReplyReader>(libs::audio::engine::audio_engine_replies());
+    m_pump = std::make_unique<StatePump>(
+        program_sources([this] { return m_replies->drain(); }),
         [this](std::string_view event, const utils::json::Value& data) { send_push(event, data); });
     m_pump->set_page_shown(m_shown);
     m_bridge = bridge(*this);
     // Output devices that come and go reach the page through the pump.
-    audio::device_manager::DeviceCache::global().follow_host(&utils::change_signal::notify);
+    libs::audio::DeviceCache::global().follow_host(&utils::notify);
 
-    window_controller::Actions actions;
+    Actions actions;
     actions.close = [this] { close(); };
     actions.open_link = [](std::string_view uri) {
-        if (uri == links::REPOSITORY)
+        if (uri == REPOSITORY)
             open_link_elsewhere(uri, "🐙 Opened GitHub repository in browser", "❌ Failed to open GitHub URL: {}");
-        else if (uri == links::COMMUNITY)
+        else if (uri == COMMUNITY)
             open_link_elsewhere(uri, "💬 Opened Discord community in browser", "❌ Failed to open Discord URL: {}");
         else
             open_link_elsewhere(uri, "🌐 Opened official website in browser", "❌ Failed to open website URL: {}");
     };
-    window_controller::fit_window_to_work_area(*m_window, WIDTH, HEIGHT, MIN_WIDTH, MIN_HEIGHT);
-    m_controller = std::make_unique<window_controller::WindowController>(*m_window, std::move(actions));
+    fit_window_to_work_area(*m_window, WIDTH, HEIGHT, MIN_WIDTH, MIN_HEIGHT);
+    m_controller = std::make_unique<WindowController>(*m_window, std::move(actions));
     if (m_options.visible)
         m_window->show();
 
@@ -127,7 +124,7 @@ void WindowedApp::start(const BridgeFactory& bridge)
 
     take_page_queues();
     g_app.store(this);
-    utils::change_signal::set_listener(&WindowedApp::wake);
+    utils::set_listener(&WindowedApp::wake);
     // Whatever changed before the listener was there.
     wake();
 }
@@ -135,9 +132,9 @@ void WindowedApp::start(const BridgeFactory& bridge)
 void WindowedApp::start_tray()
 {
     std::string error;
-    auto tray = tray::Tray::build(*m_host.host, error);
+    auto tray = Tray::build(*m_host.host, error);
     if (!tray) {
-        utils::log::warn("❌ Failed to initialize system tray: {}", error);
+        utils::warn("❌ Failed to initialize system tray: {}", error);
         hidden_start_fallback();
         return;
     }
@@ -157,7 +154,7 @@ void WindowedApp::hidden_start_fallback()
     if (!m_window || m_window->is_visible())
         return;
     if (m_hidden_at_start)
-        utils::log::info("🔽 No tray host: starting minimised instead of hidden");
+        utils::info("🔽 No tray host: starting minimised instead of hidden");
     m_hidden_at_start = false;
     m_window->show();
     m_window->minimize();
@@ -184,12 +181,12 @@ void WindowedApp::on_wake()
 
 void WindowedApp::schedule_settings_retry()
 {
-    if (m_settings_retry_scheduled || !state::config::has_unsaved_config())
+    if (m_settings_retry_scheduled || !state::has_unsaved_config())
         return;
     m_settings_retry_scheduled = true;
-    m_host.host->after(unsigned(state::config::SAVE_RETRY_INTERVAL.count()), [this] {
+    m_host.host->after(unsigned(state::SAVE_RETRY_INTERVAL.count()), [this] {
         m_settings_retry_scheduled = false;
-        (void)state::config::save_unsaved_config();
+        (void)state::save_unsaved_config();
         // Still unsaved: try again later.
         schedule_settings_retry();
     });
@@ -216,16 +213,16 @@ void WindowedApp::take_page_queues()
         data.set(std::string(key), std::move(value));
         return data;
     };
-    if (auto packs = deep_link::take_pack_install_receiver())
+    if (auto packs = take_pack_install_receiver())
         m_inbox.add(PushEvent::PackLink,
             from_queue(std::move(*packs), [field](std::string id) { return field("pack_id", std::move(id)); }));
     // A theme file's token is issued as it is pushed: the page's latest one is
     // the one that counts.
-    if (auto files = deep_link::take_theme_file_receiver())
+    if (auto files = take_theme_file_receiver())
         m_inbox.add(PushEvent::ThemeFile, from_queue(std::move(*files), [field](std::filesystem::path path) {
-            return field("token", file_tokens::issue(file_tokens::Purpose::ThemeFile, std::move(path)));
+            return field("token", issue(Purpose::ThemeFile, std::move(path)));
         }));
-    if (auto themes = deep_link::take_theme_link_receiver())
+    if (auto themes = take_theme_link_receiver())
         m_inbox.add(PushEvent::ThemeLink,
             from_queue(std::move(*themes), [field](std::string id) { return field("theme_id", std::move(id)); }));
 }
@@ -234,15 +231,15 @@ void WindowedApp::schedule_look_save()
 {
     if (m_look_save_scheduled)
         return;
-    auto due = utils::theme::look_save_due();
+    auto due = libs::themes::look_save_due();
     if (!due)
         return;
-    auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - utils::theme::Clock::now());
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - libs::themes::Clock::now());
     m_look_save_scheduled = true;
     m_host.host->after(unsigned(std::max<std::int64_t>(wait.count(), 0)), [this] {
         m_look_save_scheduled = false;
         // A later edit moved the due time: the next timer waits for it.
-        (void)utils::theme::look_save_tick(utils::theme::process_theme_stores());
+        (void)libs::themes::look_save_tick(libs::themes::process_theme_stores());
         schedule_look_save();
     });
 }
@@ -262,7 +259,7 @@ void WindowedApp::tick()
 
 void WindowedApp::push(PushEvent event, const utils::json::Value& data)
 {
-    send_push(push_events::push_name(event), data);
+    send_push(push_name(event), data);
 }
 
 void WindowedApp::send_push(std::string_view event, const utils::json::Value& data)
@@ -304,25 +301,25 @@ void WindowedApp::mounted()
     if (m_mounted)
         return;
     m_mounted = true;
-    utils::log::debug("🎵 Loading current soundpacks on startup...");
-    state::soundpack_library::reload_current_soundpacks(audio::engine::audio_engine_sender());
+    utils::debug("🎵 Loading current soundpacks on startup...");
+    libs::audio::reload_current_soundpacks(libs::audio::engine::audio_engine_sender());
     // The release checks run on threads of their own, never on this one.
-    online::spawn_startup_update_check();
-    online::spawn_periodic_update_task();
+    libs::online::spawn_startup_update_check();
+    libs::online::spawn_periodic_update_task();
 }
 
-wh::Response WindowedApp::serve(std::string_view uri)
+platform::Response WindowedApp::serve(std::string_view uri)
 {
-    return resources::serve(uri, m_roots);
+    return libs::shell::serve(uri, m_roots);
 }
 
-wh::NavigationVerdict WindowedApp::decide_navigation(std::string_view uri, bool user_gesture, bool new_window)
+platform::NavigationVerdict WindowedApp::decide_navigation(std::string_view uri, bool user_gesture, bool new_window)
 {
-    auto verdict = navigation::decide(uri, user_gesture, new_window, [](std::string_view link) {
+    auto verdict = decide(uri, user_gesture, new_window, [](std::string_view link) {
         open_link_elsewhere(link, nullptr, "❌ Failed to open link: {}");
     });
-    if (verdict == wh::NavigationVerdict::Block)
-        utils::log::debug("🚫 Navigation refused: {}", uri);
+    if (verdict == platform::NavigationVerdict::Block)
+        utils::debug("🚫 Navigation refused: {}", uri);
     return verdict;
 }
 
@@ -333,7 +330,7 @@ void WindowedApp::bridge_message(std::string_view view_uri, std::string json, Re
 
 void WindowedApp::focus_changed(bool focused)
 {
-    input_manager::set_window_focused(focused);
+    libs::input::set_window_focused(focused);
 }
 
 void WindowedApp::shown_changed(bool shown)
@@ -367,22 +364,22 @@ void WindowedApp::close_requested()
     close();
 }
 
-WindowModule::WindowModule() : m_opening(std::async(std::launch::async, wh::open_window_host)) { }
+WindowModule::WindowModule() : m_opening(std::async(std::launch::async, platform::open_window_host)) { }
 
-utils::Result<wh::LoadedHost> WindowModule::take()
+utils::Result<platform::LoadedHost> WindowModule::take()
 {
     return m_opening.get();
 }
 
-int run(const Options& options, const BridgeFactory& bridge, WindowModule& module)
+int run_windowed_app(const Options& options, const BridgeFactory& bridge, WindowModule& module)
 {
     auto loaded = module.take();
     if (loaded.is_error()) {
-        utils::log::warn("❌ Could not load the window module: {}", loaded.error().message());
+        utils::warn("❌ Could not load the window module: {}", loaded.error().message());
         return 1;
     }
     if (auto failed = loaded->host->init()) {
-        utils::log::warn("❌ Could not open the window: {}", *failed);
+        utils::warn("❌ Could not open the window: {}", *failed);
         return 1;
     }
     // Lives until the process ends: threads may still wake it while the
@@ -393,9 +390,9 @@ int run(const Options& options, const BridgeFactory& bridge, WindowModule& modul
     app->start(bridge);
     app->m_host.host->run();
 
-    utils::change_signal::set_listener(nullptr);
+    utils::set_listener(nullptr);
     // Settings that no save could write yet get a last try.
-    (void)state::config::save_unsaved_config(true);
+    (void)state::save_unsaved_config(true);
     if (app->m_controller)
         app->m_controller->set_tray(nullptr);
     if (app->m_window)
@@ -403,4 +400,4 @@ int run(const Options& options, const BridgeFactory& bridge, WindowModule& modul
     return 0;
 }
 
-} // namespace libs::shell::windowed_app
+} // namespace libs::shell

@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-namespace libs::shell::windowed_app {
+namespace libs::shell {
 
 class WindowedApp;
 
@@ -47,22 +47,22 @@ class WindowModule {
 public:
     WindowModule();
     // Waits for it; once.
-    utils::Result<platform::window_host::LoadedHost> take();
+    utils::Result<platform::LoadedHost> take();
 
 private:
-    std::future<utils::Result<platform::window_host::LoadedHost>> m_opening;
+    std::future<utils::Result<platform::LoadedHost>> m_opening;
 };
 
 // The exit code: 0 after a normal end, 1 when no window could be opened.
-int run(const Options& options, const BridgeFactory& bridge, WindowModule& module);
+int run_windowed_app(const Options& options, const BridgeFactory& bridge, WindowModule& module);
 
-class WindowedApp final : public platform::window_host::WindowEvents {
+class WindowedApp final : public platform::WindowEvents {
 public:
-    WindowedApp(platform::window_host::LoadedHost host, const Options& options);
+    WindowedApp(platform::LoadedHost host, const Options& options);
 
-    state_pump::StatePump& pump() { return *m_pump; }
-    platform::window_host::Window& window() { return *m_window; }
-    window_controller::WindowController& controller() { return *m_controller; }
+    StatePump& pump() { return *m_pump; }
+    platform::Window& window() { return *m_window; }
+    WindowController& controller() { return *m_controller; }
 
     // Ends the main loop (the window closes and the program ends).
     void close();
@@ -83,8 +83,8 @@ public:
     void mounted();
 
     // WindowEvents
-    platform::window_host::Response serve(std::string_view uri) override;
-    platform::window_host::NavigationVerdict decide_navigation(std::string_view uri, bool user_gesture,
+    platform::Response serve(std::string_view uri) override;
+    platform::NavigationVerdict decide_navigation(std::string_view uri, bool user_gesture,
         bool new_window) override;
     void bridge_message(std::string_view view_uri, std::string json, Reply reply) override;
     void focus_changed(bool focused) override;
@@ -95,13 +95,13 @@ public:
     void close_requested() override;
 
 private:
-    friend int run(const Options&, const BridgeFactory&, WindowModule&);
+    friend int run_windowed_app(const Options&, const BridgeFactory&, WindowModule&);
     void start(const BridgeFactory& bridge);
     // Any thread: schedules one pump pass and controller tick.
     static void wake();
     void on_wake();
     void tick();
-    void push(push_events::PushEvent event, const utils::json::Value& data);
+    void push(PushEvent event, const utils::json::Value& data);
     // A push by its wire name, as the pump and the page inbox hand it over.
     void send_push(std::string_view event, const utils::json::Value& data);
     // One timer for a key state the pump withheld until the next frame.
@@ -116,20 +116,20 @@ private:
     // While settings are unsaved, one timer that tries to save them again.
     void schedule_settings_retry();
 
-    platform::window_host::LoadedHost m_host;
+    platform::LoadedHost m_host;
     Options m_options;
-    resources::Roots m_roots;
-    std::unique_ptr<platform::window_host::Window> m_window;
-    std::unique_ptr<state_pump::ReplyReader> m_replies;
-    std::unique_ptr<state_pump::StatePump> m_pump;
-    std::unique_ptr<window_controller::WindowController> m_controller;
+    Roots m_roots;
+    std::unique_ptr<platform::Window> m_window;
+    std::unique_ptr<ReplyReader> m_replies;
+    std::unique_ptr<StatePump> m_pump;
+    std::unique_ptr<WindowController> m_controller;
     BridgeHandler m_bridge;
-    theme_drop::ThemeDrop m_theme_drop;
+    ThemeDrop m_theme_drop;
     std::atomic<bool> m_wake_pending { false };
     bool m_tick_scheduled = false;
     bool m_mounted = false;
     bool m_hidden_at_start = false;
-    page_inbox::PageInbox m_inbox;
+    PageInbox m_inbox;
     bool m_look_save_scheduled = false;
     bool m_settings_retry_scheduled = false;
     bool m_key_push_scheduled = false;
@@ -139,4 +139,4 @@ private:
     std::unique_ptr<utils::JobPool> m_jobs = std::make_unique<utils::JobPool>(4);
 };
 
-} // namespace libs::shell::windowed_app
+} // namespace libs::shell

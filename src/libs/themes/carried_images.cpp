@@ -8,12 +8,12 @@
 
 #include <cmath>
 
-namespace utils::theme_share {
+namespace libs::themes {
 
 using utils::json::Kind;
 using utils::json::Value;
 
-bool names_carried_image(const ThemeFile& theme, const std::optional<std::string>& reference)
+bool names_carried_image(const state::ThemeFile& theme, const std::optional<std::string>& reference)
 {
     return reference && !theme.images.empty() && theme.images.contains(*reference);
 }
@@ -21,9 +21,9 @@ bool names_carried_image(const ThemeFile& theme, const std::optional<std::string
 namespace {
 
 template<typename Rewrite>
-ThemeLook rewrite_look(const ThemeFile& theme, Rewrite rewrite)
+state::ThemeLook rewrite_look(const state::ThemeFile& theme, Rewrite rewrite)
 {
-    ThemeLook look = theme.look;
+    state::ThemeLook look = theme.look;
     if (look.logo) {
         rewrite(look.logo->background_image);
         rewrite(look.logo->muted_background_image);
@@ -88,66 +88,66 @@ void compact_into(std::string& out, const Value& value)
 
 } // namespace
 
-void carried_image_url(const ThemeFile& theme, std::optional<std::string>& reference)
+void carried_image_url(const state::ThemeFile& theme, std::optional<std::string>& reference)
 {
     if (!names_carried_image(theme, reference))
         return;
-    auto name = utils::custom_images::custom_image_file_name(theme.images.at(*reference));
+    auto name = custom_image_file_name(theme.images.at(*reference));
     if (name.is_ok())
-        reference = std::string(utils::custom_images::REFERENCE_PREFIX) + name.value();
+        reference = std::string(REFERENCE_PREFIX) + name.value();
     else
         reference.reset();
 }
 
-ThemeLook look_with_custom_image_urls(const ThemeFile& theme)
+state::ThemeLook look_with_custom_image_urls(const state::ThemeFile& theme)
 {
     return rewrite_look(theme, [&](std::optional<std::string>& r) { carried_image_url(theme, r); });
 }
 
-ThemeLook look_with_saved_images(const ThemeFile& theme, const std::filesystem::path& image_folder,
+state::ThemeLook look_with_saved_images(const state::ThemeFile& theme, const std::filesystem::path& image_folder,
     const std::filesystem::path& owned_list)
 {
     return rewrite_look(theme, [&](std::optional<std::string>& r) {
         if (!names_carried_image(theme, r))
             return;
-        auto stored = utils::custom_images::store_custom_image(image_folder, owned_list, theme.images.at(*r));
+        auto stored = store_custom_image(image_folder, owned_list, theme.images.at(*r));
         if (stored.is_ok())
-            r = std::string(utils::custom_images::REFERENCE_PREFIX) + stored.value().file_name;
+            r = std::string(REFERENCE_PREFIX) + stored.value().file_name;
         else
             r.reset();
     });
 }
 
-void starter_image_url(std::string_view starter_id, const ThemeFile& theme, std::optional<std::string>& reference)
+void starter_image_url(std::string_view starter_id, const state::ThemeFile& theme, std::optional<std::string>& reference)
 {
     if (names_carried_image(theme, reference))
         reference = fmt::format("/starter-themes/{}/{}", starter_id, *reference);
 }
 
-ThemeLook look_with_starter_image_urls(std::string_view starter_id, const ThemeFile& theme)
+state::ThemeLook look_with_starter_image_urls(std::string_view starter_id, const state::ThemeFile& theme)
 {
     return rewrite_look(theme, [&](std::optional<std::string>& r) { starter_image_url(starter_id, theme, r); });
 }
 
-void image_ref_digest(const ThemeFile& theme, std::optional<std::string>& reference)
+void image_ref_digest(const state::ThemeFile& theme, std::optional<std::string>& reference)
 {
     if (names_carried_image(theme, reference))
-        reference = utils::custom_images::sha256_hex(theme.images.at(*reference));
+        reference = sha256_hex(theme.images.at(*reference));
 }
 
-std::string theme_fingerprint(const ThemeFile& theme)
+std::string theme_fingerprint(const state::ThemeFile& theme)
 {
-    ThemeLook look = rewrite_look(theme, [&](std::optional<std::string>& r) { image_ref_digest(theme, r); });
+    state::ThemeLook look = rewrite_look(theme, [&](std::optional<std::string>& r) { image_ref_digest(theme, r); });
     Value colors = Value::object();
     // A theme file always knows its colours; a look whose colours went
     // missing fingerprints as having none.
-    SharedColors shared = std::holds_alternative<SharedColors>(look.colors) ? colors_of(look)
-                                                                          : SharedColors { SharedColors::Custom {} };
-    if (const auto* built_in = std::get_if<SharedColors::BuiltIn>(&shared.value)) {
-        colors.set("built_in", utils::theme::built_in_theme_name(built_in->theme));
+    state::SharedColors shared = std::holds_alternative<state::SharedColors>(look.colors) ? state::colors_of(look)
+                                                                          : state::SharedColors { state::SharedColors::Custom {} };
+    if (const auto* built_in = std::get_if<state::SharedColors::BuiltIn>(&shared.value)) {
+        colors.set("built_in", state::built_in_theme_name(built_in->theme));
     } else {
         Value custom = Value::object();
-        custom.set("css", std::get<SharedColors::Custom>(shared.value).css);
+        custom.set("css", std::get<state::SharedColors::Custom>(shared.value).css);
         colors.set("custom", std::move(custom));
     }
     Value object = Value::object();
@@ -157,10 +157,10 @@ std::string theme_fingerprint(const ThemeFile& theme)
     object.set("background", look.background ? look.background->to_value() : Value());
     std::string text;
     compact_into(text, object.canonical());
-    return utils::custom_images::sha256_hex(text);
+    return sha256_hex(text);
 }
 
-std::optional<std::string> preview_image_data_url(const ThemeFile& theme, bool in_use,
+std::optional<std::string> preview_image_data_url(const state::ThemeFile& theme, bool in_use,
     const std::optional<std::string>& reference, const PreviewBox& box)
 {
     if (!in_use || !names_carried_image(theme, reference))
@@ -195,9 +195,9 @@ std::optional<std::string> preview_image_data_url(const ThemeFile& theme, bool i
     return fmt::format("data:{};base64,{}", png ? "image/png" : "image/jpeg", base64_encode(*encoded));
 }
 
-ThemeLook theme_file_preview_look(const ThemeFile& theme)
+state::ThemeLook theme_file_preview_look(const state::ThemeFile& theme)
 {
-    ThemeLook look = theme.look;
+    state::ThemeLook look = theme.look;
     if (look.logo) {
         look.logo->background_image
             = preview_image_data_url(theme, look.logo->use_background_image, theme.look.logo->background_image, LOGO_PREVIEW);
@@ -209,4 +209,4 @@ ThemeLook theme_file_preview_look(const ThemeFile& theme)
     return look;
 }
 
-} // namespace utils::theme_share
+} // namespace libs::themes

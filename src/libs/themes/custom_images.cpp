@@ -2,6 +2,7 @@
 
 #include "libs/themes/image_codec.h"
 #include "platform/file.h"
+#include "platform/process.h"
 #include "state/paths.h"
 #include "utils/file_names.h"
 #include "utils/json/record_reader.h"
@@ -9,7 +10,7 @@
 #include "utils/log.h"
 #include "utils/sha256.h"
 #include "utils/text.h"
-#include "utils/theme_records.h"
+#include "state/theme_records.h"
 
 #include <fmt/format.h>
 
@@ -19,10 +20,7 @@
 #include <cstring>
 #include <thread>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace utils::custom_images {
+namespace libs::themes {
 
 using namespace utils::json;
 
@@ -33,11 +31,11 @@ std::string sha256_hex(std::string_view bytes)
     return utils::sha256_hex(bytes);
 }
 
-Result<std::string> custom_image_file_name(std::string_view bytes)
+utils::Result<std::string> custom_image_file_name(std::string_view bytes)
 {
-    auto type = utils::theme_share::decoded_image_type(bytes);
+    auto type = decoded_image_type(bytes);
     if (!type)
-        return Error(std::string(NOT_AN_IMAGE));
+        return utils::Error(std::string(NOT_AN_IMAGE));
     return fmt::format("img-{}.{}", sha256_hex(bytes).substr(0, 32), *type);
 }
 
@@ -48,9 +46,9 @@ std::string os_text(int code)
     return std::strerror(code);
 }
 
-Error save_error(const Error& error)
+utils::Error save_error(const utils::Error& error)
 {
-    return Error(fmt::format("Could not save the image: {}", error.message()));
+    return utils::Error(fmt::format("Could not save the image: {}", error.message()));
 }
 
 struct Probe {
@@ -63,22 +61,22 @@ struct Probe {
 // store replaces with a file of its own rather than writing through it.
 Probe probe(const fs::path& path)
 {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT)
+    auto status = platform::link_status(path);
+    if (status.is_error()) {
+        if (status.error().code() == ENOENT)
             return {};
-        return { Probe::Kind::Failed, 0, errno };
+        return { Probe::Kind::Failed, 0, status.error().code() };
     }
-    if (S_ISREG(st.st_mode))
-        return { Probe::Kind::RegularFile, std::uint64_t(st.st_size), 0 };
+    if (status->is_regular())
+        return { Probe::Kind::RegularFile, status->size, 0 };
     return { Probe::Kind::Other, 0, 0 };
 }
 
 std::atomic<std::uint64_t> temp_counter { 0 };
 
-Result<fs::path> write_image_temp_file(const fs::path& folder, std::string_view file_name, std::string_view bytes)
+utils::Result<fs::path> write_image_temp_file(const fs::path& folder, std::string_view file_name, std::string_view bytes)
 {
-    fs::path temp = folder / fmt::format("{}.{}.{}.partial", file_name, ::getpid(), temp_counter.fetch_add(1));
+    fs::path temp = folder / fmt::format("{}.{}.{}.partial", file_name, platform::process_id(), temp_counter.fetch_add(1));
     auto fd = platform::create_private_file(temp);
     if (fd.is_error())
         return save_error(fd.error());
@@ -86,26 +84,27 @@ Result<fs::path> write_image_temp_file(const fs::path& folder, std::string_view 
     auto fd_value = fd.release_value();
     if (auto written = platform::write_all(fd_value.get(), bytes); written.is_error())
         return save_error(written.error());
-    if (::fsync(fd_value.get()) != 0)
-        return save_error(Error::from_errno("fsync " + temp.string()));
+    if (auto synced = platform::sync_file(fd_value.get()); synced.is_error())
+        return save_error(utils::Error::from_errno("fsync " + temp.string(), synced.error().code()));
     if (auto closed = fd_value.close(); closed.is_error())
         return save_error(closed.error());
     guard.disarm();
     return temp;
 }
 
-Result<void> move_image_into_place(const fs::path& temp, const fs::path& final_path, std::uint64_t expected)
+utils::Result<void> move_image_into_place(const fs::path& temp, const fs::path& final_path, std::uint64_t expected)
 {
-    if (::rename(temp.c_str(), final_path.c_str()) == 0) {
+    auto renamed = platform::rename_file(temp, final_path);
+    if (renamed) {
         platform::sync_folder(final_path.parent_path());
         return {};
     }
-    int code = errno;
-    ::unlink(temp.c_str());
+    int code = renamed.error().code();
+    (void)platform::remove_file(temp);
     Probe now = probe(final_path);
     if (now.kind == Probe::Kind::RegularFile && now.size == expected)
         return {};
-    return Error(fmt::format("Could not save the image: {}", os_text(code)));
+    return utils::Error(fmt::format("Could not save the image: {}", os_text(code)));
 }
 
 void record_owned(const fs::path& owned_list, const std::string& name, bool created)
@@ -114,7 +113,7 @@ void record_owned(const fs::path& owned_list, const std::string& name, bool crea
     if (created) {
         OwnedMarks images;
         if (auto* unreadable = std::get_if<OwnedUnreadable>(&state)) {
-            utils::log::warn("⚠️ Could not read {}: {}", owned_list.string(), unreadable->message);
+            utils::warn("⚠️ Could not read {}: {}", owned_list.string(), unreadable->message);
             return;
         }
         if (auto* list = std::get_if<OwnedList>(&state))
@@ -134,7 +133,7 @@ void record_owned(const fs::path& owned_list, const std::string& name, bool crea
 
 } // namespace
 
-Result<StoredImage> store_custom_image(const fs::path& folder, const fs::path& owned_list, std::string_view bytes)
+utils::Result<StoredImage> store_custom_image(const fs::path& folder, const fs::path& owned_list, std::string_view bytes)
 {
     std::lock_guard lock(CUSTOM_IMAGES_LOCK);
     std::string name = TRY(custom_image_file_name(bytes));
@@ -152,16 +151,17 @@ Result<StoredImage> store_custom_image(const fs::path& folder, const fs::path& o
         break;
     }
     case Probe::Kind::Missing: {
-        TRY(utils::path::ensure_dir(folder));
+        TRY(state::ensure_dir(folder));
         fs::path temp = TRY(write_image_temp_file(folder, name, bytes));
-        if (::link(temp.c_str(), final_path.c_str()) == 0) {
-            ::unlink(temp.c_str());
+        auto linked = platform::link_file(temp, final_path);
+        if (linked) {
+            (void)platform::remove_file(temp);
             platform::sync_folder(folder);
             stored.created = true;
-        } else if (errno == EEXIST) {
+        } else if (linked.error().code() == EEXIST) {
             Probe now = probe(final_path);
             if (now.kind == Probe::Kind::RegularFile && now.size == bytes.size())
-                ::unlink(temp.c_str());
+                (void)platform::remove_file(temp);
             else
                 TRY(move_image_into_place(temp, final_path, bytes.size()));
         } else {
@@ -171,7 +171,7 @@ Result<StoredImage> store_custom_image(const fs::path& folder, const fs::path& o
         break;
     }
     case Probe::Kind::Failed:
-        return Error(fmt::format("Could not save the image: {}", os_text(existing.error)));
+        return utils::Error(fmt::format("Could not save the image: {}", os_text(existing.error)));
     }
     record_owned(owned_list, name, stored.created);
     return stored;
@@ -179,21 +179,21 @@ Result<StoredImage> store_custom_image(const fs::path& folder, const fs::path& o
 
 fs::path custom_images_dir()
 {
-    return state::paths::user_data_root() / "custom_images";
+    return state::user_data_root() / "custom_images";
 }
 
 fs::path owned_images_path()
 {
-    return state::paths::data_dir() / "owned-images.json";
+    return state::data_dir() / "owned-images.json";
 }
 
-Result<SavedImage> save_custom_image(std::string_view bytes)
+utils::Result<SavedImage> save_custom_image(std::string_view bytes)
 {
     auto stored = TRY(store_custom_image(custom_images_dir(), owned_images_path(), bytes));
     return SavedImage { std::string(REFERENCE_PREFIX) + stored.file_name, stored.created };
 }
 
-Result<std::string> save_picked_image(std::string bytes, std::optional<std::string>)
+utils::Result<std::string> save_picked_image(std::string bytes, std::optional<std::string>)
 {
     return TRY(save_custom_image(bytes)).reference;
 }
@@ -203,22 +203,22 @@ std::optional<fs::path> custom_image_path(const fs::path& folder, std::string_vi
     if (!reference.starts_with(REFERENCE_PREFIX))
         return std::nullopt;
     std::string_view name = reference.substr(REFERENCE_PREFIX.size());
-    if (!state::soundpack_library::is_valid_folder_name(name))
+    if (!utils::is_valid_folder_name(name))
         return std::nullopt;
     return folder / std::string(name);
 }
 
-Result<OwnedMarks> deserialize_owned_images(std::string_view text)
+utils::Result<OwnedMarks> deserialize_owned_images(std::string_view text)
 {
     auto value = TRY(parse(text));
     OwnedMarks images;
     RecordReader reader("struct OwnedImages");
     reader.field("images", Presence::Defaulted,
-        [&images](const Value& v) -> Result<void> {
-            images = TRY(read_map<OwnedMarks>(v, [](const Value& mark) -> Result<std::optional<UtcTime>> {
+        [&images](const Value& v) -> utils::Result<void> {
+            images = TRY(read_map<OwnedMarks>(v, [](const Value& mark) -> utils::Result<std::optional<utils::UtcTime>> {
                 if (mark.is_null())
-                    return std::optional<UtcTime>();
-                return std::optional<UtcTime>(TRY(utils::theme::read_date_time(mark)));
+                    return std::optional<utils::UtcTime>();
+                return std::optional<utils::UtcTime>(TRY(state::read_date_time(mark)));
             }));
             return {};
         })
@@ -238,10 +238,10 @@ OwnedImagesState load_owned_images(const fs::path& path)
     auto parsed = deserialize_owned_images(bytes.value());
     if (parsed.is_ok())
         return OwnedList { parsed.release_value() };
-    utils::log::warn("⚠️ {} is damaged ({}), so no image counts as made by this copy", path.string(),
+    utils::warn("⚠️ {} is damaged ({}), so no image counts as made by this copy", path.string(),
         parsed.error().message());
-    auto aside = json_store::set_aside_damaged_file(path);
-    if (auto* failed = std::get_if<json_store::SetAsideFailed>(&aside))
+    auto aside = state::set_aside_damaged_file(path);
+    if (auto* failed = std::get_if<state::SetAsideFailed>(&aside))
         return OwnedUnreadable { fmt::format("could not move the damaged list aside: {}", failed->message) };
     return OwnedSetAside {};
 }
@@ -250,39 +250,39 @@ void save_owned_images(const fs::path& path, const OwnedMarks& images)
 {
     Value map = Value::object();
     for (const auto& [name, mark] : images)
-        map.set(name, mark ? Value(format_rfc3339(*mark)) : Value());
+        map.set(name, mark ? Value(utils::format_rfc3339(*mark)) : Value());
     Value document = Value::object();
     document.set("images", std::move(map));
-    if (auto written = json_store::write_atomic(document, path); written.is_error())
-        utils::log::warn("⚠️ Could not save {}: {}", path.string(), written.error().message());
+    if (auto written = state::write_atomic(document, path); written.is_error())
+        utils::warn("⚠️ Could not save {}: {}", path.string(), written.error().message());
 }
 
 bool image_file_is_gone(const fs::path& path)
 {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+    auto status = platform::link_status(path);
+    return status.is_error() && status.error().code() == ENOENT;
 }
 
 // --- Clean-up ---------------------------------------------------------------
 
-Result<std::string> read_image_reference_text(const fs::path& config_file, const fs::path& saved_themes_file,
+utils::Result<std::string> read_image_reference_text(const fs::path& config_file, const fs::path& saved_themes_file,
     const fs::path& folder)
 {
     std::vector<fs::path> files { config_file, saved_themes_file };
     std::error_code error;
     fs::directory_iterator it(folder, error);
     if (error && error != std::errc::no_such_file_or_directory)
-        return Error(fmt::format("{}: {}", folder.string(), error.message()));
+        return utils::Error(fmt::format("{}: {}", folder.string(), error.message()));
     if (!error) {
         for (; it != fs::directory_iterator(); it.increment(error)) {
             if (error)
-                return Error(fmt::format("{}: {}", folder.string(), error.message()));
-            std::string name = utils::text::lossy_utf8(it->path().filename().string());
+                return utils::Error(fmt::format("{}: {}", folder.string(), error.message()));
+            std::string name = utils::lossy_utf8(it->path().filename().string());
             if (name.find(".corrupt") != std::string::npos)
                 files.push_back(it->path());
         }
         if (error)
-            return Error(fmt::format("{}: {}", folder.string(), error.message()));
+            return utils::Error(fmt::format("{}: {}", folder.string(), error.message()));
     }
     std::string text;
     for (const auto& file : files) {
@@ -290,9 +290,9 @@ Result<std::string> read_image_reference_text(const fs::path& config_file, const
         if (bytes.is_error()) {
             if (bytes.error().code() == ENOENT)
                 continue;
-            return Error(fmt::format("{}: {}", file.string(), bytes.error().message()));
+            return utils::Error(fmt::format("{}: {}", file.string(), bytes.error().message()));
         }
-        text += utils::text::lossy_utf8(bytes.value());
+        text += utils::lossy_utf8(bytes.value());
         text += '\n';
     }
     return text;
@@ -320,7 +320,7 @@ bool is_candidate_name(std::string_view name)
     return true;
 }
 
-bool older_than(const UtcTime& mark, std::int64_t limit, const UtcTime& now)
+bool older_than(const utils::UtcTime& mark, std::int64_t limit, const utils::UtcTime& now)
 {
     // mark + limit < now, seconds first, then the sub-second part.
     std::int64_t due = mark.seconds + limit;
@@ -331,7 +331,7 @@ bool older_than(const UtcTime& mark, std::int64_t limit, const UtcTime& now)
 
 std::vector<fs::path> remove_unused_images(const fs::path& image_folder, const fs::path& owned_list,
     const fs::path& config_file, const fs::path& saved_themes_file, const fs::path& corrupt_folder,
-    std::int64_t age_limit_seconds, UtcTime now)
+    std::int64_t age_limit_seconds, utils::UtcTime now)
 {
     std::lock_guard lock(CUSTOM_IMAGES_LOCK);
     std::vector<fs::path> deleted;
@@ -339,12 +339,12 @@ std::vector<fs::path> remove_unused_images(const fs::path& image_folder, const f
     if (std::holds_alternative<OwnedSetAside>(state))
         return deleted;
     if (auto* unreadable = std::get_if<OwnedUnreadable>(&state)) {
-        utils::log::warn("⚠️ Unused images were left: could not read {}: {}", owned_list.string(), unreadable->message);
+        utils::warn("⚠️ Unused images were left: could not read {}: {}", owned_list.string(), unreadable->message);
         return deleted;
     }
     auto reference = read_image_reference_text(config_file, saved_themes_file, corrupt_folder);
     if (reference.is_error()) {
-        utils::log::warn("⚠️ Unused images were left: could not read {}", reference.error().message());
+        utils::warn("⚠️ Unused images were left: could not read {}", reference.error().message());
         return deleted;
     }
     OwnedMarks images = std::get<OwnedList>(state).images;
@@ -364,7 +364,7 @@ std::vector<fs::path> remove_unused_images(const fs::path& image_folder, const f
     if (!candidates.empty()) {
         auto fresh = read_image_reference_text(config_file, saved_themes_file, corrupt_folder);
         if (fresh.is_error()) {
-            utils::log::warn("⚠️ Unused images were left: could not read {}", fresh.error().message());
+            utils::warn("⚠️ Unused images were left: could not read {}", fresh.error().message());
             candidates.clear();
         }
         for (const auto& name : candidates) {
@@ -380,11 +380,12 @@ std::vector<fs::path> remove_unused_images(const fs::path& image_folder, const f
             }
             if (found.kind != Probe::Kind::RegularFile)
                 continue; // a folder, a link, or a file we cannot ask about: left alone
-            if (::unlink(file.c_str()) == 0) {
+            if (auto removed = platform::remove_file(file); removed.is_ok()) {
                 images.erase(name);
                 deleted.push_back(file);
             } else {
-                utils::log::warn("⚠️ Could not remove the unused image {}: {}", file.string(), os_text(errno));
+                utils::warn("⚠️ Could not remove the unused image {}: {}", file.string(),
+                    os_text(removed.error().code()));
             }
         }
     }
@@ -396,12 +397,12 @@ std::vector<fs::path> remove_unused_images(const fs::path& image_folder, const f
 void unused_image_cleanup(fs::path image_folder)
 {
     std::this_thread::sleep_for(std::chrono::seconds(120));
-    fs::path data = state::paths::data_dir();
+    fs::path data = state::data_dir();
     fs::path config_file = data / "config.json";
     auto removed = remove_unused_images(image_folder, data / "owned-images.json", config_file,
-        data / "saved_themes.json", config_file.parent_path(), 604'800, utc_now());
+        data / "saved_themes.json", config_file.parent_path(), 604'800, utils::utc_now());
     if (!removed.empty())
-        utils::log::debug("🧹 Removed {} unused images", removed.size());
+        utils::debug("🧹 Removed {} unused images", removed.size());
 }
 
 void spawn_unused_image_cleanup()
@@ -413,4 +414,4 @@ void spawn_unused_image_cleanup()
     std::thread(unused_image_cleanup, std::move(folder)).detach();
 }
 
-} // namespace utils::custom_images
+} // namespace libs::themes

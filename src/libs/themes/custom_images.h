@@ -28,7 +28,7 @@
 #include <variant>
 #include <vector>
 
-namespace utils::custom_images {
+namespace libs::themes {
 
 namespace fs = std::filesystem;
 
@@ -42,13 +42,13 @@ std::string sha256_hex(std::string_view bytes);
 
 // "img-<32 hex>.<ext>" for content that decodes as an image; NOT_AN_IMAGE
 // otherwise.
-Result<std::string> custom_image_file_name(std::string_view bytes);
+utils::Result<std::string> custom_image_file_name(std::string_view bytes);
 
 struct StoredImage {
     std::string file_name;
     bool created = false; // this call made the file
 };
-Result<StoredImage> store_custom_image(const fs::path& folder, const fs::path& owned_list, std::string_view bytes);
+utils::Result<StoredImage> store_custom_image(const fs::path& folder, const fs::path& owned_list, std::string_view bytes);
 
 // The folder under the per-user root and the list in the data folder.
 fs::path custom_images_dir();
@@ -57,16 +57,16 @@ struct SavedImage {
     std::string reference; // "/custom-images/<name>"
     bool created = false;
 };
-Result<SavedImage> save_custom_image(std::string_view bytes);
+utils::Result<SavedImage> save_custom_image(std::string_view bytes);
 // The image picker's saver (utils::path::copy_file): the picked file's
 // extension plays no part, only what its bytes decode as. The reference.
-Result<std::string> save_picked_image(std::string bytes, std::optional<std::string> extension);
+utils::Result<std::string> save_picked_image(std::string bytes, std::optional<std::string> extension);
 
 // The file a "/custom-images/<name>" reference stands for, only when the
 // name is one plain file name; none for anything else.
 std::optional<fs::path> custom_image_path(const fs::path& folder, std::string_view reference);
 
-using OwnedMarks = std::map<std::string, std::optional<UtcTime>>; // name -> unused since
+using OwnedMarks = std::map<std::string, std::optional<utils::UtcTime>>; // name -> unused since
 struct OwnedList {
     OwnedMarks images;
 };
@@ -78,7 +78,7 @@ using OwnedImagesState = std::variant<OwnedList, OwnedSetAside, OwnedUnreadable>
 
 // "images" may be missing; other keys skipped; a second "images", a value
 // that is neither null nor an RFC 3339 text, or not JSON: damaged.
-Result<OwnedMarks> deserialize_owned_images(std::string_view text);
+utils::Result<OwnedMarks> deserialize_owned_images(std::string_view text);
 OwnedImagesState load_owned_images(const fs::path& path);
 void save_owned_images(const fs::path& path, const OwnedMarks& images);
 // Only a not-found answer (links are not followed).
@@ -88,17 +88,17 @@ bool image_file_is_gone(const fs::path& path);
 
 // The two files (missing ones skipped) and every entry of `folder` whose
 // name contains ".corrupt", each followed by a line break.
-Result<std::string> read_image_reference_text(const fs::path& config_file, const fs::path& saved_themes_file,
+utils::Result<std::string> read_image_reference_text(const fs::path& config_file, const fs::path& saved_themes_file,
     const fs::path& folder);
 // Marks owned images found unused, deletes those unused for more than
 // `age_limit_seconds` (and still unnamed in a fresh reading), returns the
 // deleted paths. Holds CUSTOM_IMAGES_LOCK throughout.
 std::vector<fs::path> remove_unused_images(const fs::path& image_folder, const fs::path& owned_list,
     const fs::path& config_file, const fs::path& saved_themes_file, const fs::path& corrupt_folder,
-    std::int64_t age_limit_seconds, UtcTime now);
+    std::int64_t age_limit_seconds, utils::UtcTime now);
 // The thread body: waits 120 s, then one run over the standard places.
 void unused_image_cleanup(fs::path image_folder);
 // Starts the thread when the custom image folder exists.
 void spawn_unused_image_cleanup();
 
-} // namespace utils::custom_images
+} // namespace libs::themes

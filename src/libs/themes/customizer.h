@@ -17,13 +17,13 @@
 #include <variant>
 #include <vector>
 
-namespace utils::theme {
+namespace libs::themes {
 
 // --- Look edits ------------------------------------------------------------
 
 enum class LookPart { Logo, Background };
 // "logo" or "background"; the sentence for anything else.
-Result<LookPart> look_part(std::string_view name);
+utils::Result<LookPart> look_part(std::string_view name);
 
 inline constexpr std::string_view UNUSABLE_VALUE = "This value cannot be used.";
 inline constexpr std::size_t MAX_LOOK_VALUE = 2048;
@@ -33,8 +33,8 @@ inline constexpr std::size_t MAX_LOOK_VALUE = 2048;
 // off turns it on from the values the page showed). Image references must
 // be a custom image's "/custom-images/<name>" or an https address: the page
 // never names a file of this machine.
-Result<LookEdit> look_text_edit(LookPart part, std::string_view field, const std::optional<std::string>& value);
-Result<LookEdit> look_flag_edit(LookPart part, std::string_view field, bool value);
+utils::Result<LookEdit> look_text_edit(LookPart part, std::string_view field, const std::optional<std::string>& value);
+utils::Result<LookEdit> look_flag_edit(LookPart part, std::string_view field, bool value);
 // The fields look_text_edit and look_flag_edit take, of either part, each once.
 std::vector<std::string_view> look_text_fields();
 std::vector<std::string_view> look_flag_fields();
@@ -43,7 +43,7 @@ LookEdit look_enabled_edit(LookPart part, bool enabled);
 // The part's default record with its switch off.
 LookEdit look_reset_edit(LookPart part);
 // kind "built_in" with a built-in theme's name, or "custom" with an id.
-Result<Theme> colors_choice(std::string_view kind, std::string_view id);
+utils::Result<state::Theme> colors_choice(std::string_view kind, std::string_view id);
 
 // --- Colours list ----------------------------------------------------------
 
@@ -55,7 +55,7 @@ struct CheckedColors {
     std::string css;   // tidied
     bool lines_left_out = false;
 };
-Result<CheckedColors> check_colors_input(std::string_view name, std::string_view css);
+utils::Result<CheckedColors> check_colors_input(std::string_view name, std::string_view css);
 
 struct SavedColors {
     std::string id;
@@ -63,7 +63,7 @@ struct SavedColors {
 };
 // The editor's Save: a new colour set (put on at once) or an edited one
 // (only recorded as a look edit). The sentence the editor shows.
-Result<SavedColors> save_colors(ThemeStores& stores, const std::optional<std::string>& id, std::string_view name,
+utils::Result<SavedColors> save_colors(ThemeStores& stores, const std::optional<std::string>& id, std::string_view name,
     std::string_view css);
 // Removes the set; only when the list was saved, settings naming it go
 // back to the built-in System colours (no look edit recorded).
@@ -73,7 +73,7 @@ void delete_colors(ThemeStores& stores, std::string_view id);
 
 inline constexpr std::string_view THEME_GONE = "This theme is gone. Pick another one.";
 // kind "default", "saved" (a saved theme's id) or "starter" (a starter's id).
-Result<ThemeRef> find_theme_ref(ThemeStores& stores, std::string_view kind, std::string_view id);
+utils::Result<ThemeRef> find_theme_ref(ThemeStores& stores, std::string_view kind, std::string_view id);
 
 // --- Sharing ----------------------------------------------------------------
 
@@ -96,12 +96,12 @@ ShareSource current_share_source(ThemeStores& stores);
 
 // Writes the theme file at (or beside) the chosen path; the written path,
 // or the sentence of the error notice. Blocking.
-Result<std::filesystem::path> write_shared_theme(const ShareSource& source, const std::filesystem::path& chosen,
+utils::Result<std::filesystem::path> write_shared_theme(const ShareSource& source, const std::filesystem::path& chosen,
     const std::filesystem::path& custom_folder,
-    const utils::theme_share::ImageDownloader& download = utils::theme_share::download_theme_image);
+    const ImageDownloader& download = download_theme_image);
 // The outcome as the user sees it: a success notice that shows the file, or
 // the error notice.
-void report_share(const Result<std::filesystem::path>& written);
+void report_share(const utils::Result<std::filesystem::path>& written);
 inline constexpr std::string_view SHARE_STOPPED = "Saving stopped unexpectedly.";
 
-} // namespace utils::theme
+} // namespace libs::themes

@@ -1,13 +1,13 @@
 #include "libs/themes/image_codec.h"
 
-#include "utils/theme_share.h"
+#include "state/theme_share.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-namespace utils::theme_share {
+namespace libs::themes {
 
 bool Picture::is_transparent() const
 {
@@ -68,7 +68,7 @@ std::optional<Size> jpeg_size(std::string_view b)
 
 std::optional<Size> header_size(std::string_view b)
 {
-    auto kind = image_extension_of(b);
+    auto kind = state::image_extension_of(b);
     if (!kind)
         return std::nullopt;
     if (*kind == "png") {
@@ -273,7 +273,7 @@ const char* loader_name(std::string_view type)
 
 Picture load_as(std::string_view bytes, const char* loader_type)
 {
-    auto image = platform::images::decode(loader_type, bytes);
+    auto image = platform::decode(loader_type, bytes);
     if (!image || (image->channels != 3 && image->channels != 4))
         return {};
     return Picture(std::move(*image));
@@ -303,13 +303,13 @@ bool ico_decodes(std::string_view b)
         std::string_view data = b.substr(std::size_t(offset), std::size_t(size));
         if (is_png_signature(data)) {
             auto dims = header_size(data);
-            if (!dims || !pixels_ok(dims->width, dims->height) || !platform::images::decodes("png", data))
+            if (!dims || !pixels_ok(dims->width, dims->height) || !platform::decodes("png", data))
                 return false;
         } else {
             any_bitmap = true;
         }
     }
-    return !any_bitmap || platform::images::decodes("ico", b);
+    return !any_bitmap || platform::decodes("ico", b);
 }
 
 int clamp_byte(double v)
@@ -367,7 +367,7 @@ std::vector<Tap> taps(int in_size, int out_size, ResizeFilter filter)
     return out;
 }
 
-platform::images::Image blank_like(const Picture& picture, int width, int height)
+platform::Image blank_like(const Picture& picture, int width, int height)
 {
     int channels = picture.has_alpha() ? 4 : 3;
     return { width, height, channels, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * std::size_t(channels)) };
@@ -377,7 +377,7 @@ platform::images::Image blank_like(const Picture& picture, int width, int height
 template<typename Source>
 Picture remap(const Picture& picture, int width, int height, Source source)
 {
-    platform::images::Image out = blank_like(picture, width, height);
+    platform::Image out = blank_like(picture, width, height);
     const auto& in = picture.image();
     std::size_t channels = std::size_t(in.channels);
     for (int y = 0; y < height; ++y) {
@@ -448,7 +448,7 @@ bool webp_chunks_ok(std::string_view data, std::optional<WebpCanvas> canvas, boo
 
 bool image_dimensions_ok(std::string_view bytes)
 {
-    if (image_extension_of(bytes) == std::optional<std::string_view>("webp"))
+    if (state::image_extension_of(bytes) == std::optional<std::string_view>("webp"))
         return webp_chunks_ok(bytes.substr(12), std::nullopt, false);
     auto size = header_size(bytes);
     return size && pixels_ok(size->width, size->height);
@@ -456,9 +456,9 @@ bool image_dimensions_ok(std::string_view bytes)
 
 std::optional<std::string_view> decoded_image_type(std::string_view bytes)
 {
-    if (auto kind = image_extension_of(bytes)) {
+    if (auto kind = state::image_extension_of(bytes)) {
         if (!image_dimensions_ok(bytes) || !stream_complete(*kind, bytes)
-            || !platform::images::decodes(loader_name(*kind), bytes))
+            || !platform::decodes(loader_name(*kind), bytes))
             return std::nullopt;
         return kind;
     }
@@ -469,7 +469,7 @@ std::optional<std::string_view> decoded_image_type(std::string_view bytes)
 
 int jpeg_exif_orientation(std::string_view b)
 {
-    if (image_extension_of(b) != std::optional<std::string_view>("jpg"))
+    if (state::image_extension_of(b) != std::optional<std::string_view>("jpg"))
         return 1;
     std::size_t at = 2;
     while (at + 4 <= b.size()) {
@@ -509,7 +509,7 @@ int jpeg_exif_orientation(std::string_view b)
 
 Picture decode_picture(std::string_view bytes)
 {
-    auto kind = image_extension_of(bytes);
+    auto kind = state::image_extension_of(bytes);
     if (!kind)
         return {};
     return load_as(bytes, loader_name(*kind));
@@ -569,7 +569,7 @@ Picture resize_picture(const Picture& picture, int width, int height, ResizeFilt
             }
         }
     }
-    platform::images::Image out = blank_like(picture, width, height);
+    platform::Image out = blank_like(picture, width, height);
     int out_stride = width * channels;
     std::uint8_t* pixels = out.pixels.data();
     for (int y = 0; y < height; ++y) {
@@ -590,24 +590,24 @@ Picture resize_picture(const Picture& picture, int width, int height, ResizeFilt
 
 std::optional<std::string> encode_png(const Picture& picture)
 {
-    return platform::images::encode("png", picture.image());
+    return platform::encode("png", picture.image());
 }
 
 std::optional<std::string> encode_jpeg(const Picture& picture, int quality)
 {
     if (!picture.has_alpha())
-        return platform::images::encode("jpeg", picture.image(), quality);
+        return platform::encode("jpeg", picture.image(), quality);
     const auto& in = picture.image();
-    platform::images::Image rgb { in.width, in.height, 3, {} };
+    platform::Image rgb { in.width, in.height, 3, {} };
     rgb.pixels.reserve(std::size_t(in.width) * std::size_t(in.height) * 3);
     for (std::size_t i = 0; i < in.pixels.size(); i += 4)
         rgb.pixels.insert(rgb.pixels.end(), &in.pixels[i], &in.pixels[i] + 3);
-    return platform::images::encode("jpeg", rgb, quality);
+    return platform::encode("jpeg", rgb, quality);
 }
 
 bool is_animated_image(std::string_view bytes)
 {
-    auto kind = image_extension_of(bytes);
+    auto kind = state::image_extension_of(bytes);
     if (!kind)
         return false;
     if (*kind == "gif")
@@ -645,4 +645,4 @@ std::string base64_encode(std::string_view bytes)
     return out;
 }
 
-} // namespace utils::theme_share
+} // namespace libs::themes

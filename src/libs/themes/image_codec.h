@@ -15,17 +15,17 @@
 
 #include "platform/image_codec.h"
 
-namespace utils::theme_share {
+namespace libs::themes {
 
 // One decoded picture, 8 bits per channel, RGB or RGBA; empty when a step
 // failed.
 class Picture {
 public:
     Picture() = default;
-    explicit Picture(platform::images::Image image) : m_image(std::move(image)) {}
+    explicit Picture(platform::Image image) : m_image(std::move(image)) {}
 
     explicit operator bool() const { return m_image.width > 0 && m_image.height > 0; }
-    const platform::images::Image& image() const { return m_image; }
+    const platform::Image& image() const { return m_image; }
     int width() const { return m_image.width; }
     int height() const { return m_image.height; }
     bool has_alpha() const { return m_image.channels == 4; }
@@ -33,7 +33,7 @@ public:
     bool is_transparent() const;
 
 private:
-    platform::images::Image m_image;
+    platform::Image m_image;
 };
 
 // Every pixel count the export and previews accept.
@@ -74,4 +74,4 @@ bool is_animated_image(std::string_view bytes);
 // Padded standard Base64.
 std::string base64_encode(std::string_view bytes);
 
-} // namespace utils::theme_share
+} // namespace libs::themes

@@ -2,16 +2,16 @@
 
 #include "libs/themes/carried_images.h"
 #include "libs/themes/theme_file.h"
+#include "state/theme_share.h"
 #include "utils/log.h"
-#include "utils/theme_share.h"
 
-namespace utils::theme {
+namespace libs::themes {
 
 std::optional<StarterTheme> load_starter_theme(const StarterThemeRow& row)
 {
-    auto file = utils::theme_share::import_theme_file(row.bytes);
+    auto file = import_theme_file(row.bytes);
     if (file.is_error()) {
-        utils::log::warn("❌ The starter theme '{}' could not be read: {}", row.id, file.error().message());
+        utils::warn("❌ The starter theme '{}' could not be read: {}", row.id, file.error().message());
         return std::nullopt;
     }
     return StarterTheme { std::string(row.id), file.release_value(), row.bytes };
@@ -52,7 +52,7 @@ std::optional<StarterImage> starter_theme_image(std::string_view id, std::string
     auto found = theme->file.images.find(std::string(name));
     if (found == theme->file.images.end())
         return std::nullopt;
-    auto kind = utils::theme_share::image_extension_of(found->second);
+    auto kind = state::image_extension_of(found->second);
     if (!kind)
         return std::nullopt;
     std::string_view type = *kind == "png" ? "image/png"
@@ -66,22 +66,22 @@ std::optional<StarterImage> starter_theme_image(std::string_view id, std::string
 ListedTheme listed_starter_theme(const StarterTheme& theme, const std::filesystem::path& image_folder,
     const std::filesystem::path& owned_list)
 {
-    return ListedTheme { utils::theme_share::look_with_saved_images(theme.file, image_folder, owned_list), starter_listed_id(theme.id),
-        theme.file.name, UtcTime {}, utils::theme_share::ListedKind::Starter };
+    return ListedTheme { look_with_saved_images(theme.file, image_folder, owned_list), starter_listed_id(theme.id),
+        theme.file.name, utils::UtcTime {}, state::ListedKind::Starter };
 }
 
-ListedTheme listed_saved_theme(const SavedTheme& theme)
+ListedTheme listed_saved_theme(const state::SavedTheme& theme)
 {
-    return ListedTheme { state::saved_themes::look_of(theme), theme.id, theme.name, theme.updated_at,
-        utils::theme_share::listed_kind(theme.kind) };
+    return ListedTheme { state::look_of(theme), theme.id, theme.name, theme.updated_at,
+        state::listed_kind(theme.kind) };
 }
 
-std::vector<ListedTheme> listed_themes(const state::saved_themes::SavedThemes& store,
+std::vector<ListedTheme> listed_themes(const state::SavedThemes& store,
     const std::filesystem::path& image_folder, const std::filesystem::path& owned_list)
 {
     std::vector<ListedTheme> out;
     for (const auto& entry : store.entries) {
-        if (entry.kind == SavedThemeEntry::Kind::Usable && entry.record)
+        if (entry.kind == state::SavedThemeEntry::Kind::Usable && entry.record)
             out.push_back(listed_saved_theme(*entry.record));
     }
     for (const auto& theme : starter_themes())
@@ -89,4 +89,4 @@ std::vector<ListedTheme> listed_themes(const state::saved_themes::SavedThemes& s
     return out;
 }
 
-} // namespace utils::theme
+} // namespace libs::themes

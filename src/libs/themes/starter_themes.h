@@ -6,7 +6,7 @@
 // without a lock.
 
 #include "state/saved_themes.h"
-#include "utils/theme_look.h"
+#include "state/theme_look.h"
 
 #include <filesystem>
 #include <optional>
@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-namespace utils::theme {
+namespace libs::themes {
 
-using utils::theme_share::ListedTheme;
-using utils::theme_share::ThemeFile;
+using state::ListedTheme;
+using state::ThemeFile;
 
 struct StarterThemeRow {
     std::string_view id;
@@ -48,8 +48,8 @@ std::optional<StarterImage> starter_theme_image(std::string_view id, std::string
 // The starter's look with its images saved as custom images.
 ListedTheme listed_starter_theme(const StarterTheme& theme, const std::filesystem::path& image_folder,
     const std::filesystem::path& owned_list);
-ListedTheme listed_saved_theme(const SavedTheme& theme);
-std::vector<ListedTheme> listed_themes(const state::saved_themes::SavedThemes& store,
+ListedTheme listed_saved_theme(const state::SavedTheme& theme);
+std::vector<ListedTheme> listed_themes(const state::SavedThemes& store,
     const std::filesystem::path& image_folder, const std::filesystem::path& owned_list);
 
-} // namespace utils::theme
+} // namespace libs::themes

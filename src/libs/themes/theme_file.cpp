@@ -8,10 +8,10 @@
 #include "platform/module.h"
 #include "state/soundpack_library/archive/zip_module.h"
 #include "state/soundpack_library/zip_reader.h"
+#include "state/theme_manifest.h"
+#include "state/theme_share.h"
 #include "utils/file_names.h"
 #include "utils/text.h"
-#include "utils/theme_manifest.h"
-#include "utils/theme_share.h"
 
 #include <fmt/format.h>
 
@@ -21,37 +21,32 @@
 #include <memory>
 #include <set>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace utils::theme_share {
+namespace libs::themes {
 
 namespace {
 
-namespace zip = state::soundpack_library::zip_module;
 using ZipEntry = state::soundpack_library::ZipReader::Entry;
 using ZipType = state::soundpack_library::ZipReader::Type;
 
 // libarchive lives in the archive module, opened by the first theme file.
-Result<const zip::Functions*> zip_functions()
+utils::Result<const state::soundpack_library::archive::Functions*> zip_functions()
 {
-    auto table = platform::module_table<zip::Functions>(zip::MODULE_FILE, zip::ENTRY);
+    auto table = platform::module_table<state::soundpack_library::archive::Functions>(state::soundpack_library::archive::MODULE_FILE, state::soundpack_library::archive::ENTRY);
     if (table.is_error())
-        return Error(fmt::format("The archive module is missing: {}", table.error().message()));
+        return utils::Error(fmt::format("The archive module is missing: {}", table.error().message()));
     return table.value();
 }
 
 // One reader over the theme file's bytes, freed with it.
 class MemoryReader {
 public:
-    static Result<MemoryReader> open(std::string_view bytes, std::string_view refusal)
+    static utils::Result<MemoryReader> open(std::string_view bytes, std::string_view refusal)
     {
-        const zip::Functions* zip = TRY(zip_functions());
+        const state::soundpack_library::archive::Functions* zip = TRY(zip_functions());
         std::string why;
         struct archive* a = zip->open_memory(bytes.data(), bytes.size(), why);
         if (!a)
-            return Error(std::string(refusal));
+            return utils::Error(std::string(refusal));
         return MemoryReader(zip, a);
     }
     MemoryReader(MemoryReader&& other) noexcept : m_zip(other.m_zip), m_archive(std::exchange(other.m_archive, nullptr)) {}
@@ -74,39 +69,39 @@ public:
     }
 
 private:
-    MemoryReader(const zip::Functions* zip, struct archive* a) : m_zip(zip), m_archive(a) {}
-    const zip::Functions* m_zip;
+    MemoryReader(const state::soundpack_library::archive::Functions* zip, struct archive* a) : m_zip(zip), m_archive(a) {}
+    const state::soundpack_library::archive::Functions* m_zip;
     struct archive* m_archive;
 };
 
 // At most cap + 1 bytes, so a caller can tell a file over its cap.
-Result<std::string> read_up_to(int fd, std::uint64_t cap, std::uint64_t size_hint = 0)
+utils::Result<std::string> read_up_to(int fd, std::uint64_t cap, std::uint64_t size_hint = 0)
 {
     std::string bytes;
     bytes.reserve(std::size_t(std::min(size_hint, cap + 1)));
     char buffer[65536];
     while (bytes.size() <= cap) {
-        ssize_t got = ::read(fd, buffer, std::min<std::uint64_t>(sizeof buffer, cap + 1 - bytes.size()));
-        if (got < 0) {
-            if (errno == EINTR)
+        auto got = platform::read_some(fd, buffer, std::min<std::uint64_t>(sizeof buffer, cap + 1 - bytes.size()));
+        if (got.is_error()) {
+            if (got.error().code() == EINTR)
                 continue;
-            return Error::from_errno("read");
+            return got.release_error();
         }
-        if (got == 0)
+        if (got.value() == 0)
             break;
-        bytes.append(buffer, std::size_t(got));
+        bytes.append(buffer, got.value());
     }
     return bytes;
 }
 
-Error error(std::string_view message)
+utils::Error error(std::string_view message)
 {
-    return Error(std::string(message));
+    return utils::Error(std::string(message));
 }
 
 } // namespace
 
-Result<ThemeArchive> ThemeArchive::open(std::string_view bytes)
+utils::Result<ThemeArchive> ThemeArchive::open(std::string_view bytes)
 {
     MemoryReader reader = TRY(MemoryReader::open(bytes, NOT_A_THEME));
     ThemeArchive archive(bytes);
@@ -120,7 +115,7 @@ Result<ThemeArchive> ThemeArchive::open(std::string_view bytes)
         if (status < 0)
             return error(first ? NOT_A_THEME : DAMAGED);
         first = false;
-        if (entry.type == ZipType::Other || state::soundpack_library::is_unsafe_entry_path(entry.name) || entry.encrypted)
+        if (entry.type == ZipType::Other || utils::is_unsafe_entry_path(entry.name) || entry.encrypted)
             return error(DAMAGED);
         if (!seen.insert(entry.name).second)
             return error(DAMAGED);
@@ -130,7 +125,7 @@ Result<ThemeArchive> ThemeArchive::open(std::string_view bytes)
     return archive;
 }
 
-Result<std::optional<std::string>> ThemeArchive::read_capped(std::string_view name, std::uint64_t cap) const
+utils::Result<std::optional<std::string>> ThemeArchive::read_capped(std::string_view name, std::uint64_t cap) const
 {
     if (std::find(m_files.begin(), m_files.end(), name) == m_files.end())
         return std::optional<std::string>();
@@ -165,21 +160,21 @@ Result<std::optional<std::string>> ThemeArchive::read_capped(std::string_view na
     }
 }
 
-Result<std::optional<std::string>> read_theme_image(const ThemeArchive& archive,
+utils::Result<std::optional<std::string>> read_theme_image(const ThemeArchive& archive,
     const std::optional<std::string>& reference, std::map<std::string, std::string>& images)
 {
     if (!reference)
         return std::optional<std::string>();
-    if (!state::soundpack_library::is_valid_folder_name(*reference) || *reference == "theme.json")
+    if (!utils::is_valid_folder_name(*reference) || *reference == "theme.json")
         return error(IMAGE_UNREADABLE);
     auto bytes = TRY(archive.read_capped(*reference, MAX_IMAGE));
-    if (!bytes || !image_extension_of(*bytes) || !decoded_image_type(*bytes))
+    if (!bytes || !state::image_extension_of(*bytes) || !decoded_image_type(*bytes))
         return error(IMAGE_UNREADABLE);
     images.insert_or_assign(*reference, std::move(*bytes));
     return reference;
 }
 
-Result<ThemeFile> import_theme_file(std::string_view bytes)
+utils::Result<state::ThemeFile> import_theme_file(std::string_view bytes)
 {
     if (bytes.size() > MAX_THEME_FILE)
         return error(TOO_LARGE);
@@ -187,47 +182,47 @@ Result<ThemeFile> import_theme_file(std::string_view bytes)
     auto manifest_bytes = TRY(archive.read_capped("theme.json", MAX_MANIFEST));
     if (!manifest_bytes)
         return error(NOT_A_THEME);
-    switch (manifest_version(*manifest_bytes)) {
-    case ManifestVersion::NotATheme:
+    switch (state::manifest_version(*manifest_bytes)) {
+    case state::ManifestVersion::NotATheme:
         return error(NOT_A_THEME);
-    case ManifestVersion::Newer:
+    case state::ManifestVersion::Newer:
         return error(NEWER_THEME);
-    case ManifestVersion::Readable:
+    case state::ManifestVersion::Readable:
         break;
     }
-    auto manifest = ManifestV1::deserialize(*manifest_bytes);
+    auto manifest = state::ManifestV1::deserialize(*manifest_bytes);
     if (manifest.is_error())
         return error(DAMAGED);
-    ManifestV1& m = manifest.value();
+    state::ManifestV1& m = manifest.value();
 
-    ThemeFile theme;
-    auto name = clean_name(m.name, 64);
+    state::ThemeFile theme;
+    auto name = state::clean_name(m.name, 64);
     if (!name)
         return error(DAMAGED);
     theme.name = std::move(*name);
     if (m.author)
-        theme.author = clean_name(*m.author, 64);
+        theme.author = state::clean_name(*m.author, 64);
     if (m.description)
-        theme.description = clean_description(*m.description);
+        theme.description = state::clean_description(*m.description);
 
-    auto colors = colors_from_manifest(m.colors);
+    auto colors = state::colors_from_manifest(m.colors);
     if (!colors)
         return error(DAMAGED);
-    if (auto* custom = std::get_if<SharedColors::Custom>(&colors->value)) {
-        custom->css = tidy_css(custom->css);
+    if (auto* custom = std::get_if<state::SharedColors::Custom>(&colors->value)) {
+        custom->css = state::tidy_css(custom->css);
         if (custom->css.empty())
             return error(NO_USABLE_COLORS);
     }
     theme.look.colors = std::move(*colors);
 
     if (m.logo) {
-        LogoCustomization logo = *m.logo;
-        LogoCustomization defaults;
-        logo.border_color = TRY(check_theme_color(logo.border_color, defaults.border_color));
-        logo.text_color = TRY(check_theme_color(logo.text_color, defaults.text_color));
-        logo.shadow_color = TRY(check_theme_color(logo.shadow_color, defaults.shadow_color));
-        logo.background_color = TRY(check_theme_color(logo.background_color, defaults.background_color));
-        logo.muted_background = TRY(check_theme_color(logo.muted_background, defaults.muted_background));
+        state::LogoCustomization logo = *m.logo;
+        state::LogoCustomization defaults;
+        logo.border_color = TRY(state::check_theme_color(logo.border_color, defaults.border_color));
+        logo.text_color = TRY(state::check_theme_color(logo.text_color, defaults.text_color));
+        logo.shadow_color = TRY(state::check_theme_color(logo.shadow_color, defaults.shadow_color));
+        logo.background_color = TRY(state::check_theme_color(logo.background_color, defaults.background_color));
+        logo.muted_background = TRY(state::check_theme_color(logo.muted_background, defaults.muted_background));
         logo.background_image = TRY(read_theme_image(archive, logo.background_image, theme.images));
         logo.muted_background_image = TRY(read_theme_image(archive, logo.muted_background_image, theme.images));
         if (!logo.background_image)
@@ -237,8 +232,8 @@ Result<ThemeFile> import_theme_file(std::string_view bytes)
         theme.look.logo = std::move(logo);
     }
     if (m.background) {
-        BackgroundCustomization background = *m.background;
-        background.background_color = TRY(check_theme_color(background.background_color, BackgroundCustomization {}.background_color));
+        state::BackgroundCustomization background = *m.background;
+        background.background_color = TRY(state::check_theme_color(background.background_color, state::BackgroundCustomization {}.background_color));
         background.background_image = TRY(read_theme_image(archive, background.background_image, theme.images));
         if (!background.background_image)
             background.use_image = false;
@@ -247,23 +242,24 @@ Result<ThemeFile> import_theme_file(std::string_view bytes)
     return theme;
 }
 
-Result<ThemeFile> read_theme_file_at(const fs::path& path)
+utils::Result<state::ThemeFile> read_theme_file_at(const fs::path& path)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return Error(open_error_text(std::strerror(errno)));
-    if (!S_ISREG(st.st_mode))
+    auto status = platform::file_status(path);
+    if (status.is_error())
+        return utils::Error(state::open_error_text(std::strerror(status.error().code())));
+    if (!status->is_regular())
         return error(NOT_A_THEME);
-    auto fd = platform::open_file(path, O_RDONLY);
+    auto fd = platform::open_file(path, platform::OpenMode {});
     if (fd.is_error())
-        return Error(open_error_text(std::strerror(fd.error().code())));
-    if (::fstat(fd.value().get(), &st) != 0)
-        return Error(open_error_text(std::strerror(errno)));
-    if (!S_ISREG(st.st_mode))
+        return utils::Error(state::open_error_text(std::strerror(fd.error().code())));
+    status = platform::descriptor_status(fd.value().get());
+    if (status.is_error())
+        return utils::Error(state::open_error_text(std::strerror(status.error().code())));
+    if (!status->is_regular())
         return error(NOT_A_THEME);
-    auto read = read_up_to(fd.value().get(), MAX_THEME_FILE, std::uint64_t(st.st_size));
+    auto read = read_up_to(fd.value().get(), MAX_THEME_FILE, status->size);
     if (read.is_error())
-        return Error(open_error_text(std::strerror(read.error().code())));
+        return utils::Error(state::open_error_text(std::strerror(read.error().code())));
     std::string bytes = read.release_value();
     if (bytes.size() > MAX_THEME_FILE)
         return error(TOO_LARGE);
@@ -271,32 +267,32 @@ Result<ThemeFile> read_theme_file_at(const fs::path& path)
     return import_theme_file(bytes);
 }
 
-Result<std::vector<fs::path>> keep_carried_images(ThemeLook& look, const std::map<std::string, std::string>& images,
+utils::Result<std::vector<fs::path>> keep_carried_images(state::ThemeLook& look, const std::map<std::string, std::string>& images,
     const fs::path& image_folder, const fs::path& owned_list)
 {
     std::vector<fs::path> created;
     std::map<std::string, std::string> urls;
     for (const auto& [name, bytes] : images) {
-        auto stored = utils::custom_images::store_custom_image(image_folder, owned_list, bytes);
+        auto stored = store_custom_image(image_folder, owned_list, bytes);
         if (stored.is_error()) {
             for (const auto& file : created)
-                ::unlink(file.c_str());
-            return Error(fmt::format("Could not save the theme's images. {}", stored.error().message()));
+                (void)platform::remove_file(file);
+            return utils::Error(fmt::format("Could not save the theme's images. {}", stored.error().message()));
         }
         if (stored.value().created)
             created.push_back(image_folder / stored.value().file_name);
-        urls[name] = std::string(utils::custom_images::REFERENCE_PREFIX) + stored.value().file_name;
+        urls[name] = std::string(REFERENCE_PREFIX) + stored.value().file_name;
     }
     if (look.logo) {
-        rename_image_ref(urls, look.logo->background_image);
-        rename_image_ref(urls, look.logo->muted_background_image);
+        state::rename_image_ref(urls, look.logo->background_image);
+        state::rename_image_ref(urls, look.logo->muted_background_image);
     }
     if (look.background)
-        rename_image_ref(urls, look.background->background_image);
+        state::rename_image_ref(urls, look.background->background_image);
     return created;
 }
 
-Result<std::vector<fs::path>> keep_theme_file_images(ThemeFile& theme, const fs::path& image_folder,
+utils::Result<std::vector<fs::path>> keep_theme_file_images(state::ThemeFile& theme, const fs::path& image_folder,
     const fs::path& owned_list)
 {
     auto created = TRY(keep_carried_images(theme.look, theme.images, image_folder, owned_list));
@@ -304,96 +300,94 @@ Result<std::vector<fs::path>> keep_theme_file_images(ThemeFile& theme, const fs:
     return created;
 }
 
-Result<std::vector<fs::path>> keep_theme_file_images(ThemeFile& theme)
+utils::Result<std::vector<fs::path>> keep_theme_file_images(state::ThemeFile& theme)
 {
-    return keep_theme_file_images(theme, utils::custom_images::custom_images_dir(),
-        utils::custom_images::owned_images_path());
+    return keep_theme_file_images(theme, custom_images_dir(),
+        owned_images_path());
 }
 
 // --- Export -----------------------------------------------------------------
 
-std::string colors_display_name(const AppConfig& config, const ThemesConfig& colors)
+std::string colors_display_name(const state::AppConfig& config, const state::ThemesConfig& colors)
 {
-    if (const auto* built_in = std::get_if<Theme::BuiltIn>(&config.theme.value))
-        return fmt::format("My {} theme", utils::theme::built_in_theme_name(built_in->theme));
-    auto found = colors.custom_themes.find(std::get<Theme::Custom>(config.theme.value).name);
+    if (const auto* built_in = std::get_if<state::Theme::BuiltIn>(&config.theme.value))
+        return fmt::format("My {} theme", state::built_in_theme_name(built_in->theme));
+    auto found = colors.custom_themes.find(std::get<state::Theme::Custom>(config.theme.value).name);
     if (found != colors.custom_themes.end())
         return found->second.name;
     return "My theme";
 }
 
-Result<SavePath> theme_file_save_path(const fs::path& chosen)
+utils::Result<SavePath> theme_file_save_path(const fs::path& chosen)
 {
-    std::string file_name = utils::text::lossy_utf8(chosen.filename().string());
+    std::string file_name = utils::lossy_utf8(chosen.filename().string());
     std::string extension = chosen.extension().string();
     bool ours = extension.size() == 8;
     for (std::size_t i = 0; ours && i < extension.size(); ++i)
         ours = std::tolower(static_cast<unsigned char>(extension[i])) == ".kxtheme"[i];
     if (ours)
-        return SavePath { chosen, utils::text::lossy_utf8(chosen.stem().string()) };
+        return SavePath { chosen, utils::lossy_utf8(chosen.stem().string()) };
     fs::path final_path = chosen;
     final_path += ".kxtheme";
-    struct stat st;
-    if (::lstat(final_path.c_str(), &st) == 0)
-        return Error(fmt::format("There is already a file called \"{}.{}\". Share again and pick another name.",
+    if (platform::link_status(final_path))
+        return utils::Error(fmt::format("There is already a file called \"{}.{}\". Share again and pick another name.",
             file_name, "kxtheme"));
     return SavePath { final_path, file_name };
 }
 
-Result<std::string> read_local_image(const fs::path& path)
+utils::Result<std::string> read_local_image(const fs::path& path)
 {
-    auto fd = platform::open_file(path, O_RDONLY);
+    auto fd = platform::open_file(path, platform::OpenMode {});
     if (fd.is_error())
-        return Error(fmt::format("Could not read the image '{}'. Pick it again and retry.", path.string()));
+        return utils::Error(fmt::format("Could not read the image '{}'. Pick it again and retry.", path.string()));
     auto read = read_up_to(fd.value().get(), MAX_IMAGE);
     if (read.is_error())
-        return Error(fmt::format("Could not read the image '{}': {}", path.string(), std::strerror(read.error().code())));
+        return utils::Error(fmt::format("Could not read the image '{}': {}", path.string(), std::strerror(read.error().code())));
     std::string bytes = read.release_value();
     if (bytes.size() > MAX_IMAGE)
-        return Error(fmt::format("The image '{}' is larger than 10 MB. Use a smaller one.", path.string()));
+        return utils::Error(fmt::format("The image '{}' is larger than 10 MB. Use a smaller one.", path.string()));
     return bytes;
 }
 
-Result<std::string> download_theme_image(const std::string& url)
+utils::Result<std::string> download_theme_image(const std::string& url)
 {
-    namespace http = libs::online::http;
     std::string body;
-    auto response = http::get(url, http::options_for(libs::online::Services::from_build(), MAX_IMAGE, false),
+    auto response = libs::online::get(url, libs::online::options_for(libs::online::Services::from_build(), MAX_IMAGE, false),
         [&](std::string_view piece) {
             body.append(piece);
             return true;
         });
-    if (response.outcome == http::Response::Outcome::NoClient)
-        return Error(response.start_failure());
-    if (response.outcome == http::Response::Outcome::TooLarge)
-        return Error(fmt::format("The image {} is larger than 10 MB. Use a smaller one.", url));
+    if (response.outcome == libs::online::Response::Outcome::NoClient)
+        return utils::Error(response.start_failure());
+    if (response.outcome == libs::online::Response::Outcome::TooLarge)
+        return utils::Error(fmt::format("The image {} is larger than 10 MB. Use a smaller one.", url));
     if (!response.success())
-        return Error(fmt::format(
+        return utils::Error(fmt::format(
             "Could not download the image {}. Check your connection, or pick the image from your computer.", url));
     return body;
 }
 
-Result<std::optional<std::string>> fetch_theme_image(std::string_view reference, std::string_view base_name,
+utils::Result<std::optional<std::string>> fetch_theme_image(std::string_view reference, std::string_view base_name,
     bool in_use, std::map<std::string, std::string>& images, const fs::path& custom_folder,
     const ImageDownloader& download)
 {
-    std::string trimmed(utils::text::trim(reference));
+    std::string trimmed(utils::trim(reference));
     if (!in_use || trimmed.empty())
         return std::optional<std::string>();
     std::string bytes;
-    if (trimmed.starts_with(utils::custom_images::REFERENCE_PREFIX)) {
-        auto file = utils::custom_images::custom_image_path(custom_folder, trimmed);
+    if (trimmed.starts_with(REFERENCE_PREFIX)) {
+        auto file = custom_image_path(custom_folder, trimmed);
         if (!file)
-            return Error(fmt::format("Could not read the image '{}'.", trimmed));
+            return utils::Error(fmt::format("Could not read the image '{}'.", trimmed));
         bytes = TRY(read_local_image(*file));
     } else if (trimmed.starts_with("https://") || trimmed.starts_with("http://")) {
         bytes = TRY(download(trimmed));
     } else {
         bytes = TRY(read_local_image(trimmed));
     }
-    auto type = image_extension_of(bytes);
+    auto type = state::image_extension_of(bytes);
     if (!type || !decoded_image_type(bytes))
-        return Error(fmt::format("'{}' is not a PNG, JPEG, GIF, WebP or BMP image.", trimmed));
+        return utils::Error(fmt::format("'{}' is not a PNG, JPEG, GIF, WebP or BMP image.", trimmed));
     std::string name = fmt::format("{}.{}", base_name, *type);
     images.insert_or_assign(name, std::move(bytes));
     return std::optional<std::string>(name);
@@ -437,7 +431,7 @@ std::string shrink_theme_image(std::string_view bytes, bool is_background)
     if (!picture)
         return incoming;
     bool transparent = picture.is_transparent();
-    bool was_png = image_extension_of(bytes) == std::optional<std::string_view>("png");
+    bool was_png = state::image_extension_of(bytes) == std::optional<std::string_view>("png");
     bool as_png = is_background ? transparent : (transparent || was_png);
     auto encoded = as_png ? encode_png(picture) : encode_jpeg(picture, 85);
     if (encoded && encoded->size() < bytes.size())
@@ -455,10 +449,10 @@ std::string stem_of(std::string_view name)
 
 } // namespace
 
-Result<std::string> build_theme_archive(const ThemeFile& theme, std::int64_t mtime)
+utils::Result<std::string> build_theme_archive(const state::ThemeFile& theme, std::int64_t mtime)
 {
-    if (!std::holds_alternative<SharedColors>(theme.look.colors))
-        return Error(write_error_text("its colors are missing from the colors list"));
+    if (!std::holds_alternative<state::SharedColors>(theme.look.colors))
+        return utils::Error(state::write_error_text("its colors are missing from the colors list"));
     std::string background_name;
     if (theme.look.background && theme.look.background->background_image)
         background_name = *theme.look.background->background_image;
@@ -466,46 +460,46 @@ Result<std::string> build_theme_archive(const ThemeFile& theme, std::int64_t mti
     std::map<std::string, std::string> entries;   // archive name -> bytes, in byte order
     for (const auto& [name, bytes] : theme.images) {
         std::string stored = shrink_theme_image(bytes, name == background_name);
-        auto ext = image_extension_of(stored);
+        auto ext = state::image_extension_of(stored);
         std::string archive_name = fmt::format("{}.{}", stem_of(name), ext ? *ext : std::string_view("png"));
         renamed[name] = archive_name;
         entries[archive_name] = std::move(stored);
     }
-    ManifestV1 manifest;
+    state::ManifestV1 manifest;
     manifest.format = 1;
     manifest.name = theme.name;
     manifest.author = theme.author;
     manifest.description = theme.description;
-    manifest.colors = colors_for_manifest(colors_of(theme.look));
+    manifest.colors = state::colors_for_manifest(state::colors_of(theme.look));
     manifest.logo = theme.look.logo;
     manifest.background = theme.look.background;
     if (manifest.logo) {
-        rename_image_ref(renamed, manifest.logo->background_image);
-        rename_image_ref(renamed, manifest.logo->muted_background_image);
+        state::rename_image_ref(renamed, manifest.logo->background_image);
+        state::rename_image_ref(renamed, manifest.logo->muted_background_image);
     }
     if (manifest.background)
-        rename_image_ref(renamed, manifest.background->background_image);
+        state::rename_image_ref(renamed, manifest.background->background_image);
     std::string manifest_text = manifest.serialize();
 
-    const zip::Functions* zip = TRY(zip_functions());
-    std::vector<zip::WriteEntry> items;
+    const state::soundpack_library::archive::Functions* zip = TRY(zip_functions());
+    std::vector<state::soundpack_library::archive::WriteEntry> items;
     items.push_back({ "theme.json", manifest_text.data(), manifest_text.size(), true });
     for (const auto& [name, bytes] : entries)
         items.push_back({ name.c_str(), bytes.data(), bytes.size(), false });
     std::string out;
     std::string why;
     if (!zip->write_zip(items.data(), items.size(), mtime, out, why))
-        return Error(write_error_text(why));
+        return utils::Error(state::write_error_text(why));
     return out;
 }
 
-Result<void> export_theme_file(const ThemeFile& theme, const fs::path& path)
+utils::Result<void> export_theme_file(const state::ThemeFile& theme, const fs::path& path)
 {
     std::string bytes = TRY(build_theme_archive(theme, std::time(nullptr)));
     if (auto written = platform::replace_file(path, bytes); written.is_error())
-        return Error(fmt::format("Could not save the file: {}",
+        return utils::Error(fmt::format("Could not save the file: {}",
             written.error().code() ? std::strerror(written.error().code()) : written.error().message()));
     return {};
 }
 
-} // namespace utils::theme_share
+} // namespace libs::themes

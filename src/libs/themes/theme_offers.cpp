@@ -2,9 +2,9 @@
 
 namespace libs::themes {
 
-std::uint64_t ThemeOffers::offer(utils::theme_share::ThemeFile file, state::saved_themes::ThemeSource source)
+std::uint64_t ThemeOffers::offer(state::ThemeFile file, state::ThemeSource source)
 {
-    m_offer = ThemeOffer { ++m_last_id, std::make_shared<const utils::theme_share::ThemeFile>(std::move(file)),
+    m_offer = ThemeOffer { ++m_last_id, std::make_shared<const state::ThemeFile>(std::move(file)),
         std::move(source) };
     return m_offer->id;
 }

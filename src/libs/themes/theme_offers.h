@@ -5,7 +5,7 @@
 // at a time. Interface thread.
 
 #include "state/saved_themes.h"
-#include "utils/theme_look.h"
+#include "state/theme_look.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,8 +17,8 @@ namespace libs::themes {
 struct ThemeOffer {
     std::uint64_t id = 0;
     // Shared with a put-on's job, which stores the pictures without a copy.
-    std::shared_ptr<const utils::theme_share::ThemeFile> file;
-    state::saved_themes::ThemeSource source;
+    std::shared_ptr<const state::ThemeFile> file;
+    state::ThemeSource source;
 };
 
 class ThemeOffers {
@@ -26,7 +26,7 @@ public:
     static constexpr std::string_view GONE = "This theme is no longer offered. Open it again.";
 
     // The new offer, in place of the one before: its id.
-    std::uint64_t offer(utils::theme_share::ThemeFile file, state::saved_themes::ThemeSource source);
+    std::uint64_t offer(state::ThemeFile file, state::ThemeSource source);
     // The offer of that id while it is the latest.
     const ThemeOffer* find(std::optional<std::uint64_t> id) const;
 

@@ -3,31 +3,30 @@
 #include "libs/themes/carried_images.h"
 #include "libs/themes/custom_images.h"
 #include "libs/themes/theme_file.h"
+#include "platform/file.h"
+#include "state/theme_share.h"
 #include "utils/log.h"
 #include "utils/notice.h"
-#include "utils/theme_share.h"
 
 #include <mutex>
 
-#include <unistd.h>
+namespace libs::themes {
 
-namespace utils::theme {
-
-using state::saved_themes::SavedThemes;
-using state::saved_themes::SavedThemesState;
-using utils::notice::NoticeKind;
-using utils::theme_share::ListedKind;
-using utils::theme_share::MissingColors;
+using state::SavedThemes;
+using state::SavedThemesState;
+using utils::NoticeKind;
+using state::ListedKind;
+using state::MissingColors;
 
 ThemeStores& process_theme_stores()
 {
     static ThemeStores stores {
-        [] { return state::config::current_config(); },
-        [](const state::config::Change& change) { return state::config::update_config(change); },
-        state::saved_themes::saved_themes_store(),
-        themes_config(),
-        utils::custom_images::custom_images_dir(),
-        utils::custom_images::owned_images_path(),
+        [] { return state::current_config(); },
+        [](const state::ConfigChange& change) { return state::update_config(change); },
+        state::saved_themes_store(),
+        state::themes_config(),
+        custom_images_dir(),
+        owned_images_path(),
     };
     return stores;
 }
@@ -96,7 +95,7 @@ std::optional<LookSaveRequest> take_pending(std::optional<Clock::time_point> due
 
 void update_look(ThemeStores& stores, const LookEdit& edit, Clock::time_point now)
 {
-    auto previous = utils::theme_share::previous_look_name(stores.current_config());
+    auto previous = state::previous_look_name(stores.current_config());
     stores.update_config(edit);
     std::lock_guard lock(PENDING_LOOK_SAVE_LOCK);
     if (PENDING_LOOK_SAVE)
@@ -148,7 +147,7 @@ namespace {
 
 struct Keep { };
 struct PutColorsBack {
-    SharedColors colors;
+    state::SharedColors colors;
     std::string name;
 };
 struct UpdateActive {
@@ -174,7 +173,7 @@ const ListedTheme* find_listed(const std::vector<ListedTheme>& themes, std::stri
     return nullptr;
 }
 
-bool later(const UtcTime& a, const UtcTime& b)
+bool later(const utils::UtcTime& a, const utils::UtcTime& b)
 {
     return std::tie(a.seconds, a.nanoseconds) > std::tie(b.seconds, b.nanoseconds);
 }
@@ -184,23 +183,23 @@ LookSaveOutcome decide(const AppConfig& config, const ThemeLook& look, const std
 {
     const ListedTheme* active = config.active_theme_id ? find_listed(listed, *config.active_theme_id) : nullptr;
     if (std::holds_alternative<MissingColors>(look.colors)) {
-        if (active && std::holds_alternative<SharedColors>(active->look.colors))
-            return PutColorsBack { utils::theme_share::colors_of(active->look), active->name };
+        if (active && std::holds_alternative<state::SharedColors>(active->look.colors))
+            return PutColorsBack { state::colors_of(active->look), active->name };
         return Keep {};
     }
-    auto cleaned = utils::theme_share::comparable_look(look);
+    auto cleaned = state::comparable_look(look);
     if (!cleaned) {
-        utils::log::warn_line("⚠️  The look on screen has a value a saved theme cannot hold, so it is not saved as one");
+        utils::warn_line("⚠️  The look on screen has a value a saved theme cannot hold, so it is not saved as one");
         return Keep {};
     }
-    bool is_default = *cleaned == utils::theme_share::default_look();
+    bool is_default = *cleaned == state::default_look();
     bool usable = state == SavedThemesState::Usable;
     auto search = [&]() -> LookSaveOutcome {
         const ListedTheme* best = nullptr;
         for (const auto& theme : listed) {
             if (request && theme.kind == ListedKind::Mine)
                 continue;
-            if (!utils::theme_share::look_matches_theme(*cleaned, theme.look))
+            if (!state::look_matches_theme(*cleaned, theme.look))
                 continue;
             if (!best || kind_preference(theme.kind) < kind_preference(best->kind)
                 || (kind_preference(theme.kind) == kind_preference(best->kind) && later(theme.updated_at, best->updated_at)))
@@ -212,15 +211,15 @@ LookSaveOutcome decide(const AppConfig& config, const ThemeLook& look, const std
             return Keep {};
         std::string name;
         if (active)
-            name = utils::theme_share::unique_copy_name(active->name, "my copy", listed);
+            name = state::unique_copy_name(active->name, "my copy", listed);
         else if (request && request->previous_name == std::optional<std::string>("Default"))
-            name = utils::theme_share::unique_copy_name("Default", "my copy", listed);
+            name = state::unique_copy_name("Default", "my copy", listed);
         else
-            name = utils::theme_share::next_my_theme_name(listed);
+            name = state::next_my_theme_name(listed);
         return SaveAsNew { std::move(name), *cleaned };
     };
     if (active) {
-        if (utils::theme_share::look_matches_theme(*cleaned, active->look))
+        if (state::look_matches_theme(*cleaned, active->look))
             return Keep {};
         if (active->kind == ListedKind::Mine)
             return usable ? LookSaveOutcome(UpdateActive { active->id, *cleaned }) : LookSaveOutcome(Keep {});
@@ -233,7 +232,7 @@ LookSaveOutcome decide(const AppConfig& config, const ThemeLook& look, const std
     return search();
 }
 
-Result<Theme> put_colors_back(ThemeStores& stores, const SharedColors& colors, std::string_view name)
+utils::Result<state::Theme> put_colors_back(ThemeStores& stores, const state::SharedColors& colors, std::string_view name)
 {
     return std::move(stores.colors.find_or_add_saved(colors, name).theme);
 }
@@ -245,8 +244,8 @@ std::optional<std::string> save_look_on_screen(ThemeStores& stores, bool notify,
     for (int pass = 0; pass < 2; ++pass) {
         SavedThemes store = stores.saved.snapshot();
         AppConfig config = stores.current_config();
-        ThemesConfig colors = stores.colors.snapshot();
-        ThemeLook look = utils::theme_share::look_on_screen(config, colors);
+        state::ThemesConfig colors = stores.colors.snapshot();
+        ThemeLook look = state::look_on_screen(config, colors);
         auto listed = listed_themes(stores, store);
         LookSaveOutcome outcome = decide(config, look, listed, store.state, request);
 
@@ -254,7 +253,7 @@ std::optional<std::string> save_look_on_screen(ThemeStores& stores, bool notify,
             return std::nullopt;
         if (auto* update = std::get_if<UpdateActive>(&outcome)) {
             auto result = stores.saved.update([&](SavedThemes& s) {
-                state::saved_themes::replace_theme_look(s.entries, update->id, update->look, utc_now());
+                state::replace_theme_look(s.entries, update->id, update->look, utils::utc_now());
             });
             return result.is_error() ? std::optional<std::string>(result.error().message()) : std::nullopt;
         }
@@ -267,13 +266,13 @@ std::optional<std::string> save_look_on_screen(ThemeStores& stores, bool notify,
             return std::nullopt;
         }
         if (auto* fresh = std::get_if<SaveAsNew>(&outcome)) {
-            auto record = state::saved_themes::saved_theme_from_look(fresh->name, fresh->look, utc_now());
+            auto record = state::saved_theme_from_look(fresh->name, fresh->look, utils::utc_now());
             if (!record)
                 return std::nullopt;
-            utils::log::info("💾 Saving the look on screen as '{}'", fresh->name);
+            utils::info("💾 Saving the look on screen as '{}'", fresh->name);
             std::string id = record->id;
             auto result = stores.saved.update(
-                [&](SavedThemes& s) { state::saved_themes::push_new_saved_theme(s.entries, *record); });
+                [&](SavedThemes& s) { state::push_new_saved_theme(s.entries, *record); });
             if (result.is_error())
                 return result.error().message();
             stores.update_config([id](AppConfig& c) { c.active_theme_id = id; });
@@ -281,18 +280,18 @@ std::optional<std::string> save_look_on_screen(ThemeStores& stores, bool notify,
         }
         auto& back = std::get<PutColorsBack>(outcome);
         if (pass == 1) {
-            utils::log::warn("⚠️  The colors of '{}' are still missing after putting them back", back.name);
+            utils::warn("⚠️  The colors of '{}' are still missing after putting them back", back.name);
             return std::nullopt;
         }
-        ThemesConfig before = stores.colors.snapshot();
+        state::ThemesConfig before = stores.colors.snapshot();
         auto theme = put_colors_back(stores, back.colors, back.name);
         if (notify && !(stores.colors.snapshot() == before))
             stores.colors.notify_changed();
         if (theme.is_error()) {
-            utils::log::warn("❌ Could not put the colors of '{}' back: {}", back.name, theme.error().message());
+            utils::warn("❌ Could not put the colors of '{}' back: {}", back.name, theme.error().message());
             return std::nullopt;
         }
-        utils::log::info("🎨 Put the colors of '{}' back in the colors list", back.name);
+        utils::info("🎨 Put the colors of '{}' back in the colors list", back.name);
         stores.update_config([t = theme.value()](AppConfig& c) { c.theme = t; });
     }
     return std::nullopt;
@@ -302,7 +301,7 @@ void record_look_at_startup(ThemeStores& stores)
 {
     (void)save_look_on_screen(stores, false, std::nullopt);
     if (stores.saved.snapshot().state == SavedThemesState::Usable)
-        utils::custom_images::spawn_unused_image_cleanup();
+        spawn_unused_image_cleanup();
 }
 
 // --- Operations ------------------------------------------------------------------
@@ -311,7 +310,7 @@ bool is_theme_on(const ThemeRef& theme, const AppConfig& config)
 {
     switch (theme.kind) {
     case ThemeRef::Kind::Default:
-        return utils::theme_share::is_default_look_on(config);
+        return state::is_default_look_on(config);
     case ThemeRef::Kind::Saved:
         return config.active_theme_id && *config.active_theme_id == theme.saved->id;
     case ThemeRef::Kind::Starter:
@@ -320,16 +319,16 @@ bool is_theme_on(const ThemeRef& theme, const AppConfig& config)
     return false;
 }
 
-void put_on_theme_look(AppConfig& config, const Theme& theme, const ThemeRef& ref, bool& undo_kept,
+void put_on_theme_look(AppConfig& config, const state::Theme& theme, const ThemeRef& ref, bool& undo_kept,
     const fs::path& image_folder, const fs::path& owned_list)
 {
     LookSettings before = config.look_settings();
-    ThemeLook look = utils::theme_share::default_look();
+    ThemeLook look = state::default_look();
     if (ref.kind == ThemeRef::Kind::Starter)
-        look = utils::theme_share::look_with_saved_images(ref.starter->file, image_folder, owned_list);
+        look = look_with_saved_images(ref.starter->file, image_folder, owned_list);
     else if (ref.kind == ThemeRef::Kind::Saved)
-        look = state::saved_themes::look_of(*ref.saved);
-    utils::theme_share::apply_theme_look(look, theme, config);
+        look = state::look_of(*ref.saved);
+    state::apply_theme_look(look, theme, config);
     switch (ref.kind) {
     case ThemeRef::Kind::Default:
         config.active_theme_id.reset();
@@ -350,7 +349,7 @@ std::optional<std::string> saved_themes_guard(ThemeStores& stores)
     if (state == SavedThemesState::Usable)
         return std::nullopt;
     std::string message(state_message(state));
-    utils::notice::push_notice(NoticeKind::Error, message);
+    utils::push_notice(NoticeKind::Error, message);
     return message;
 }
 
@@ -359,39 +358,39 @@ ThemeRef refresh_theme_ref(const ThemeRef& ref, const SavedThemes& store)
     if (ref.kind != ThemeRef::Kind::Saved)
         return ref;
     for (const auto& entry : store.entries) {
-        if (entry.kind == SavedThemeEntry::Kind::Usable && entry.record && entry.record->id == ref.saved->id)
+        if (entry.kind == state::SavedThemeEntry::Kind::Usable && entry.record && entry.record->id == ref.saved->id)
             return ThemeRef::of(*entry.record);
     }
     return ref;
 }
 
-Result<Theme> put_theme_colors(ThemeStores& stores, const SharedColors& colors, std::string_view name)
+utils::Result<state::Theme> put_theme_colors(ThemeStores& stores, const state::SharedColors& colors, std::string_view name)
 {
-    ThemesConfig before = stores.colors.snapshot();
+    state::ThemesConfig before = stores.colors.snapshot();
     auto result = stores.colors.find_or_add_saved(colors, name);
     if (!(stores.colors.snapshot() == before))
         stores.colors.notify_changed();
     if (result.theme.is_error() && !result.save_failed)
-        utils::notice::push_notice_owned(NoticeKind::Error,
+        utils::push_notice_owned(NoticeKind::Error,
             fmt::format("Could not put {} on. {}", name, result.theme.error().message()));
     return std::move(result.theme);
 }
 
-Result<void> save_theme_images(ThemeStores& stores, const StarterTheme& theme)
+utils::Result<void> save_theme_images(ThemeStores& stores, const StarterTheme& theme)
 {
     for (const auto& [name, bytes] : theme.file.images) {
-        auto stored = utils::custom_images::store_custom_image(stores.image_folder, stores.owned_list, bytes);
+        auto stored = store_custom_image(stores.image_folder, stores.owned_list, bytes);
         if (stored.is_error())
-            return Error(fmt::format("Could not save the theme's images. {}", stored.error().message()));
+            return utils::Error(fmt::format("Could not save the theme's images. {}", stored.error().message()));
     }
     return {};
 }
 
 namespace {
 
-Error message_error(std::string message)
+utils::Error message_error(std::string message)
 {
-    return Error(std::move(message));
+    return utils::Error(std::move(message));
 }
 
 std::string theme_name(const ThemeRef& ref)
@@ -409,12 +408,12 @@ std::string theme_name(const ThemeRef& ref)
 
 bool is_saved_theme(const SavedThemes& store, std::string_view id)
 {
-    return std::any_of(store.entries.begin(), store.entries.end(), [&](const SavedThemeEntry& entry) {
-        return entry.kind == SavedThemeEntry::Kind::Usable && entry.record && entry.record->id == id;
+    return std::any_of(store.entries.begin(), store.entries.end(), [&](const state::SavedThemeEntry& entry) {
+        return entry.kind == state::SavedThemeEntry::Kind::Usable && entry.record && entry.record->id == id;
     });
 }
 
-Result<void> as_result(const Result<bool>& changed)
+utils::Result<void> as_result(const utils::Result<bool>& changed)
 {
     if (changed.is_error())
         return changed.error();
@@ -423,21 +422,21 @@ Result<void> as_result(const Result<bool>& changed)
 
 } // namespace
 
-Result<bool> put_on_theme(ThemeStores& stores, const ThemeRef& theme)
+utils::Result<bool> put_on_theme(ThemeStores& stores, const ThemeRef& theme)
 {
     if (auto message = flush_pending_look_save(stores))
         return message_error(*message);
     if (is_theme_on(theme, stores.current_config()))
         return false;
     ThemeRef ref = refresh_theme_ref(theme, stores.saved.snapshot());
-    Theme colors = Theme::built_in(BuiltInTheme::System);
+    state::Theme colors = state::Theme::built_in(state::BuiltInTheme::System);
     if (ref.kind == ThemeRef::Kind::Starter) {
         if (auto saved = save_theme_images(stores, *ref.starter); saved.is_error()) {
-            utils::notice::push_notice_owned(NoticeKind::Error,
+            utils::push_notice_owned(NoticeKind::Error,
                 fmt::format("Could not put {} on. {}", ref.starter->file.name, saved.error().message()));
             return saved.error();
         }
-        colors = TRY(put_theme_colors(stores, utils::theme_share::colors_of(ref.starter->file.look), ref.starter->file.name));
+        colors = TRY(put_theme_colors(stores, state::colors_of(ref.starter->file.look), ref.starter->file.name));
     } else if (ref.kind == ThemeRef::Kind::Saved) {
         colors = TRY(put_theme_colors(stores, ref.saved->colors, ref.saved->name));
     }
@@ -448,7 +447,7 @@ Result<bool> put_on_theme(ThemeStores& stores, const ThemeRef& theme)
     return undo_kept;
 }
 
-Result<void> delete_saved_theme(ThemeStores& stores, std::string_view id)
+utils::Result<void> delete_saved_theme(ThemeStores& stores, std::string_view id)
 {
     if (auto message = flush_pending_look_save(stores))
         return message_error(*message);
@@ -456,13 +455,13 @@ Result<void> delete_saved_theme(ThemeStores& stores, std::string_view id)
         return message_error(*message);
     std::string target(id);
     if (!is_saved_theme(stores.saved.snapshot(), target))
-        return Error(std::string(UNKNOWN_SAVED_THEME));
-    stores.update_config([&](AppConfig& config) { utils::theme_share::clear_active_theme_if_deleted(config, target); });
+        return utils::Error(std::string(UNKNOWN_SAVED_THEME));
+    stores.update_config([&](AppConfig& config) { state::clear_active_theme_if_deleted(config, target); });
     return as_result(stores.saved.update(
-        [&](SavedThemes& s) { state::saved_themes::remove_saved_theme_by_id(s.entries, target); }));
+        [&](SavedThemes& s) { state::remove_saved_theme_by_id(s.entries, target); }));
 }
 
-Result<void> duplicate_theme(ThemeStores& stores, const ThemeRef& theme)
+utils::Result<void> duplicate_theme(ThemeStores& stores, const ThemeRef& theme)
 {
     if (auto message = flush_pending_look_save(stores))
         return message_error(*message);
@@ -471,32 +470,32 @@ Result<void> duplicate_theme(ThemeStores& stores, const ThemeRef& theme)
     ThemeRef ref = refresh_theme_ref(theme, stores.saved.snapshot());
     if (ref.kind == ThemeRef::Kind::Starter) {
         if (auto saved = save_theme_images(stores, *ref.starter); saved.is_error()) {
-            utils::notice::push_notice_owned(NoticeKind::Error,
+            utils::push_notice_owned(NoticeKind::Error,
                 fmt::format("Could not copy {}. {}", ref.starter->file.name, saved.error().message()));
             return saved.error();
         }
     }
     auto listed = listed_themes(stores, stores.saved.snapshot());
-    std::string name = utils::theme_share::unique_copy_name(theme_name(ref), "copy", listed);
-    ThemeLook look = utils::theme_share::default_look();
+    std::string name = state::unique_copy_name(theme_name(ref), "copy", listed);
+    ThemeLook look = state::default_look();
     if (ref.kind == ThemeRef::Kind::Starter)
-        look = utils::theme_share::look_with_saved_images(ref.starter->file, stores.image_folder, stores.owned_list);
+        look = look_with_saved_images(ref.starter->file, stores.image_folder, stores.owned_list);
     else if (ref.kind == ThemeRef::Kind::Saved)
-        look = state::saved_themes::look_of(*ref.saved);
-    auto record = state::saved_themes::saved_theme_from_look(std::move(name), look, utc_now());
+        look = state::look_of(*ref.saved);
+    auto record = state::saved_theme_from_look(std::move(name), look, utils::utc_now());
     if (!record)
-        return Error("This theme has no colors to copy.");
-    return as_result(stores.saved.update([&](SavedThemes& s) { state::saved_themes::push_new_saved_theme(s.entries, *record); }));
+        return utils::Error("This theme has no colors to copy.");
+    return as_result(stores.saved.update([&](SavedThemes& s) { state::push_new_saved_theme(s.entries, *record); }));
 }
 
-Result<void> rename_saved_theme(ThemeStores& stores, std::string_view id, std::string name)
+utils::Result<void> rename_saved_theme(ThemeStores& stores, std::string_view id, std::string name)
 {
     std::string target(id);
     bool found = false;
     TRY(stores.saved.update(
-        [&](SavedThemes& s) { found = state::saved_themes::rename_saved_theme(s.entries, target, name); }));
+        [&](SavedThemes& s) { found = state::rename_saved_theme(s.entries, target, name); }));
     if (!found)
-        return Error(std::string(UNKNOWN_SAVED_THEME));
+        return utils::Error(std::string(UNKNOWN_SAVED_THEME));
     return {};
 }
 
@@ -505,18 +504,18 @@ std::optional<ThemeRef> current_theme_if_unchanged(ThemeStores& stores)
     if (flush_pending_look_save(stores))
         return std::nullopt;
     AppConfig config = stores.current_config();
-    ThemesConfig colors = stores.colors.snapshot();
+    state::ThemesConfig colors = stores.colors.snapshot();
     SavedThemes store = stores.saved.snapshot();
     if (!config.active_theme_id) {
-        if (config.theme == Theme::built_in(BuiltInTheme::System) && !config.enable_logo_customization
+        if (config.theme == state::Theme::built_in(state::BuiltInTheme::System) && !config.enable_logo_customization
             && !config.enable_background_customization)
             return ThemeRef::default_look();
         return std::nullopt;
     }
-    ThemeLook on_screen = utils::theme_share::look_on_screen(config, colors);
+    ThemeLook on_screen = state::look_on_screen(config, colors);
     for (const auto& entry : store.entries) {
-        if (entry.kind == SavedThemeEntry::Kind::Usable && entry.record && entry.record->id == *config.active_theme_id) {
-            if (utils::theme_share::look_matches_theme(on_screen, state::saved_themes::look_of(*entry.record)))
+        if (entry.kind == state::SavedThemeEntry::Kind::Usable && entry.record && entry.record->id == *config.active_theme_id) {
+            if (state::look_matches_theme(on_screen, state::look_of(*entry.record)))
                 return ThemeRef::of(*entry.record);
             return std::nullopt;
         }
@@ -524,26 +523,26 @@ std::optional<ThemeRef> current_theme_if_unchanged(ThemeStores& stores)
     for (const auto& starter : starter_themes()) {
         if (starter_listed_id(starter.id) != *config.active_theme_id)
             continue;
-        auto look = utils::theme_share::look_with_saved_images(starter.file, stores.image_folder, stores.owned_list);
-        if (utils::theme_share::look_matches_theme(on_screen, look))
+        auto look = look_with_saved_images(starter.file, stores.image_folder, stores.owned_list);
+        if (state::look_matches_theme(on_screen, look))
             return ThemeRef::of(starter);
         return std::nullopt;
     }
     return std::nullopt;
 }
 
-Result<ImportedTheme> save_imported_theme(ThemeStores& stores, utils::theme_share::ThemeFile theme,
-    const std::vector<fs::path>& created_images, LookParts parts, const state::saved_themes::ThemeSource& source)
+utils::Result<ImportedTheme> save_imported_theme(ThemeStores& stores, state::ThemeFile theme,
+    const std::vector<fs::path>& created_images, LookParts parts, const state::ThemeSource& source)
 {
     auto delete_created = [&] {
         for (const auto& file : created_images)
-            ::unlink(file.c_str());
+            (void)platform::remove_file(file);
     };
-    std::optional<Theme> colors;
+    std::optional<state::Theme> colors;
     if (parts.colors) {
-        std::optional<Result<Theme>> added;
-        auto saved = stores.colors.update([&](ThemesConfig& list) {
-            added = find_or_add_custom_colors(utils::theme_share::colors_of(theme.look), theme.name, list);
+        std::optional<utils::Result<state::Theme>> added;
+        auto saved = stores.colors.update([&](state::ThemesConfig& list) {
+            added = state::find_or_add_custom_colors(state::colors_of(theme.look), theme.name, list);
         });
         if (saved.is_error()) {
             delete_created();
@@ -551,7 +550,7 @@ Result<ImportedTheme> save_imported_theme(ThemeStores& stores, utils::theme_shar
         }
         if (!added) {
             delete_created();
-            return Error("Could not save the theme.");
+            return utils::Error("Could not save the theme.");
         }
         if (added->is_error()) {
             delete_created();
@@ -561,17 +560,17 @@ Result<ImportedTheme> save_imported_theme(ThemeStores& stores, utils::theme_shar
     }
     std::optional<std::string> id;
     auto stored = stores.saved.update([&](SavedThemes& s) {
-        id = state::saved_themes::add_imported_or_library_theme(s.entries, theme.name, theme.look, source, utc_now());
+        id = state::add_imported_or_library_theme(s.entries, theme.name, theme.look, source, utils::utc_now());
     });
     if (stored.is_error())
         return stored.error();
     if (!id)
-        return Error("Could not save the theme.");
-    utils::theme_share::keep_chosen_parts(theme, parts);
+        return utils::Error("Could not save the theme.");
+    state::keep_chosen_parts(theme, parts);
     return ImportedTheme { std::move(theme), std::move(*id), std::move(colors) };
 }
 
-Result<void> begin_theme_import(ThemeStores& stores)
+utils::Result<void> begin_theme_import(ThemeStores& stores)
 {
     if (auto message = flush_pending_look_save(stores))
         return message_error(*message);
@@ -580,14 +579,14 @@ Result<void> begin_theme_import(ThemeStores& stores)
     return {};
 }
 
-Result<void> finish_theme_import(ThemeStores& stores, utils::theme_share::ThemeFile theme,
-    const std::vector<fs::path>& created_images, const state::saved_themes::ThemeSource& source, LookParts parts)
+utils::Result<void> finish_theme_import(ThemeStores& stores, state::ThemeFile theme,
+    const std::vector<fs::path>& created_images, const state::ThemeSource& source, LookParts parts)
 {
     ImportedTheme imported = TRY(save_imported_theme(stores, std::move(theme), created_images, parts, source));
     LookSettings before;
     stores.update_config([&](AppConfig& config) {
         before = config.look_settings();
-        utils::theme_share::apply_look_parts(imported.theme, imported.colors, parts, config);
+        state::apply_look_parts(imported.theme, imported.colors, parts, config);
         config.active_theme_id = imported.id;
     });
     // A part put on alone may make a look of its own: it is recorded before
@@ -597,11 +596,11 @@ Result<void> finish_theme_import(ThemeStores& stores, utils::theme_share::ThemeF
     return {};
 }
 
-Result<void> import_theme_flow(ThemeStores& stores, utils::theme_share::ThemeFile theme,
-    const state::saved_themes::ThemeSource& source, LookParts parts)
+utils::Result<void> import_theme_flow(ThemeStores& stores, state::ThemeFile theme,
+    const state::ThemeSource& source, LookParts parts)
 {
     TRY(begin_theme_import(stores));
-    auto created = TRY(utils::theme_share::keep_theme_file_images(theme, stores.image_folder, stores.owned_list));
+    auto created = TRY(keep_theme_file_images(theme, stores.image_folder, stores.owned_list));
     return finish_theme_import(stores, std::move(theme), created, source, parts);
 }
 
@@ -616,7 +615,7 @@ void undo_theme_import(ThemeStores& stores)
         undone = true;
     });
     if (!undone)
-        utils::notice::push_notice(NoticeKind::Success, "Nothing to undo. The look changed since.");
+        utils::push_notice(NoticeKind::Success, "Nothing to undo. The look changed since.");
 }
 
-} // namespace utils::theme
+} // namespace libs::themes

@@ -13,8 +13,8 @@
 #include "libs/themes/starter_themes.h"
 #include "state/config.h"
 #include "state/saved_themes.h"
+#include "state/theme_look.h"
 #include "state/themes_config.h"
-#include "utils/theme_look.h"
 
 #include <chrono>
 #include <filesystem>
@@ -23,19 +23,19 @@
 #include <string>
 #include <vector>
 
-namespace utils::theme {
+namespace libs::themes {
 
 namespace fs = std::filesystem;
-using utils::config::AppConfig;
-using utils::config::LookSettings;
-using utils::theme_share::LookParts;
-using utils::theme_share::ThemeLook;
+using state::AppConfig;
+using state::LookSettings;
+using state::LookParts;
+using state::ThemeLook;
 
 struct ThemeStores {
     std::function<AppConfig()> current_config;
-    std::function<bool(const state::config::Change&)> update_config;
-    state::saved_themes::SavedThemesStore& saved;
-    ThemesConfigStore& colors;
+    std::function<bool(const state::ConfigChange&)> update_config;
+    state::SavedThemesStore& saved;
+    state::ThemesConfigStore& colors;
     fs::path image_folder;
     fs::path owned_list;
 };
@@ -44,11 +44,11 @@ ThemeStores& process_theme_stores();
 // Default, a saved theme or a starter theme.
 struct ThemeRef {
     enum class Kind { Default, Saved, Starter } kind = Kind::Default;
-    std::optional<SavedTheme> saved;
+    std::optional<state::SavedTheme> saved;
     const StarterTheme* starter = nullptr;
 
     static ThemeRef default_look() { return {}; }
-    static ThemeRef of(SavedTheme theme) { return { Kind::Saved, std::move(theme), nullptr }; }
+    static ThemeRef of(state::SavedTheme theme) { return { Kind::Saved, std::move(theme), nullptr }; }
     static ThemeRef of(const StarterTheme& theme) { return { Kind::Starter, std::nullopt, &theme }; }
 };
 
@@ -91,53 +91,53 @@ void record_look_at_startup(ThemeStores& stores);
 
 bool is_theme_on(const ThemeRef& theme, const AppConfig& config);
 // The settings edit that puts a theme on and keeps the undo pair.
-void put_on_theme_look(AppConfig& config, const Theme& theme, const ThemeRef& ref, bool& undo_kept,
+void put_on_theme_look(AppConfig& config, const state::Theme& theme, const ThemeRef& ref, bool& undo_kept,
     const fs::path& image_folder, const fs::path& owned_list);
 
 std::optional<std::string> saved_themes_guard(ThemeStores& stores);
-ThemeRef refresh_theme_ref(const ThemeRef& ref, const state::saved_themes::SavedThemes& store);
-Result<Theme> put_theme_colors(ThemeStores& stores, const SharedColors& colors, std::string_view name);
-Result<void> save_theme_images(ThemeStores& stores, const StarterTheme& theme);
+ThemeRef refresh_theme_ref(const ThemeRef& ref, const state::SavedThemes& store);
+utils::Result<state::Theme> put_theme_colors(ThemeStores& stores, const state::SharedColors& colors, std::string_view name);
+utils::Result<void> save_theme_images(ThemeStores& stores, const StarterTheme& theme);
 
 // True when the look changed (undo is offered).
-Result<bool> put_on_theme(ThemeStores& stores, const ThemeRef& theme);
+utils::Result<bool> put_on_theme(ThemeStores& stores, const ThemeRef& theme);
 // The refusal of a delete or a rename whose id names no saved theme.
 inline constexpr std::string_view UNKNOWN_SAVED_THEME = "This theme is not among your saved themes.";
-Result<void> delete_saved_theme(ThemeStores& stores, std::string_view id);
-Result<void> duplicate_theme(ThemeStores& stores, const ThemeRef& theme);
-Result<void> rename_saved_theme(ThemeStores& stores, std::string_view id, std::string name);
+utils::Result<void> delete_saved_theme(ThemeStores& stores, std::string_view id);
+utils::Result<void> duplicate_theme(ThemeStores& stores, const ThemeRef& theme);
+utils::Result<void> rename_saved_theme(ThemeStores& stores, std::string_view id, std::string name);
 std::optional<ThemeRef> current_theme_if_unchanged(ThemeStores& stores);
 
 struct ImportedTheme {
-    utils::theme_share::ThemeFile theme; // reduced to the chosen parts
+    state::ThemeFile theme; // reduced to the chosen parts
     std::string id;
-    std::optional<Theme> colors;
+    std::optional<state::Theme> colors;
 };
 // Stores a theme whose images keep_theme_file_images already stored (their
 // files in `created_images`, deleted when the colours cannot be added).
-Result<ImportedTheme> save_imported_theme(ThemeStores& stores, utils::theme_share::ThemeFile theme,
-    const std::vector<fs::path>& created_images, LookParts parts, const state::saved_themes::ThemeSource& source);
+utils::Result<ImportedTheme> save_imported_theme(ThemeStores& stores, state::ThemeFile theme,
+    const std::vector<fs::path>& created_images, LookParts parts, const state::ThemeSource& source);
 
 // The import in its three steps, for a caller that stores the images off
 // the interface thread: the pending look save and the store checks; then
 // keep_theme_file_images (blocking, any thread); then the saved theme (and
 // its colours) with the chosen parts written into the settings, the
 // look save once more, and the undo pair.
-Result<void> begin_theme_import(ThemeStores& stores);
-Result<void> finish_theme_import(ThemeStores& stores, utils::theme_share::ThemeFile theme,
-    const std::vector<fs::path>& created_images, const state::saved_themes::ThemeSource& source, LookParts parts);
+utils::Result<void> begin_theme_import(ThemeStores& stores);
+utils::Result<void> finish_theme_import(ThemeStores& stores, state::ThemeFile theme,
+    const std::vector<fs::path>& created_images, const state::ThemeSource& source, LookParts parts);
 // The import of an offered theme, in one call: the pending look save first, the store
 // checks, the carried images kept as custom images, the saved theme (and
 // its colours), then the chosen parts written into the settings with the
 // saved theme's id, recorded for undo. The first failure's sentence.
-Result<void> import_theme_flow(ThemeStores& stores, utils::theme_share::ThemeFile theme,
-    const state::saved_themes::ThemeSource& source, LookParts parts);
+utils::Result<void> import_theme_flow(ThemeStores& stores, state::ThemeFile theme,
+    const state::ThemeSource& source, LookParts parts);
 // Puts the look from before the last undoable change back while the look
 // on screen is still the one that change made; else queues "Nothing to
 // undo. The look changed since." and changes nothing.
 void undo_theme_import(ThemeStores& stores);
 
 // The selectable themes (saved, then starter), starter images saved.
-std::vector<ListedTheme> listed_themes(ThemeStores& stores, const state::saved_themes::SavedThemes& store);
+std::vector<ListedTheme> listed_themes(ThemeStores& stores, const state::SavedThemes& store);
 
-} // namespace utils::theme
+} // namespace libs::themes

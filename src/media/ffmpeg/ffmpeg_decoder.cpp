@@ -18,7 +18,7 @@ extern "C" {
 #include <mutex>
 #include <unistd.h>
 
-namespace libs::audio::engine::ffmpeg {
+namespace media::ffmpeg {
 
 using utils::Error;
 using utils::Result;
@@ -277,7 +277,7 @@ public:
                 break;
             }
             if (received != AVERROR(EAGAIN)) {
-                utils::log::warn("⚠️ [DEBUG] Decode error (continuing): {}", av_error_text(received));
+                utils::warn("⚠️ [DEBUG] Decode error (continuing): {}", av_error_text(received));
                 continue;
             }
             feed_packet();
@@ -305,7 +305,7 @@ public:
             int const sent = avcodec_send_packet(codec.get(), packet.get());
             av_packet_unref(packet.get());
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
-                utils::log::warn("⚠️ [DEBUG] Decode error (continuing): {}", av_error_text(sent));
+                utils::warn("⚠️ [DEBUG] Decode error (continuing): {}", av_error_text(sent));
                 continue;
             }
             return;
@@ -409,13 +409,13 @@ Result<double> probe_duration_ms(const std::filesystem::path& path)
 
 } // namespace
 
-} // namespace libs::audio::engine::ffmpeg
+} // namespace media::ffmpeg
 
-extern "C" __attribute__((visibility("default"))) const libs::audio::engine::ffmpeg::Functions* clackwave_ffmpeg_module()
+extern "C" __attribute__((visibility("default"))) const media::ffmpeg::Functions* clackwave_ffmpeg_module()
 {
-    static constexpr libs::audio::engine::ffmpeg::Functions functions {
-        &libs::audio::engine::ffmpeg::open_source,
-        &libs::audio::engine::ffmpeg::probe_duration_ms,
+    static constexpr media::ffmpeg::Functions functions {
+        &media::ffmpeg::open_source,
+        &media::ffmpeg::probe_duration_ms,
     };
     return &functions;
 }

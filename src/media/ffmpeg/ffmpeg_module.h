@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace libs::audio::engine::ffmpeg {
+namespace media::ffmpeg {
 
 inline constexpr char MODULE_FILE[] = "libclackwave-ffmpeg.so";
 inline constexpr char ENTRY[] = "clackwave_ffmpeg_module";
@@ -26,7 +26,7 @@ struct Functions {
     utils::Result<double> (*probe_duration_ms)(const std::filesystem::path& path);
 };
 
-} // namespace libs::audio::engine::ffmpeg
+} // namespace media::ffmpeg
 
 // The module's one export.
-extern "C" const libs::audio::engine::ffmpeg::Functions* clackwave_ffmpeg_module();
+extern "C" const media::ffmpeg::Functions* clackwave_ffmpeg_module();

@@ -1,6 +1,6 @@
 // The program's side of the sound module: opened by the first use of sound
 // output or the microphone watcher, which only console and windowed mode make.
-#include "platform/linux/audio_module.h"
+#include "platform/linux/audio_module/audio_module.h"
 #include "platform/module.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 // The program's side of the desktop module, opened by the first request.
-#include "platform/linux/desktop_module.h"
+#include "platform/linux/desktop_module/desktop_module.h"
 #include "platform/module.h"
 
 namespace platform {

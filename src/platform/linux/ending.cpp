@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-namespace platform::ending {
+namespace platform {
 
 namespace {
 
@@ -92,4 +92,4 @@ void EndingHeld::release()
         end_now();
 }
 
-} // namespace platform::ending
+} // namespace platform

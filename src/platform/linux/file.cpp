@@ -74,6 +74,129 @@ utils::Result<Fd> open_file(const fs::path& path, int flags, mode_t mode)
     return Fd(fd);
 }
 
+utils::Result<Fd> open_file(const fs::path& path, OpenMode mode)
+{
+    int flags = mode.access == Access::Read ? O_RDONLY : mode.access == Access::Write ? O_WRONLY : O_RDWR;
+    if (mode.create)
+        flags |= O_CREAT;
+    if (mode.exclusive)
+        flags |= O_EXCL;
+    if (mode.no_follow)
+        flags |= O_NOFOLLOW;
+    return open_file(path, flags, mode.permissions);
+}
+
+utils::Result<Fd> create_new_file(const fs::path& path, mode_t permissions, Access access)
+{
+    return open_file(path, { .access = access, .create = true, .exclusive = true, .no_follow = true, .permissions = permissions });
+}
+
+namespace {
+
+FileStatus status_of(const struct stat& info)
+{
+    FileStatus status;
+    status.kind = S_ISREG(info.st_mode) ? FileStatus::Kind::Regular
+        : S_ISDIR(info.st_mode)         ? FileStatus::Kind::Folder
+        : S_ISLNK(info.st_mode)         ? FileStatus::Kind::Link
+                                        : FileStatus::Kind::Other;
+    status.size = info.st_size < 0 ? 0 : std::uint64_t(info.st_size);
+    status.modified_seconds = info.st_mtim.tv_sec;
+    status.modified_nanoseconds = info.st_mtim.tv_nsec;
+    return status;
+}
+
+} // namespace
+
+utils::Result<FileStatus> file_status(const fs::path& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return path_error("stat", path, errno);
+    return status_of(info);
+}
+
+utils::Result<FileStatus> link_status(const fs::path& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return path_error("lstat", path, errno);
+    return status_of(info);
+}
+
+utils::Result<FileStatus> descriptor_status(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return fd_error("fstat", errno);
+    return status_of(info);
+}
+
+utils::Result<void> remove_file(const fs::path& path)
+{
+    if (::unlink(path.c_str()) != 0)
+        return path_error("unlink", path, errno);
+    return utils::ok();
+}
+
+utils::Result<void> rename_file(const fs::path& from, const fs::path& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return path_error("rename", from, errno);
+    return utils::ok();
+}
+
+utils::Result<void> rename_no_replace(const fs::path& from, const fs::path& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+        return path_error("renameat2", from, errno);
+    return utils::ok();
+}
+
+utils::Result<void> link_file(const fs::path& existing, const fs::path& name)
+{
+    if (::link(existing.c_str(), name.c_str()) != 0)
+        return path_error("link", name, errno);
+    return utils::ok();
+}
+
+utils::Result<void> make_folder(const fs::path& path, mode_t mode)
+{
+    if (::mkdir(path.c_str(), mode) != 0)
+        return path_error("mkdir", path, errno);
+    return utils::ok();
+}
+
+utils::Result<void> sync_file(int fd)
+{
+    if (::fsync(fd) != 0)
+        return fd_error("fsync", errno);
+    return utils::ok();
+}
+
+utils::Result<std::size_t> read_some(int fd, void* buffer, std::size_t size)
+{
+    ssize_t got = ::read(fd, buffer, size);
+    if (got < 0)
+        return fd_error("read", errno);
+    return std::size_t(got);
+}
+
+utils::Result<std::size_t> read_some_at(int fd, void* buffer, std::size_t size, std::uint64_t offset)
+{
+    ssize_t got = ::pread(fd, buffer, size, off_t(offset));
+    if (got < 0)
+        return fd_error("pread", errno);
+    return std::size_t(got);
+}
+
+utils::Result<void> rewind_file(int fd)
+{
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return fd_error("lseek", errno);
+    return utils::ok();
+}
+
 utils::Result<void> write_all(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -242,7 +365,7 @@ std::size_t remove_stale_temp_files(const fs::path& folder)
 
 utils::Result<ReplacingWriter> ReplacingWriter::create(const fs::path& target, mode_t mode, fs::path* tried)
 {
-    ending::EndingHeld held;
+    EndingHeld held;
     int const flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
     // A name that exists belongs to someone else (a writer of an earlier
     // process of this id that never finished): never written through or

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace platform::images {
+namespace platform {
 
 namespace {
 
@@ -22,12 +22,12 @@ const CwImageBackend* backend()
     OPEN_TRIED = true;
     auto module = Module::open("libclackwave-images.so");
     if (module.is_error()) {
-        utils::log::warn("❌ Could not load the image codec: {}", module.error().message());
+        utils::warn("❌ Could not load the image codec: {}", module.error().message());
         return nullptr;
     }
     auto entry = module.value().function<const CwImageBackend*()>("cw_image_backend");
     if (entry.is_error()) {
-        utils::log::warn("❌ Could not load the image codec: {}", entry.error().message());
+        utils::warn("❌ Could not load the image codec: {}", entry.error().message());
         return nullptr;
     }
     // The module stays mapped for the rest of the process.
@@ -82,4 +82,4 @@ std::optional<std::string> encode(std::string_view type, const Image& image, int
     return out;
 }
 
-} // namespace platform::images
+} // namespace platform

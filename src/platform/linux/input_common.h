@@ -12,11 +12,11 @@
 // Xlib's Display, without Xlib's macros in every includer.
 struct _XDisplay;
 
-namespace platform::linux_input {
+namespace platform {
 
 // Keyboard when it has letter keys, Mouse when it has a left button and
 // relative axes, else Other. The fd must be open on an evdev node.
-input_devices::Kind classify_evdev(int fd);
+Kind classify_evdev(int fd);
 
 // The "Device Node" property of an XInput device: its evdev path, when the
 // X server has one (XTest and virtual devices have none).
@@ -71,4 +71,4 @@ private:
     std::map<int, std::uint32_t> m_generations;
 };
 
-} // namespace platform::linux_input
+} // namespace platform

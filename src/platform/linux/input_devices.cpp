@@ -20,7 +20,7 @@
 #include <fstream>
 #include <memory>
 
-namespace platform::linux_input {
+namespace platform {
 
 namespace {
 
@@ -33,19 +33,19 @@ bool test_bit(const std::array<unsigned long, N>& bits, unsigned bit)
 
 } // namespace
 
-input_devices::Kind classify_evdev(int fd)
+Kind classify_evdev(int fd)
 {
     constexpr unsigned per = sizeof(unsigned long) * 8;
     std::array<unsigned long, (KEY_MAX + per) / per> keys {};
     std::array<unsigned long, (REL_MAX + per) / per> rels {};
     if (::ioctl(fd, EVIOCGBIT(EV_KEY, sizeof keys), keys.data()) < 0)
-        return input_devices::Kind::Other;
+        return Kind::Other;
     (void)::ioctl(fd, EVIOCGBIT(EV_REL, sizeof rels), rels.data());
     if (test_bit(keys, KEY_A) && test_bit(keys, KEY_Z) && test_bit(keys, KEY_SPACE))
-        return input_devices::Kind::Keyboard;
+        return Kind::Keyboard;
     if (test_bit(keys, BTN_LEFT) && test_bit(rels, REL_X))
-        return input_devices::Kind::Mouse;
-    return input_devices::Kind::Other;
+        return Kind::Mouse;
+    return Kind::Other;
 }
 
 int scroll_notches(double& sum, double delta, double increment)
@@ -87,10 +87,6 @@ std::optional<std::string> device_node_property(Display* display, int device)
     return node;
 }
 
-} // namespace platform::linux_input
-
-namespace platform::input_devices {
-
 namespace {
 
 struct DisplayCloser {
@@ -127,7 +123,7 @@ std::vector<RawDevice> list_from_x(Display* display)
             kind = Kind::Mouse;
         else if (info[i].use != XIFloatingSlave)
             continue; // master devices stand for all their slaves
-        auto node = linux_input::device_node_property(display, info[i].deviceid);
+        auto node = device_node_property(display, info[i].deviceid);
         if (!node)
             continue;
         devices.push_back({ *node, kind, 0 });
@@ -148,7 +144,7 @@ std::vector<RawDevice> list_from_dev_input()
         auto fd = open_file(entry.path(), O_RDONLY | O_NONBLOCK);
         if (fd.is_error())
             continue;
-        Kind kind = linux_input::classify_evdev(fd->get());
+        Kind kind = classify_evdev(fd->get());
         devices.push_back({ entry.path().string(), kind, 0 });
     }
     return devices;
@@ -187,4 +183,4 @@ std::optional<std::string> hardware_id(const std::string& path)
     return "VID_" + upper(*vendor) + "&PID_" + upper(*product) + "&";
 }
 
-} // namespace platform::input_devices
+} // namespace platform

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace platform::key_state {
+namespace platform {
 
 namespace {
 
@@ -30,11 +30,11 @@ utils::Result<std::set<std::uint16_t>> held_keys()
     char keys[32] = {};
     XQueryKeymap(g_display, keys);
     std::set<std::uint16_t> held;
-    for (unsigned keycode = libs::key_names::X11_KEYCODE_OFFSET; keycode < 256; ++keycode) {
+    for (unsigned keycode = utils::X11_KEYCODE_OFFSET; keycode < 256; ++keycode) {
         if ((keys[keycode / 8] >> (keycode % 8)) & 1)
-            held.insert(static_cast<std::uint16_t>(keycode - libs::key_names::X11_KEYCODE_OFFSET));
+            held.insert(static_cast<std::uint16_t>(keycode - utils::X11_KEYCODE_OFFSET));
     }
     return held;
 }
 
-} // namespace platform::key_state
+} // namespace platform

@@ -87,4 +87,12 @@ std::string_view build_architecture()
 #endif
 }
 
+std::optional<std::string> machine_name()
+{
+    struct utsname machine {};
+    if (::uname(&machine) != 0)
+        return std::nullopt;
+    return std::string(machine.machine);
+}
+
 } // namespace platform

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,6 +169,46 @@ utils::Result<int> wait_child(pid_t pid)
             return utils::Error::from_errno("waitpid");
     }
     return status;
+}
+
+int exit_code_of(int status)
+{
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+void kill_child(pid_t pid)
+{
+    (void)::kill(pid, SIGKILL);
+}
+
+pid_t process_id()
+{
+    return ::getpid();
+}
+
+void exit_now(int code)
+{
+    ::_exit(code);
+}
+
+void ignore_broken_pipes()
+{
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+void name_this_thread(const char* name)
+{
+    ::pthread_setname_np(::pthread_self(), name);
+}
+
+utils::Result<std::size_t> random_some(void* buffer, std::size_t size)
+{
+    ssize_t got = ::getrandom(buffer, size, 0);
+    if (got < 0)
+        return utils::Error::from_errno("getrandom");
+    return std::size_t(got);
 }
 
 } // namespace platform

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::single_instance_lock {
+namespace platform {
 
 namespace {
 
@@ -207,4 +207,4 @@ bool signal(std::string_view name, std::string_view message)
     return true;
 }
 
-} // namespace platform::single_instance_lock
+} // namespace platform

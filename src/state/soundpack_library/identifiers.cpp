@@ -1,5 +1,6 @@
 #include "state/soundpack_library/identifiers.h"
 
+#include "platform/process.h"
 #include "state/soundpack_library/pack_files.h"
 
 #include "state/paths.h"
@@ -10,13 +11,12 @@
 
 #include <array>
 #include <charconv>
-#include <sys/random.h>
 
 namespace state::soundpack_library {
 
 std::string normalize_pack_id(std::string_view value, std::string_view kind_prefix)
 {
-    std::string trimmed(utils::text::trim(value));
+    std::string trimmed(utils::trim(value));
     if (trimmed.starts_with("keyboard/") || trimmed.starts_with("mouse/"))
         return trimmed;
     if (trimmed.starts_with("keyboard\\") || trimmed.starts_with("mouse\\")) {
@@ -30,7 +30,7 @@ std::string normalize_pack_id(std::string_view value, std::string_view kind_pref
 
 bool is_builtin_soundpack(std::string_view pack_identifier)
 {
-    return state::paths::is_builtin_pack_identifier(pack_identifier);
+    return state::is_builtin_pack_identifier(pack_identifier);
 }
 
 bool is_safe_pack_identifier(std::string_view pack_identifier)
@@ -41,7 +41,7 @@ bool is_safe_pack_identifier(std::string_view pack_identifier)
     auto kind = pack_identifier.substr(0, slash);
     if (kind != "keyboard" && kind != "mouse")
         return false;
-    return is_valid_folder_name(pack_identifier.substr(slash + 1));
+    return utils::is_valid_folder_name(pack_identifier.substr(slash + 1));
 }
 
 InstallTarget check_install_target(const std::filesystem::path& target, std::string_view pack_identifier)
@@ -55,7 +55,7 @@ InstallTarget check_install_target(const std::filesystem::path& target, std::str
 
 PackIdFromConfig pack_id_from_config(const utils::json::Value& config)
 {
-    if (const auto* id = string_member(config, "id"); id && !utils::text::trim(*id).empty())
+    if (const auto* id = string_member(config, "id"); id && !utils::trim(*id).empty())
         return { *id, false };
     return { "imported-" + random_uuid_v4(), true };
 }
@@ -90,7 +90,7 @@ std::optional<uint64_t> config_version_number(const utils::json::Value& config)
     if (version->is_number() && version->number_kind() == utils::json::NumberKind::Unsigned)
         return version->as_u64_bits();
     if (version->is_string())
-        return parse_plus_decimal(utils::text::trim(version->as_string()));
+        return parse_plus_decimal(utils::trim(version->as_string()));
     return std::nullopt;
 }
 
@@ -149,9 +149,9 @@ std::string random_uuid_v4()
     std::array<uint8_t, 16> bytes {};
     size_t filled = 0;
     while (filled < bytes.size()) {
-        auto got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got > 0)
-            filled += size_t(got);
+        auto got = platform::random_some(bytes.data() + filled, bytes.size() - filled);
+        if (got && got.value() > 0)
+            filled += got.value();
     }
     bytes[6] = uint8_t((bytes[6] & 0x0F) | 0x40);
     bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80);

@@ -18,10 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace state::soundpack_library {
 
@@ -38,17 +35,17 @@ utils::Result<void> copy_tree(const fs::path& source, const fs::path& destinatio
         return {};
     fs::directory_iterator it(source, error);
     if (error)
-        return utils::Error(fmt::format("Failed to read {}: {}", utils::path::display(source), error.message()));
+        return utils::Error(fmt::format("Failed to read {}: {}", state::display(source), error.message()));
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error)
-            return utils::Error(fmt::format("Failed to read {}: {}", utils::path::display(source), error.message()));
+            return utils::Error(fmt::format("Failed to read {}: {}", state::display(source), error.message()));
         auto name = it->path().filename();
         auto target = destination / name;
         std::error_code kind_error;
         if (fs::is_directory(it->path(), kind_error)) {
             fs::create_directories(target, error);
             if (error)
-                return utils::Error(fmt::format("Failed to create {}: {}", utils::path::display(target), error.message()));
+                return utils::Error(fmt::format("Failed to create {}: {}", state::display(target), error.message()));
             TRY(copy_tree(it->path(), target, false, visited));
             continue;
         }
@@ -56,7 +53,7 @@ utils::Result<void> copy_tree(const fs::path& source, const fs::path& destinatio
             continue;
         fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, error);
         if (error)
-            return utils::Error(fmt::format("Failed to copy {}: {}", utils::path::display(it->path()), error.message()));
+            return utils::Error(fmt::format("Failed to copy {}: {}", state::display(it->path()), error.message()));
     }
     return {};
 }
@@ -64,7 +61,7 @@ utils::Result<void> copy_tree(const fs::path& source, const fs::path& destinatio
 bool has_zip_extension(const fs::path& path)
 {
     auto extension = path.extension().string();
-    return utils::text::to_lower(extension) == ".zip";
+    return utils::to_lower(extension) == ".zip";
 }
 
 std::optional<fs::path> roaming_data_dir()
@@ -128,15 +125,16 @@ std::vector<std::string> import_legacy_soundpacks_from(const std::vector<LegacyS
             else
                 continue;
             if (result.is_error()) {
-                utils::log::warn("⚠️  Could not bring over {} from Clackwave 2: {}", utils::path::display(entry),
+                utils::warn("⚠️  Could not bring over {} from Clackwave 2: {}", state::display(entry),
                     result.error().message());
                 continue;
             }
             imported.push_back(result->pack_id);
         }
-        auto marker = platform::open_file(source.marker, O_WRONLY | O_CREAT | O_NOFOLLOW, 0644);
+        auto marker = platform::open_file(source.marker,
+            { .access = platform::Access::Write, .create = true, .no_follow = true, .permissions = 0644 });
         if (marker.is_error())
-            utils::log::warn("⚠️  Could not record the Clackwave 2 pack import: {}",
+            utils::warn("⚠️  Could not record the Clackwave 2 pack import: {}",
                 std::strerror(marker.error().code()));
     }
     return imported;
@@ -145,16 +143,16 @@ std::vector<std::string> import_legacy_soundpacks_from(const std::vector<LegacyS
 void import_legacy_soundpacks()
 {
     std::vector<LegacySource> sources;
-    auto data = state::paths::data_dir();
+    auto data = state::data_dir();
     if (auto roaming = roaming_data_dir())
         sources.push_back({ *roaming / "Clackwave" / "custom", data / "clackwave2-packs-imported" });
     if (auto home = platform::home_dir())
         sources.push_back({ *home / "clackwave_custom", data / "clackwave2-home-packs-imported" });
-    auto imported = import_legacy_soundpacks_from(sources, state::paths::custom_soundpacks_dir());
+    auto imported = import_legacy_soundpacks_from(sources, state::custom_soundpacks_dir());
     if (imported.empty())
         return;
-    utils::log::info("📦 Brought over {} sound pack(s) from Clackwave 2", imported.size());
-    state::config::mark_packs_added(imported);
+    utils::info("📦 Brought over {} sound pack(s) from Clackwave 2", imported.size());
+    state::mark_packs_added(imported);
     auto cache = SoundpackCache::load();
     cache.scan();
     cache.save();
@@ -169,18 +167,18 @@ void reconvert_keyboard_packs_in(const fs::path& keyboard_folder)
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error)
             return;
-        auto entry = utils::path::display(it->path());
-        auto result = utils::config_converter::convert_pack_config_file((it->path() / "config.json").string());
+        auto entry = state::display(it->path());
+        auto result = state::convert_pack_config_file((it->path() / "config.json").string());
         if (result.is_error())
-            utils::log::warn("⚠️  Could not convert {} again: {}", entry, result.error().message());
+            utils::warn("⚠️  Could not convert {} again: {}", entry, result.error().message());
         else if (result.value())
-            utils::log::info("🔧 Converted {} again with the fixed key codes", entry);
+            utils::info("🔧 Converted {} again with the fixed key codes", entry);
     }
 }
 
 void reconvert_custom_keyboard_packs()
 {
-    reconvert_keyboard_packs_in(state::paths::custom_soundpacks_dir() / "keyboard");
+    reconvert_keyboard_packs_in(state::custom_soundpacks_dir() / "keyboard");
 }
 
 } // namespace state::soundpack_library

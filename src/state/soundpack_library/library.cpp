@@ -46,25 +46,25 @@ ReplaceHooks ReplaceHooks::system()
 
 utils::Result<InstalledPack> install_soundpack_zip(const fs::path& archive, PackKindHint hint)
 {
-    auto installed = TRY(extract_soundpack_zip(archive, hint, state::paths::custom_soundpacks_dir()));
-    state::config::mark_pack_added(installed.pack_id);
+    auto installed = TRY(extract_soundpack_zip(archive, hint, state::custom_soundpacks_dir()));
+    state::mark_pack_added(installed.pack_id);
     return installed;
 }
 
 InstalledVersion library_pack_install_state(std::string_view pack_id, bool mouse, uint64_t offered)
 {
     // An id that is no folder name cannot name an installed pack.
-    if (!is_valid_folder_name(pack_id))
+    if (!utils::is_valid_folder_name(pack_id))
         return { InstalledVersion::Kind::NotInstalled, 0 };
-    auto folder = state::paths::custom_soundpacks_dir() / (mouse ? "mouse" : "keyboard") / std::string(pack_id);
+    auto folder = state::custom_soundpacks_dir() / (mouse ? "mouse" : "keyboard") / std::string(pack_id);
     return installed_pack_version(folder, offered);
 }
 
 utils::Result<InstalledPack> replace_soundpack_from_zip(const fs::path& archive, std::string_view expected_pack_id, PackKindHint hint)
 {
     auto installed = TRY(replace_soundpack_from_zip_in(
-        archive, expected_pack_id, hint, state::paths::custom_soundpacks_dir(), ReplaceHooks::system()));
-    state::config::mark_pack_added(installed.pack_id);
+        archive, expected_pack_id, hint, state::custom_soundpacks_dir(), ReplaceHooks::system()));
+    state::mark_pack_added(installed.pack_id);
     return installed;
 }
 
@@ -75,7 +75,7 @@ utils::Result<InstalledPack> replace_soundpack_from_zip_in(const fs::path& archi
     auto [pack_id, generated] = pack_id_from_config(config);
     if (generated || pack_id != expected_pack_id)
         return utils::Error("The downloaded sound pack is not the one you chose.");
-    if (!is_valid_folder_name(pack_id))
+    if (!utils::is_valid_folder_name(pack_id))
         return utils::Error(invalid_pack_id_message(pack_id));
     auto kind = pack_kind_from_config(config, hint);
     auto current = root / kind / pack_id;
@@ -104,7 +104,7 @@ utils::Result<InstalledPack> replace_soundpack_from_zip_in(const fs::path& archi
         return utils::Error(fmt::format("Could not replace the installed sound pack: {}", moved.message()));
     }
     return utils::Error(fmt::format("Could not replace the installed sound pack ({}). Your previous copy is in {}.",
-        moved.message(), utils::path::display(previous)));
+        moved.message(), state::display(previous)));
 }
 
 } // namespace state::soundpack_library

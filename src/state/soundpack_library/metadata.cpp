@@ -1,5 +1,6 @@
 #include "state/soundpack_library/metadata.h"
 
+#include "platform/file.h"
 #include "state/config_converter.h"
 #include "state/paths.h"
 #include "state/soundpack_library/identifiers.h"
@@ -10,14 +11,11 @@
 
 #include <fmt/format.h>
 
-#include <sys/stat.h>
-
 namespace state::soundpack_library {
 
 using utils::json::Presence;
 using utils::json::RecordReader;
 using utils::json::Value;
-namespace validator = utils::soundpack_validator;
 
 namespace {
 
@@ -137,7 +135,7 @@ utils::Result<SoundpackMetadata> metadata_from_json(const Value& value)
 
 utils::Result<SoundpackMetadata> build_soundpack_metadata(const std::string& pack_identifier)
 {
-    return build_soundpack_metadata_in(pack_identifier, state::paths::soundpack_dir(pack_identifier));
+    return build_soundpack_metadata_in(pack_identifier, state::soundpack_dir(pack_identifier));
 }
 
 utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& id, const std::string& pack_dir)
@@ -150,7 +148,7 @@ utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& 
     // The file is read and parsed once; the two verdicts and the entry come
     // from that reading unless a conversion rewrote the file in between.
     auto read_config = [&]() -> utils::Result<utils::json::Value> {
-        auto text = utils::path::read_text_file(config_path);
+        auto text = state::read_text_file(config_path);
         if (text.is_error())
             return utils::Error(fmt::format("Failed to read config: {}", text.error().message()));
         auto parsed = utils::json::parse(text.value());
@@ -160,16 +158,16 @@ utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& 
     };
     auto parsed = TRY(read_config());
     std::optional<std::string> last_error;
-    auto first = validator::classify_soundpack_config(parsed);
+    auto first = state::classify_soundpack_config(parsed);
     auto second = first;
-    if (first.status.kind == validator::SoundpackValidation::Kind::RequiresNewerAppVersion) {
+    if (first.status.kind == state::SoundpackValidation::Kind::RequiresNewerAppVersion) {
         last_error = first.message;
-    } else if (first.status.kind == validator::SoundpackValidation::Kind::V1NeedsConversion && first.can_be_converted) {
+    } else if (first.status.kind == state::SoundpackValidation::Kind::V1NeedsConversion && first.can_be_converted) {
         auto backup = config_path + ".v1.backup";
         if (auto copied = copy_file_atomic(config_path, backup); copied.is_error())
             return utils::Error(fmt::format("Refusing to convert {}: could not back up its config to {}: {}", id, backup,
                 copied.error().message()));
-        auto converted = utils::config_converter::convert_v1_to_v2(config_path, config_path, std::nullopt,
+        auto converted = state::convert_v1_to_v2(config_path, config_path, std::nullopt,
             begins_with_kind(id, "mouse"));
         if (converted.is_error()) {
             auto message = fmt::format("Failed to convert {} from V1 to V2: {}", id, converted.error().message());
@@ -177,27 +175,27 @@ utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& 
             return utils::Error(message);
         }
         parsed = TRY(read_config());
-        second = validator::classify_soundpack_config(parsed);
+        second = state::classify_soundpack_config(parsed);
     }
     const auto& config = parsed;
 
-    utils::log::info("🔍 [CACHE DEBUG] soundpack_id: {}", id);
-    utils::log::info("🔍 [CACHE DEBUG] config_path: {}", config_path);
+    utils::info("🔍 [CACHE DEBUG] soundpack_id: {}", id);
+    utils::info("🔍 [CACHE DEBUG] config_path: {}", config_path);
     const auto* audio_file = string_member(config, "audio_file");
-    utils::log::info("🔍 [CACHE DEBUG] audio_file in config: {}", audio_file ? fmt::format("\"{}\"", *audio_file) : "none");
+    utils::info("🔍 [CACHE DEBUG] audio_file in config: {}", audio_file ? fmt::format("\"{}\"", *audio_file) : "none");
     if (audio_file) {
         std::string_view relative = *audio_file;
         while (relative.starts_with("./"))
             relative.remove_prefix(2);
         auto full = fmt::format("{}/{}", pack_dir, relative);
         bool exists = exists_for_log(full);
-        utils::log::info("🔍 [CACHE DEBUG] soundpack_dir: {}", pack_dir);
-        utils::log::info("🔍 [CACHE DEBUG] full_audio_path: {}", full);
-        utils::log::info("🔍 [CACHE DEBUG] audio file exists: {}", exists);
+        utils::info("🔍 [CACHE DEBUG] soundpack_dir: {}", pack_dir);
+        utils::info("🔍 [CACHE DEBUG] full_audio_path: {}", full);
+        utils::info("🔍 [CACHE DEBUG] audio file exists: {}", exists);
         if (!exists)
-            utils::log::info("⚠️ [CACHE DEBUG] Audio file not found during cache refresh: {}", full);
+            utils::info("⚠️ [CACHE DEBUG] Audio file not found during cache refresh: {}", full);
     } else {
-        utils::log::info("⚠️ [CACHE DEBUG] No audio_file field found in config");
+        utils::info("⚠️ [CACHE DEBUG] No audio_file field found in config");
     }
 
     SoundpackMetadata m;
@@ -211,10 +209,10 @@ utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& 
             if (tag.is_string())
                 m.tags.push_back(tag.as_string());
 
-    struct stat info {};
-    if (::stat(config_path.c_str(), &info) != 0)
-        return utils::Error(fmt::format("Failed to get metadata: {}", std::strerror(errno)));
-    m.last_modified = info.st_mtim.tv_sec < 0 ? 0 : uint64_t(info.st_mtim.tv_sec);
+    auto info = platform::file_status(config_path);
+    if (info.is_error())
+        return utils::Error(fmt::format("Failed to get metadata: {}", std::strerror(info.error().code())));
+    m.last_modified = info->modified_seconds < 0 ? 0 : uint64_t(info->modified_seconds);
 
     if (has_member(config, "author")) {
         if (const auto* author = string_member(config, "author"))
@@ -229,17 +227,17 @@ utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& 
         auto icon_path = fmt::format("{}/{}", pack_dir, *icon);
         // An icon outside the pack folder is treated as missing.
         bool exists = exists_for_log(icon_path) && resolves_inside(pack_dir, icon_path);
-        utils::log::info("🔍 Checking icon for {}: {} -> exists: {}", id, icon_path, exists);
+        utils::info("🔍 Checking icon for {}: {} -> exists: {}", id, icon_path, exists);
         if (exists) {
             m.icon = fmt::format("/soundpack-images/{}/{}", id, *icon);
-            utils::log::info("✅ Generated asset URL for {}: {}", id, *m.icon);
+            utils::info("✅ Generated asset URL for {}: {}", id, *m.icon);
         } else {
             m.icon = "";
-            utils::log::info("❌ Icon not found for {}, setting empty string", id);
+            utils::info("❌ Icon not found for {}, setting empty string", id);
         }
     } else {
         m.icon = "";
-        utils::log::info("ℹ️  No icon specified for {}", id);
+        utils::info("ℹ️  No icon specified for {}", id);
     }
 
     m.soundpack_type = kind_from_identifier(id, config);
@@ -248,7 +246,7 @@ utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& 
     m.config_version = second.config_version;
     m.is_valid_v2 = second.is_valid_v2;
     m.can_be_converted = second.can_be_converted;
-    m.validation_status = validator::validation_status_text(second.status);
+    m.validation_status = state::validation_status_text(second.status);
     m.last_error = last_error;
     return m;
 }

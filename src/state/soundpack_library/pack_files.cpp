@@ -7,8 +7,6 @@
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace state::soundpack_library {
 
@@ -16,7 +14,7 @@ namespace fs = std::filesystem;
 
 utils::Result<void> write_file_atomic(const fs::path& path, std::string_view content)
 {
-    return json_store::write_bytes_atomic(content, path);
+    return state::write_bytes_atomic(content, path);
 }
 
 utils::Result<void> copy_file_atomic(const fs::path& from, const fs::path& to)
@@ -29,7 +27,7 @@ utils::Result<void> copy_file_atomic(const fs::path& from, const fs::path& to)
 
 utils::Result<std::string> read_text(const fs::path& path)
 {
-    return utils::path::read_text_file(path.string());
+    return state::read_text_file(path.string());
 }
 
 utils::Result<utils::json::Value> read_json_file(const fs::path& path)

@@ -37,7 +37,7 @@ bool is_custom_pack_shape(std::string_view id)
 
 utils::Result<void> delete_custom_soundpack_in(std::string_view id, const fs::path& custom_root)
 {
-    if (state::paths::is_builtin_pack_identifier(id))
+    if (state::is_builtin_pack_identifier(id))
         return utils::Error("Built-in sound packs cannot be deleted.");
     if (!is_custom_pack_shape(id))
         return utils::Error(fmt::format("Soundpack directory not found: {}", id));
@@ -53,13 +53,13 @@ utils::Result<void> delete_custom_soundpack_in(std::string_view id, const fs::pa
         fs::remove_all(folder, error);
     if (error)
         return utils::Error(fmt::format("Failed to delete soundpack directory: {}", error.message()));
-    utils::log::info("🗑️ Successfully deleted soundpack: {}", id);
+    utils::info("🗑️ Successfully deleted soundpack: {}", id);
     return {};
 }
 
 utils::Result<void> delete_custom_soundpack(std::string_view id)
 {
-    return delete_custom_soundpack_in(id, state::paths::custom_soundpacks_dir());
+    return delete_custom_soundpack_in(id, state::custom_soundpacks_dir());
 }
 
 } // namespace state::soundpack_library

@@ -33,7 +33,7 @@ std::vector<std::string> pack_names(const fs::path& folder)
         if (error)
             break;
         auto name = it->path().filename().string();
-        if (utils::text::is_valid_utf8(name))
+        if (utils::is_valid_utf8(name))
             names.push_back(std::move(name));
     }
     return names;
@@ -61,8 +61,8 @@ std::string bool_text(bool value) { return value ? "true" : "false"; }
 
 PackRoots PackRoots::current()
 {
-    return { state::paths::soundpacks_dir(), state::paths::custom_soundpacks_dir(),
-        state::paths::data_dir() / "soundpack_cache.json" };
+    return { state::soundpacks_dir(), state::custom_soundpacks_dir(),
+        state::data_dir() / "soundpack_cache.json" };
 }
 
 Value cache_to_json(const SoundpackCache& cache)
@@ -118,12 +118,12 @@ SoundpackCache SoundpackCache::load()
 SoundpackCache SoundpackCache::load(const PackRoots& roots)
 {
     SoundpackCache cache;
-    auto read = json_store::read(roots.cache_file, cache_from_json);
+    auto read = state::read(roots.cache_file, cache_from_json);
     if (read.is_ok()) {
         cache = read.release_value();
-        utils::log::info("📦 Loaded soundpack metadata cache with {} entries", cache.soundpacks.size());
+        utils::info("📦 Loaded soundpack metadata cache with {} entries", cache.soundpacks.size());
     } else {
-        utils::log::warn("⚠️  Failed to load cache file: {}", read.error().message());
+        utils::warn("⚠️  Failed to load cache file: {}", read.error().message());
     }
 
     std::set<std::string> present;
@@ -138,7 +138,7 @@ SoundpackCache SoundpackCache::load(const PackRoots& roots)
         stale = !cache.soundpacks.contains(id);
     }
     if (stale) {
-        utils::log::info("🔄 Soundpack folders changed, refreshing the cache...");
+        utils::info("🔄 Soundpack folders changed, refreshing the cache...");
         cache.scan(roots);
         cache.save(roots);
     }
@@ -152,12 +152,12 @@ void SoundpackCache::scan()
 
 void SoundpackCache::scan(const PackRoots& roots)
 {
-    utils::log::info("📂 Scanning soundpacks directories...");
+    utils::info("📂 Scanning soundpacks directories...");
     soundpacks.clear();
-    utils::log::info("📂 Scanning built-in soundpacks in: {}", utils::path::display(roots.builtin));
+    utils::info("📂 Scanning built-in soundpacks in: {}", state::display(roots.builtin));
     scan_dir(roots.builtin.string(), "keyboard", SoundpackType::Keyboard, roots);
     scan_dir(roots.builtin.string(), "mouse", SoundpackType::Mouse, roots);
-    utils::log::info("📂 Scanning custom soundpacks in: {}", utils::path::display(roots.custom));
+    utils::info("📂 Scanning custom soundpacks in: {}", state::display(roots.custom));
     scan_dir(roots.custom.string(), "keyboard", SoundpackType::Keyboard, roots);
     scan_dir(roots.custom.string(), "mouse", SoundpackType::Mouse, roots);
     count = {};
@@ -167,51 +167,51 @@ void SoundpackCache::scan(const PackRoots& roots)
         else
             ++count.keyboard;
     }
-    utils::log::info("📊 Updated count: {} keyboard, {} mouse soundpacks", count.keyboard, count.mouse);
+    utils::info("📊 Updated count: {} keyboard, {} mouse soundpacks", count.keyboard, count.mouse);
     last_scan = unix_seconds_now();
-    utils::log::info("📦 Loaded {} soundpacks metadata", soundpacks.size());
+    utils::info("📦 Loaded {} soundpacks metadata", soundpacks.size());
 }
 
 void SoundpackCache::scan_dir(const std::string& root, const std::string& kind_name, SoundpackType kind, const PackRoots& roots)
 {
     auto folder = fs::path(root) / kind_name;
-    auto folder_text = utils::path::display(folder);
+    auto folder_text = state::display(folder);
     std::error_code error;
     bool exists = fs::exists(folder, error);
-    utils::log::info("📂 [CACHE DEBUG] Scanning {} soundpacks in: {}", kind_name, folder_text);
-    utils::log::info("   Directory exists: {}", bool_text(exists));
+    utils::info("📂 [CACHE DEBUG] Scanning {} soundpacks in: {}", kind_name, folder_text);
+    utils::info("   Directory exists: {}", bool_text(exists));
     if (!exists) {
-        utils::log::info("⚠️ [CACHE DEBUG] Directory does not exist: {}", folder_text);
-        utils::log::info("   Expected at: {}", folder_text);
+        utils::info("⚠️ [CACHE DEBUG] Directory does not exist: {}", folder_text);
+        utils::info("   Expected at: {}", folder_text);
         if (folder.has_parent_path()) {
-            utils::log::info("   Parent directory: {}", utils::path::display(folder.parent_path()));
-            utils::log::info("   Parent exists: {}", bool_text(fs::exists(folder.parent_path(), error)));
+            utils::info("   Parent directory: {}", state::display(folder.parent_path()));
+            utils::info("   Parent exists: {}", bool_text(fs::exists(folder.parent_path(), error)));
         }
         return;
     }
-    utils::log::info("✅ Directory found, reading entries...");
+    utils::info("✅ Directory found, reading entries...");
     fs::directory_iterator it(folder, error);
     if (error) {
-        utils::log::info("❌ [CACHE DEBUG] Failed to read directory: {}", folder_text);
+        utils::info("❌ [CACHE DEBUG] Failed to read directory: {}", folder_text);
         return;
     }
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error)
             break;
         auto name = it->path().filename().string();
-        if (!utils::text::is_valid_utf8(name))
+        if (!utils::is_valid_utf8(name))
             continue;
         auto id = fmt::format("{}/{}", kind_name, name);
-        utils::log::info("🔍 [CACHE DEBUG] Processing soundpack: {}", id);
-        auto pack_dir = state::paths::soundpack_dir_in(id, roots.builtin, roots.custom);
+        utils::info("🔍 [CACHE DEBUG] Processing soundpack: {}", id);
+        auto pack_dir = state::soundpack_dir_in(id, roots.builtin, roots.custom);
         auto built = build_soundpack_metadata_in(id, pack_dir);
         if (built.is_ok()) {
-            utils::log::info("✅ [CACHE DEBUG] Successfully loaded metadata for: {}", id);
+            utils::info("✅ [CACHE DEBUG] Successfully loaded metadata for: {}", id);
             soundpacks.insert_or_assign(id, built.release_value());
             continue;
         }
         const auto& failure = built.error().message();
-        utils::log::info("❌ [CACHE DEBUG] Failed to load {} metadata for {}: {}", kind_name, name, failure);
+        utils::info("❌ [CACHE DEBUG] Failed to load {} metadata for {}: {}", kind_name, name, failure);
         SoundpackMetadata entry;
         entry.id = id;
         entry.name = fmt::format("Error: {}", name);
@@ -234,17 +234,17 @@ void SoundpackCache::save() const
 void SoundpackCache::save(const PackRoots& roots) const
 {
     if (roots.cache_file.has_parent_path()) {
-        if (auto made = utils::path::ensure_dir(roots.cache_file.parent_path()); made.is_error()) {
-            utils::log::warn("⚠️  Failed to create cache directory: {}", made.error().message());
+        if (auto made = state::ensure_dir(roots.cache_file.parent_path()); made.is_error()) {
+            utils::warn("⚠️  Failed to create cache directory: {}", made.error().message());
             return;
         }
     }
     // Replaced through a temp file, so a failed write leaves the old cache whole.
-    if (auto written = json_store::write_atomic(cache_to_json(*this), roots.cache_file); written.is_error()) {
-        utils::log::warn("⚠️  Failed to save metadata cache: {}", written.error().message());
+    if (auto written = state::write_atomic(cache_to_json(*this), roots.cache_file); written.is_error()) {
+        utils::warn("⚠️  Failed to save metadata cache: {}", written.error().message());
         return;
     }
-    utils::log::info("💾 Saved soundpack metadata cache with {} entries", soundpacks.size());
+    utils::info("💾 Saved soundpack metadata cache with {} entries", soundpacks.size());
 }
 
 } // namespace state::soundpack_library

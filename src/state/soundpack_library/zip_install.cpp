@@ -10,10 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace state::soundpack_library {
@@ -36,7 +33,7 @@ std::string unusable_name_message(std::string_view entry_name)
 // Name checks plus the entry kinds we accept: files and folders only.
 utils::Result<std::optional<std::string>> check_entry(const ZipReader::Entry& entry)
 {
-    if (!entry.name_is_utf8 || is_unsafe_entry_path(entry.name) || entry.type == ZipReader::Type::Other)
+    if (!entry.name_is_utf8 || utils::is_unsafe_entry_path(entry.name) || entry.type == ZipReader::Type::Other)
         return utils::Error(unusable_name_message(entry.name));
     if (entry.type == ZipReader::Type::Folder)
         return std::optional<std::string>();
@@ -73,7 +70,7 @@ utils::Result<FoundConfig> find_and_read_config(ZipReader& reader)
     std::string config_bytes;
     std::optional<std::string> config_error;
     TRY(for_each_checked_file(reader, [&](const std::string& name) -> utils::Result<void> {
-        auto lower = utils::text::to_lower(name);
+        auto lower = utils::to_lower(name);
         if (!seen.insert(lower).second)
             return utils::Error(fmt::format(
                 "The ZIP has more than one file named '{}'. Every file in a sound pack needs a name of its own.", name));
@@ -101,7 +98,7 @@ utils::Result<FoundConfig> find_and_read_config(ZipReader& reader)
         return utils::Error(*config_error);
     if (config_bytes.size() > MAX_CONFIG_BYTES)
         return utils::Error("The sound pack's config.json is too large.");
-    if (!utils::text::is_valid_utf8(config_bytes))
+    if (!utils::is_valid_utf8(config_bytes))
         return utils::Error("Failed to read config.json: stream did not contain valid UTF-8");
     return FoundConfig { std::move(config_bytes) };
 }
@@ -113,7 +110,7 @@ utils::Result<void> unpack_entries(ZipReader& reader, const fs::path& target)
     std::vector<char> buffer(65536);
     return for_each_checked_file(reader, [&](const std::string& name) -> utils::Result<void> {
         auto out_path = target / name;
-        auto out = platform::open_file(out_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+        auto out = platform::create_new_file(out_path, 0644);
         if (out.is_error())
             return utils::Error(fmt::format("Failed to create output file: {}", std::strerror(out.error().code())));
         // Copy through a limit of one byte more than what may still be written.
@@ -169,7 +166,7 @@ utils::Result<std::optional<std::string>> check_zip_entry_name(std::string_view 
     auto file_name = last_component(entry_name);
     if (file_name.empty())
         return std::optional<std::string>();
-    if (is_unsafe_entry_path(entry_name) || !is_valid_folder_name(file_name))
+    if (utils::is_unsafe_entry_path(entry_name) || !utils::is_valid_folder_name(file_name))
         return utils::Error(unusable_name_message(entry_name));
     return std::optional<std::string>(std::string(file_name));
 }
@@ -212,7 +209,7 @@ utils::Result<NewPackFolder> create_pack_folder(utils::json::Value& config, Pack
         else
             config.set("id", utils::json::Value(pack_id));
     }
-    if (!is_valid_folder_name(pack_id))
+    if (!utils::is_valid_folder_name(pack_id))
         return utils::Error(invalid_pack_id_message(pack_id));
     auto kind = pack_kind_from_config(config, hint);
     pack.target = root / kind / pack_id;
@@ -229,10 +226,10 @@ utils::Result<NewPackFolder> create_pack_folder(utils::json::Value& config, Pack
     fs::create_directories(pack.target.parent_path(), error);
     if (error)
         return utils::Error(fmt::format("Failed to create soundpack directory: {}", error.message()));
-    if (::mkdir(pack.target.c_str(), 0755) != 0) {
-        if (errno == EEXIST)
+    if (auto made = platform::make_folder(pack.target, 0755); made.is_error()) {
+        if (made.error().code() == EEXIST)
             return utils::Error(already_exists_message(pack_id));
-        return utils::Error(fmt::format("Failed to create soundpack directory: {}", std::strerror(errno)));
+        return utils::Error(fmt::format("Failed to create soundpack directory: {}", std::strerror(made.error().code())));
     }
     return pack;
 }
@@ -260,7 +257,7 @@ utils::Result<std::string> zip_pack_id(const fs::path& archive)
 {
     auto config = TRY(open_zip_config(archive));
     auto id = pack_id_from_config(config).id;
-    if (!is_valid_folder_name(id))
+    if (!utils::is_valid_folder_name(id))
         return utils::Error(invalid_pack_id_message(id));
     return id;
 }
@@ -275,7 +272,7 @@ utils::Result<InstallTarget> zip_pack_install_state(const fs::path& archive, Pac
 {
     auto config = TRY(open_zip_config(archive));
     auto id = pack_id_from_config(config).id;
-    if (!is_valid_folder_name(id))
+    if (!utils::is_valid_folder_name(id))
         return utils::Error(invalid_pack_id_message(id));
     auto kind = pack_kind_from_config(config, hint);
     return check_install_target(root / kind / id, kind + "/" + id);

@@ -6,15 +6,14 @@
 #include <fmt/format.h>
 
 #include <cstring>
-#include <fcntl.h>
 
 namespace state::soundpack_library {
 
 namespace {
 
-utils::Result<const zip_module::Functions*> functions()
+utils::Result<const state::soundpack_library::archive::Functions*> functions()
 {
-    return platform::module_table<zip_module::Functions>(zip_module::MODULE_FILE, zip_module::ENTRY);
+    return platform::module_table<state::soundpack_library::archive::Functions>(state::soundpack_library::archive::MODULE_FILE, state::soundpack_library::archive::ENTRY);
 }
 
 } // namespace
@@ -22,7 +21,7 @@ utils::Result<const zip_module::Functions*> functions()
 utils::Result<ZipReader> ZipReader::open(const std::filesystem::path& path, std::string_view open_error,
     std::string_view read_error)
 {
-    auto fd = platform::open_file(path, O_RDONLY);
+    auto fd = platform::open_file(path, platform::OpenMode {});
     if (fd.is_error())
         return utils::Error(fmt::format("{}: {}", open_error, std::strerror(fd.error().code())));
     auto loaded = functions();

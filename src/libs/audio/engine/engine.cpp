@@ -107,7 +107,7 @@ bool Engine::set_up()
     auto opened = open_output_stream(settings.selected_audio_device);
     bool fell_back = false;
     if (opened.is_error()) {
-        utils::log::warn("❌ [AudioEngine] {} - falling back to default", opened.error().message());
+        utils::warn("❌ [AudioEngine] {} - falling back to default", opened.error().message());
         opened = open_output_stream(std::nullopt);
         fell_back = true;
     }
@@ -116,7 +116,7 @@ bool Engine::set_up()
         install_stream(opened.release_value());
         m_current_device = fell_back ? settings.selected_audio_device : m_stream.device;
     } else {
-        utils::log::warn("❌ [AudioEngine] {}", opened.error().message());
+        utils::warn("❌ [AudioEngine] {}", opened.error().message());
     }
 
     m_keyboard.volume = finite_or_default(settings.volume);
@@ -159,7 +159,7 @@ Result<std::string> Engine::load_soundpack(PackKind kind, std::string const& id,
     stop_voices(kind);
     if (m_environment.pack_loaded)
         m_environment.pack_loaded(folder, loaded->pack, id);
-    utils::log::info("✅ [Engine] Loaded {} soundpack: {}", keyboard ? "keyboard" : "mouse", loaded->pack.name);
+    utils::info("✅ [Engine] Loaded {} soundpack: {}", keyboard ? "keyboard" : "mouse", loaded->pack.name);
     return loaded->pack.name;
 }
 
@@ -174,8 +174,8 @@ Result<std::string> Engine::switch_output_device(std::optional<std::string> cons
             continue;
         auto const& source = *state.source;
         if (source.sample_rate != rate)
-            state.playing = make_pack_audio(
-                resampler::resample(from_pack_samples(*source.samples), source.channels, source.sample_rate, rate),
+            state.playing = media::make_pack_audio(
+                media::resample(media::from_pack_samples(*source.samples), source.channels, source.sample_rate, rate),
                 source.channels, rate);
         else
             state.playing = source;
@@ -194,7 +194,7 @@ void Engine::retry_output()
         return;
     m_last_open_attempt = now;
     if (switch_output_device(std::nullopt).is_ok())
-        utils::log::info("✅ [AudioEngine] Output opened on the default device");
+        utils::info("✅ [AudioEngine] Output opened on the default device");
 }
 
 void Engine::stop_voices(PackKind kind)
@@ -214,7 +214,7 @@ void Engine::handle_command(AudioCommand command)
             using T = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<T, SetKeyboardVolume> || std::is_same_v<T, SetMouseVolume>) {
                 if (!std::isfinite(c.volume)) {
-                    utils::log::warn("⚠️ [AudioEngine] Ignoring a volume that is not a number");
+                    utils::warn("⚠️ [AudioEngine] Ignoring a volume that is not a number");
                     return;
                 }
                 PackKind const kind = std::is_same_v<T, SetKeyboardVolume> ? PackKind::Keyboard : PackKind::Mouse;
@@ -232,14 +232,14 @@ void Engine::handle_command(AudioCommand command)
                 bool const keyboard = std::is_same_v<T, LoadKeyboardSoundpack>;
                 auto const started = std::chrono::steady_clock::now();
                 auto result = load_soundpack(keyboard ? PackKind::Keyboard : PackKind::Mouse, c.id, c.record_error);
-                if (trace::enabled())
-                    trace::send_stamp(trace::TraceStage::PackLoad, c.id, milliseconds_since(started));
+                if (state::enabled())
+                    state::send_stamp(state::TraceStage::PackLoad, c.id, milliseconds_since(started));
                 reply(SoundpackLoaded { std::move(result), keyboard });
             } else if constexpr (std::is_same_v<T, SwitchDevice>) {
                 auto const started = std::chrono::steady_clock::now();
                 auto result = switch_output_device(c.device);
-                if (trace::enabled())
-                    trace::send_stamp(trace::TraceStage::DeviceSwitch, c.device.value_or("System Default"),
+                if (state::enabled())
+                    state::send_stamp(state::TraceStage::DeviceSwitch, c.device.value_or("System Default"),
                         milliseconds_since(started));
                 reply(DeviceSwitched { std::move(result) });
             }
@@ -273,17 +273,17 @@ void Engine::handle_keyboard_event(std::string_view text)
     auto event = parse_key_event(text);
     if (!event)
         return;
-    bool const tracing = trace::enabled();
+    bool const tracing = state::enabled();
     std::chrono::steady_clock::time_point started;
     if (tracing) {
-        trace::send_stamp(trace::TraceStage::EngineRecv, event->name, 0.0);
+        state::send_stamp(state::TraceStage::EngineRecv, event->name, 0.0);
         started = std::chrono::steady_clock::now();
     }
     if (update_key_state(m_keyboard.key_states, event->name, event->pressed) && allowed(m_keyboard))
         play_definition(PackKind::Keyboard, event->name, event->pressed);
     if (tracing) {
-        trace::send_stamp(trace::TraceStage::Sound, event->name, milliseconds_since(started));
-        trace::send_stamp(trace::TraceStage::UiEvent, event->name, 0.0);
+        state::send_stamp(state::TraceStage::Sound, event->name, milliseconds_since(started));
+        state::send_stamp(state::TraceStage::UiEvent, event->name, 0.0);
     }
     if (event->pressed)
         reply(KeyPressed { std::string(event->name) });
@@ -317,7 +317,7 @@ void Engine::handle_control(std::string_view text)
     bool const enabled = m_environment.toggle_sound_setting();
     if (m_environment.request_tray_update)
         m_environment.request_tray_update();
-    utils::log::info("🔄 [AudioEngine] Sound toggled: {}", enabled);
+    utils::info("🔄 [AudioEngine] Sound toggled: {}", enabled);
     m_sound_enabled = enabled;
 }
 
@@ -336,7 +336,7 @@ void Engine::play_definition(PackKind kind, std::string_view name, bool pressed)
         play_segment(kind, name, segments[pressed ? 0 : 1]);
 }
 
-void Engine::play_segment(PackKind kind, std::string_view name, SoundSegment segment)
+void Engine::play_segment(PackKind kind, std::string_view name, media::SoundSegment segment)
 {
     auto& state = kind_state(kind);
     if (!m_stream.stream)
@@ -361,7 +361,7 @@ void Engine::play_segment(PackKind kind, std::string_view name, SoundSegment seg
     std::size_t const end = channels * to_frames(segment.end_ms);
     std::size_t const last = std::min(end, audio.sample_count());
     if (!times || last <= first) {
-        utils::log::warn("❌ [AudioEngine] Invalid sample range for '{}': {}..{} (max {})", name, first,
+        utils::warn("❌ [AudioEngine] Invalid sample range for '{}': {}..{} (max {})", name, first,
             times ? last : end, audio.sample_count());
         return;
     }

@@ -35,7 +35,7 @@ Cells& cells()
 
 EngineSettings current_settings()
 {
-    auto const config = state::config::current_config();
+    auto const config = state::current_config();
     EngineSettings settings;
     settings.selected_audio_device = config.selected_audio_device;
     settings.volume = config.volume;
@@ -53,7 +53,7 @@ EngineEnvironment program_environment(std::function<void()> request_tray_update)
     EngineEnvironment env;
     env.host = &platform::system_audio_host();
     env.settings = current_settings;
-    env.toggle_sound_setting = [] { return state::config::flip_sound(); };
+    env.toggle_sound_setting = [] { return state::flip_sound(); };
     env.request_tray_update = std::move(request_tray_update);
     env.sync_mood = [] {
         std::function<void()> listener;
@@ -64,8 +64,8 @@ EngineEnvironment program_environment(std::function<void()> request_tray_update)
         if (listener)
             listener();
     };
-    env.pack_dir = [](std::string_view id) { return state::paths::soundpack_dir(id); };
-    env.pack_config_path = [](std::string_view id) { return state::paths::soundpack_config_path(id); };
+    env.pack_dir = [](std::string_view id) { return state::soundpack_dir(id); };
+    env.pack_config_path = [](std::string_view id) { return state::soundpack_config_path(id); };
     env.pack_loaded = [](std::string const& folder, state::soundpack_library::SoundPack const& pack, std::string const& id) {
         build_pack_metadata(folder, pack, id, state::soundpack_library::PackRoots::current());
     };
@@ -103,7 +103,7 @@ CommandSender start_audio_engine(utils::Receiver<std::string> keyboard_events,
     std::thread([sender = command_tx] {
         auto probe = platform::create_mic_activity_probe();
         MicWatcherEnvironment env;
-        env.setting = [] { return state::config::current_config().mute_while_mic_in_use; };
+        env.setting = [] { return state::current_config().mute_while_mic_in_use; };
         env.sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
         mic_activity_watcher(sender, *probe, std::move(env));
     }).detach();
@@ -147,9 +147,9 @@ utils::Result<void> request_load(CommandSender const& sender, std::string const&
     std::string_view sign, std::string_view kind)
 {
     if (id.empty())
-        utils::log::info("{} No {} soundpack selected", sign, kind);
+        utils::info("{} No {} soundpack selected", sign, kind);
     else {
-        utils::log::info("{} Requesting {} soundpack load: {}", sign, kind, id);
+        utils::info("{} Requesting {} soundpack load: {}", sign, kind, id);
         (void)sender.send(Load { id, record_error });
     }
     return utils::ok();

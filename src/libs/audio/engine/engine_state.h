@@ -60,16 +60,16 @@ struct OpenedStream {
 // mixer reports it finished.
 struct PlayingVoice {
     VoiceId id;
-    std::shared_ptr<const std::vector<PackSample>> buffer;
+    std::shared_ptr<const std::vector<media::PackSample>> buffer;
 };
 
 inline constexpr std::size_t VOICE_LIMIT = 32;
 inline constexpr std::chrono::nanoseconds WHEEL_INTERVAL { 119'999'999 };
 
 struct KindState {
-    SoundMap sounds;
-    std::optional<PackAudio> playing;
-    std::optional<PackAudio> source;
+    media::SoundMap sounds;
+    std::optional<media::PackAudio> playing;
+    std::optional<media::PackAudio> source;
     std::vector<PlayingVoice> voices; // oldest first
     std::map<std::string, bool, std::less<>> key_states;
     float volume = 1.0f;
@@ -115,7 +115,7 @@ private:
     KindState& kind_state(PackKind kind) { return kind == PackKind::Keyboard ? m_keyboard : m_mouse; }
     bool allowed(KindState const& kind) const;
     void play_definition(PackKind kind, std::string_view name, bool pressed);
-    void play_segment(PackKind kind, std::string_view name, SoundSegment segment);
+    void play_segment(PackKind kind, std::string_view name, media::SoundSegment segment);
     void stop_voices(PackKind kind);
     // Without any output (none could be opened at set-up), tries the default
     // device again, at most once a second, when a sound is due.
@@ -126,7 +126,7 @@ private:
 
     EngineEnvironment m_environment;
     utils::Sender<EngineReply> m_replies;
-    device_manager::DeviceManager m_devices;
+    libs::audio::DeviceManager m_devices;
 
     // The mixer outlives every stream that renders from it.
     Mixer m_mixer;

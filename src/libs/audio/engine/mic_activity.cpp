@@ -9,7 +9,7 @@ std::optional<bool> MicActivityState::poll(bool setting_on, std::function<bool()
     bool const answer = setting_on && in_use();
     if (answer == m_reported_muted)
         return std::nullopt;
-    utils::log::info("🎙️ [MicActivity] {}", answer ? "Microphone in use, muting" : "Unmuting");
+    utils::info("🎙️ [MicActivity] {}", answer ? "Microphone in use, muting" : "Unmuting");
     m_reported_muted = answer;
     return answer;
 }

@@ -151,9 +151,9 @@ void Mixer::mix(Voice& voice, float* out, std::size_t frames) noexcept
             envelope *= static_cast<float>(frame) / fade_in;
         if (std::uint32_t const before_last = last - frame; before_last < voice.fade_out)
             envelope *= static_cast<float>(before_last) / fade_out;
-        PackSample const* sample = voice.samples + static_cast<std::size_t>(frame) * voice.channels;
-        float const left = from_pack_sample(sample[0]);
-        float const right = voice.channels > 1 ? from_pack_sample(sample[1]) : left;
+        media::PackSample const* sample = voice.samples + static_cast<std::size_t>(frame) * voice.channels;
+        float const left = media::from_pack_sample(sample[0]);
+        float const right = voice.channels > 1 ? media::from_pack_sample(sample[1]) : left;
         out[2 * i] += left * envelope;
         out[2 * i + 1] += right * envelope;
         if (voice.ramp_left > 0) {

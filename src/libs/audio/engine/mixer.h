@@ -38,7 +38,7 @@ struct VoiceId {
 };
 
 struct VoiceStart {
-    PackSample const* samples = nullptr; // interleaved, `channels` per frame
+    media::PackSample const* samples = nullptr; // interleaved, `channels` per frame
     std::uint32_t frames = 0;
     std::uint16_t channels = 1;     // 1 plays on both sides; 2 as left, right
     std::uint32_t fade_in = 0;      // frames; frame i < fade_in is scaled by i / fade_in
@@ -81,11 +81,11 @@ private:
         std::uint32_t fade_in = 0;
         std::uint32_t fade_out = 0;
         float gain = 1.0f;
-        PackSample const* samples = nullptr;
+        media::PackSample const* samples = nullptr;
     };
 
     struct Voice {
-        PackSample const* samples = nullptr;
+        media::PackSample const* samples = nullptr;
         std::uint32_t frames = 0;
         std::uint32_t position = 0;
         std::uint32_t fade_in = 0;

@@ -1,12 +1,12 @@
 #include "libs/audio/engine/pack_cache.h"
 
 #include "libs/audio/engine/pack_loader.h"
+#include "platform/file.h"
 #include "utils/log.h"
 
 #include <fmt/format.h>
 
 #include <chrono>
-#include <sys/stat.h>
 
 namespace libs::audio::engine {
 
@@ -87,14 +87,13 @@ void build_pack_metadata(std::string const& folder, state::soundpack_library::So
     entry.description = pack.description;
     entry.icon = "";
     if (pack.icon) {
-        struct stat info {};
-        if (::stat(fmt::format("{}/{}", folder, *pack.icon).c_str(), &info) == 0)
+        if (platform::file_status(fmt::format("{}/{}", folder, *pack.icon)))
             entry.icon = fmt::format("/soundpack-images/{}/{}", relative, *pack.icon);
     }
     entry.config_version = pack.config_version_num;
-    struct stat folder_info {};
-    entry.last_modified = ::stat(folder.c_str(), &folder_info) == 0 && folder_info.st_mtime > 0
-        ? static_cast<std::uint64_t>(folder_info.st_mtime)
+    auto folder_status = platform::file_status(folder);
+    entry.last_modified = folder_status && folder_status->modified_seconds > 0
+        ? static_cast<std::uint64_t>(folder_status->modified_seconds)
         : 0;
     entry.last_accessed = unix_now();
     entry.soundpack_type = kind_of_identifier(id);
@@ -106,7 +105,7 @@ void build_pack_metadata(std::string const& folder, state::soundpack_library::So
 
 void record_pack_load_error(std::string const& id, std::string const& error, PackRoots const& roots)
 {
-    utils::log::info("📝 Capturing loading error for {}: {}", id, error);
+    utils::info("📝 Capturing loading error for {}: {}", id, error);
     auto cache = SoundpackCache::load(roots);
     if (auto found = cache.soundpacks.find(id); found != cache.soundpacks.end()) {
         found->second.last_error = error;
@@ -126,7 +125,7 @@ void record_pack_load_error(std::string const& id, std::string const& error, Pac
         cache.soundpacks[id] = std::move(entry);
     }
     cache.save(roots);
-    utils::log::info("💾 Updated cache with error information for {}", id);
+    utils::info("💾 Updated cache with error information for {}", id);
 }
 
 } // namespace libs::audio::engine

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace libs::audio::engine {
 
@@ -51,11 +50,11 @@ std::string join_path(std::string const& folder, std::string const& name)
 }
 
 // A pack may only read files inside its own folder.
-Result<DecodedAudio> decode_in_pack(std::string const& folder, std::string const& path)
+Result<media::DecodedAudio> decode_in_pack(std::string const& folder, std::string const& path)
 {
     if (!state::soundpack_library::resolves_inside(folder, path))
         return Error("the file lies outside the pack folder");
-    return decode_audio_file(path);
+    return media::decode_audio_file(path);
 }
 
 Result<std::string> read_config(std::string const& path)
@@ -80,7 +79,7 @@ std::optional<std::string> file_of(state::soundpack_library::KeyDefinition const
     return std::nullopt;
 }
 
-Result<DecodedAudio> join_multi_file_pack(std::string const& folder, SoundPack& pack, std::optional<std::uint32_t> device_rate)
+Result<media::DecodedAudio> join_multi_file_pack(std::string const& folder, SoundPack& pack, std::optional<std::uint32_t> device_rate)
 {
     std::vector<std::string> files;
     for (auto const& [key, definition] : pack.definitions)
@@ -91,11 +90,11 @@ Result<DecodedAudio> join_multi_file_pack(std::string const& folder, SoundPack& 
     if (files.empty())
         return Error("The pack names no audio file");
 
-    std::vector<std::pair<std::string, DecodedAudio>> decoded;
+    std::vector<std::pair<std::string, media::DecodedAudio>> decoded;
     for (auto const& file : files) {
         auto audio = decode_in_pack(folder, join_path(folder, file));
         if (audio.is_error()) {
-            utils::log::warn("⚠️  {}: could not load {}: {}", pack.name, file, audio.error().message());
+            utils::warn("⚠️  {}: could not load {}: {}", pack.name, file, audio.error().message());
             continue;
         }
         decoded.emplace_back(file, audio.release_value());
@@ -103,7 +102,7 @@ Result<DecodedAudio> join_multi_file_pack(std::string const& folder, SoundPack& 
     if (decoded.empty())
         return Error("None of the pack's audio files could be loaded");
 
-    DecodedAudio joined;
+    media::DecodedAudio joined;
     joined.channels = 1;
     std::uint32_t highest_rate = 0;
     for (auto const& [file, audio] : decoded) {
@@ -115,7 +114,7 @@ Result<DecodedAudio> join_multi_file_pack(std::string const& folder, SoundPack& 
     std::map<std::string, FileSpan> spans;
     for (auto const& [file, audio] : decoded) {
         std::size_t const start_frame = joined.samples.size() / joined.channels;
-        auto converted = convert_audio_format(audio.samples, audio.channels, audio.sample_rate, joined.channels, joined.sample_rate);
+        auto converted = media::convert_audio_format(audio.samples, audio.channels, audio.sample_rate, joined.channels, joined.sample_rate);
         joined.samples.insert(joined.samples.end(), converted.begin(), converted.end());
         std::size_t const end_frame = joined.samples.size() / joined.channels;
         spans[file] = { static_cast<float>(static_cast<double>(start_frame) * 1000.0 / joined.sample_rate),
@@ -148,18 +147,17 @@ Result<DecodedAudio> join_multi_file_pack(std::string const& folder, SoundPack& 
 
 } // namespace
 
-Result<std::pair<PackAudio, PackAudio>> build_sound_map(std::string const& folder, SoundPack& pack,
+Result<std::pair<media::PackAudio, media::PackAudio>> build_sound_map(std::string const& folder, SoundPack& pack,
     std::optional<std::uint32_t> device_rate)
 {
-    DecodedAudio audio;
+    media::DecodedAudio audio;
     if (pack.definition_method == "multi") {
         audio = TRY(join_multi_file_pack(folder, pack, device_rate));
     } else {
         if (!pack.audio_file)
             return Error("No audio_file field in soundpack config");
         std::string const path = join_path(folder, *pack.audio_file);
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0)
+        if (!platform::file_status(path))
             return Error(fmt::format("Sound file not found: {}", path));
         auto decoded = decode_in_pack(folder, path);
         if (decoded.is_error())
@@ -167,15 +165,15 @@ Result<std::pair<PackAudio, PackAudio>> build_sound_map(std::string const& folde
         audio = decoded.release_value();
     }
 
-    PackAudio const source = make_pack_audio(audio.samples, audio.channels, audio.sample_rate);
+    media::PackAudio const source = media::make_pack_audio(audio.samples, audio.channels, audio.sample_rate);
     if (!device_rate || *device_rate == source.sample_rate)
         return std::pair { source, source };
     // From the decoded floats, so the rate change adds no second rounding.
     auto const started = std::chrono::steady_clock::now();
-    auto converted = resampler::resample(audio.samples, source.channels, source.sample_rate, *device_rate);
+    auto converted = media::resample(audio.samples, source.channels, source.sample_rate, *device_rate);
     double const elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    utils::log::info("🔁 Resampled soundpack audio {}Hz -> {}Hz in {:.1f}ms", source.sample_rate, *device_rate, elapsed);
-    return std::pair { source, make_pack_audio(converted, source.channels, *device_rate) };
+    utils::info("🔁 Resampled soundpack audio {}Hz -> {}Hz in {:.1f}ms", source.sample_rate, *device_rate, elapsed);
+    return std::pair { source, media::make_pack_audio(converted, source.channels, *device_rate) };
 }
 
 Result<LoadedPack> load_pack(PackKind kind, std::string_view id, std::string const& folder,
@@ -213,7 +211,7 @@ Result<LoadedPack> load_pack(PackKind kind, std::string_view id, std::string con
             else if (name == "Digit2")
                 name = "MouseMiddle";
         }
-        std::vector<SoundSegment> segments;
+        std::vector<media::SoundSegment> segments;
         for (auto const& [start, end] : definition.timing)
             segments.push_back({ start, end });
         loaded.sounds[name] = std::move(segments);

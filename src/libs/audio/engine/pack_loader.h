@@ -21,9 +21,9 @@ enum class PackKind { Keyboard, Mouse };
 struct LoadedPack {
     state::soundpack_library::SoundPack pack;
     std::string folder;
-    SoundMap sounds;
-    PackAudio source;  // as decoded (or joined)
-    PackAudio playing; // at the output rate
+    media::SoundMap sounds;
+    media::PackAudio source;  // as decoded (or joined)
+    media::PackAudio playing; // at the output rate
 };
 
 // Keyboard for "keyboard/…" and "keyboard\…", Mouse for "mouse/…" and
@@ -39,7 +39,7 @@ utils::Result<LoadedPack> load_pack(PackKind kind, std::string_view id, std::str
 
 // Decodes the pack's audio and, for a multi-file pack, rewrites its
 // definitions onto the joined buffer. Gives (source, playing).
-utils::Result<std::pair<PackAudio, PackAudio>> build_sound_map(std::string const& folder,
+utils::Result<std::pair<media::PackAudio, media::PackAudio>> build_sound_map(std::string const& folder,
     state::soundpack_library::SoundPack& pack, std::optional<std::uint32_t> device_rate);
 
 } // namespace libs::audio::engine

@@ -3,6 +3,8 @@
 // libpng (which GdkPixbuf's PNG loader is built on) to read a PNG whole.
 #include "platform/image_codec.h"
 
+#include "platform/linux/gobject_ref.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <png.h>
 
@@ -67,16 +69,16 @@ int decode(const char* type, const void* bytes, std::size_t length, CwImage* out
     if (std::string_view(type) == "png" && !png_reads_whole(bytes, length))
         return 1;
     GError* error = nullptr;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, &error);
+    platform::GObjectRef<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type(type, &error));
     if (!loader) {
         g_clear_error(&error);
         return 1;
     }
-    bool written = gdk_pixbuf_loader_write(loader, static_cast<const guchar*>(bytes), length, &error);
+    bool written = gdk_pixbuf_loader_write(loader.get(), static_cast<const guchar*>(bytes), length, &error);
     g_clear_error(&error);
-    bool closed = gdk_pixbuf_loader_close(loader, &error);
+    bool closed = gdk_pixbuf_loader_close(loader.get(), &error);
     g_clear_error(&error);
-    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
     int status = 1;
     if (pixbuf && !out) {
         status = 0;
@@ -95,7 +97,6 @@ int decode(const char* type, const void* bytes, std::size_t length, CwImage* out
             status = 0;
         }
     }
-    g_object_unref(loader);
     return status;
 }
 
@@ -107,8 +108,8 @@ void free_image(CwImage* image)
 
 int encode(const char* type, const CwImage* image, int quality, void** bytes, std::size_t* length)
 {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(image->pixels, GDK_COLORSPACE_RGB, image->channels == 4, 8,
-        image->width, image->height, image->width * image->channels, nullptr, nullptr);
+    platform::GObjectRef<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(image->pixels, GDK_COLORSPACE_RGB,
+        image->channels == 4, 8, image->width, image->height, image->width * image->channels, nullptr, nullptr));
     if (!pixbuf)
         return 1;
     gchar* buffer = nullptr;
@@ -117,12 +118,12 @@ int encode(const char* type, const CwImage* image, int quality, void** bytes, st
     gboolean saved;
     if (std::string_view(type) == "jpeg") {
         std::string q = std::to_string(quality);
-        saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", &error, "quality", q.c_str(), nullptr);
+        saved = gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "jpeg", &error, "quality", q.c_str(), nullptr);
     } else {
-        saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, &error, nullptr);
+        saved = gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, type, &error, nullptr);
     }
     g_clear_error(&error);
-    g_object_unref(pixbuf);
+    pixbuf.reset();
     if (!saved)
         return 1;
     *bytes = buffer;

@@ -5,6 +5,7 @@
 #include "platform/linux/window_host/tray_sni.h"
 #include "platform/linux/window_host/webkit_setup.h"
 #include "platform/ending.h"
+#include "platform/linux/gobject_ref.h"
 #include "platform/window_host.h"
 
 #include <gdk/gdk.h>
@@ -37,7 +38,7 @@ void delete_task(gpointer data)
     delete static_cast<Task*>(data);
 }
 
-GdkPixbuf* pixbuf_from_image(const Image& image)
+GdkPixbuf* pixbuf_from_image(const IconImage& image)
 {
     auto* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
     auto* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height,
@@ -67,7 +68,7 @@ std::string either_case_pattern(std::string_view extension)
 
 // One native dialog on its way; owns the dialog until its answer.
 struct PendingDialog {
-    GtkFileChooserNative* dialog = nullptr;
+    GObjectRef<GtkFileChooserNative> dialog;
     FileChosen chosen;
 };
 
@@ -78,16 +79,14 @@ void on_dialog_response(GtkNativeDialog* native, gint response, gpointer data)
     if (response == GTK_RESPONSE_ACCEPT) {
         // A file the portal hands over is still a local path (its document
         // store's mount); a remote location without one counts as none.
-        if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(native))) {
-            if (char* local = g_file_get_path(file)) {
+        if (GObjectRef<GFile> file(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(native))); file) {
+            if (char* local = g_file_get_path(file.get())) {
                 path = std::filesystem::path(local);
                 g_free(local);
             }
-            g_object_unref(file);
         }
     }
     auto chosen = std::move(pending->chosen);
-    g_object_unref(pending->dialog);
     delete pending;
     chosen(std::move(path));
 }
@@ -96,36 +95,37 @@ class GtkWindowImpl final : public Window {
 public:
     GtkWindowImpl(const WindowSpec& spec, WindowEvents& events) : m_events(events), m_scheme(spec.scheme)
     {
-        m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-        g_object_ref_sink(m_window);
-        gtk_window_set_title(m_window, spec.title.c_str());
-        gtk_window_set_default_size(m_window, spec.width, spec.height);
+        m_window = GObjectRef<GtkWindow>::sink(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
+        gtk_window_set_title(m_window.get(), spec.title.c_str());
+        gtk_window_set_default_size(m_window.get(), spec.width, spec.height);
         GdkGeometry hints {};
         hints.min_width = spec.min_width;
         hints.min_height = spec.min_height;
-        gtk_window_set_geometry_hints(m_window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-        gtk_window_set_decorated(m_window, FALSE);
-        gtk_window_set_resizable(m_window, TRUE);
-        webkit_setup::use_rgba_visual(m_window);
-        m_context = webkit_setup::new_context();
-        auto* security = webkit_web_context_get_security_manager(m_context);
+        gtk_window_set_geometry_hints(m_window.get(), nullptr, &hints, GDK_HINT_MIN_SIZE);
+        gtk_window_set_decorated(m_window.get(), FALSE);
+        gtk_window_set_resizable(m_window.get(), TRUE);
+        use_rgba_visual(m_window.get());
+        m_context = GObjectRef<WebKitWebContext>(new_context());
+        auto* security = webkit_web_context_get_security_manager(m_context.get());
         webkit_security_manager_register_uri_scheme_as_secure(security, spec.scheme.c_str());
-        webkit_web_context_register_uri_scheme(m_context, spec.scheme.c_str(), on_scheme_request, this, nullptr);
+        webkit_web_context_register_uri_scheme(m_context.get(), spec.scheme.c_str(), on_scheme_request, this, nullptr);
         if (spec.automation) {
-            webkit_web_context_set_automation_allowed(m_context, TRUE);
-            g_signal_connect(m_context, "automation-started", G_CALLBACK(on_automation_started), this);
+            webkit_web_context_set_automation_allowed(m_context.get(), TRUE);
+            g_signal_connect(m_context.get(), "automation-started", G_CALLBACK(on_automation_started), this);
         }
 
-        m_content = webkit_user_content_manager_new();
-        webkit_user_content_manager_register_script_message_handler_with_reply(m_content, "bridge", nullptr);
-        g_signal_connect(m_content, "script-message-with-reply-received::bridge", G_CALLBACK(on_bridge_message), this);
+        m_content = GObjectRef<WebKitUserContentManager>(webkit_user_content_manager_new());
+        webkit_user_content_manager_register_script_message_handler_with_reply(m_content.get(), "bridge", nullptr);
+        g_signal_connect(m_content.get(), "script-message-with-reply-received::bridge", G_CALLBACK(on_bridge_message),
+            this);
 
-        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "user-content-manager",
-            m_content, "is-controlled-by-automation", spec.automation ? TRUE : FALSE, nullptr));
+        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
+            "user-content-manager", m_content.get(), "is-controlled-by-automation", spec.automation ? TRUE : FALSE,
+            nullptr));
         auto* settings = webkit_web_view_get_settings(m_view);
-        webkit_setup::leave_out_unused_features(settings);
-        webkit_setup::paint_on_the_cpu(settings, spec.automation);
-        webkit_setup::clear_background(m_view);
+        leave_out_unused_features(settings);
+        paint_on_the_cpu(settings, spec.automation);
+        clear_background(m_view);
         g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_button_press), this);
         g_signal_connect(m_view, "context-menu", G_CALLBACK(on_context_menu), this);
@@ -134,87 +134,85 @@ public:
         g_signal_connect(m_view, "drag-leave", G_CALLBACK(on_drag_leave), this);
         g_signal_connect(m_view, "drag-drop", G_CALLBACK(on_drag_drop), this);
         g_signal_connect(m_view, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
-        gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+        gtk_container_add(GTK_CONTAINER(m_window.get()), GTK_WIDGET(m_view));
 
-        g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
-        g_signal_connect(m_window, "notify::is-active", G_CALLBACK(on_active_changed), this);
-        g_signal_connect(m_window, "map", G_CALLBACK(on_map), this);
-        g_signal_connect(m_window, "unmap", G_CALLBACK(on_unmap), this);
-        g_signal_connect(m_window, "window-state-event", G_CALLBACK(on_window_state), this);
+        g_signal_connect(m_window.get(), "delete-event", G_CALLBACK(on_delete), this);
+        g_signal_connect(m_window.get(), "notify::is-active", G_CALLBACK(on_active_changed), this);
+        g_signal_connect(m_window.get(), "map", G_CALLBACK(on_map), this);
+        g_signal_connect(m_window.get(), "unmap", G_CALLBACK(on_unmap), this);
+        g_signal_connect(m_window.get(), "window-state-event", G_CALLBACK(on_window_state), this);
 
         webkit_web_view_load_uri(m_view, spec.start_uri.c_str());
         gtk_widget_show(GTK_WIDGET(m_view));
-        gtk_widget_realize(GTK_WIDGET(m_window));
+        gtk_widget_realize(GTK_WIDGET(m_window.get()));
     }
 
     ~GtkWindowImpl() override
     {
         destroy();
-        if (m_content)
-            g_object_unref(m_content);
-        if (m_context)
-            g_object_unref(m_context);
+        m_content.reset();
+        m_context.reset();
     }
 
-    void set_icon(const Image& icon) override
+    void set_icon(const IconImage& icon) override
     {
         if (!m_window)
             return;
-        auto* pixbuf = pixbuf_from_image(icon);
-        gtk_window_set_icon(m_window, pixbuf);
-        g_object_unref(pixbuf);
+        GObjectRef<GdkPixbuf> pixbuf(pixbuf_from_image(icon));
+        gtk_window_set_icon(m_window.get(), pixbuf.get());
     }
     void show() override
     {
         if (m_window)
-            gtk_widget_show(GTK_WIDGET(m_window));
+            gtk_widget_show(GTK_WIDGET(m_window.get()));
     }
     void hide() override
     {
         if (m_window)
-            gtk_widget_hide(GTK_WIDGET(m_window));
+            gtk_widget_hide(GTK_WIDGET(m_window.get()));
     }
-    bool is_visible() const override { return m_window && gtk_widget_get_visible(GTK_WIDGET(m_window)); }
+    bool is_visible() const override { return m_window && gtk_widget_get_visible(GTK_WIDGET(m_window.get())); }
     bool is_minimized() const override
     {
-        auto* gdk = m_window ? gtk_widget_get_window(GTK_WIDGET(m_window)) : nullptr;
+        auto* gdk = m_window ? gtk_widget_get_window(GTK_WIDGET(m_window.get())) : nullptr;
         return gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED);
     }
     void minimize() override
     {
         if (m_window)
-            gtk_window_iconify(m_window);
+            gtk_window_iconify(m_window.get());
     }
     void unminimize() override
     {
         if (m_window)
-            gtk_window_deiconify(m_window);
+            gtk_window_deiconify(m_window.get());
     }
-    bool is_active() const override { return m_window && gtk_window_is_active(m_window); }
+    bool is_active() const override { return m_window && gtk_window_is_active(m_window.get()); }
     void present() override
     {
         if (!m_window)
             return;
         guint32 time = gtk_get_current_event_time();
-        auto* gdk = gtk_widget_get_window(GTK_WIDGET(m_window));
+        auto* gdk = gtk_widget_get_window(GTK_WIDGET(m_window.get()));
         // A request from outside (tray, second launch) carries no event of
         // ours; the X server's time lets the window manager accept it.
         if (time == GDK_CURRENT_TIME && gdk && GDK_IS_X11_WINDOW(gdk))
             time = gdk_x11_get_server_time(gdk);
-        gtk_window_present_with_time(m_window, time);
+        gtk_window_present_with_time(m_window.get(), time);
     }
     void begin_move_drag() override
     {
         if (!m_window || m_press_button == 0)
             return;
-        gtk_window_begin_move_drag(m_window, static_cast<int>(m_press_button), m_press_x, m_press_y, m_press_time);
+        gtk_window_begin_move_drag(m_window.get(), static_cast<int>(m_press_button), m_press_x, m_press_y,
+            m_press_time);
     }
     std::optional<WorkArea> work_area() const override
     {
         if (!m_window)
             return std::nullopt;
-        auto* gdk = gtk_widget_get_window(GTK_WIDGET(m_window));
-        auto* display = gtk_widget_get_display(GTK_WIDGET(m_window));
+        auto* gdk = gtk_widget_get_window(GTK_WIDGET(m_window.get()));
+        auto* display = gtk_widget_get_display(GTK_WIDGET(m_window.get()));
         GdkMonitor* monitor = gdk ? gdk_display_get_monitor_at_window(display, gdk) : nullptr;
         if (!monitor)
             monitor = gdk_display_get_primary_monitor(display);
@@ -240,11 +238,11 @@ public:
         hints.min_height = g.min_height / f;
         hints.max_width = g.max_width / f;
         hints.max_height = g.max_height / f;
-        gtk_window_unmaximize(m_window);
-        gtk_window_set_geometry_hints(m_window, nullptr, &hints,
+        gtk_window_unmaximize(m_window.get());
+        gtk_window_set_geometry_hints(m_window.get(), nullptr, &hints,
             static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
-        gtk_window_resize(m_window, g.width / f, g.height / f);
-        gtk_window_move(m_window, g.x / f, g.y / f);
+        gtk_window_resize(m_window.get(), g.width / f, g.height / f);
+        gtk_window_move(m_window.get(), g.x / f, g.y / f);
     }
     void push(std::string_view event, std::string json) override
     {
@@ -261,7 +259,7 @@ public:
     void choose_file(const FileDialog& spec, FileChosen chosen) override
     {
         bool save = spec.kind == FileDialog::Kind::Save;
-        auto* dialog = gtk_file_chooser_native_new(spec.title.c_str(), m_window,
+        auto* dialog = gtk_file_chooser_native_new(spec.title.c_str(), m_window.get(),
             save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, save ? "_Save" : "_Open",
             "_Cancel");
         auto* chooser = GTK_FILE_CHOOSER(dialog);
@@ -279,7 +277,7 @@ public:
                 gtk_file_chooser_set_current_name(chooser, spec.suggested_name.c_str());
         }
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-        auto* pending = new PendingDialog { dialog, std::move(chosen) };
+        auto* pending = new PendingDialog { GObjectRef<GtkFileChooserNative>(dialog), std::move(chosen) };
         g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), pending);
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
     }
@@ -287,11 +285,9 @@ public:
     {
         if (!m_window)
             return;
-        auto* window = m_window;
-        m_window = nullptr;
+        auto window = std::move(m_window);
         m_view = nullptr;
-        gtk_widget_destroy(GTK_WIDGET(window));
-        g_object_unref(window);
+        gtk_widget_destroy(GTK_WIDGET(window.get()));
     }
 
 private:
@@ -302,21 +298,20 @@ private:
         Response response = self->m_events.serve(uri ? uri : "");
         auto size = static_cast<gint64>(response.body.size());
         auto* bytes = g_bytes_new(response.body.data(), response.body.size());
-        auto* stream = g_memory_input_stream_new_from_bytes(bytes);
+        GObjectRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
         g_bytes_unref(bytes);
-        auto* reply = webkit_uri_scheme_response_new(stream, size);
-        g_object_unref(stream);
-        webkit_uri_scheme_response_set_status(reply, static_cast<guint>(response.status), nullptr);
+        GObjectRef<WebKitURISchemeResponse> reply(webkit_uri_scheme_response_new(stream.get(), size));
+        stream.reset();
+        webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
         if (!response.content_type.empty())
-            webkit_uri_scheme_response_set_content_type(reply, response.content_type.c_str());
+            webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
         auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         if (!response.content_type.empty())
             soup_message_headers_replace(headers, "Content-Type", response.content_type.c_str());
         for (auto& header : response.headers)
             soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
-        webkit_uri_scheme_response_set_http_headers(reply, headers);
-        webkit_uri_scheme_request_finish_with_response(request, reply);
-        g_object_unref(reply);
+        webkit_uri_scheme_response_set_http_headers(reply.get(), headers);
+        webkit_uri_scheme_request_finish_with_response(request, reply.get());
     }
 
     static gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -327,18 +322,19 @@ private:
         std::string json = text ? text : "";
         g_free(text);
         const char* view_uri = self->m_view ? webkit_web_view_get_uri(self->m_view) : nullptr;
-        JSCContext* context = jsc_value_get_context(value);
-        g_object_ref(context);
+        auto context = GObjectRef<JSCContext>::share(jsc_value_get_context(value));
         webkit_script_message_reply_ref(reply);
-        self->m_events.bridge_message(view_uri ? view_uri : "", std::move(json), [context, reply](std::string answer) {
-            JSCValue* result = jsc_value_new_from_json(context, answer.c_str());
-            if (!result)
-                result = jsc_value_new_null(context);
-            webkit_script_message_reply_return_value(reply, result);
-            g_object_unref(result);
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
-        });
+        self->m_events.bridge_message(view_uri ? view_uri : "", std::move(json),
+            [context, reply](std::string answer) mutable {
+                {
+                    GObjectRef<JSCValue> result(jsc_value_new_from_json(context.get(), answer.c_str()));
+                    if (!result)
+                        result = GObjectRef<JSCValue>(jsc_value_new_null(context.get()));
+                    webkit_script_message_reply_return_value(reply, result.get());
+                }
+                webkit_script_message_reply_unref(reply);
+                context.reset();
+            });
         return TRUE;
     }
 
@@ -521,8 +517,8 @@ private:
     static void on_push_done(GObject* view, GAsyncResult* result, gpointer)
     {
         GError* error = nullptr;
-        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
-            g_object_unref(value);
+        GObjectRef<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result,
+            &error));
         if (error)
             g_error_free(error);
     }
@@ -582,9 +578,9 @@ private:
 
     WindowEvents& m_events;
     std::string m_scheme;
-    GtkWindow* m_window = nullptr;
-    WebKitWebContext* m_context = nullptr;
-    WebKitUserContentManager* m_content = nullptr;
+    GObjectRef<GtkWindow> m_window;
+    GObjectRef<WebKitWebContext> m_context;
+    GObjectRef<WebKitUserContentManager> m_content;
     WebKitWebView* m_view = nullptr;
     guint m_press_button = 0;
     int m_press_x = 0;
@@ -627,43 +623,39 @@ public:
     void on_quit_signals(std::function<void()> handler) override
     {
         m_quit_handler = std::move(handler);
-        for (int signal : platform::ending::ENDING_SIGNALS)
+        for (int signal : platform::ENDING_SIGNALS)
             g_unix_signal_add(signal, on_signal, this);
     }
 
-    std::optional<Image> decode_image(std::string_view bytes, std::string& error) override
+    std::optional<IconImage> decode_image(std::string_view bytes, std::string& error) override
     {
         GError* failure = nullptr;
-        auto* loader = gdk_pixbuf_loader_new();
-        bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
-                           &failure)
-            && gdk_pixbuf_loader_close(loader, &failure);
+        GObjectRef<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+        bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()),
+                           bytes.size(), &failure)
+            && gdk_pixbuf_loader_close(loader.get(), &failure);
         if (!written) {
             error = failure ? failure->message : "the image could not be decoded";
             if (failure)
                 g_error_free(failure);
-            gdk_pixbuf_loader_close(loader, nullptr);
-            g_object_unref(loader);
+            gdk_pixbuf_loader_close(loader.get(), nullptr);
             return std::nullopt;
         }
-        GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+        GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
         if (!pixbuf) {
             error = "the image could not be decoded";
-            g_object_unref(loader);
             return std::nullopt;
         }
-        GdkPixbuf* rgba = gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
-        Image image;
-        image.width = gdk_pixbuf_get_width(rgba);
-        image.height = gdk_pixbuf_get_height(rgba);
-        int stride = gdk_pixbuf_get_rowstride(rgba);
-        const guchar* pixels = gdk_pixbuf_read_pixels(rgba);
+        GObjectRef<GdkPixbuf> rgba(gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
+        IconImage image;
+        image.width = gdk_pixbuf_get_width(rgba.get());
+        image.height = gdk_pixbuf_get_height(rgba.get());
+        int stride = gdk_pixbuf_get_rowstride(rgba.get());
+        const guchar* pixels = gdk_pixbuf_read_pixels(rgba.get());
         image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
         for (int y = 0; y < image.height; ++y)
             std::memcpy(&image.rgba[static_cast<std::size_t>(y) * image.width * 4],
                 pixels + static_cast<std::ptrdiff_t>(y) * stride, static_cast<std::size_t>(image.width) * 4);
-        g_object_unref(rgba);
-        g_object_unref(loader);
         return image;
     }
 
@@ -672,7 +664,7 @@ public:
         return std::make_unique<GtkWindowImpl>(spec, events);
     }
 
-    TrayIconHandle create_tray_icon(const Image& image, std::string& error) override
+    TrayIconHandle create_tray_icon(const IconImage& image, std::string& error) override
     {
         return create_sni_icon(image, error);
     }
@@ -699,7 +691,7 @@ private:
 
 } // namespace platform::window_host
 
-extern "C" __attribute__((visibility("default"))) platform::window_host::Host* clackwave_create_window_host()
+extern "C" __attribute__((visibility("default"))) platform::Host* clackwave_create_window_host()
 {
     return new platform::window_host::GtkHost();
 }

@@ -1,5 +1,7 @@
 #include "platform/linux/window_host/tray_sni.h"
 
+#include "platform/linux/gobject_ref.h"
+
 #include <gio/gio.h>
 #include <libdbusmenu-glib/dbusmenu-glib.h>
 #include <unistd.h>
@@ -53,7 +55,7 @@ private:
     GVariant* m_pixmaps;
 };
 
-GVariant* pixmap_list(const Image* image)
+GVariant* pixmap_list(const IconImage* image)
 {
     GVariantBuilder list;
     g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));
@@ -80,9 +82,10 @@ public:
     {
         m_bus_name = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-1";
 
-        m_root = dbusmenu_menuitem_new();
+        m_root = GObjectRef<DbusmenuMenuitem>(dbusmenu_menuitem_new());
         for (auto& entry : spec.menu) {
-            auto* item = dbusmenu_menuitem_new();
+            GObjectRef<DbusmenuMenuitem> owned(dbusmenu_menuitem_new());
+            auto* item = owned.get();
             if (entry.kind == MenuItem::Kind::Separator) {
                 dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_TYPE, DBUSMENU_CLIENT_TYPES_SEPARATOR);
             } else {
@@ -98,41 +101,40 @@ public:
                 m_items[entry.id] = item;
                 g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(on_item_activated), this);
             }
-            dbusmenu_menuitem_child_append(m_root, item);
-            g_object_unref(item);
+            dbusmenu_menuitem_child_append(m_root.get(), item);
         }
-        m_menu = dbusmenu_server_new(MENU_PATH);
-        dbusmenu_server_set_root(m_menu, m_root);
+        m_menu = GObjectRef<DbusmenuServer>(dbusmenu_server_new(MENU_PATH));
+        dbusmenu_server_set_root(m_menu.get(), m_root.get());
 
         GError* error = nullptr;
         m_info = g_dbus_node_info_new_for_xml(ITEM_XML, &error);
         static const GDBusInterfaceVTable vtable { on_method, on_get_property, nullptr, {} };
-        m_registration = g_dbus_connection_register_object(m_bus, ITEM_PATH, m_info->interfaces[0], &vtable, this,
+        m_registration = g_dbus_connection_register_object(m_bus.get(), ITEM_PATH, m_info->interfaces[0], &vtable, this,
             nullptr, &error);
         if (error)
             g_error_free(error);
-        m_owner = g_bus_own_name_on_connection(m_bus, m_bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
+        m_owner = g_bus_own_name_on_connection(m_bus.get(), m_bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
             nullptr, this, nullptr);
-        m_watch = g_bus_watch_name_on_connection(m_bus, WATCHER_NAME, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        m_watch = g_bus_watch_name_on_connection(m_bus.get(), WATCHER_NAME, G_BUS_NAME_WATCHER_FLAGS_NONE,
             on_watcher_appeared, on_watcher_vanished, this, nullptr);
     }
 
     ~SniTray() override
     {
         if (m_cancel) {
-            g_cancellable_cancel(m_cancel);
-            g_object_unref(m_cancel);
+            g_cancellable_cancel(m_cancel.get());
+            m_cancel.reset();
         }
         g_bus_unwatch_name(m_watch);
         g_bus_unown_name(m_owner);
         if (m_registration)
-            g_dbus_connection_unregister_object(m_bus, m_registration);
+            g_dbus_connection_unregister_object(m_bus.get(), m_registration);
         g_dbus_node_info_unref(m_info);
-        g_object_unref(m_menu);
-        g_object_unref(m_root);
+        m_menu.reset();
+        m_root.reset();
         // The name's release must reach the bus before the process ends.
-        g_dbus_connection_flush_sync(m_bus, nullptr, nullptr);
-        g_object_unref(m_bus);
+        g_dbus_connection_flush_sync(m_bus.get(), nullptr, nullptr);
+        m_bus.reset();
         g_variant_unref(m_no_icon);
     }
 
@@ -149,8 +151,8 @@ public:
     {
         m_icon = icon;
         GError* failure = nullptr;
-        if (g_dbus_connection_emit_signal(m_bus, nullptr, ITEM_PATH, "org.kde.StatusNotifierItem", "NewIcon", nullptr,
-                &failure))
+        if (g_dbus_connection_emit_signal(m_bus.get(), nullptr, ITEM_PATH, "org.kde.StatusNotifierItem", "NewIcon",
+                nullptr, &failure))
             return std::nullopt;
         std::string error = failure ? failure->message : "the tray host could not be told";
         if (failure)
@@ -229,14 +231,12 @@ private:
     static void on_watcher_appeared(GDBusConnection*, const char*, const char*, gpointer self_ptr)
     {
         auto* self = static_cast<SniTray*>(self_ptr);
-        if (self->m_cancel) {
-            g_cancellable_cancel(self->m_cancel);
-            g_object_unref(self->m_cancel);
-        }
-        self->m_cancel = g_cancellable_new();
-        g_dbus_connection_call(self->m_bus, WATCHER_NAME, WATCHER_PATH, WATCHER_NAME, "RegisterStatusNotifierItem",
-            g_variant_new("(s)", self->m_bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, self->m_cancel,
-            on_registered, self);
+        if (self->m_cancel)
+            g_cancellable_cancel(self->m_cancel.get());
+        self->m_cancel = GObjectRef<GCancellable>(g_cancellable_new());
+        g_dbus_connection_call(self->m_bus.get(), WATCHER_NAME, WATCHER_PATH, WATCHER_NAME,
+            "RegisterStatusNotifierItem", g_variant_new("(s)", self->m_bus_name.c_str()), nullptr,
+            G_DBUS_CALL_FLAGS_NONE, 5000, self->m_cancel.get(), on_registered, self);
     }
 
     static void on_watcher_vanished(GDBusConnection*, const char*, gpointer self_ptr)
@@ -247,27 +247,27 @@ private:
     }
 
     TrayEvents& m_events;
-    GDBusConnection* m_bus;
+    GObjectRef<GDBusConnection> m_bus;
     std::string m_id;
     std::string m_tooltip;
     TrayIconHandle m_icon;
     GVariant* m_no_icon;
     std::string m_bus_name;
-    DbusmenuMenuitem* m_root = nullptr;
-    DbusmenuServer* m_menu = nullptr;
+    GObjectRef<DbusmenuMenuitem> m_root;
+    GObjectRef<DbusmenuServer> m_menu;
     std::map<DbusmenuMenuitem*, std::string> m_ids;
     std::map<std::string, DbusmenuMenuitem*> m_items;
     GDBusNodeInfo* m_info = nullptr;
     guint m_registration = 0;
     guint m_owner = 0;
     guint m_watch = 0;
-    GCancellable* m_cancel = nullptr;
+    GObjectRef<GCancellable> m_cancel;
     bool m_registered = false;
 };
 
 } // namespace
 
-TrayIconHandle create_sni_icon(const Image& image, std::string& error)
+TrayIconHandle create_sni_icon(const IconImage& image, std::string& error)
 {
     std::size_t expected = image.width > 0 && image.height > 0
         ? static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4

@@ -7,7 +7,7 @@
 namespace platform::window_host {
 
 // The item's pixmap of an RGBA image, checked and converted once.
-TrayIconHandle create_sni_icon(const Image& image, std::string& error);
+TrayIconHandle create_sni_icon(const IconImage& image, std::string& error);
 std::unique_ptr<Tray> create_sni_tray(const TraySpec& spec, TrayEvents& events, std::string& error);
 
 } // namespace platform::window_host

@@ -6,7 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-namespace platform::window_host::webkit_setup {
+namespace platform::window_host {
 
 // Transparent where the page paints nothing, when the screen can.
 inline void use_rgba_visual(GtkWindow* window)
@@ -66,4 +66,4 @@ inline void clear_background(WebKitWebView* view)
     webkit_web_view_set_background_color(view, &clear);
 }
 
-} // namespace platform::window_host::webkit_setup
+} // namespace platform::window_host

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <memory>
 
-namespace state::soundpack_library::zip_module {
+namespace state::soundpack_library::archive {
 
 namespace {
 
@@ -137,12 +137,12 @@ bool write_zip(const WriteEntry* entries, std::size_t count, std::int64_t mtime,
 
 } // namespace
 
-} // namespace state::soundpack_library::zip_module
+} // namespace state::soundpack_library::archive
 
-extern "C" __attribute__((visibility("default"))) const state::soundpack_library::zip_module::Functions*
+extern "C" __attribute__((visibility("default"))) const state::soundpack_library::archive::Functions*
 clackwave_archive_module()
 {
-    using namespace state::soundpack_library::zip_module;
+    using namespace state::soundpack_library::archive;
     static constexpr Functions functions { &open, &close, &next, &read, &open_memory, &write_zip };
     return &functions;
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace state::soundpack_library::zip_module {
+namespace state::soundpack_library::archive {
 
 inline constexpr char MODULE_FILE[] = "libclackwave-archive.so";
 inline constexpr char ENTRY[] = "clackwave_archive_module";
@@ -38,6 +38,6 @@ struct Functions {
         std::string& error);
 };
 
-} // namespace state::soundpack_library::zip_module
+} // namespace state::soundpack_library::archive
 
-extern "C" const state::soundpack_library::zip_module::Functions* clackwave_archive_module();
+extern "C" const state::soundpack_library::archive::Functions* clackwave_archive_module();
