@@ -39,7 +39,8 @@ int main(int argc, char** argv)
     {
         auto const started = std::chrono::steady_clock::now();
         auto decoded = decode_audio_file(largest / "sound.wav");
-        fmt::print("decode alone: {:.1f} ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        fmt::print("decode alone: {:.1f} ms\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     }
     for (std::uint32_t rate : { 48000u, 44100u }) {
         std::vector<double> times;
@@ -48,7 +49,8 @@ int main(int argc, char** argv)
         for (int run = 0; run < 15; ++run) {
             auto const started = std::chrono::steady_clock::now();
             auto loaded = load_pack(PackKind::Keyboard, id, largest.string(), (largest / "config.json").string(), rate);
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
             if (loaded.is_error()) {
                 fmt::print(stderr, "load failed: {}\n", loaded.error().message());
                 return 1;
@@ -57,7 +59,8 @@ int main(int argc, char** argv)
             source_rate = loaded->source.sample_rate;
         }
         std::sort(times.begin(), times.end());
-        fmt::print("output {} Hz (pack {} Hz, {} keys): median {:.1f} ms, min {:.1f} ms, max {:.1f} ms (goal <= 50 ms)\n",
+        fmt::print(
+            "output {} Hz (pack {} Hz, {} keys): median {:.1f} ms, min {:.1f} ms, max {:.1f} ms (goal <= 50 ms)\n",
             rate, source_rate, keys, times[times.size() / 2], times.front(), times.back());
     }
 }

@@ -29,7 +29,8 @@ int main()
         for (int i = 0; i < 3; ++i) {
             auto const started = std::chrono::steady_clock::now();
             work();
-            runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+            runs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
         }
         return *std::min_element(runs.begin(), runs.end());
     };
@@ -49,6 +50,8 @@ int main()
     });
 
     fmt::print("3 min stereo 44100 -> 48000 Hz ({} input frames)\n", frames);
-    fmt::print("ours  (sinc 256 taps): {:8.1f} ms  {:6.1f}x real time  {} frames\n", ours, audio_seconds * 1000 / ours, ours_frames);
-    fmt::print("soxr  (HQ):            {:8.1f} ms  {:6.1f}x real time  {} frames\n", sox, audio_seconds * 1000 / sox, soxr_frames);
+    fmt::print("ours  (sinc 256 taps): {:8.1f} ms  {:6.1f}x real time  {} frames\n", ours, audio_seconds * 1000 / ours,
+        ours_frames);
+    fmt::print("soxr  (HQ):            {:8.1f} ms  {:6.1f}x real time  {} frames\n", sox, audio_seconds * 1000 / sox,
+        soxr_frames);
 }

@@ -25,8 +25,8 @@
 #include <webkit2/webkit2.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -85,7 +85,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         result = g_snapshot;
     if (g_strcmp0(name, "ui.mounted") == 0)
         say("mounted");
-    std::string answer = "{\"id\":" + std::to_string(jsc_value_to_int32(id)) + ",\"ok\":true,\"result\":" + result + "}";
+    std::string answer = "{\"id\":" + std::to_string(jsc_value_to_int32(id)) + ",\"ok\":true,\"result\":" + result
+        + "}";
     JSCValue* out = jsc_value_new_from_json(jsc_value_get_context(value), answer.c_str());
     webkit_script_message_reply_return_value(reply, out);
     g_object_unref(out);
@@ -177,7 +178,8 @@ int main(int argc, char** argv)
     if (g_like_the_program) {
         platform::window_host::use_rgba_visual(GTK_WINDOW(g_window));
         g_context = platform::window_host::new_context();
-        webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(g_context), "app");
+        webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(g_context),
+            "app");
     } else {
         g_context = webkit_web_context_new_ephemeral();
     }

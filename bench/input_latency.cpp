@@ -5,8 +5,8 @@
 // and filter. Also the worker's CPU time while idle.
 //
 // Needs an X display ($DISPLAY, e.g. Xvfb). Prints figures; asserts nothing.
-#include "libs/input/input_worker_host.h"
 #include "libs/input/input_worker.h"
+#include "libs/input/input_worker_host.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -56,8 +56,8 @@ void print_figures(std::string_view what, std::vector<double> us)
 {
     std::sort(us.begin(), us.end());
     auto at = [&](double q) { return us[std::min(us.size() - 1, static_cast<std::size_t>(q * us.size()))]; };
-    std::printf("%-28s n=%zu  median %.3f ms  p90 %.3f ms  p99 %.3f ms  max %.3f ms\n", std::string(what).c_str(), us.size(),
-        at(0.5) / 1000, at(0.9) / 1000, at(0.99) / 1000, us.back() / 1000);
+    std::printf("%-28s n=%zu  median %.3f ms  p90 %.3f ms  p99 %.3f ms  max %.3f ms\n", std::string(what).c_str(),
+        us.size(), at(0.5) / 1000, at(0.9) / 1000, at(0.99) / 1000, us.back() / 1000);
 }
 
 } // namespace
@@ -94,7 +94,8 @@ int main(int argc, char** argv)
         return child;
     };
     std::thread([&, channels = libs::input::Channels { keyboard_tx, mouse_tx, control_tx }]() mutable {
-        libs::input::supervise(std::move(channels), [] {}, deps);
+        libs::input::supervise(
+            std::move(channels), [] {}, deps);
     }).detach();
 
     // Wait until the worker's events flow: tap until one arrives.
@@ -111,8 +112,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::this_thread::sleep_for(milliseconds(200));
-    while (keyboard.try_recv()) {
-    }
+    while (keyboard.try_recv()) {}
 
     std::vector<double> key_us, button_us;
     for (int i = 0; i < rounds; ++i) {

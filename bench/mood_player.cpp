@@ -33,7 +33,8 @@ double cpu_seconds()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace
@@ -80,16 +81,32 @@ int main(int argc, char** argv)
     long const anon = status_kib("RssAnon:");
     long const file = status_kib("RssFile:");
     long const peak = status_kib("VmHWM:");
-    std::printf("%s", fmt::format("mood player, 10 sounds looping for {:.1f} s at {} Hz\n", wall, player->stream().handle().rate()).c_str());
-    std::printf("%s", fmt::format("  resident memory: {:.1f} MB with all ten playing (peak {:.1f} MB; {:.1f} MB with the output open and nothing playing)  goal <= 30 MB\n",
-        rss / 1024.0, peak / 1024.0, rss_idle / 1024.0).c_str());
-    std::printf("%s", fmt::format("  resident memory at start, before the output opened: {:.1f} MB (the mapped libraries)\n", rss_start / 1024.0).c_str());
-    std::printf("%s", fmt::format("  of the {:.1f} MB with all ten playing: {:.1f} MB private (heap, rings, decoders), {:.1f} MB pages of library files\n",
-        rss / 1024.0, anon / 1024.0, file / 1024.0).c_str());
+    std::printf("%s",
+        fmt::format("mood player, 10 sounds looping for {:.1f} s at {} Hz\n", wall, player->stream().handle().rate())
+            .c_str());
+    std::printf("%s",
+        fmt::format(
+            "  resident memory: {:.1f} MB with all ten playing (peak {:.1f} MB; {:.1f} MB with the output open and nothing playing)  goal <= 30 MB\n",
+            rss / 1024.0, peak / 1024.0, rss_idle / 1024.0)
+            .c_str());
+    std::printf("%s",
+        fmt::format("  resident memory at start, before the output opened: {:.1f} MB (the mapped libraries)\n",
+            rss_start / 1024.0)
+            .c_str());
+    std::printf("%s",
+        fmt::format(
+            "  of the {:.1f} MB with all ten playing: {:.1f} MB private (heap, rings, decoders), {:.1f} MB pages of library files\n",
+            rss / 1024.0, anon / 1024.0, file / 1024.0)
+            .c_str());
     std::printf("%s", fmt::format("  added by the ten playing sounds: {:.1f} MB\n", (rss - rss_idle) / 1024.0).c_str());
-    std::printf("%s", fmt::format("  CPU: {:.2f} % of one core with all ten playing ({:.2f} % with the output open and nothing playing, its device let go)  goal < 3 %\n",
-        100.0 * cpu / wall, 100.0 * idle_cpu).c_str());
-    std::printf("%s", fmt::format("  frames handed to the output per sound: {:.0f} ({:.1f} s)\n", double(played) / 10,
-        double(played) / 10 / player->stream().handle().rate()).c_str());
+    std::printf("%s",
+        fmt::format(
+            "  CPU: {:.2f} % of one core with all ten playing ({:.2f} % with the output open and nothing playing, its device let go)  goal < 3 %\n",
+            100.0 * cpu / wall, 100.0 * idle_cpu)
+            .c_str());
+    std::printf("%s",
+        fmt::format("  frames handed to the output per sound: {:.0f} ({:.1f} s)\n", double(played) / 10,
+            double(played) / 10 / player->stream().handle().rate())
+            .c_str());
     return 0;
 }

@@ -7,8 +7,8 @@
 #include "libs/online/update_checks.h"
 #include "state/config.h"
 
-#include "support/temp_dir.h"
 #include "libs/online/local_server.h"
+#include "support/temp_dir.h"
 
 #include <fmt/format.h>
 

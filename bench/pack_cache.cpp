@@ -36,8 +36,8 @@ std::string pack_config(int index)
     std::string definitions;
     for (int key = 0; key < 100; ++key) {
         float start = float(key) * 250.5f;
-        definitions += fmt::format("{}    \"Key{}\": {{ \"timing\": [[{}, {}], [{}, {}]] }}", key ? ",\n" : "", key, start,
-            start + 120.25f, start + 130.0f, start + 240.0f);
+        definitions += fmt::format("{}    \"Key{}\": {{ \"timing\": [[{}, {}], [{}, {}]] }}", key ? ",\n" : "", key,
+            start, start + 120.25f, start + 130.0f, start + 240.0f);
     }
     return fmt::format(R"({{
   "id": "generated-{0}",
@@ -78,7 +78,8 @@ int main(int argc, char** argv)
         fs::create_directories(roots.builtin / kind);
         fs::create_directories(roots.custom / kind);
         std::error_code error;
-        for (fs::directory_iterator it(staged / kind, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        for (fs::directory_iterator it(staged / kind, error); !error && it != fs::directory_iterator();
+             it.increment(error)) {
             fs::create_directory_symlink(it->path(), roots.builtin / kind / it->path().filename());
             ++builtin;
         }
@@ -117,9 +118,11 @@ int main(int argc, char** argv)
     ::dup2(saved_stderr, 2);
     std::sort(scans.begin(), scans.end());
     double median = scans[scans.size() / 2];
-    fmt::print("packs: {} ({} built-in, {} generated), cache entries: {}\n", total, builtin, total - builtin, loaded.soundpacks.size());
-    fmt::print("full scan and save: median {:.3f} s, best {:.3f} s, worst {:.3f} s over {} runs (goal: under 0.500 s)\n", median,
-        scans.front(), scans.back(), scans.size());
+    fmt::print("packs: {} ({} built-in, {} generated), cache entries: {}\n", total, builtin, total - builtin,
+        loaded.soundpacks.size());
+    fmt::print(
+        "full scan and save: median {:.3f} s, best {:.3f} s, worst {:.3f} s over {} runs (goal: under 0.500 s)\n",
+        median, scans.front(), scans.back(), scans.size());
     fmt::print("packs per second: {:.0f}\n", double(total) / median);
     fmt::print("load with unchanged folders: {:.4f} s\n", load);
     std::error_code error;

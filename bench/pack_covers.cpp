@@ -41,7 +41,8 @@ Pass serve_all(int count, std::string_view query, const libs::shell::Roots& root
     Pass pass;
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
-        auto response = libs::shell::serve(fmt::format("app://main/soundpack-images/keyboard/generated-{}/icon.png{}", i, query), roots);
+        auto response = libs::shell::serve(
+            fmt::format("app://main/soundpack-images/keyboard/generated-{}/icon.png{}", i, query), roots);
         if (response.status != 200)
             std::abort();
         pass.bytes += response.body.size();
@@ -69,8 +70,8 @@ int main(int argc, char** argv)
     auto first = serve_all(count, "?size=64", roots);
     auto kept = serve_all(count, "?size=64", roots);
     auto line = [&](const char* what, const Pass& pass) {
-        fmt::print("{:<44} {:8.1f} ms  {:6.3f} ms a cover  {:8.1f} KB  {:5.1f} KB a cover\n", what, pass.ms, pass.ms / count,
-            double(pass.bytes) / 1024, double(pass.bytes) / 1024 / count);
+        fmt::print("{:<44} {:8.1f} ms  {:6.3f} ms a cover  {:8.1f} KB  {:5.1f} KB a cover\n", what, pass.ms,
+            pass.ms / count, double(pass.bytes) / 1024, double(pass.bytes) / 1024 / count);
     };
     fmt::print("{} pack covers of 128 px through the page's scheme handler\n", count);
     line("the files as they are", files);

@@ -20,7 +20,7 @@ int main()
         return empty;
     };
     sources.themes_config = [] { return state::ThemesConfig {}.serialize(); };
-    libs::shell::StatePump pump(std::move(sources), [](std::string_view, const utils::json::Value&) { });
+    libs::shell::StatePump pump(std::move(sources), [](std::string_view, const utils::json::Value&) {});
     std::printf("%s\n", utils::json::to_pretty_string(pump.snapshot(utils::APP_VERSION)).c_str());
     return 0;
 }

@@ -7,10 +7,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <fstream>
-#include <string>
+#include <random>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -32,9 +32,8 @@ int main()
     // On through the verbose switch: no detail file, nothing printed.
     state::set_verbose_logging(true);
     constexpr int BURST = 4000; // below the ring's capacity, so nothing is dropped
-    double on = nanoseconds_per_call(BURST, [](int i) {
-        state::send_stamp(i % 2 ? TraceStage::UiWrite : TraceStage::Worker, "KeyA", 0.0);
-    });
+    double on = nanoseconds_per_call(BURST,
+        [](int i) { state::send_stamp(i % 2 ? TraceStage::UiWrite : TraceStage::Worker, "KeyA", 0.0); });
     fmt::print("send_stamp, trace on:  {:.1f} ns/call ({} stamps)\n", on, BURST);
     state::set_verbose_logging(false);
 

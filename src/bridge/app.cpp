@@ -6,8 +6,8 @@
 #include "libs/shell/opener.h"
 #include "platform/os_info.h"
 #include "platform/process.h"
-#include "utils/log.h"
 #include "state/path.h"
+#include "utils/log.h"
 
 namespace bridge::app {
 

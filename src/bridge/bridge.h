@@ -20,15 +20,15 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <variant>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace bridge {
 
-using utils::json::Value;
 using libs::shell::WindowedApp;
+using utils::json::Value;
 
 // The page's view of a parameter record, a command's result and its pushes
 // are one declaration each, in the table (table.cpp): tools/bridgegen writes
@@ -54,7 +54,10 @@ using libs::shell::PushEvent;
 // per PushEvent. Log lines and the notices of a failed save, which any
 // command may bring about, are not listed.
 using Pushes = std::uint32_t;
-constexpr Pushes pushes() { return 0; }
+constexpr Pushes pushes()
+{
+    return 0;
+}
 template<typename... Events>
 constexpr Pushes pushes(PushEvent first, Events... rest)
 {
@@ -175,8 +178,7 @@ std::string error_reply(std::optional<std::uint64_t> id, std::string_view error)
 
 // Answers one request text through `reply`: at once, or for a command that
 // answers later, once its work is done.
-void handle(WindowedApp& app, std::string_view view_uri, std::string_view request,
-    libs::shell::Reply reply);
+void handle(WindowedApp& app, std::string_view view_uri, std::string_view request, libs::shell::Reply reply);
 
 libs::shell::BridgeHandler make_handler(WindowedApp& app);
 

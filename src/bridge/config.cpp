@@ -45,5 +45,4 @@ std::string quoted_input(std::string_view text)
     return "\"" + utils::strip_control_chars(kept) + (cut ? "…\"" : "\"");
 }
 
-
 } // namespace bridge

@@ -50,7 +50,8 @@ utils::Result<Value> set_colors(WindowedApp& app, const ColorsChoiceParams& para
     auto colors = libs::themes::colors_choice(params.kind, params.id);
     if (colors.is_error())
         return colors.release_error();
-    return edited(app, libs::themes::LookEdit([colors = colors.value()](libs::themes::AppConfig& config) { config.theme = colors; }));
+    return edited(app,
+        libs::themes::LookEdit([colors = colors.value()](libs::themes::AppConfig& config) { config.theme = colors; }));
 }
 
 utils::Result<Value> set_text(WindowedApp& app, const LookTextParams& params)
@@ -140,7 +141,8 @@ void select(WindowedApp& app, const ThemeRefParams& params, Done done)
     if (ref->kind != libs::themes::ThemeRef::Kind::Starter || ref->starter->file.images.empty()
         || libs::themes::is_theme_on(ref.value(), stores().current_config()))
         return done(select_now(app, ref.value()));
-    answer_after_job<bool>(app, std::move(done),
+    answer_after_job<bool>(
+        app, std::move(done),
         [starter = ref->starter, folder = stores().image_folder, owned = stores().owned_list]() -> utils::Result<bool> {
             for (const auto& [name, bytes] : starter->file.images)
                 (void)libs::themes::store_custom_image(folder, owned, bytes);
@@ -192,10 +194,12 @@ void share_source(WindowedApp& app, libs::themes::ShareSource source, Done done)
 {
     std::string suggested = libs::themes::share_file_name(source.name());
     libs::shell::choose_save(app, "Save theme", theme_filter(), std::move(suggested),
-        [&app, source = std::move(source), done = std::move(done)](std::optional<std::filesystem::path> chosen) mutable {
+        [&app, source = std::move(source), done = std::move(done)](
+            std::optional<std::filesystem::path> chosen) mutable {
             if (!chosen)
                 return done(Value());
-            answer_after_job<std::filesystem::path>(app, std::move(done),
+            answer_after_job<std::filesystem::path>(
+                app, std::move(done),
                 [source = std::move(source), chosen = *chosen, folder = stores().image_folder] {
                     return libs::themes::write_shared_theme(source, chosen, folder);
                 },
@@ -226,11 +230,12 @@ void share_current(WindowedApp& app, const NoParams&, Done done)
 // import dialog.
 void pick_file(WindowedApp& app, const NoParams&, Done done)
 {
-    libs::shell::choose_open(app, "Import theme", theme_filter(), [done = std::move(done)](std::optional<std::filesystem::path> path) {
-        if (path)
-            libs::shell::queue_theme_file(std::move(*path));
-        done(Value());
-    });
+    libs::shell::choose_open(app, "Import theme", theme_filter(),
+        [done = std::move(done)](std::optional<std::filesystem::path> path) {
+            if (path)
+                libs::shell::queue_theme_file(std::move(*path));
+            done(Value());
+        });
 }
 
 } // namespace themes

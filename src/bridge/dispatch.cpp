@@ -17,10 +17,14 @@ constexpr std::uint64_t MAX_SAFE_INTEGER = (std::uint64_t { 1 } << 53) - 1;
 std::string_view type_name(FieldType type)
 {
     switch (type) {
-    case FieldType::Bool: return "a boolean";
-    case FieldType::String: return "a text";
-    case FieldType::OptionalString: return "a text or null";
-    case FieldType::Number: return "a number";
+    case FieldType::Bool:
+        return "a boolean";
+    case FieldType::String:
+        return "a text";
+    case FieldType::OptionalString:
+        return "a text or null";
+    case FieldType::Number:
+        return "a number";
     }
     return "?";
 }
@@ -28,10 +32,14 @@ std::string_view type_name(FieldType type)
 bool has_type(const Value& value, FieldType type)
 {
     switch (type) {
-    case FieldType::Bool: return value.is_bool();
-    case FieldType::String: return value.is_string();
-    case FieldType::OptionalString: return value.is_string() || value.is_null();
-    case FieldType::Number: return value.is_number();
+    case FieldType::Bool:
+        return value.is_bool();
+    case FieldType::String:
+        return value.is_string();
+    case FieldType::OptionalString:
+        return value.is_string() || value.is_null();
+    case FieldType::Number:
+        return value.is_number();
     }
     return false;
 }
@@ -102,8 +110,8 @@ std::variant<Decoded, Refusal> decode(std::string_view view_uri, std::string_vie
         if (!value)
             return Refusal { id, fmt::format("The command {} needs the field \"{}\".", command->method, field.name) };
         if (!has_type(*value, field.type))
-            return Refusal { id, fmt::format("The field \"{}\" of {} must be {}.", field.name, command->method,
-                                     type_name(field.type)) };
+            return Refusal { id,
+                fmt::format("The field \"{}\" of {} must be {}.", field.name, command->method, type_name(field.type)) };
     }
     return Decoded { *id, command, *params };
 }
@@ -147,8 +155,7 @@ std::string reply_text(std::uint64_t id, const utils::Result<Value>& result)
 
 } // namespace
 
-void handle(WindowedApp& app, std::string_view view_uri, std::string_view request,
-    libs::shell::Reply reply)
+void handle(WindowedApp& app, std::string_view view_uri, std::string_view request, libs::shell::Reply reply)
 {
     auto decoded = decode(view_uri, request);
     if (auto* refusal = std::get_if<Refusal>(&decoded)) {

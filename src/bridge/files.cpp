@@ -32,7 +32,8 @@ static_assert(CHOICES.size() == FILE_PURPOSE_NAMES.size());
 void choose(WindowedApp& app, const PurposeParams& params, Done done)
 {
     const Choice* choice = &CHOICES[std::size_t(params.purpose)];
-    libs::shell::FileFilter filter { std::string(choice->filter), { choice->extensions.begin(), choice->extensions.end() } };
+    libs::shell::FileFilter filter { std::string(choice->filter),
+        { choice->extensions.begin(), choice->extensions.end() } };
     libs::shell::choose_open(app, std::string(choice->title), std::move(filter),
         [done = std::move(done), token_purpose = choice->token_purpose](std::optional<std::filesystem::path> path) {
             if (!path)

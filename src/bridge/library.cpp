@@ -31,7 +31,8 @@ void lookup_pack(WindowedApp& app, const PackIdParams& params, Done done)
     const std::string& id = params.pack_id;
     if (!libs::shell::is_valid_library_id(id, "kx-"))
         return done(utils::Error("This is not a sound pack of the library."));
-    answer_after_job<libs::online::PackOffer>(app, std::move(done),
+    answer_after_job<libs::online::PackOffer>(
+        app, std::move(done),
         [id] { return libs::online::look_up_pack(libs::online::LibraryFlowContext::process(after_install), id); },
         [id](utils::Result<libs::online::PackOffer> offer) -> utils::Result<Value> {
             if (offer.is_error())
@@ -49,8 +50,11 @@ void install_pack(WindowedApp& app, const PackIdParams& params, Done done)
     auto pack = libs::online::looked_up_packs().take(params.pack_id);
     if (!pack)
         return done(utils::Error("This sound pack is no longer offered. Open its link again."));
-    answer_after_transfer<state::soundpack_library::InstalledPack>(app, std::move(done),
-        [pack = std::move(*pack)] { return libs::online::install_library_pack(libs::online::LibraryFlowContext::process(after_install), pack); },
+    answer_after_transfer<state::soundpack_library::InstalledPack>(
+        app, std::move(done),
+        [pack = std::move(*pack)] {
+            return libs::online::install_library_pack(libs::online::LibraryFlowContext::process(after_install), pack);
+        },
         [](utils::Result<state::soundpack_library::InstalledPack> installed) -> utils::Result<Value> {
             if (installed.is_error())
                 return installed.release_error();

@@ -84,8 +84,8 @@ void import_sound(WindowedApp& app, const TokenParams& params, Done done)
     auto path = libs::shell::find(libs::shell::Purpose::MoodSound, params.token);
     if (!path)
         return done(utils::Error("This sound file is no longer chosen. Pick it again."));
-    answer_after_job<state::CustomMoodSound>(app, std::move(done),
-        [path = *path] { return state::import_mood_sound(path); },
+    answer_after_job<state::CustomMoodSound>(
+        app, std::move(done), [path = *path] { return state::import_mood_sound(path); },
         [](utils::Result<state::CustomMoodSound> sound) -> utils::Result<Value> {
             if (sound.is_error())
                 return sound.release_error();

@@ -64,8 +64,8 @@ void check_zip(WindowedApp& app, const TokenParams& params, Done done)
     auto path = libs::shell::zip_import_flow().start_check(params.token);
     if (path.is_error())
         return done(path.release_error());
-    answer_after_job<std::string>(app, std::move(done),
-        [path = path.release_value()] { return libs::shell::check_archive(path); },
+    answer_after_job<std::string>(
+        app, std::move(done), [path = path.release_value()] { return libs::shell::check_archive(path); },
         [token = params.token](utils::Result<std::string> pack_id) -> utils::Result<Value> {
             if (pack_id.is_error())
                 return pack_id.release_error();
@@ -81,11 +81,13 @@ void zip_install_plan(WindowedApp& app, const ZipPlanParams& params, Done done)
     auto step = libs::shell::zip_import_flow().start_plan(params.token, params.kind_hint, "packs.zipInstallPlan");
     if (step.is_error())
         return done(step.release_error());
-    answer_after_job<libs::shell::InstallMode>(app, std::move(done),
+    answer_after_job<libs::shell::InstallMode>(
+        app, std::move(done),
         [step = step.value()] {
             return libs::shell::plan_install(step.archive, step.hint, step.pack_id, state::custom_soundpacks_dir());
         },
-        [token = params.token, hint = step->hint](utils::Result<libs::shell::InstallMode> mode) -> utils::Result<Value> {
+        [token = params.token, hint = step->hint](
+            utils::Result<libs::shell::InstallMode> mode) -> utils::Result<Value> {
             if (mode.is_error())
                 return mode.release_error();
             libs::shell::zip_import_flow().end_plan(token, hint, mode.value());
@@ -97,12 +99,15 @@ void zip_install_plan(WindowedApp& app, const ZipPlanParams& params, Done done)
 
 void install_zip(WindowedApp& app, const ZipInstallParams& params, Done done)
 {
-    auto step
-        = libs::shell::zip_import_flow().start_install(params.token, params.kind_hint, params.mode, "packs.installZip");
+    auto step = libs::shell::zip_import_flow().start_install(params.token, params.kind_hint, params.mode,
+        "packs.installZip");
     if (step.is_error())
         return done(step.release_error());
-    answer_after_job<std::string>(app, std::move(done),
-        [step = step.release_value()] { return libs::shell::install(step.archive, step.hint, step.mode, step.pack_id); },
+    answer_after_job<std::string>(
+        app, std::move(done),
+        [step = step.release_value()] {
+            return libs::shell::install(step.archive, step.hint, step.mode, step.pack_id);
+        },
         [](utils::Result<std::string> name) -> utils::Result<Value> {
             if (name.is_error())
                 return name.release_error();
@@ -141,7 +146,8 @@ utils::Result<Value> select(WindowedApp& app, const PackChoiceParams& params)
         return utils::Error("There is no " + std::string(kind_name(params.kind)) + " sound pack \"" + id + "\".");
 
     if (state::update_config([&](state::AppConfig& config) {
-            if (std::find(config.soundpacks_seen.begin(), config.soundpacks_seen.end(), id) == config.soundpacks_seen.end())
+            if (std::find(config.soundpacks_seen.begin(), config.soundpacks_seen.end(), id)
+                == config.soundpacks_seen.end())
                 config.soundpacks_seen.push_back(id);
             (keyboard ? config.keyboard_soundpack : config.mouse_soundpack) = id;
         }))
@@ -162,12 +168,12 @@ utils::Result<Value> toggle_pin(WindowedApp& app, const IdParams& params)
     // can be taken out); nothing else joins the pins.
     auto snapshot = state::snapshot_soundpacks();
     auto pinned = state::current_config().pinned_soundpacks;
-    if (!snapshot.soundpack_cache->soundpacks.contains(id) && std::find(pinned.begin(), pinned.end(), id) == pinned.end())
+    if (!snapshot.soundpack_cache->soundpacks.contains(id)
+        && std::find(pinned.begin(), pinned.end(), id) == pinned.end())
         return utils::Error("There is no sound pack " + quoted_input(id) + " to pin.");
     auto default_pins = built_in_ids();
-    state::update_config([&](state::AppConfig& config) {
-        library::toggle_pinned(config.pinned_soundpacks, default_pins, id);
-    });
+    state::update_config(
+        [&](state::AppConfig& config) { library::toggle_pinned(config.pinned_soundpacks, default_pins, id); });
     return config_reply(app);
 }
 

@@ -144,8 +144,8 @@ constexpr auto field(std::string_view name, std::string_view page_type = {})
 {
     using Info = params_detail::MemberOf<decltype(Member)>;
     using T = typename Info::type;
-    return RecordField<typename Info::record> {
-        { name, params_detail::wire_type<T>(), page_type.empty() ? params_detail::page_type<T>() : page_type },
+    return RecordField<typename Info::record> { { name, params_detail::wire_type<T>(),
+                                                    page_type.empty() ? params_detail::page_type<T>() : page_type },
         &read_member<Member> };
 }
 

@@ -2,12 +2,12 @@
 #include "bridge/bridge.h"
 
 #include "libs/audio/engine/engine.h"
-#include "libs/mood/ambiance_environment.h"
-#include "state/auto_start.h"
 #include "libs/input/input_manager.h"
 #include "libs/input/input_worker_host.h"
+#include "libs/mood/ambiance_environment.h"
 #include "libs/themes/theme_operations.h"
 #include "state/ambiance.h"
+#include "state/auto_start.h"
 #include "state/config.h"
 #include "utils/log.h"
 

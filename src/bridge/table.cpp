@@ -60,8 +60,7 @@ const std::array COMMANDS {
     command<ui::mounted>("ui.mounted", "null", pushes(Push::PackLink, Push::ThemeFile, Push::ThemeLink, Push::Update),
         "The first render is on screen: load the configured sound packs and run the start-up update check "
         "(once per process; later calls do nothing)."),
-    command<config::get>("config.get", "ConfigSnapshot", pushes(),
-        "The settings as they are now."),
+    command<config::get>("config.get", "ConfigSnapshot", pushes(), "The settings as they are now."),
     command<settings::set_switch>("settings.setSwitch", "ConfigSnapshot", pushes(Push::Mood),
         "Sets one on/off setting with its follow-up; replies with the settings after the change."),
     command<log::write>("log.write", "null", pushes(Push::LogGeneration),
@@ -71,27 +70,22 @@ const std::array COMMANDS {
     command<window::start_drag>("window.startDrag", "null", pushes(),
         "Starts moving the window with the mouse; sent from a primary-button mousedown in the title bar's "
         "drag area. The back end uses the button press it saw on the web view."),
-    command<window::minimize>("window.minimize", "null", pushes(),
-        ""),
+    command<window::minimize>("window.minimize", "null", pushes(), ""),
     command<window::hide>("window.hide", "null", pushes(),
         "Hides the window to the tray (through the window request channel) and logs \"🔽 Window minimized to "
         "system tray\"."),
-    command<window::close>("window.close", "null", pushes(),
-        "Closes the window, which ends the program."),
-    command<app::info>("app.info", "AppInfo", pushes(),
-        ""),
+    command<window::close>("window.close", "null", pushes(), "Closes the window, which ends the program."),
+    command<app::info>("app.info", "AppInfo", pushes(), ""),
     command<app::open_app_directory>("app.openAppDirectory", "null", pushes(),
         "Opens the working directory in the file manager; failures are logged by the back end and returned as "
         "the error."),
-    command<app::web_addresses>("app.webAddresses", "{ website: string | null; pack_editor: string | null }",
-        pushes(),
+    command<app::web_addresses>("app.webAddresses", "{ website: string | null; pack_editor: string | null }", pushes(),
         "The product's website and its online sound-pack editor (scheme and host); null where this build has "
         "no address."),
     command<notices::show_file>("notices.showFile", "null", pushes(),
         "Reveals the file of a notice with a \"show_file\" action in the file manager; a failure is only "
         "logged."),
-    command<packs::list>("packs.list", "PackList", pushes(),
-        "The pack cache as it is now."),
+    command<packs::list>("packs.list", "PackList", pushes(), "The pack cache as it is now."),
     command<packs::refresh>("packs.refresh", "{ counter: number }", pushes(Push::Refresh),
         "Rescans the pack folders into the pack cache and raises the refresh counter (also pushed); replies "
         "with the new counter."),
@@ -120,8 +114,7 @@ const std::array COMMANDS {
     command<packs::install_zip>("packs.installZip", "{ name: string }", pushes(),
         "The import's install step; replies with the installed pack's name."),
     command<library::lookup_pack>("library.lookupPack", "{ pack: LibraryPack; install_state: PackInstallState }",
-        pushes(),
-        "Looks a pack up in the online library and checks the record."),
+        pushes(), "Looks a pack up in the online library and checks the record."),
     command<library::install_pack>("library.installPack", "{ name: string }", pushes(Push::Refresh),
         "Downloads, verifies and installs the pack of the latest lookup of this id, then reloads the packs in "
         "use and refreshes the pack cache."),
@@ -185,14 +178,12 @@ const std::array COMMANDS {
     command<log::export_file>("log.export", "{ path: string }", pushes(),
         "Writes the whole ring to a new export file in the private folder (0600) and shows it in the file "
         "manager; replies with its path for display."),
-    command<log::verbose>("log.verbose", "boolean", pushes(),
-        "Whether verbose logging is on in this run."),
+    command<log::verbose>("log.verbose", "boolean", pushes(), "Whether verbose logging is on in this run."),
     command<log::set_verbose>("log.setVerbose", "null", pushes(),
         "Turns verbose logging and the per-keystroke trace on or off."),
     command<mood::state>("mood.state", "AmbianceState", pushes(),
         "Creates the mood state from the settings if needed and returns it."),
-    command<mood::toggle_playing>("mood.togglePlaying", "AmbianceState", pushes(),
-        ""),
+    command<mood::toggle_playing>("mood.togglePlaying", "AmbianceState", pushes(), ""),
     command<mood::toggle_mute>("mood.toggleMute", "AmbianceState", pushes(Push::Mood),
         "Flips the mood mute, saves it and has the tray redraw \"Mute Mood\"."),
     command<mood::set_global_volume>("mood.setGlobalVolume", "AmbianceState", pushes(),
@@ -203,8 +194,7 @@ const std::array COMMANDS {
         "One active sound's own volume, 0.0 to 1.0; not saved."),
     command<mood::remove_sound>("mood.removeSound", "AmbianceState", pushes(),
         "Removes one of the user's sounds (and its imported file); saved."),
-    command<mood::save>("mood.save", "null", pushes(),
-        "Saves the mood volumes, mute and sounds into the settings."),
+    command<mood::save>("mood.save", "null", pushes(), "Saves the mood volumes, mute and sounds into the settings."),
     command<mood::import_sound>("mood.importSound", "{ added: boolean; state: AmbianceState }", pushes(),
         "Imports a chosen audio file as the user's sound and switches it on; `added` is false when that sound "
         "was already in the list. The error is the import's sentence."),
@@ -226,8 +216,7 @@ const std::array COMMANDS {
         "id and the declarations kept. The error is shown inside the editor."),
     command<colors::remove>("colors.delete", "ConfigSnapshot", pushes(Push::ThemesConfig),
         "Removes a colour set; settings that used it go back to System colours."),
-    command<themes::starters>("themes.starters", "StarterTheme[]", pushes(),
-        "The starter themes, in their order."),
+    command<themes::starters>("themes.starters", "StarterTheme[]", pushes(), "The starter themes, in their order."),
     command<themes::select>("themes.select", "{ changed: boolean; config: ConfigSnapshot }",
         pushes(Push::SavedThemes, Push::ThemesConfig, Push::Notices),
         "Puts a theme on; `changed` is false when it was on already (or the operation failed and said so "
@@ -252,30 +241,22 @@ constexpr std::array<PushInfo, 15> PUSHES { {
     { Push::Config, "ConfigSnapshot",
         "The settings changed (any thread); only sent when they differ from the last settings sent or "
         "replied." },
-    { Push::SavedThemes, "SavedThemesSnapshot",
-        "The saved-themes store changed; always sent, even when equal." },
-    { Push::ThemesConfig, "ThemesConfigSnapshot",
-        "The colours list changed." },
-    { Push::Notices, "Notice[]",
-        "New notices, oldest first." },
+    { Push::SavedThemes, "SavedThemesSnapshot", "The saved-themes store changed; always sent, even when equal." },
+    { Push::ThemesConfig, "ThemesConfigSnapshot", "The colours list changed." },
+    { Push::Notices, "Notice[]", "New notices, oldest first." },
     { Push::NoticesWithdrawn, "{ ids: number[] }",
         "Notices that no longer hold (what they reported was put right, as settings that could not be saved "
         "and now are): their toasts go." },
     { Push::KeyState, "KeyboardState",
         "The key state after the last key event of one pump pass; only sent when it changed." },
-    { Push::Refresh, "{ counter: number }",
-        "The refresh counter moved (pack cache refreshed, update offer stored)." },
-    { Push::Update, "UpdateState",
-        "The update offer or the download state changed." },
-    { Push::LogGeneration, "{ generation: number }",
-        "The log ring got new lines." },
+    { Push::Refresh, "{ counter: number }", "The refresh counter moved (pack cache refreshed, update offer stored)." },
+    { Push::Update, "UpdateState", "The update offer or the download state changed." },
+    { Push::LogGeneration, "{ generation: number }", "The log ring got new lines." },
     { Push::PackLink, "{ pack_id: string }",
         "A pack-install link arrived (a checked \"kx-\" identifier). Link pushes start after ui.mounted; links "
         "that came earlier wait for it." },
-    { Push::ThemeFile, "{ token: string }",
-        "A theme file arrived (the program was opened with it)." },
-    { Push::ThemeLink, "{ theme_id: string }",
-        "A theme link arrived (a checked \"th-\" identifier)." },
+    { Push::ThemeFile, "{ token: string }", "A theme file arrived (the program was opened with it)." },
+    { Push::ThemeLink, "{ theme_id: string }", "A theme link arrived (a checked \"th-\" identifier)." },
     { Push::OutputDevices, "AudioDeviceInfo[]",
         "The output devices changed (a device appeared or vanished, or a refresh)." },
     { Push::Mood, "AmbianceState",
@@ -288,12 +269,14 @@ constexpr std::array<PushInfo, 15> PUSHES { {
         "hands a dropped theme file to the theme import dialog." },
 } };
 
-static_assert([] {
-    for (std::size_t i = 0; i < PUSHES.size(); ++i)
-        if (PUSHES[i].event != PushEvent(i))
-            return false;
-    return PUSHES.size() == libs::shell::PUSH_NAMES.size();
-}(), "one entry per push event, in the order of PushEvent");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < PUSHES.size(); ++i)
+            if (PUSHES[i].event != PushEvent(i))
+                return false;
+        return PUSHES.size() == libs::shell::PUSH_NAMES.size();
+    }(),
+    "one entry per push event, in the order of PushEvent");
 
 constexpr auto LIBRARY_PACK_FIELDS = fields_of(PACK_FIELDS);
 
@@ -344,8 +327,7 @@ std::vector<PageUnion> page_unions()
     for (auto name : libs::themes::look_flag_fields())
         flag_fields.emplace_back(name);
     out.push_back({ "LookTextField", std::move(text_fields), false,
-        "The texts of the logo and background records that look.setText sets (colours and image references).",
-        "" });
+        "The texts of the logo and background records that look.setText sets (colours and image references).", "" });
     out.push_back({ "LookFlagField", std::move(flag_fields), false,
         "The on/off fields of the logo and background records that look.setFlag sets.", "" });
     out.push_back({ "ThemeRefKind", { "default", "saved", "starter" }, false,
@@ -353,7 +335,8 @@ std::vector<PageUnion> page_unions()
         "starter theme by its own id (\"retro-beige\").",
         "" });
     out.push_back({ "ThemeDragPhase",
-        { std::string(libs::shell::phase_name(libs::shell::Phase::Over)), std::string(libs::shell::phase_name(libs::shell::Phase::Leave)),
+        { std::string(libs::shell::phase_name(libs::shell::Phase::Over)),
+            std::string(libs::shell::phase_name(libs::shell::Phase::Leave)),
             std::string(libs::shell::phase_name(libs::shell::Phase::Drop)) },
         false, "", "" });
     return out;

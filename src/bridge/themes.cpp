@@ -69,7 +69,8 @@ void open_file(WindowedApp& app, const TokenParams& params, Done done)
     auto path = libs::shell::find(libs::shell::Purpose::ThemeFile, params.token);
     if (!path)
         return done(utils::Error(std::string(OFFER_GONE)));
-    answer_after_job<Opened>(app, std::move(done),
+    answer_after_job<Opened>(
+        app, std::move(done),
         [path = *path]() -> utils::Result<Opened> {
             ThemeFile file = TRY(libs::themes::read_theme_file_at(path));
             state::ImportedSource source { libs::themes::theme_fingerprint(file) };
@@ -85,7 +86,8 @@ void lookup_library(WindowedApp& app, const ThemeIdParams& params, Done done)
     const std::string& id = params.theme_id;
     if (!libs::shell::is_valid_library_id(id, "th-"))
         return done(utils::Error("This is not a theme of the library."));
-    answer_after_job<LibraryTheme>(app, std::move(done),
+    answer_after_job<LibraryTheme>(
+        app, std::move(done),
         [id] { return libs::online::look_up_theme(libs::online::LibraryFlowContext::process(nullptr), id); },
         [id](utils::Result<LibraryTheme> theme) -> utils::Result<Value> {
             if (theme.is_error())
@@ -102,9 +104,11 @@ void download_library(WindowedApp& app, const ThemeIdParams& params, Done done)
     auto theme = libs::online::looked_up_themes().take(params.theme_id);
     if (!theme)
         return done(utils::Error("This theme is no longer offered. Open its link again."));
-    answer_after_transfer<Opened>(app, std::move(done),
+    answer_after_transfer<Opened>(
+        app, std::move(done),
         [theme = std::move(*theme)]() -> utils::Result<Opened> {
-            std::string bytes = TRY(libs::online::download_library_theme(libs::online::LibraryFlowContext::process(nullptr), theme));
+            std::string bytes = TRY(
+                libs::online::download_library_theme(libs::online::LibraryFlowContext::process(nullptr), theme));
             ThemeFile file = TRY(libs::themes::import_theme_file(bytes));
             file = bridge::with_library_texts(std::move(file), theme);
             state::LibrarySource source { theme.id, libs::online::normalized_digest(theme.checksum) };
@@ -141,8 +145,10 @@ void put_on(WindowedApp& app, const PutOnParams& params, Done done)
     auto& stores = libs::themes::process_theme_stores();
     if (auto begun = libs::themes::begin_theme_import(stores); begun.is_error())
         return done(begun.release_error());
-    answer_after_job<KeptImages>(app, std::move(done),
-        [offered = offer->file, folder = stores.image_folder, owned = stores.owned_list]() -> utils::Result<KeptImages> {
+    answer_after_job<KeptImages>(
+        app, std::move(done),
+        [offered = offer->file, folder = stores.image_folder,
+            owned = stores.owned_list]() -> utils::Result<KeptImages> {
             ThemeFile file { offered->name, offered->author, offered->description, offered->look, {} };
             auto created = TRY(libs::themes::keep_carried_images(file.look, offered->images, folder, owned));
             return KeptImages { std::move(file), std::move(created) };
@@ -177,7 +183,8 @@ void store(WindowedApp& app, const TokenParams& params, Done done)
     auto path = libs::shell::find(libs::shell::Purpose::Image, params.token);
     if (!path)
         return done(utils::Error("This image is no longer chosen. Pick it again."));
-    answer_after_job<std::string>(app, std::move(done),
+    answer_after_job<std::string>(
+        app, std::move(done),
         [path = *path] { return state::copy_file(path.string(), libs::themes::save_picked_image); },
         [](utils::Result<std::string> url) -> utils::Result<Value> {
             if (url.is_error())

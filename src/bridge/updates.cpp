@@ -57,8 +57,7 @@ utils::Result<Value> install(WindowedApp& app, const VersionParams& params)
 {
     // Only an offer this program holds is installed; the page names it by
     // its version and never gives an address.
-    auto offer = online::held_offer(params.latest_version, online::Settings::process(),
-        online::Services::from_build());
+    auto offer = online::held_offer(params.latest_version, online::Settings::process(), online::Services::from_build());
     if (!offer)
         return utils::Error("This update is no longer offered.");
     // Once the new copy is in place the window closes, which ends the program.

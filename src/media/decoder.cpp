@@ -32,13 +32,21 @@ struct AudioFileReader::State {
     std::size_t pending_offset = 0;
 };
 
-AudioFileReader::AudioFileReader(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+AudioFileReader::AudioFileReader(std::unique_ptr<State> state) : m_state(std::move(state))
+{
+}
 AudioFileReader::AudioFileReader(AudioFileReader&&) noexcept = default;
 AudioFileReader& AudioFileReader::operator=(AudioFileReader&&) noexcept = default;
 AudioFileReader::~AudioFileReader() = default;
 
-std::uint16_t AudioFileReader::channels() const { return m_state->source->channels(); }
-std::uint32_t AudioFileReader::sample_rate() const { return m_state->source->sample_rate(); }
+std::uint16_t AudioFileReader::channels() const
+{
+    return m_state->source->channels();
+}
+std::uint32_t AudioFileReader::sample_rate() const
+{
+    return m_state->source->sample_rate();
+}
 
 Result<AudioFileReader> AudioFileReader::open(const std::filesystem::path& path)
 {
@@ -62,8 +70,9 @@ Result<AudioFileReader> AudioFileReader::open(const std::filesystem::path& path)
     if (!state->source) {
         auto module = ffmpeg_module();
         if (module.is_error())
-            return Error(fmt::format("Failed to probe format for '{}': the decoder module is missing: {} (file size: {} bytes)",
-                path.string(), module.error().message(), size));
+            return Error(
+                fmt::format("Failed to probe format for '{}': the decoder module is missing: {} (file size: {} bytes)",
+                    path.string(), module.error().message(), size));
         state->source = TRY(module.value()->open(path, fd.release_value(), size));
     }
     if (!state->source->decode_more(state->pending))
@@ -104,7 +113,7 @@ void AudioFileReader::read_all(std::vector<float>& out)
     // Room for the whole stream, so the buffer does not grow (and copy) its way there.
     if (std::size_t const expected = s.source->expected_samples(); expected > 0)
         out.reserve(out.size() + expected + 4096);
-    while (s.source->decode_more(out)) { }
+    while (s.source->decode_more(out)) {}
 }
 
 Result<void> AudioFileReader::rewind()
@@ -131,7 +140,8 @@ Result<DecodedAudio> decode_audio_file(const std::filesystem::path& path)
 Result<double> probe_audio_duration_ms(const std::filesystem::path& path)
 {
     auto fd = platform::open_file(path, platform::OpenMode {});
-    auto status = fd.is_error() ? utils::Result<platform::FileStatus>(fd.error()) : platform::descriptor_status(fd->get());
+    auto status = fd.is_error() ? utils::Result<platform::FileStatus>(fd.error())
+                                : platform::descriptor_status(fd->get());
     if (status.is_error())
         return 100.0;
     if (looks_like_wav(fd.value().get())) {

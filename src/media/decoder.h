@@ -38,7 +38,10 @@ struct DecodedAudio {
 // millions of frames per block.
 inline constexpr std::uint32_t MIN_STREAM_RATE = 8000;
 inline constexpr std::uint32_t MAX_STREAM_RATE = 384000;
-constexpr bool is_stream_rate(std::uint32_t rate) { return rate >= MIN_STREAM_RATE && rate <= MAX_STREAM_RATE; }
+constexpr bool is_stream_rate(std::uint32_t rate)
+{
+    return rate >= MIN_STREAM_RATE && rate <= MAX_STREAM_RATE;
+}
 
 class AudioFileReader {
 public:

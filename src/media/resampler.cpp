@@ -90,8 +90,8 @@ __attribute__((target_clones("arch=haswell", "default"))) float dot(float const*
 
 } // namespace
 
-std::vector<float> resample(std::span<const float> samples, std::uint16_t channel_count,
-    std::uint32_t source_rate, std::uint32_t target_rate)
+std::vector<float> resample(std::span<const float> samples, std::uint16_t channel_count, std::uint32_t source_rate,
+    std::uint32_t target_rate)
 {
     if (samples.empty())
         return {};

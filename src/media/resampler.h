@@ -19,7 +19,7 @@ namespace media {
 // different rates an incomplete last frame is dropped and the result holds
 // round(target_rate * frames / source_rate) frames. Never fails: a rate of 0
 // logs "❌ Failed to create resampler: {}" and gives the input back unchanged.
-std::vector<float> resample(std::span<const float> samples, std::uint16_t channels,
-    std::uint32_t source_rate, std::uint32_t target_rate);
+std::vector<float> resample(std::span<const float> samples, std::uint16_t channels, std::uint32_t source_rate,
+    std::uint32_t target_rate);
 
 } // namespace media

@@ -22,8 +22,8 @@ constexpr std::uint16_t TAG_EXTENSIBLE = 0xfffe;
 
 // The tail every KSDATAFORMAT_SUBTYPE GUID of a classic format tag shares;
 // the tag itself is its first two bytes.
-constexpr unsigned char SUBTYPE_TAIL[14] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00,
-    0x38, 0x9b, 0x71 };
+constexpr unsigned char SUBTYPE_TAIL[14] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38,
+    0x9b, 0x71 };
 
 // A file made of nothing but empty chunks would otherwise be walked for as
 // long as it is big.
@@ -32,7 +32,10 @@ constexpr std::uint16_t MAX_CHANNELS = 1024;
 // Bytes of sample data read and converted at a time.
 constexpr std::size_t BLOCK_BYTES = 64 * 1024;
 
-std::uint16_t le16(const unsigned char* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint16_t le16(const unsigned char* p)
+{
+    return std::uint16_t(p[0] | p[1] << 8);
+}
 std::uint32_t le32(const unsigned char* p)
 {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
@@ -113,7 +116,8 @@ public:
         std::size_t const frames = static_cast<std::size_t>(std::min<std::uint64_t>(left, m_block_frames));
         m_bytes.resize(frames * m_frame_bytes);
         // A read error inside the file counts as its end.
-        if (!read_exact(m_fd.get(), m_bytes.data(), m_bytes.size(), m_layout.data_offset + m_position * m_frame_bytes)) {
+        if (!read_exact(m_fd.get(), m_bytes.data(), m_bytes.size(),
+                m_layout.data_offset + m_position * m_frame_bytes)) {
             m_position = m_layout.frames;
             return false;
         }

@@ -21,18 +21,18 @@ bool looks_like_wav(int fd);
 
 struct WavLayout {
     enum class Encoding : std::uint8_t {
-        Unsigned8,  // 8-bit, 128 is silence
-        Signed,     // 16, 24 or 32-bit little-endian two's complement
+        Unsigned8, // 8-bit, 128 is silence
+        Signed,    // 16, 24 or 32-bit little-endian two's complement
         Float32,
-        OtherPcm,   // A-law, mu-law, 64-bit: left to the general decoder
+        OtherPcm, // A-law, mu-law, 64-bit: left to the general decoder
     };
     Encoding encoding = Encoding::Signed;
-    std::uint16_t channels = 0;       // in the file
+    std::uint16_t channels = 0; // in the file
     std::uint32_t sample_rate = 0;
-    std::uint16_t sample_bytes = 0;   // container size of one sample
-    std::uint16_t valid_bits = 0;     // of each sample, <= 8 * sample_bytes
+    std::uint16_t sample_bytes = 0; // container size of one sample
+    std::uint16_t valid_bits = 0;   // of each sample, <= 8 * sample_bytes
     std::uint64_t data_offset = 0;
-    std::uint64_t frames = 0;         // whole frames the file really holds
+    std::uint64_t frames = 0; // whole frames the file really holds
 
     double duration_ms() const { return sample_rate ? double(frames) * 1000.0 / sample_rate : 0.0; }
 };

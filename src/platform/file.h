@@ -172,8 +172,11 @@ public:
 
 private:
     ReplacingWriter(EndingHeld held, std::filesystem::path target, Fd fd, Fd lock, TempFileGuard guard)
-        : m_held(std::move(held)), m_target(std::move(target)), m_fd(std::move(fd)), m_lock(std::move(lock)),
-          m_guard(std::move(guard))
+        : m_held(std::move(held))
+        , m_target(std::move(target))
+        , m_fd(std::move(fd))
+        , m_lock(std::move(lock))
+        , m_guard(std::move(guard))
     {
     }
 

@@ -55,7 +55,6 @@ utils::Result<int> wait_child(pid_t pid);
 // a signal ended.
 int exit_code_of(int status);
 
-
 // getpid(2).
 pid_t process_id();
 // _exit(2): the process ends at once, without flushing or exit handlers.

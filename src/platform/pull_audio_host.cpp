@@ -20,8 +20,14 @@ static Result<std::vector<std::string>> names_where(PullAudioHost const& host, b
     return names;
 }
 
-Result<std::vector<std::string>> PullAudioHost::output_devices() { return names_where(*this, &Device::output); }
-Result<std::vector<std::string>> PullAudioHost::input_devices() { return names_where(*this, &Device::input); }
+Result<std::vector<std::string>> PullAudioHost::output_devices()
+{
+    return names_where(*this, &Device::output);
+}
+Result<std::vector<std::string>> PullAudioHost::input_devices()
+{
+    return names_where(*this, &Device::input);
+}
 
 std::optional<std::uint32_t> PullAudioHost::output_rate(const std::optional<std::string>& device)
 {
@@ -34,13 +40,14 @@ std::optional<std::uint32_t> PullAudioHost::output_rate(const std::optional<std:
     return std::nullopt;
 }
 
-Result<std::unique_ptr<AudioStream>> PullAudioHost::open_output(
-    const std::optional<std::string>& device, std::uint32_t rate, AudioRenderer& renderer, StreamLatency)
+Result<std::unique_ptr<AudioStream>> PullAudioHost::open_output(const std::optional<std::string>& device,
+    std::uint32_t rate, AudioRenderer& renderer, StreamLatency)
 {
     auto const& name = device ? device : default_output_name;
     if (!name)
         return Error("no default output device");
-    auto found = std::find_if(devices.begin(), devices.end(), [&](auto const& d) { return d.output && d.name == *name; });
+    auto found = std::find_if(devices.begin(), devices.end(),
+        [&](auto const& d) { return d.output && d.name == *name; });
     if (found == devices.end())
         return Error(fmt::format("no such device: {}", *name));
     if (!found->opens)
@@ -78,8 +85,12 @@ std::vector<float> PullAudioHost::pull(std::size_t frames)
     return stream ? stream->pull(frames) : std::vector<float> {};
 }
 
-PullAudioStream::PullAudioStream(PullAudioHost& host, std::optional<std::string> device, std::uint32_t rate, AudioRenderer& renderer)
-    : m_host(host), m_device(std::move(device)), m_rate(rate), m_renderer(renderer)
+PullAudioStream::PullAudioStream(PullAudioHost& host, std::optional<std::string> device, std::uint32_t rate,
+    AudioRenderer& renderer)
+    : m_host(host)
+    , m_device(std::move(device))
+    , m_rate(rate)
+    , m_renderer(renderer)
 {
     std::lock_guard lock(m_host.m_mutex);
     m_host.m_streams.push_back(this);

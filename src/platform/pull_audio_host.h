@@ -56,7 +56,8 @@ private:
 
 class PullAudioStream final : public AudioStream {
 public:
-    PullAudioStream(PullAudioHost& host, std::optional<std::string> device, std::uint32_t rate, AudioRenderer& renderer);
+    PullAudioStream(PullAudioHost& host, std::optional<std::string> device, std::uint32_t rate,
+        AudioRenderer& renderer);
     ~PullAudioStream() override;
     void start() override { m_started = true; }
     // Like a device let go while silent: pulls render nothing (queued sound

@@ -81,7 +81,8 @@ public:
     // view showed when it arrived. `reply` must be called exactly once, on
     // this thread, with the reply's JSON text.
     virtual void bridge_message(std::string_view view_uri, std::string json,
-        std::function<void(std::string json)> reply) = 0;
+        std::function<void(std::string json)> reply)
+        = 0;
     virtual void focus_changed(bool focused) = 0;
     // Whether the user can see the window: mapped on the screen and not
     // minimised. Reported whenever that changes.
@@ -123,9 +124,9 @@ struct WindowSpec {
     int height = 0;
     int min_width = 0;
     int min_height = 0;
-    std::string start_uri;    // "app://main/"
-    std::string scheme;       // "app"
-    bool automation = false;  // test builds only: hand the view to WebDriver
+    std::string start_uri;   // "app://main/"
+    std::string scheme;      // "app"
+    bool automation = false; // test builds only: hand the view to WebDriver
 };
 
 // Made realized but hidden, with its page already loading: what comes
@@ -245,7 +246,7 @@ struct LoadedHost {
     Module module;
     std::unique_ptr<Host> host;
 
-    LoadedHost(Module m, std::unique_ptr<Host> h) : module(std::move(m)), host(std::move(h)) { }
+    LoadedHost(Module m, std::unique_ptr<Host> h) : module(std::move(m)), host(std::move(h)) {}
     LoadedHost(LoadedHost&&) = default;
     ~LoadedHost() { host.reset(); }
 };

@@ -1,8 +1,8 @@
 #include "state/ambiance.h"
 
+#include "state/paths.h"
 #include "utils/change_signal.h"
 #include "utils/log.h"
-#include "state/paths.h"
 
 #include <algorithm>
 #include <array>
@@ -59,7 +59,8 @@ std::optional<fs::path> playable_path(const MoodSound& sound, MoodEnvironment& e
     if (!sound.is_custom)
         return path;
     if (!is_stored_sound_name(sound.file)) {
-        utils::warn("⚠️ [Ambiance] Not playing {}: its file name \"{}\" is not one Clackwave stores", sound.id, sound.file);
+        utils::warn("⚠️ [Ambiance] Not playing {}: its file name \"{}\" is not one Clackwave stores", sound.id,
+            sound.file);
         return std::nullopt;
     }
     std::error_code error;
@@ -107,7 +108,8 @@ bool is_stored_sound_name(std::string_view name)
     if (name.size() < prefix.size() + 34 || name.substr(0, prefix.size()) != prefix)
         return false;
     std::string_view const digits = name.substr(prefix.size(), 32);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+    if (!std::all_of(digits.begin(), digits.end(),
+            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
         return false;
     if (name[prefix.size() + 32] != '.')
         return false;

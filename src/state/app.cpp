@@ -1,8 +1,8 @@
 #include "state/app.h"
 
 #include "state/soundpack_library/first_seen.h"
-#include "utils/log.h"
 #include "utils/change_signal.h"
+#include "utils/log.h"
 
 #include <mutex>
 
@@ -25,7 +25,8 @@ std::atomic<Published*> APP_STATE { nullptr };
 AppState AppState::init(const PackRoots& roots)
 {
     utils::debug("🌍 Initializing global AppState...");
-    return AppState { std::make_shared<const SoundpackCache>(SoundpackCache::load(roots)), std::chrono::steady_clock::now() };
+    return AppState { std::make_shared<const SoundpackCache>(SoundpackCache::load(roots)),
+        std::chrono::steady_clock::now() };
 }
 
 AppState AppState::init()

@@ -13,14 +13,45 @@ namespace state {
 using namespace utils::json;
 
 const std::array<std::string_view, 39> APP_CONFIG_KEYS = {
-    "version", "last_updated", "commit", "keyboard_soundpack", "mouse_soundpack", "volume", "mouse_volume",
-    "enable_volume_boost", "enable_sound", "enable_keyboard_sound", "enable_mouse_sound", "soundpack_added_at",
-    "soundpacks_seen", "pinned_soundpacks", "selected_audio_device", "enabled_keyboards", "enabled_mice", "theme",
-    "custom_css", "logo_customization", "enable_logo_customization", "background_customization",
-    "enable_background_customization", "active_theme_id", "music_player", "ambiance_active_sounds",
-    "ambiance_global_volume", "ambiance_is_muted", "ambiance_custom_sounds", "auto_start", "start_minimized",
-    "start_hidden", "mute_while_mic_in_use", "mute_mood_with_sounds", "landscape_mode", "floating_dock",
-    "play_on_screen_keyboard", "auto_update", "enable_telemetry",
+    "version",
+    "last_updated",
+    "commit",
+    "keyboard_soundpack",
+    "mouse_soundpack",
+    "volume",
+    "mouse_volume",
+    "enable_volume_boost",
+    "enable_sound",
+    "enable_keyboard_sound",
+    "enable_mouse_sound",
+    "soundpack_added_at",
+    "soundpacks_seen",
+    "pinned_soundpacks",
+    "selected_audio_device",
+    "enabled_keyboards",
+    "enabled_mice",
+    "theme",
+    "custom_css",
+    "logo_customization",
+    "enable_logo_customization",
+    "background_customization",
+    "enable_background_customization",
+    "active_theme_id",
+    "music_player",
+    "ambiance_active_sounds",
+    "ambiance_global_volume",
+    "ambiance_is_muted",
+    "ambiance_custom_sounds",
+    "auto_start",
+    "start_minimized",
+    "start_hidden",
+    "mute_while_mic_in_use",
+    "mute_mood_with_sounds",
+    "landscape_mode",
+    "floating_dock",
+    "play_on_screen_keyboard",
+    "auto_update",
+    "enable_telemetry",
 };
 
 // --- Nested records ----------------------------------------------------------------
@@ -194,10 +225,10 @@ namespace {
 
 using KeyDecoder = std::function<utils::Result<void>(const Value&, AppConfig&)>;
 
-#define CW_FIELD(field, reader)                                    \
-    [](const Value& v, AppConfig& c) -> utils::Result<void> {             \
-        c.field = TRY(reader(v));                                  \
-        return {};                                                 \
+#define CW_FIELD(field, reader)                                                                                        \
+    [](const Value& v, AppConfig& c) -> utils::Result<void> {                                                          \
+        c.field = TRY(reader(v));                                                                                      \
+        return {};                                                                                                     \
     }
 
 utils::Result<utils::UtcTime> read_timestamp(const Value& v)

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 
-
 namespace state {
 
 namespace fs = std::filesystem;
@@ -47,11 +46,21 @@ std::string unescape_value(std::string_view value)
         }
         char next = value[++i];
         switch (next) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        default: out += next; break; // "\\" and anything else: the character itself
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        default:
+            out += next;
+            break; // "\\" and anything else: the character itself
         }
     }
     return out;
@@ -150,11 +159,21 @@ std::string exec_value(std::string_view program, bool minimized)
     std::string value;
     for (char c : quoted) {
         switch (c) {
-        case '\\': value += "\\\\"; break;
-        case '\n': value += "\\n"; break;
-        case '\t': value += "\\t"; break;
-        case '\r': value += "\\r"; break;
-        default: value += c; break;
+        case '\\':
+            value += "\\\\";
+            break;
+        case '\n':
+            value += "\\n";
+            break;
+        case '\t':
+            value += "\\t";
+            break;
+        case '\r':
+            value += "\\r";
+            break;
+        default:
+            value += c;
+            break;
         }
     }
     if (minimized)
@@ -189,8 +208,7 @@ utils::Result<void> set_auto_start_in(bool enable, const fs::path& file, const f
     fs::create_directories(file.parent_path(), error);
     if (error)
         return utils::Error("Failed to open the autostart folder: " + error.message());
-    if (auto written = platform::replace_file(file, desktop_entry(program, minimized));
-        written.is_error())
+    if (auto written = platform::replace_file(file, desktop_entry(program, minimized)); written.is_error())
         return utils::Error("Failed to write the autostart file: " + written.error().message());
     utils::info("✅ Auto startup enabled: {}", exec_value(program, minimized));
     return utils::ok();
@@ -206,8 +224,7 @@ utils::Result<void> set_auto_start(bool enable)
     auto exe = platform::executable_path();
     if (exe.is_error())
         return utils::Error("Failed to get executable path: " + exe.error().message());
-    return set_auto_start_in(true, *file, launch_program(exe.value()),
-        current_config().start_minimized);
+    return set_auto_start_in(true, *file, launch_program(exe.value()), current_config().start_minimized);
 }
 
 void migrate_autostart_entry_in(const fs::path& legacy, const fs::path& file, const fs::path& executable)

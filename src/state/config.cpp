@@ -4,9 +4,9 @@
 #include "state/auto_start.h"
 #include "state/paths.h"
 #include "state/soundpack_library/first_seen.h"
+#include "utils/change_signal.h"
 #include "utils/log.h"
 #include "utils/notice.h"
-#include "utils/change_signal.h"
 
 #include <fmt/format.h>
 
@@ -27,11 +27,12 @@ ConfigStore::ConfigStore(ConfigFile file, std::atomic<std::uint64_t>& generation
 
 ConfigStore::ConfigStore(ConfigFile file, std::atomic<std::uint64_t>& generation,
     std::function<void(std::string message)> failed)
-    : ConfigStore(std::move(file), generation, SaveNotices { [failed = std::move(failed)](std::string message) {
-                                                                failed(std::move(message));
-                                                                return std::uint64_t(0);
-                                                            },
-                                                   {} })
+    : ConfigStore(std::move(file), generation,
+        SaveNotices { [failed = std::move(failed)](std::string message) {
+                         failed(std::move(message));
+                         return std::uint64_t(0);
+                     },
+            {} })
 {
 }
 
@@ -136,12 +137,9 @@ namespace {
 
 ConfigStore& global_store()
 {
-    static ConfigStore store(ConfigFile(data_dir(), is_auto_start_enabled),
-        CONFIG_GENERATION,
+    static ConfigStore store(ConfigFile(data_dir(), is_auto_start_enabled), CONFIG_GENERATION,
         SaveNotices {
-            [](std::string message) {
-                return utils::push_notice_owned(utils::NoticeKind::Error, std::move(message));
-            },
+            [](std::string message) { return utils::push_notice_owned(utils::NoticeKind::Error, std::move(message)); },
             utils::withdraw_notice,
         });
     return store;
@@ -275,7 +273,8 @@ ConfigChange mark_pack_added(std::string pack_id, std::function<std::uint64_t()>
 bool record_update_check(std::optional<std::uint64_t> checked_at, std::optional<std::string> offered_version,
     std::optional<std::string> download_url)
 {
-    return update_config(state::changes::record_update_check(checked_at, std::move(offered_version), std::move(download_url)));
+    return update_config(
+        state::changes::record_update_check(checked_at, std::move(offered_version), std::move(download_url)));
 }
 
 bool record_staged_update(StagedUpdate staged)
@@ -296,7 +295,8 @@ bool forget_available_version()
 bool store_mood_state(std::unordered_map<std::string, float> active_sounds, float global_volume, bool is_muted,
     std::vector<CustomMoodSound> custom_sounds)
 {
-    return update_config(state::changes::store_mood_state(std::move(active_sounds), global_volume, is_muted, std::move(custom_sounds)));
+    return update_config(
+        state::changes::store_mood_state(std::move(active_sounds), global_volume, is_muted, std::move(custom_sounds)));
 }
 
 bool set_volume(float volume)

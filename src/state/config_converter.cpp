@@ -218,7 +218,8 @@ constexpr KeyCode KEYBOARD_CODES[] = {
 
 const std::map<uint32_t, std::string>& mouse_codes()
 {
-    static const std::map<uint32_t, std::string> table { { 1, "MouseLeft" }, { 2, "MouseRight" }, { 3, "MouseMiddle" } };
+    static const std::map<uint32_t, std::string> table { { 1, "MouseLeft" }, { 2, "MouseRight" },
+        { 3, "MouseMiddle" } };
     return table;
 }
 
@@ -565,9 +566,8 @@ utils::Result<bool> convert_pack_config_file(const std::string& config_path)
     const auto* config_version = current.is_object() ? current.find("config_version") : nullptr;
     if (!config_version || !config_version->is_string() || config_version->as_string() != "2")
         return false;
-    if (const auto* revision = current.find("v1_conversion");
-        revision && revision->is_number() && revision->number_kind() == utils::json::NumberKind::Unsigned
-        && revision->as_u64_bits() > 1)
+    if (const auto* revision = current.find("v1_conversion"); revision && revision->is_number()
+        && revision->number_kind() == utils::json::NumberKind::Unsigned && revision->as_u64_bits() > 1)
         return false;
     auto v1_text = TRY(read_text_file(backup));
     auto v1_parsed = utils::json::parse(v1_text);

@@ -40,8 +40,8 @@ struct AudioPlacement {
 };
 // Decodes the files (names relative to the pack folder) in order, brings them
 // to the first file's format and writes them joined as a 16-bit WAV.
-utils::Result<std::map<std::string, AudioPlacement>> concatenate_audio_files(
-    const std::vector<std::string>& files, const std::string& pack_dir, const std::string& output_name);
+utils::Result<std::map<std::string, AudioPlacement>> concatenate_audio_files(const std::vector<std::string>& files,
+    const std::string& pack_dir, const std::string& output_name);
 
 // Length from the container's data; 100 when it cannot say.
 utils::Result<double> probe_audio_duration(const std::string& path);

@@ -76,8 +76,8 @@ bool entry_exists(const fs::path& path)
 
 } // namespace
 
-utils::Result<std::map<std::string, AudioPlacement>> concatenate_audio_files(
-    const std::vector<std::string>& files, const std::string& pack_dir, const std::string& output_name)
+utils::Result<std::map<std::string, AudioPlacement>> concatenate_audio_files(const std::vector<std::string>& files,
+    const std::string& pack_dir, const std::string& output_name)
 {
     utils::info("🔧 Concatenating {} audio files with timing...", files.size());
     uint16_t target_channels = 2;
@@ -116,8 +116,8 @@ utils::Result<std::map<std::string, AudioPlacement>> concatenate_audio_files(
         } else {
             utils::info("   🔄 Converting from {}Hz {} channels to {}Hz {} channels", audio.sample_rate, audio.channels,
                 target_rate, target_channels);
-            samples = media::convert_audio_format(
-                audio.samples, audio.channels, audio.sample_rate, target_channels, target_rate);
+            samples = media::convert_audio_format(audio.samples, audio.channels, audio.sample_rate, target_channels,
+                target_rate);
         }
         double duration = samples_to_ms(samples.size(), target_channels, target_rate);
         placements[name] = AudioPlacement { offset, duration };
@@ -129,8 +129,8 @@ utils::Result<std::map<std::string, AudioPlacement>> concatenate_audio_files(
             utils::info("🔍 [ENTER TIMING DEBUG] Samples: {}", samples.size());
         }
         stream.insert(stream.end(), samples.begin(), samples.end());
-        utils::info("   ✅ Added {} samples from {} (offset: {:.2f}ms, duration: {:.2f}ms)", samples.size(), name, offset,
-            duration);
+        utils::info("   ✅ Added {} samples from {} (offset: {:.2f}ms, duration: {:.2f}ms)", samples.size(), name,
+            offset, duration);
     }
     if (stream.empty())
         return utils::Error("No audio samples were loaded");

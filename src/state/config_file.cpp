@@ -95,14 +95,16 @@ AppConfig ConfigFile::migrate(AppConfig config)
         changed = true;
     }
     if (config.selected_audio_device && is_index_device_id(*config.selected_audio_device)) {
-        utils::info("🔄 Dropping index-based audio device {}: reverting to system default", *config.selected_audio_device);
+        utils::info("🔄 Dropping index-based audio device {}: reverting to system default",
+            *config.selected_audio_device);
         config.selected_audio_device.reset();
         changed = true;
     }
     if (m_is_auto_start_enabled) {
         bool registered = m_is_auto_start_enabled();
         if (registered != config.auto_start) {
-            utils::info("🔄 Syncing auto_start config with registry: {} -> {}", bool_text(config.auto_start), bool_text(registered));
+            utils::info("🔄 Syncing auto_start config with registry: {} -> {}", bool_text(config.auto_start),
+                bool_text(registered));
             config.auto_start = registered;
             changed = true;
         }
@@ -138,7 +140,8 @@ AppConfig ConfigFile::load_damaged(const std::string& error)
 utils::Result<void> ConfigFile::save(const AppConfig& config)
 {
     if (m_saving_suspended)
-        return utils::Error(fmt::format("'{}' was left untouched at start-up, so changes are kept for this session only", display(path())));
+        return utils::Error(fmt::format(
+            "'{}' was left untouched at start-up, so changes are kept for this session only", display(path())));
     const std::filesystem::path file = path();
     utils::debug("💾 Saving config to: {}", display(file));
     utils::debug("   keyboard_soundpack: {}", config.keyboard_soundpack);

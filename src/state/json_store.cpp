@@ -87,7 +87,8 @@ utils::Result<Value> read(const fs::path& path)
 {
     auto bytes = platform::read_file(path);
     if (bytes.is_error())
-        return utils::Error(fmt::format("Failed to read file '{}': {}", text_of(path), os_message(bytes.error().code())));
+        return utils::Error(
+            fmt::format("Failed to read file '{}': {}", text_of(path), os_message(bytes.error().code())));
     auto value = utils::json::parse(*bytes);
     if (value.is_error())
         return utils::Error(parse_failure(path, value.error().message()));
@@ -150,7 +151,8 @@ utils::Result<void> ensure_dir(const std::filesystem::path& folder)
     if (ec)
         return utils::Error(fmt::format("Failed to create directory '{}': {}", display(folder), ec.message()));
     if (!std::filesystem::is_directory(folder, ec))
-        return utils::Error(fmt::format("Failed to create directory '{}': {}", display(folder), std::strerror(ENOTDIR)));
+        return utils::Error(
+            fmt::format("Failed to create directory '{}': {}", display(folder), std::strerror(ENOTDIR)));
     return {};
 }
 

@@ -57,7 +57,7 @@ bool file_missing(const fs::path& path);
 struct SetAsideMoved {
     fs::path path;
 };
-struct SetAsideNoFile { };
+struct SetAsideNoFile {};
 struct SetAsideFailed {
     std::string message; // the system's message, or "too many saved copies ..."
 };

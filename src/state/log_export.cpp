@@ -65,7 +65,8 @@ utils::Result<std::string> export_logs()
     header += fmt::format("App version: {}\n", utils::APP_VERSION);
     header += fmt::format("OS: {} ({})\n", "linux", platform::build_architecture());
     header += fmt::format("Exported at: {}\n", local_time_text("%Y-%m-%d %H:%M:%S"));
-    header += fmt::format("Verbose logging: {}\n", utils::VERBOSE_LOGGING.load() ? "on (key identities masked)" : "off");
+    header += fmt::format("Verbose logging: {}\n",
+        utils::VERBOSE_LOGGING.load() ? "on (key identities masked)" : "off");
     header += fmt::format("Lines captured: {} (buffer holds up to {})\n", utils::line_count(), utils::LOG_CAPACITY);
     header += std::string(60, '-') + "\n";
 
@@ -76,7 +77,8 @@ utils::Result<std::string> export_logs()
     }
     auto written = platform::replace_file(file, content, 0600);
     if (written.is_error())
-        return utils::Error(fmt::format("Could not write {}: {}", file.string(), std::strerror(written.error().code())));
+        return utils::Error(
+            fmt::format("Could not write {}: {}", file.string(), std::strerror(written.error().code())));
     return file.string();
 }
 

@@ -90,7 +90,8 @@ utils::Result<CompatibilityInfo> decode_compatibility(const Value& value)
     CompatibilityInfo compatibility;
     RecordReader reader("struct CompatibilityInfo");
     reader.bind("min_os_version", Presence::Required, compatibility.min_os_version, utils::json::read_string)
-        .bind("supported_architectures", Presence::Required, compatibility.supported_architectures, utils::json::read_string_list);
+        .bind("supported_architectures", Presence::Required, compatibility.supported_architectures,
+            utils::json::read_string_list);
     TRY(reader.read(value));
     return compatibility;
 }

@@ -76,7 +76,10 @@ std::string display_name(const fs::path& picked)
     return name.empty() ? "My sound" : name;
 }
 
-bool starts_with(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool starts_with(const std::string& text, std::string_view prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 } // namespace
 

@@ -17,7 +17,7 @@ namespace state {
 
 utils::Result<CustomMoodSound> import_mood_sound(const std::filesystem::path& picked);
 // The same into any folder.
-utils::Result<CustomMoodSound> import_mood_sound_into(
-    const std::filesystem::path& picked, const std::filesystem::path& folder);
+utils::Result<CustomMoodSound> import_mood_sound_into(const std::filesystem::path& picked,
+    const std::filesystem::path& folder);
 
 } // namespace state

@@ -31,7 +31,8 @@ std::string custom_soundpacks_dir_display();
 utils::Result<std::string> read_text_file(std::string_view path);
 // Stores the image's bytes (with its extension, if any) among the custom
 // images and gives the web-view address of the copy.
-using CustomImageSaver = std::function<utils::Result<std::string>(std::string bytes, std::optional<std::string> extension)>;
+using CustomImageSaver
+    = std::function<utils::Result<std::string>(std::string bytes, std::optional<std::string> extension)>;
 // Reads an image file and hands it to the saver; gives the saver's result.
 utils::Result<std::string> copy_file(std::string_view path, const CustomImageSaver& save_custom_image);
 // Opens a folder in the file manager without waiting for it.

@@ -301,7 +301,8 @@ fs::path data_dir()
 fs::path first_existing_dir(std::string_view kind, const std::vector<DirCandidate>& candidates)
 {
     if (candidates.empty()) {
-        std::fprintf(stderr, "first_existing_dir needs at least one candidate for %.*s\n", int(kind.size()), kind.data());
+        std::fprintf(stderr, "first_existing_dir needs at least one candidate for %.*s\n", int(kind.size()),
+            kind.data());
         std::abort();
     }
     for (std::size_t i = 0; i + 1 < candidates.size(); ++i) {
@@ -317,7 +318,7 @@ fs::path first_existing_dir(std::string_view kind, const std::vector<DirCandidat
 
 std::optional<fs::path> appimage_prefix()
 {
-    static const std::optional<fs::path> prefix = [] () -> std::optional<fs::path> {
+    static const std::optional<fs::path> prefix = []() -> std::optional<fs::path> {
         auto exe = executable();
         return exe ? usr_prefix_of_exe(*exe) : std::nullopt;
     }();
@@ -405,7 +406,8 @@ std::string soundpack_config_path(std::string_view pack_identifier)
     return text(fs::path(soundpack_dir(pack_identifier)) / "config.json");
 }
 
-utils::Result<void> create_soundpack_dirs_in(const fs::path& builtin_dir, const fs::path& custom_dir, bool create_builtin)
+utils::Result<void> create_soundpack_dirs_in(const fs::path& builtin_dir, const fs::path& custom_dir,
+    bool create_builtin)
 {
     struct Step {
         fs::path folder;

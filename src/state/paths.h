@@ -78,8 +78,8 @@ fs::path resolve_asset_path(std::string_view relative_name);
 // The pure rules behind the process-wide values, with the system's answers
 // passed in, so they can be exercised with any layout.
 struct Layout {
-    std::optional<fs::path> executable;   // none when the system cannot say
-    std::optional<fs::path> working_dir;  // none when the system cannot say
+    std::optional<fs::path> executable;  // none when the system cannot say
+    std::optional<fs::path> working_dir; // none when the system cannot say
 };
 fs::path compute_app_root(const Layout& layout);
 // `user_root` is asked only for an installed copy.
@@ -91,11 +91,13 @@ struct UserFolders {
 };
 fs::path compute_user_data_root(const UserFolders& folders, const fs::path& app_root);
 // The candidate lists of the built-in pack folder and the assets folder.
-std::vector<DirCandidate> soundpacks_dir_candidates(const std::optional<fs::path>& executable, const fs::path& app_root);
+std::vector<DirCandidate> soundpacks_dir_candidates(const std::optional<fs::path>& executable,
+    const fs::path& app_root);
 std::vector<DirCandidate> assets_dir_candidates(const std::optional<fs::path>& executable, const fs::path& app_root);
 std::vector<std::string> list_builtin_pack_dirs(const fs::path& builtin_dir);
 std::string soundpack_dir_in(std::string_view pack_identifier, const fs::path& builtin_dir, const fs::path& custom_dir);
-utils::Result<void> create_soundpack_dirs_in(const fs::path& builtin_dir, const fs::path& custom_dir, bool create_builtin);
+utils::Result<void> create_soundpack_dirs_in(const fs::path& builtin_dir, const fs::path& custom_dir,
+    bool create_builtin);
 fs::path resolve_asset_path_in(std::string_view relative_name, const fs::path& assets_dir);
 
 } // namespace state

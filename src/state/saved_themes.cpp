@@ -1,21 +1,21 @@
 #include "state/saved_themes.h"
 
 #include "platform/file.h"
+#include "state/json_store.h"
 #include "state/paths.h"
 #include "state/soundpack_library/identifiers.h"
-#include "state/json_store.h"
-#include "utils/log.h"
-#include "utils/notice.h"
 #include "state/theme_share.h"
 #include "utils/change_signal.h"
+#include "utils/log.h"
+#include "utils/notice.h"
 
 #include <cstring>
 
 namespace state {
 
+using utils::NoticeKind;
 using utils::json::Kind;
 using utils::json::NumberKind;
-using utils::NoticeKind;
 
 std::atomic<std::uint64_t> SAVED_THEMES_CHANGES { 0 };
 

@@ -52,8 +52,8 @@ bool ends_with_audio_extension(std::string_view name)
 bool is_entryless_zip(std::string_view bytes)
 {
     auto u16 = [&](size_t at) { return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8; };
-    return bytes.size() >= 22 && bytes.substr(0, 4) == std::string_view("PK\x05\x06", 4) && u16(8) == 0
-        && u16(10) == 0 && u16(20) == bytes.size() - 22;
+    return bytes.size() >= 22 && bytes.substr(0, 4) == std::string_view("PK\x05\x06", 4) && u16(8) == 0 && u16(10) == 0
+        && u16(20) == bytes.size() - 22;
 }
 
 } // namespace
@@ -97,7 +97,8 @@ std::optional<uint32_t> read_config_version(const Value& config)
     return uint32_t(*n);
 }
 
-SoundpackValidationResult check_v2_structure(const Value& config, bool declared, const std::optional<std::string>& version)
+SoundpackValidationResult check_v2_structure(const Value& config, bool declared,
+    const std::optional<std::string>& version)
 {
     std::optional<uint32_t> declared_version = declared ? std::optional<uint32_t>(2) : std::nullopt;
     std::vector<std::string> missing;
@@ -248,8 +249,8 @@ utils::Result<void> check_zip_file(const std::string& zip_path)
         return utils::Error("File must be a ZIP archive");
     // A pipe or a device would block the reader or never end.
     if (!status->is_regular())
-        return utils::Error(fmt::format("Cannot open file: {}",
-            status->is_folder() ? std::strerror(EISDIR) : "Not a regular file"));
+        return utils::Error(
+            fmt::format("Cannot open file: {}", status->is_folder() ? std::strerror(EISDIR) : "Not a regular file"));
     auto reader = state::soundpack_library::ZipReader::open(zip_path, "Cannot open file", "Invalid ZIP file");
     if (reader.is_error()) {
         // The reader does not take a ZIP that is nothing but its end record.

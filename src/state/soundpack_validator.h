@@ -25,7 +25,7 @@ struct SoundpackValidation {
         RequiresNewerAppVersion,
     };
     Kind kind = Kind::Valid;
-    std::string structure_problem;   // InvalidStructure
+    std::string structure_problem;    // InvalidStructure
     std::vector<std::string> missing; // MissingFields
     uint32_t newer_version = 0;       // RequiresNewerAppVersion
 };
@@ -46,8 +46,8 @@ SoundpackValidationResult validate_soundpack_config(const std::string& config_pa
 // The verdict on a config already read and parsed (the steps after reading).
 SoundpackValidationResult classify_soundpack_config(const utils::json::Value& config);
 
-SoundpackValidationResult check_v2_structure(
-    const utils::json::Value& config, bool declared, const std::optional<std::string>& version);
+SoundpackValidationResult check_v2_structure(const utils::json::Value& config, bool declared,
+    const std::optional<std::string>& version);
 
 struct ValidatedZip {
     std::string name;

@@ -261,8 +261,7 @@ bool is_custom_image_file_name(std::string_view name)
         }
         return true;
     };
-    return part_ok(name.substr(0, dot)) && part_ok(name.substr(dot + 1))
-        && utils::is_valid_folder_name(name);
+    return part_ok(name.substr(0, dot)) && part_ok(name.substr(dot + 1)) && utils::is_valid_folder_name(name);
 }
 
 utils::Result<void> clean_color(std::string& value, std::string_view default_value)
@@ -363,8 +362,8 @@ void edit_logo(AppConfig& config, const LogoChange& change)
 void edit_background(AppConfig& config, const BackgroundChange& change)
 {
     if (!config.enable_background_customization) {
-        config.background_customization
-            = resolve_background_customization(config.background_customization, BackgroundCustomization {});
+        config.background_customization = resolve_background_customization(config.background_customization,
+            BackgroundCustomization {});
         config.enable_background_customization = true;
     }
     change(config.background_customization);

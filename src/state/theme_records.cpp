@@ -10,10 +10,42 @@ namespace state {
 using namespace utils::json;
 
 const std::array<std::string_view, 36> BUILT_IN_THEME_NAMES = {
-    "Light", "Dark", "System", "Cupcake", "Bumblebee", "Emerald", "Corporate", "Synthwave", "Retro",
-    "Cyberpunk", "Valentine", "Halloween", "Garden", "Forest", "Aqua", "Lofi", "Pastel", "Fantasy",
-    "Wireframe", "Black", "Luxury", "Dracula", "Cmyk", "Autumn", "Business", "Acid", "Lemonade", "Night",
-    "Coffee", "Winter", "Dim", "Nord", "Sunset", "Abyss", "Silk", "Caramellatte",
+    "Light",
+    "Dark",
+    "System",
+    "Cupcake",
+    "Bumblebee",
+    "Emerald",
+    "Corporate",
+    "Synthwave",
+    "Retro",
+    "Cyberpunk",
+    "Valentine",
+    "Halloween",
+    "Garden",
+    "Forest",
+    "Aqua",
+    "Lofi",
+    "Pastel",
+    "Fantasy",
+    "Wireframe",
+    "Black",
+    "Luxury",
+    "Dracula",
+    "Cmyk",
+    "Autumn",
+    "Business",
+    "Acid",
+    "Lemonade",
+    "Night",
+    "Coffee",
+    "Winter",
+    "Dim",
+    "Nord",
+    "Sunset",
+    "Abyss",
+    "Silk",
+    "Caramellatte",
 };
 
 std::string_view built_in_theme_name(BuiltInTheme theme)
@@ -35,7 +67,8 @@ namespace {
 // A unit variant of an enumeration: its name as a string, or an object whose
 // single key is the name and whose value is null.
 template<typename Enum, typename Lookup>
-utils::Result<Enum> read_unit_variant(const Value& value, std::string_view enum_name, const std::vector<std::string_view>& names, Lookup lookup)
+utils::Result<Enum> read_unit_variant(const Value& value, std::string_view enum_name,
+    const std::vector<std::string_view>& names, Lookup lookup)
 {
     const Value* name_value = &value;
     if (value.is_object()) {
@@ -192,8 +225,6 @@ std::optional<ThemeKind> theme_kind_from_name(std::string_view name)
     }
     return std::nullopt;
 }
-
-
 
 } // namespace
 

@@ -21,9 +21,42 @@ namespace state {
 using utils::json::Value;
 
 enum class BuiltInTheme {
-    Light, Dark, System, Cupcake, Bumblebee, Emerald, Corporate, Synthwave, Retro, Cyberpunk, Valentine,
-    Halloween, Garden, Forest, Aqua, Lofi, Pastel, Fantasy, Wireframe, Black, Luxury, Dracula, Cmyk, Autumn,
-    Business, Acid, Lemonade, Night, Coffee, Winter, Dim, Nord, Sunset, Abyss, Silk, Caramellatte,
+    Light,
+    Dark,
+    System,
+    Cupcake,
+    Bumblebee,
+    Emerald,
+    Corporate,
+    Synthwave,
+    Retro,
+    Cyberpunk,
+    Valentine,
+    Halloween,
+    Garden,
+    Forest,
+    Aqua,
+    Lofi,
+    Pastel,
+    Fantasy,
+    Wireframe,
+    Black,
+    Luxury,
+    Dracula,
+    Cmyk,
+    Autumn,
+    Business,
+    Acid,
+    Lemonade,
+    Night,
+    Coffee,
+    Winter,
+    Dim,
+    Nord,
+    Sunset,
+    Abyss,
+    Silk,
+    Caramellatte,
 };
 
 // Display and JSON names, in declaration order.
@@ -134,7 +167,20 @@ struct SavedTheme {
     bool operator==(const SavedTheme&) const = default;
 };
 
-enum class SavedThemeField { Id, Name, Kind, LibraryId, LibraryChecksum, Fingerprint, Colors, Logo, Background, CreatedAt, UpdatedAt, Other };
+enum class SavedThemeField {
+    Id,
+    Name,
+    Kind,
+    LibraryId,
+    LibraryChecksum,
+    Fingerprint,
+    Colors,
+    Logo,
+    Background,
+    CreatedAt,
+    UpdatedAt,
+    Other
+};
 // Exact comparison with the eleven field names; anything else is Other.
 SavedThemeField saved_theme_field(std::string_view key);
 
@@ -152,8 +198,8 @@ bool is_theme_library_id(std::string_view id);
 struct SavedThemeEntry {
     enum class Kind { Usable, Unusable };
     Kind kind = Kind::Unusable;
-    std::optional<SavedTheme> record;  // Usable only: the cleaned theme
-    std::optional<Value> as_found;     // the element as it stood in the file
+    std::optional<SavedTheme> record; // Usable only: the cleaned theme
+    std::optional<Value> as_found;    // the element as it stood in the file
     bool changed = false;
     bool operator==(const SavedThemeEntry&) const = default;
 };

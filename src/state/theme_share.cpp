@@ -52,12 +52,35 @@ bool is_word_char(char c)
 }
 
 constexpr std::array<std::string_view, 16> COLOR_FUNCTIONS = {
-    "var", "min", "max", "rgb", "hsl", "hwb", "lab", "lch", "calc", "rgba", "hsla", "clamp", "oklab", "oklch",
-    "color", "color-mix",
+    "var",
+    "min",
+    "max",
+    "rgb",
+    "hsl",
+    "hwb",
+    "lab",
+    "lch",
+    "calc",
+    "rgba",
+    "hsla",
+    "clamp",
+    "oklab",
+    "oklch",
+    "color",
+    "color-mix",
 };
 
 constexpr std::array<std::string_view, 10> ALPHA_FUNCTIONS = {
-    "rgb", "rgba", "hsl", "hsla", "hwb", "lab", "lch", "oklab", "oklch", "color",
+    "rgb",
+    "rgba",
+    "hsl",
+    "hsla",
+    "hwb",
+    "lab",
+    "lch",
+    "oklab",
+    "oklch",
+    "color",
 };
 
 template<std::size_t N>
@@ -236,8 +259,18 @@ std::optional<std::string> check_css_color(std::string_view text)
         if (is_control(c))
             refused = true;
         switch (c) {
-        case '"': case '\'': case ';': case '<': case '>': case '@': case '[': case '\\': case ']': case '`':
-        case '{': case '}':
+        case '"':
+        case '\'':
+        case ';':
+        case '<':
+        case '>':
+        case '@':
+        case '[':
+        case '\\':
+        case ']':
+        case '`':
+        case '{':
+        case '}':
             refused = true;
             break;
         default:

@@ -1,14 +1,14 @@
 #include "state/themes_config.h"
 
 #include "platform/file.h"
+#include "state/json_store.h"
 #include "state/paths.h"
 #include "state/soundpack_library/identifiers.h"
-#include "state/json_store.h"
+#include "state/theme_share.h"
+#include "utils/change_signal.h"
 #include "utils/log.h"
 #include "utils/notice.h"
 #include "utils/text.h"
-#include "state/theme_share.h"
-#include "utils/change_signal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,7 +49,8 @@ std::vector<const CustomThemeData*> sorted_custom_colors(const ThemesConfig& lis
     return out;
 }
 
-utils::Result<std::string> add_custom_colors(ThemesConfig& list, std::string name, std::string description, std::string css)
+utils::Result<std::string> add_custom_colors(ThemesConfig& list, std::string name, std::string description,
+    std::string css)
 {
     if (utils::trim(name).empty())
         return utils::Error(std::string(NAME_FIRST));
@@ -57,13 +58,14 @@ utils::Result<std::string> add_custom_colors(ThemesConfig& list, std::string nam
         return utils::Error(std::string(NAME_TAKEN));
     std::string id = state::soundpack_library::random_uuid_v4();
     utils::UtcTime now = utils::utc_now();
-    list.custom_themes[id] = CustomThemeData { id, std::move(name), std::move(description), std::move(css), now, now, false };
+    list.custom_themes[id] = CustomThemeData { id, std::move(name), std::move(description), std::move(css), now, now,
+        false };
     list.last_updated = now;
     return id;
 }
 
-utils::Result<void> update_custom_colors(ThemesConfig& list, std::string_view id, std::string name, std::string description,
-    std::string css)
+utils::Result<void> update_custom_colors(ThemesConfig& list, std::string_view id, std::string name,
+    std::string description, std::string css)
 {
     if (utils::trim(name).empty())
         return utils::Error(std::string(NAME_FIRST));
@@ -141,7 +143,8 @@ LoadedThemesConfig load_themes_config(const fs::path& path)
     auto bytes = platform::read_file(path);
     if (bytes.is_ok()) {
         auto value = utils::json::parse(bytes.value());
-        auto parsed = value.is_ok() ? ThemesConfig::deserialize(value.value()) : utils::Result<ThemesConfig>(value.release_error());
+        auto parsed = value.is_ok() ? ThemesConfig::deserialize(value.value())
+                                    : utils::Result<ThemesConfig>(value.release_error());
         if (parsed.is_ok()) {
             outcome = Outcome::Loaded;
             parsed_list = parsed.release_value();

@@ -32,9 +32,10 @@ inline constexpr std::string_view COLORS_LIST_UNREADABLE
 // --- Entry operations (change only the list they are given) ------------------
 
 std::vector<const CustomThemeData*> sorted_custom_colors(const ThemesConfig& list);
-utils::Result<std::string> add_custom_colors(ThemesConfig& list, std::string name, std::string description, std::string css);
-utils::Result<void> update_custom_colors(ThemesConfig& list, std::string_view id, std::string name, std::string description,
+utils::Result<std::string> add_custom_colors(ThemesConfig& list, std::string name, std::string description,
     std::string css);
+utils::Result<void> update_custom_colors(ThemesConfig& list, std::string_view id, std::string name,
+    std::string description, std::string css);
 utils::Result<void> delete_custom_colors(ThemesConfig& list, std::string_view id);
 // A built-in theme as it is; custom CSS tidied and matched byte for byte
 // against the entries (the latest updated wins), else added under a free

@@ -247,7 +247,8 @@ void start_trace(bool detail_file)
             shown = "unavailable (" + folder.error().message() + ")";
         }
         print_stderr(fmt::format("🔬 [trace] CLACKWAVE_TRACE=1 - per-keystroke timings below; detail log: {}", shown));
-        print_stderr(fmt::format("🔬 [trace] columns: total = worker->ui_write. A hop over {:.0f}ms is marked <== SLOW", SLOW_HOP_MS));
+        print_stderr(fmt::format("🔬 [trace] columns: total = worker->ui_write. A hop over {:.0f}ms is marked <== SLOW",
+            SLOW_HOP_MS));
     }
     try {
         std::thread(run_trace_collector, std::ref(*installed), path, detail_file).detach();
@@ -274,12 +275,13 @@ void set_verbose_logging(bool on)
     TRACE_FROM_VERBOSE.store(on);
     update_enabled();
     utils::push_log(on ? "🔊 Verbose logging ON - per-keystroke timings will be captured with key identities masked"
-                                   : "🔇 Verbose logging OFF");
+                       : "🔇 Verbose logging OFF");
 }
 
 std::string TraceCollector::detail_line(const TraceStamp& stamp)
 {
-    return fmt::format("{:>12.3f}\t{}\t{}\t{:.3f}\n", stamp.at_ms, stage_name(stamp.stage), stamp.label.text(), stamp.value_ms);
+    return fmt::format("{:>12.3f}\t{}\t{}\t{:.3f}\n", stamp.at_ms, stage_name(stamp.stage), stamp.label.text(),
+        stamp.value_ms);
 }
 
 std::optional<std::string> TraceCollector::handle(const TraceStamp& stamp)

@@ -127,7 +127,8 @@ public:
     std::optional<T> recv_for(std::chrono::duration<Rep, Period> timeout) const
     {
         std::unique_lock lock(m_core->mutex);
-        m_core->ready.wait_for(lock, timeout, [&] { return !m_core->queue.empty() || m_core->senders == 0 || m_core->closed; });
+        m_core->ready.wait_for(lock, timeout,
+            [&] { return !m_core->queue.empty() || m_core->senders == 0 || m_core->closed; });
         return pop_locked();
     }
 

@@ -24,7 +24,10 @@ bool is_reserved_device_name(std::string_view stem)
     return false;
 }
 
-bool is_control(UChar32 c) { return (c >= 0 && c <= 0x1F) || (c >= 0x7F && c <= 0x9F); }
+bool is_control(UChar32 c)
+{
+    return (c >= 0 && c <= 0x1F) || (c >= 0x7F && c <= 0x9F);
+}
 
 } // namespace
 
@@ -42,7 +45,15 @@ bool is_valid_folder_name(std::string_view name)
         if (c < 0 || is_control(c))
             return false;
         switch (c) {
-        case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
+        case '"':
+        case '*':
+        case '/':
+        case ':':
+        case '<':
+        case '>':
+        case '?':
+        case '\\':
+        case '|':
             return false;
         default:
             break;

@@ -11,7 +11,7 @@
 namespace utils {
 
 struct Entry {
-    int width = 0;  // 256 where the directory says 0
+    int width = 0; // 256 where the directory says 0
     int height = 0;
     bool png = false;
     std::string_view bytes; // the image's data within the file

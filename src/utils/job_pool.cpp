@@ -2,7 +2,9 @@
 
 namespace utils {
 
-JobPool::JobPool(unsigned threads) : m_most(threads) { }
+JobPool::JobPool(unsigned threads) : m_most(threads)
+{
+}
 
 JobPool::~JobPool()
 {

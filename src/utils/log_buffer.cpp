@@ -1,8 +1,8 @@
 #include "utils/log_buffer.h"
 
+#include "utils/change_signal.h"
 #include "utils/log.h"
 #include "utils/text.h"
-#include "utils/change_signal.h"
 
 #include <unicode/utf8.h>
 
@@ -93,8 +93,7 @@ std::string time_stamp_now()
     clock_gettime(CLOCK_REALTIME, &now);
     tm local {};
     localtime_r(&now.tv_sec, &local);
-    return fmt::format("{:02}:{:02}:{:02}.{:03}", local.tm_hour, local.tm_min, local.tm_sec,
-        now.tv_nsec / 1'000'000);
+    return fmt::format("{:02}:{:02}:{:02}.{:03}", local.tm_hour, local.tm_min, local.tm_sec, now.tv_nsec / 1'000'000);
 }
 
 void push_log(std::string_view text)

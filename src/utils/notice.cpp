@@ -55,7 +55,8 @@ std::vector<Notice> take_notices()
         return {};
     auto& shared = queue();
     std::lock_guard lock(shared.mutex);
-    std::vector<Notice> taken(std::make_move_iterator(shared.notices.begin()), std::make_move_iterator(shared.notices.end()));
+    std::vector<Notice> taken(std::make_move_iterator(shared.notices.begin()),
+        std::make_move_iterator(shared.notices.end()));
     shared.notices.clear();
     return taken;
 }

@@ -79,15 +79,18 @@ private:
     bool m_failed = false;
 };
 
-inline Result<void> ok() { return {}; }
+inline Result<void> ok()
+{
+    return {};
+}
 
 } // namespace utils
 
 // Propagates an error from an expression yielding a Result; evaluates to the value.
-#define TRY(expression)                                   \
-    ({                                                    \
-        auto _try_result = (expression);                  \
-        if (_try_result.is_error())                       \
-            return _try_result.release_error();           \
-        _try_result.release_value();                      \
+#define TRY(expression)                                                                                                \
+    ({                                                                                                                 \
+        auto _try_result = (expression);                                                                               \
+        if (_try_result.is_error())                                                                                    \
+            return _try_result.release_error();                                                                        \
+        _try_result.release_value();                                                                                   \
     })

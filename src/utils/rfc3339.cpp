@@ -47,7 +47,7 @@ unsigned days_in_month(std::int64_t y, unsigned m)
 
 class Cursor {
 public:
-    explicit Cursor(std::string_view text) : m_text(text) { }
+    explicit Cursor(std::string_view text) : m_text(text) {}
 
     bool digits(std::size_t count, unsigned& out)
     {
@@ -101,7 +101,8 @@ std::string format_rfc3339(UtcTime time)
     std::int64_t y;
     unsigned m, d;
     civil_from_days(days, y, m, d);
-    std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", y, m, d, secs / 3600, secs / 60 % 60, secs % 60);
+    std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", y, m, d, secs / 3600, secs / 60 % 60,
+        secs % 60);
     std::uint32_t ns = time.nanoseconds;
     if (ns != 0) {
         if (ns % 1000000 == 0)
@@ -126,7 +127,8 @@ Result<UtcTime> parse_rfc3339(std::string_view text)
         return bad();
     if (!c.digits(2, hour) || !c.eat(':') || !c.digits(2, minute) || !c.eat(':') || !c.digits(2, second))
         return bad();
-    if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour > 23 || minute > 59 || second > 59)
+    if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour > 23 || minute > 59
+        || second > 59)
         return bad();
     std::uint32_t nanos = 0;
     if (c.eat('.')) {
@@ -154,7 +156,8 @@ Result<UtcTime> parse_rfc3339(std::string_view text)
     } else {
         std::string_view rest = c.rest();
         if (rest.size() != 3 || std::tolower(static_cast<unsigned char>(rest[0])) != 'u'
-            || std::tolower(static_cast<unsigned char>(rest[1])) != 't' || std::tolower(static_cast<unsigned char>(rest[2])) != 'c')
+            || std::tolower(static_cast<unsigned char>(rest[1])) != 't'
+            || std::tolower(static_cast<unsigned char>(rest[2])) != 'c')
             return bad();
         c.skip();
         c.skip();

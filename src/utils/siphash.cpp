@@ -49,8 +49,8 @@ std::uint64_t load_le(const std::uint8_t* p, std::size_t n)
 
 } // namespace
 
-std::uint64_t hash(std::span<const std::uint8_t> data, std::uint64_t k0, std::uint64_t k1,
-    int compression_rounds, int finalisation_rounds)
+std::uint64_t hash(std::span<const std::uint8_t> data, std::uint64_t k0, std::uint64_t k1, int compression_rounds,
+    int finalisation_rounds)
 {
     State s { k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL,
         k1 ^ 0x7465646279746573ULL };

@@ -8,8 +8,8 @@
 
 namespace utils {
 
-std::uint64_t hash(std::span<const std::uint8_t> data, std::uint64_t k0, std::uint64_t k1,
-    int compression_rounds, int finalisation_rounds);
+std::uint64_t hash(std::span<const std::uint8_t> data, std::uint64_t k0, std::uint64_t k1, int compression_rounds,
+    int finalisation_rounds);
 
 inline std::uint64_t siphash13(std::span<const std::uint8_t> data, std::uint64_t k0 = 0, std::uint64_t k1 = 0)
 {

@@ -24,9 +24,8 @@ void append_utf8(std::string& out, UChar32 c)
 bool in_ranges(const CodeRange* ranges, std::size_t size, char32_t c)
 {
     const auto* end = ranges + size;
-    const auto* after = std::upper_bound(ranges, end, c, [](char32_t value, const CodeRange& range) {
-        return value < range.first;
-    });
+    const auto* after = std::upper_bound(ranges, end, c,
+        [](char32_t value, const CodeRange& range) { return value < range.first; });
     return after != ranges && c <= (after - 1)->last;
 }
 

@@ -26,7 +26,8 @@ void for_each_char(std::string_view text, Visit visit)
         int32_t start = index;
         UChar32 c;
         U8_NEXT(bytes, index, length, c);
-        if (!visit(c < 0 ? UChar32(0xFFFD) : c, static_cast<std::size_t>(start), static_cast<std::size_t>(index), c < 0))
+        if (!visit(c < 0 ? UChar32(0xFFFD) : c, static_cast<std::size_t>(start), static_cast<std::size_t>(index),
+                c < 0))
             return;
     }
 }

@@ -77,7 +77,8 @@ public:
 
     SinkRecorder()
         : m_keepalive({ "pacat", "--latency-msec=5", "-d", "test_out", "/dev/zero" }, fs::current_path())
-        , m_parec({ "parec", "-d", "test_out.monitor", "--format=float32le", "--rate=48000", "--channels=2" }, fs::current_path())
+        , m_parec({ "parec", "-d", "test_out.monitor", "--format=float32le", "--rate=48000", "--channels=2" },
+              fs::current_path())
     {
         // The null sink stays silent for about 2 s after the first stream
         // connects; the monitor's first frames say it plays.
@@ -98,16 +99,18 @@ public:
     {
         std::optional<std::size_t> found;
         std::size_t checked = from;
-        m_parec.wait_output([&](const std::string& out, const std::string&) {
-            Samples s { out };
-            for (; checked < s.frames(); ++checked) {
-                if (s.loud(checked)) {
-                    found = checked;
-                    return true;
+        m_parec.wait_output(
+            [&](const std::string& out, const std::string&) {
+                Samples s { out };
+                for (; checked < s.frames(); ++checked) {
+                    if (s.loud(checked)) {
+                        found = checked;
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, timeout);
+                return false;
+            },
+            timeout);
         return found;
     }
 
@@ -123,14 +126,16 @@ public:
     {
         std::size_t end = from;
         std::size_t checked = from;
-        bool ended = m_parec.wait_output([&](const std::string& out, const std::string&) {
-            Samples s { out };
-            for (; checked < s.frames(); ++checked) {
-                if (s.loud(checked))
-                    end = checked + 1;
-            }
-            return s.frames() >= end + quiet_span;
-        }, WAIT);
+        bool ended = m_parec.wait_output(
+            [&](const std::string& out, const std::string&) {
+                Samples s { out };
+                for (; checked < s.frames(); ++checked) {
+                    if (s.loud(checked))
+                        end = checked + 1;
+                }
+                return s.frames() >= end + quiet_span;
+            },
+            WAIT);
         if (!ended)
             return std::nullopt;
         return end;
@@ -237,8 +242,8 @@ private:
 
     bool wait_frames(std::size_t n, std::chrono::milliseconds timeout = WAIT)
     {
-        return m_parec.wait_output([&](const std::string& out, const std::string&) { return Samples { out }.frames() >= n; },
-            timeout);
+        return m_parec.wait_output(
+            [&](const std::string& out, const std::string&) { return Samples { out }.frames() >= n; }, timeout);
     }
 
     Process m_keepalive;
@@ -293,10 +298,7 @@ protected:
         // a busy machine.
         m_env->set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     }
-    void TearDown() override
-    {
-        m_env.reset();
-    }
+    void TearDown() override { m_env.reset(); }
 
     std::string app_path() const { return (m_root / "app" / "clackwave").string(); }
     fs::path data() const { return m_root / "app" / "data"; }
@@ -331,11 +333,14 @@ protected:
         write_tone_wav(dir / "tones.wav");
         std::string entries;
         for (auto const& [key, timing] : definitions)
-            entries += std::string(entries.empty() ? "" : ",\n") + "    \"" + key + "\": { \"timing\": " + timing + " }";
-        std::ofstream(dir / "config.json") << "{\n  \"id\": \"" << folder << "\",\n  \"name\": \"Test tones\",\n"
-                                           << "  \"audio_file\": \"tones.wav\",\n  \"definition_method\": \"single\",\n"
-                                           << "  \"soundpack_type\": \"" << (kind == "mouse" ? "Mouse" : "Keyboard") << "\",\n"
-                                           << "  \"config_version\": \"2\",\n  \"definitions\": {\n" << entries << "\n  }\n}\n";
+            entries += std::string(entries.empty() ? "" : ",\n") + "    \"" + key + "\": { \"timing\": " + timing
+                + " }";
+        std::ofstream(dir / "config.json")
+            << "{\n  \"id\": \"" << folder << "\",\n  \"name\": \"Test tones\",\n"
+            << "  \"audio_file\": \"tones.wav\",\n  \"definition_method\": \"single\",\n"
+            << "  \"soundpack_type\": \"" << (kind == "mouse" ? "Mouse" : "Keyboard") << "\",\n"
+            << "  \"config_version\": \"2\",\n  \"definitions\": {\n"
+            << entries << "\n  }\n}\n";
     }
 
     // Once the engine has its packs and the worker listens, the first key
@@ -378,7 +383,9 @@ protected:
             // segment running on into the other tone is one sound.
             auto end = recorder.sound_end(*start, SinkRecorder::ms(150));
             ASSERT_TRUE(end.has_value()) << "the sound did not end";
-            auto const profile = [&] { return recorder.profile(*start - SinkRecorder::ms(20), *end - *start + SinkRecorder::ms(40)); };
+            auto const profile = [&] {
+                return recorder.profile(*start - SinkRecorder::ms(20), *end - *start + SinkRecorder::ms(40));
+            };
             // Its own tone, none of the other one, and no more of it than the segment holds.
             EXPECT_GE(recorder.windows_at(*start, SinkRecorder::ms(100), step.tone), 3) << profile();
             EXPECT_EQ(recorder.windows_at(*start, *end - *start, step.other), 0) << profile();
@@ -417,10 +424,12 @@ TEST_F(ConsoleLayout, SecondWindowedLaunchHandsItsLinkToTheRunningCopy)
 
     Process second({ app_path(), "clackwave://nowhere/at-all" }, m_root);
     EXPECT_EQ(second.wait_exit(), 0);
-    EXPECT_NE(second.err().find("⚠️ Clackwave is already running - raising its window instead"), std::string::npos) << second.err();
+    EXPECT_NE(second.err().find("⚠️ Clackwave is already running - raising its window instead"), std::string::npos)
+        << second.err();
 
     // The running copy was woken, took the link from the file and dispatched it.
-    EXPECT_TRUE(first.wait_for("⚠️  Ignoring a link that is not a sound pack or theme link, or a theme file: clackwave://nowhere/at-all"))
+    EXPECT_TRUE(first.wait_for(
+        "⚠️  Ignoring a link that is not a sound pack or theme link, or a theme file: clackwave://nowhere/at-all"))
         << first.err();
     EXPECT_FALSE(fs::exists(data() / "pending-deep-link"));
 
@@ -500,7 +509,8 @@ TEST_F(ConsoleLayout, KeysAndButtonsPlayTheirSegmentsAndTheChordMutesForTheRun)
     ASSERT_TRUE(recorder.flowing()) << "the null sink never played";
     Process app({ app_path(), "--headless", "--soundpack", "test-tones", "--mouse-soundpack", "test-mouse" }, m_root);
     ASSERT_TRUE(app.wait_for(LISTENING, 60s)) << app.out() << app.err();
-    EXPECT_NE(app.out().find("🎹 Keyboard soundpack (this run only): keyboard/test-tones\n"), std::string::npos) << app.out();
+    EXPECT_NE(app.out().find("🎹 Keyboard soundpack (this run only): keyboard/test-tones\n"), std::string::npos)
+        << app.out();
     EXPECT_NE(app.out().find("🖱️ Mouse soundpack (this run only): mouse/test-mouse\n"), std::string::npos) << app.out();
     std::smatch found;
     const std::string err = app.err();
@@ -565,15 +575,18 @@ TEST_F(ConsoleLayout, APackThatCannotBeDecodedIsReportedAndTheRunGoesOn)
 {
     fs::path const pack = m_root / "app" / "soundpacks" / "keyboard" / "broken";
     fs::create_directories(pack);
-    std::ofstream(pack / "config.json") << R"({"id": "broken", "name": "Broken", "definition_method": "single", "audio_file": "sound.wav",
+    std::ofstream(pack / "config.json")
+        << R"({"id": "broken", "name": "Broken", "definition_method": "single", "audio_file": "sound.wav",
         "config_version": "2", "definitions": {"KeyA": {"timing": [[0, 100]]}}})";
     std::ofstream(pack / "sound.wav") << std::string(4096, 'x'); // no audio format at all
 
     Process app({ app_path(), "--headless", "--soundpack", "broken" }, m_root);
     ASSERT_TRUE(app.wait_for(LISTENING)) << app.out() << app.err();
     EXPECT_TRUE(app.wait_for("❌ Failed to load keyboard pack: Failed to load audio: ")) << app.out() << app.err();
-    EXPECT_NE(app.err().find("❌ Failed to load keyboard pack: Failed to load audio: "), std::string::npos) << app.err();
-    EXPECT_NE(app.out().find("✅ [Engine] Loaded keyboard soundpack: "), std::string::npos) << "the configured pack stays";
+    EXPECT_NE(app.err().find("❌ Failed to load keyboard pack: Failed to load audio: "), std::string::npos)
+        << app.err();
+    EXPECT_NE(app.out().find("✅ [Engine] Loaded keyboard soundpack: "), std::string::npos)
+        << "the configured pack stays";
     app.interrupt();
     EXPECT_EQ(app.wait_exit(), 0) << "the run went on until interrupted";
 }
@@ -598,7 +611,8 @@ TEST_F(ConsoleLayout, ALinkToTheSameFileIsTheSameInstance)
     ASSERT_TRUE(first.wait_for("🔊 Clackwave headless mode")) << first.err();
     Process second({ (m_root / "elsewhere" / "clackwave").string(), "--headless" }, m_root);
     EXPECT_EQ(second.wait_exit(), 0);
-    EXPECT_NE(second.err().find("⚠️ Clackwave is already running - close it first, or use the running copy"), std::string::npos)
+    EXPECT_NE(second.err().find("⚠️ Clackwave is already running - close it first, or use the running copy"),
+        std::string::npos)
         << second.err();
     first.interrupt();
     EXPECT_EQ(first.wait_exit(), 0);
@@ -608,7 +622,9 @@ TEST_F(ConsoleLayout, ConsoleModeDispatchesLinksButLooksForNoThemeFile)
 {
     Process app({ app_path(), "--headless", "/tmp/look.kxtheme", "clackwave://nowhere" }, m_root);
     ASSERT_TRUE(app.wait_for(LISTENING)) << app.out() << app.err();
-    EXPECT_EQ(app.count("⚠️  Ignoring a link that is not a sound pack or theme link, or a theme file: clackwave://nowhere\n"), 1u)
+    EXPECT_EQ(
+        app.count("⚠️  Ignoring a link that is not a sound pack or theme link, or a theme file: clackwave://nowhere\n"),
+        1u)
         << app.err();
     EXPECT_EQ(app.count("look.kxtheme"), 0u) << app.out() << app.err();
     app.interrupt();
@@ -627,7 +643,8 @@ TEST_F(ConsoleLayout, SecondWindowedLaunchRaisesEvenWithoutALinkOrWhenTheHandOve
 
     Process plain({ app_path() }, m_root);
     EXPECT_EQ(plain.wait_exit(), 0);
-    EXPECT_NE(plain.err().find("⚠️ Clackwave is already running - raising its window instead"), std::string::npos) << plain.err();
+    EXPECT_NE(plain.err().find("⚠️ Clackwave is already running - raising its window instead"), std::string::npos)
+        << plain.err();
     EXPECT_FALSE(fs::exists(data() / "pending-deep-link"));
 
     // The running copy cannot be reached (its socket is gone) and a folder
@@ -661,7 +678,10 @@ TEST_F(ConsoleLayout, SecondWindowedLaunchRaisesEvenWithoutALinkOrWhenTheHandOve
 
     Process next({ app_path(), "--headless" }, m_root);
     ASSERT_TRUE(next.wait_for(LISTENING)) << next.err();
-    EXPECT_EQ(next.count("⚠️  Ignoring a link that is not a sound pack or theme link, or a theme file: clackwave://nowhere/left-for-later\n"), 1u)
+    EXPECT_EQ(
+        next.count(
+            "⚠️  Ignoring a link that is not a sound pack or theme link, or a theme file: clackwave://nowhere/left-for-later\n"),
+        1u)
         << next.err();
     EXPECT_FALSE(fs::exists(data() / "pending-deep-link"));
     next.interrupt();

@@ -103,9 +103,7 @@ TEST_F(InputWorker, WritesOneLinePerEventAndEndsWithItsInput)
 
     auto lines = lines_of(out);
     EXPECT_EQ(out.find('\r'), std::string::npos);
-    auto index = [&](const std::string& line) {
-        return std::find(lines.begin(), lines.end(), line) - lines.begin();
-    };
+    auto index = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
     auto times = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
     for (const char* line : { "K\t-\tKeyA\tdown", "K\t-\tKeyA\tup", "K\t-\tDigit1\tdown", "K\t-\tDigit1\tup",
              "K\t-\tEnter\tdown", "K\t-\tEnter\tup", "M\t-\tMouseLeft\tdown", "M\t-\tMouseLeft\tup",
@@ -188,11 +186,12 @@ TEST_F(InputWorker, NoProcessLeftWhenItsParentDies)
 
     ::kill(host, SIGKILL);
     ::waitpid(host, nullptr, 0);
-    EXPECT_TRUE(test::eventually([&] {
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-        }
-        return !alive(worker);
-    }, 10s));
+    EXPECT_TRUE(test::eventually(
+        [&] {
+            while (::waitpid(-1, nullptr, WNOHANG) > 0) {}
+            return !alive(worker);
+        },
+        10s));
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
@@ -219,9 +218,12 @@ TEST_F(InputWorker, HostRestartsAKilledWorker)
     ::kill(*first, SIGKILL);
     auto killed = std::chrono::steady_clock::now();
     ASSERT_TRUE(app.wait_for_line("⚠️ [InputWorker] Worker exited; restarting", 10s)) << app.err();
-    ASSERT_TRUE(app.wait_output([&](const std::string& out, const std::string& err) {
-        return occurrences(out, registered) + occurrences(err, registered) == 2;
-    }, 10s)) << app.err();
+    ASSERT_TRUE(app.wait_output(
+        [&](const std::string& out, const std::string& err) {
+            return occurrences(out, registered) + occurrences(err, registered) == 2;
+        },
+        10s))
+        << app.err();
     EXPECT_GE(std::chrono::steady_clock::now() - killed, 900ms);
     auto second = worker_of(app.pid());
     ASSERT_TRUE(second);

@@ -38,9 +38,11 @@ fs::path custom_keyboard(const Layout& layout)
 TEST(PacksBlackbox, FirstFormatPacksAreConvertedAndCached)
 {
     Layout layout;
-    const std::string single = R"({"id": "old", "name": "Old", "author": "a", "sound": "s.ogg", "defines": {"28": [120, 80], "57": [0, 50]}})";
+    const std::string single
+        = R"({"id": "old", "name": "Old", "author": "a", "sound": "s.ogg", "defines": {"28": [120, 80], "57": [0, 50]}})";
     write_file(custom_keyboard(layout) / "old/config.json", single);
-    const std::string multi = R"({"id": "multi", "name": "Multi", "author": "a", "key_define_type": "multi", "sound": "", "defines": {"30": "a.wav", "31": "b.wav"}})";
+    const std::string multi
+        = R"({"id": "multi", "name": "Multi", "author": "a", "key_define_type": "multi", "sound": "", "defines": {"30": "a.wav", "31": "b.wav"}})";
     write_file(custom_keyboard(layout) / "multi/config.json", multi);
     write_file(custom_keyboard(layout) / "multi/a.wav", wav_file(48000, 2, 24000));
     write_file(custom_keyboard(layout) / "multi/b.wav", wav_file(48000, 2, 24000));
@@ -50,8 +52,9 @@ TEST(PacksBlackbox, FirstFormatPacksAreConvertedAndCached)
 
     auto old = ordered_json::parse(read_file(custom_keyboard(layout) / "old/config.json"));
     EXPECT_EQ(read_file(custom_keyboard(layout) / "old/config.json.v1.backup"), single);
-    EXPECT_EQ(keys_of(old), (std::vector<std::string> { "audio_file", "author", "config_version", "created_at", "definition_method",
-                                "definitions", "id", "name", "options", "v1_conversion" }));
+    EXPECT_EQ(keys_of(old),
+        (std::vector<std::string> { "audio_file", "author", "config_version", "created_at", "definition_method",
+            "definitions", "id", "name", "options", "v1_conversion" }));
     EXPECT_EQ(old["config_version"], "2");
     EXPECT_EQ(old["v1_conversion"], 2);
     EXPECT_EQ(old["definitions"]["Enter"]["timing"].dump(), "[[120.0,200.0]]");
@@ -69,9 +72,10 @@ TEST(PacksBlackbox, FirstFormatPacksAreConvertedAndCached)
     for (const char* id : { "keyboard/old", "keyboard/multi" }) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(packs.contains(id));
-        EXPECT_EQ(keys_of(packs[id]), (std::vector<std::string> { "id", "name", "author", "description", "version", "tags",
-                                          "icon", "soundpack_type", "folder_path", "last_modified", "last_accessed",
-                                          "config_version", "is_valid_v2", "validation_status", "can_be_converted", "last_error" }));
+        EXPECT_EQ(keys_of(packs[id]),
+            (std::vector<std::string> { "id", "name", "author", "description", "version", "tags", "icon",
+                "soundpack_type", "folder_path", "last_modified", "last_accessed", "config_version", "is_valid_v2",
+                "validation_status", "can_be_converted", "last_error" }));
         EXPECT_EQ(packs[id]["validation_status"], "valid");
         EXPECT_EQ(packs[id]["soundpack_type"], "Keyboard");
     }
@@ -96,12 +100,16 @@ TEST(PacksBlackbox, PreviousGenerationArchivesInstallOnce)
         SCOPED_TRACE(method);
         std::string id = std::string("pack-") + method;
         make_zip(source / (id + ".zip"), method,
-            nlohmann::json::array({ { { "name", id + "/config.json" }, { "text", R"({"id": ")" + id + R"(", "name": "P", "author": "a", "definitions": {}})" } },
-                { { "name", id + "/click.wav" }, { "text", "RIFF " + id } } }));
+            nlohmann::json::array(
+                { { { "name", id + "/config.json" },
+                      { "text", R"({"id": ")" + id + R"(", "name": "P", "author": "a", "definitions": {}})" } },
+                    { { "name", id + "/click.wav" }, { "text", "RIFF " + id } } }));
     }
-    make_zip(source / "clash.zip", "deflate", nlohmann::json::array({ { { "name", "config.json" }, { "text", R"({"id": "eg-oreo"})" } } }));
+    make_zip(source / "clash.zip", "deflate",
+        nlohmann::json::array({ { { "name", "config.json" }, { "text", R"({"id": "eg-oreo"})" } } }));
     make_zip(source / "traversal.zip", "deflate",
-        nlohmann::json::array({ { { "name", "config.json" }, { "text", R"({"id": "sneaky"})" } }, { { "name", "../../evil.wav" }, { "text", "x" } } }));
+        nlohmann::json::array({ { { "name", "config.json" }, { "text", R"({"id": "sneaky"})" } },
+            { { "name", "../../evil.wav" }, { "text", "x" } } }));
 
     auto run = blackbox::run_windowed_start(layout);
 
@@ -114,9 +122,12 @@ TEST(PacksBlackbox, PreviousGenerationArchivesInstallOnce)
     EXPECT_FALSE(fs::exists(custom_keyboard(layout) / "eg-oreo"));
     EXPECT_FALSE(fs::exists(custom_keyboard(layout) / "sneaky"));
     EXPECT_FALSE(fs::exists(layout.root() / "evil.wav"));
-    EXPECT_NE(run.err.find("The ID 'eg-oreo' belongs to a sound pack that ships with Clackwave (keyboard/eg-oreo)."), std::string::npos)
+    EXPECT_NE(run.err.find("The ID 'eg-oreo' belongs to a sound pack that ships with Clackwave (keyboard/eg-oreo)."),
+        std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("The ZIP contains a file with a name that cannot be used: '../../evil.wav'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("The ZIP contains a file with a name that cannot be used: '../../evil.wav'"),
+        std::string::npos)
+        << run.err;
     EXPECT_NE(run.out.find("📦 Brought over 6 sound pack(s) from Clackwave 2"), std::string::npos) << run.out;
     EXPECT_TRUE(fs::exists(layout.data_dir() / "clackwave2-home-packs-imported"));
 

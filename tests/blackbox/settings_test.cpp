@@ -20,14 +20,45 @@ using blackbox::write_file;
 namespace {
 
 const std::vector<std::string> CONFIG_KEYS = {
-    "version", "last_updated", "commit", "keyboard_soundpack", "mouse_soundpack", "volume", "mouse_volume",
-    "enable_volume_boost", "enable_sound", "enable_keyboard_sound", "enable_mouse_sound", "soundpack_added_at",
-    "soundpacks_seen", "pinned_soundpacks", "selected_audio_device", "enabled_keyboards", "enabled_mice", "theme",
-    "custom_css", "logo_customization", "enable_logo_customization", "background_customization",
-    "enable_background_customization", "active_theme_id", "music_player", "ambiance_active_sounds",
-    "ambiance_global_volume", "ambiance_is_muted", "ambiance_custom_sounds", "auto_start", "start_minimized",
-    "start_hidden", "mute_while_mic_in_use", "mute_mood_with_sounds", "landscape_mode", "floating_dock",
-    "play_on_screen_keyboard", "auto_update", "enable_telemetry",
+    "version",
+    "last_updated",
+    "commit",
+    "keyboard_soundpack",
+    "mouse_soundpack",
+    "volume",
+    "mouse_volume",
+    "enable_volume_boost",
+    "enable_sound",
+    "enable_keyboard_sound",
+    "enable_mouse_sound",
+    "soundpack_added_at",
+    "soundpacks_seen",
+    "pinned_soundpacks",
+    "selected_audio_device",
+    "enabled_keyboards",
+    "enabled_mice",
+    "theme",
+    "custom_css",
+    "logo_customization",
+    "enable_logo_customization",
+    "background_customization",
+    "enable_background_customization",
+    "active_theme_id",
+    "music_player",
+    "ambiance_active_sounds",
+    "ambiance_global_volume",
+    "ambiance_is_muted",
+    "ambiance_custom_sounds",
+    "auto_start",
+    "start_minimized",
+    "start_hidden",
+    "mute_while_mic_in_use",
+    "mute_mood_with_sounds",
+    "landscape_mode",
+    "floating_dock",
+    "play_on_screen_keyboard",
+    "auto_update",
+    "enable_telemetry",
 };
 
 nlohmann::ordered_json read_json(const fs::path& path)
@@ -91,7 +122,9 @@ TEST(Settings, FirstStartCreatesTheDataFolder)
     EXPECT_NE(text.find("\"volume\": 1.0,"), std::string::npos);
 
     // The first start reports the missing file on standard error.
-    EXPECT_NE(run.err.find("❌ Failed to load config file: could not read '" + config_path.string() + "'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("❌ Failed to load config file: could not read '" + config_path.string() + "'"),
+        std::string::npos)
+        << run.err;
 
     auto manifest = read_json(layout.data_dir() / "manifest.json");
     EXPECT_EQ(keys_of(manifest), (std::vector<std::string> { "app", "compatibility", "paths", "metadata" }));
@@ -123,7 +156,8 @@ TEST(Settings, SecondStartRewritesNothing)
     EXPECT_TRUE(same_time(modified(layout.data_dir() / "config.json"), config_time));
     EXPECT_TRUE(same_time(modified(layout.data_dir() / "manifest.json"), manifest_time));
     EXPECT_EQ(run.err.find("❌ Failed to load config file"), std::string::npos) << run.err;
-    EXPECT_NE(run.out.find("✅ Loaded app manifest from " + (layout.data_dir() / "manifest.json").string()), std::string::npos);
+    EXPECT_NE(run.out.find("✅ Loaded app manifest from " + (layout.data_dir() / "manifest.json").string()),
+        std::string::npos);
 }
 
 TEST(Settings, TempFilesOfCutShortSavesAreClearedAtStart)
@@ -182,7 +216,9 @@ TEST(Settings, DamagedFilesAreSetAsideByteForByte)
         expect_clean_run(run);
         EXPECT_NE(run.err.find(std::string("❌ Failed to load config file: ") + c.cause), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("   Config path: " + config_path.string()), std::string::npos);
-        EXPECT_NE(run.err.find("   Your previous config was kept at: " + config_path.string() + ".corrupt\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("   Your previous config was kept at: " + config_path.string() + ".corrupt\n"),
+            std::string::npos)
+            << run.err;
         EXPECT_NE(run.err.find("   Defaults are in use for this session."), std::string::npos);
         EXPECT_EQ(read_file(layout.data_dir() / "config.json.corrupt"), c.content);
         EXPECT_EQ(keys_of(read_json(config_path)), CONFIG_KEYS);
@@ -219,13 +255,15 @@ TEST(Settings, UnusableMembersFallBackAloneAndOldValuesAreMigrated)
 })");
     auto run = run_headless(layout);
     expect_clean_run(run);
-    EXPECT_NE(run.err.find("⚠️  Ignoring unusable config entry 'enable_sound', using its default\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("⚠️  Ignoring unusable config entry 'enable_sound', using its default\n"), std::string::npos)
+        << run.err;
     // Members are tested in name order.
     EXPECT_LT(run.err.find("entry 'enable_sound'"), run.err.find("entry 'volume'"));
     EXPECT_EQ(run.err.find("retired_key"), std::string::npos);
     EXPECT_NE(run.out.find("🔄 Migrating keyboard soundpack: oreo -> keyboard/eg-oreo"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("🔄 Migrating mouse soundpack: test-mouse -> mouse/ping"), std::string::npos);
-    EXPECT_NE(run.out.find("🔄 Dropping index-based audio device output_3: reverting to system default"), std::string::npos);
+    EXPECT_NE(run.out.find("🔄 Dropping index-based audio device output_3: reverting to system default"),
+        std::string::npos);
 
     // The migration saved the record: usable members kept, unusable ones at their defaults.
     auto config = read_json(config_path);
@@ -248,7 +286,8 @@ TEST(Settings, AnUnchangedFileWithAnUnusableMemberIsNotRewritten)
     write_file(config_path, content);
     auto run = run_headless(layout);
     expect_clean_run(run);
-    EXPECT_NE(run.err.find("⚠️  Ignoring unusable config entry 'volume', using its default"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("⚠️  Ignoring unusable config entry 'volume', using its default"), std::string::npos)
+        << run.err;
     EXPECT_EQ(read_file(config_path), content);
 }
 
@@ -262,8 +301,10 @@ TEST(Settings, AnInstalledCopyKeepsItsDataPerUser)
     auto run = run_headless(layout);
     expect_clean_run(run);
     auto user_data = layout.user_data_root() / "data";
-    EXPECT_NE(run.out.find("📦 Migrated 2 settings file(s) from " + layout.data_dir().string() + " to " + user_data.string()),
-        std::string::npos) << run.out;
+    EXPECT_NE(
+        run.out.find("📦 Migrated 2 settings file(s) from " + layout.data_dir().string() + " to " + user_data.string()),
+        std::string::npos)
+        << run.out;
     ASSERT_TRUE(fs::exists(user_data / "config.json")) << run.all();
     EXPECT_EQ(read_json(user_data / "config.json")["custom_css"], "from the portable copy");
     EXPECT_TRUE(fs::exists(user_data / "manifest.json"));
@@ -290,7 +331,8 @@ TEST(Settings, TraceFromTheEnvironment)
         EXPECT_EQ(header, c.on) << run.err;
         if (!c.on)
             continue;
-        EXPECT_NE(run.err.find("🔬 [trace] columns: total = worker->ui_write. A hop over 50ms is marked <== SLOW\n"), std::string::npos);
+        EXPECT_NE(run.err.find("🔬 [trace] columns: total = worker->ui_write. A hop over 50ms is marked <== SLOW\n"),
+            std::string::npos);
         fs::path detail = found[1].str();
         EXPECT_EQ(detail.parent_path(), layout.runtime_dir() / "clackwave");
         EXPECT_TRUE(std::regex_match(detail.filename().string(), std::regex(R"(clackwave-trace-\d+\.log)")));

@@ -57,12 +57,15 @@ TEST(Trace, KeyStagesReachTheDetailFile)
     auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline) {
         // On the display shared by the whole run xdotool may fail now and then; type again.
-        if (blackbox::run_command({ "xdotool", "keydown", "a" }) != 0 || blackbox::run_command({ "xdotool", "keyup", "a" }) != 0)
+        if (blackbox::run_command({ "xdotool", "keydown", "a" }) != 0
+            || blackbox::run_command({ "xdotool", "keyup", "a" }) != 0)
             continue;
-        bool seen = test::eventually([&] {
-            stages = stages_of(blackbox::read_file(detail), "KeyA");
-            return std::find(stages.begin(), stages.end(), "ui_event") != stages.end();
-        }, 500ms);
+        bool seen = test::eventually(
+            [&] {
+                stages = stages_of(blackbox::read_file(detail), "KeyA");
+                return std::find(stages.begin(), stages.end(), "ui_event") != stages.end();
+            },
+            500ms);
         if (seen)
             break;
     }

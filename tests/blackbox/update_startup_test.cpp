@@ -34,14 +34,16 @@ TEST(UpdateStartup, AStagedInstallerLastsUntilItIsGone)
     write_file(installer, "new build");
     nlohmann::json staged = { { "version", "3.6.0" }, { "installer_path", installer.string() },
         { "sha256", utils::sha256_hex("new build") } };
-    write_record(layout, { { "last_check", 1000 }, { "available_version", "3.6.0" },
-                             { "available_download_url", "https://dl.example/Clackwave-3.6.0-x64.AppImage" },
-                             { "staged_update", staged } });
+    write_record(layout,
+        { { "last_check", 1000 }, { "available_version", "3.6.0" },
+            { "available_download_url", "https://dl.example/Clackwave-3.6.0-x64.AppImage" },
+            { "staged_update", staged } });
 
     auto first = blackbox::run_windowed_start(layout);
     EXPECT_NE(first.out.find("📝 Initializing global update state...\n"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("📦 Found saved update info: 3.5.11 -> 3.6.0\n"), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("📦 Staged update 3.6.0 is ready from a previous session\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("📦 Staged update 3.6.0 is ready from a previous session\n"), std::string::npos)
+        << first.out;
     EXPECT_EQ(record_of(layout)["staged_update"], staged);
     EXPECT_TRUE(fs::exists(installer));
 
@@ -49,7 +51,8 @@ TEST(UpdateStartup, AStagedInstallerLastsUntilItIsGone)
     fs::remove(installer);
     write_file(installer.string() + ".partial", "half");
     auto second = blackbox::run_windowed_start(layout);
-    EXPECT_NE(second.err.find("⚠️  Discarding unusable staged update: I/O error: Staged installer is gone: " + installer.string() + "\n"),
+    EXPECT_NE(second.err.find("⚠️  Discarding unusable staged update: I/O error: Staged installer is gone: "
+                  + installer.string() + "\n"),
         std::string::npos)
         << second.err;
     auto record = record_of(layout);
@@ -62,10 +65,12 @@ TEST(UpdateStartup, AStagedInstallerLastsUntilItIsGone)
 TEST(UpdateStartup, AnOfferThatIsNoLongerNewerIsCleared)
 {
     Layout layout;
-    write_record(layout, { { "last_check", 1000 }, { "available_version", "3.5.11" },
-                             { "available_download_url", "https://dl.example/x.AppImage" }, { "staged_update", nullptr } });
+    write_record(layout,
+        { { "last_check", 1000 }, { "available_version", "3.5.11" },
+            { "available_download_url", "https://dl.example/x.AppImage" }, { "staged_update", nullptr } });
     auto run = blackbox::run_windowed_start(layout);
-    EXPECT_NE(run.out.find("🧹 Clearing stale update record: v3.5.11 is not newer than the running v3.5.11\n"), std::string::npos)
+    EXPECT_NE(run.out.find("🧹 Clearing stale update record: v3.5.11 is not newer than the running v3.5.11\n"),
+        std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("📦 Found saved update info"), std::string::npos);
     auto record = record_of(layout);
@@ -82,7 +87,8 @@ TEST(UpdateStartup, TheLaunchPingSaysWhenItCannotGoOut)
         write_file(layout.data_dir() / "config.json", nlohmann::json { { "enable_telemetry", allowed } }.dump());
         auto run = blackbox::run_windowed_start(layout);
         // This build has no address for the web service.
-        bool said = run.out.find("📊 Telemetry skipped: the launch ping is not available in this build\n") != std::string::npos;
+        bool said = run.out.find("📊 Telemetry skipped: the launch ping is not available in this build\n")
+            != std::string::npos;
         EXPECT_EQ(said, allowed) << run.out;
     }
 }

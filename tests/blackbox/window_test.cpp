@@ -25,8 +25,7 @@ std::string maps_of(pid_t pid)
 // A dbus-daemon of our own, so the tray and its watcher meet nobody else.
 class PrivateBus {
 public:
-    PrivateBus()
-        : m_daemon({ "dbus-daemon", "--session", "--nofork", "--print-address=1" })
+    PrivateBus() : m_daemon({ "dbus-daemon", "--session", "--nofork", "--print-address=1" })
     {
         if (!m_daemon.wait_for_line("unix:"))
             return;
@@ -49,7 +48,7 @@ bool pump_until(Predicate done, std::chrono::milliseconds limit = DEFAULT_WAIT)
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        while (g_main_context_iteration(nullptr, FALSE)) { }
+        while (g_main_context_iteration(nullptr, FALSE)) {}
         std::this_thread::sleep_for(10ms);
     }
     return true;
@@ -62,8 +61,8 @@ public:
     {
         GError* error = nullptr;
         m_bus = g_dbus_connection_new_for_address_sync(address.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            static_cast<GDBusConnectionFlags>(
+                G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, nullptr, &error);
         EXPECT_TRUE(m_bus) << (error ? error->message : "");
         if (!m_bus)
@@ -78,7 +77,8 @@ public:
         static const GDBusInterfaceVTable vtable { on_call, nullptr, nullptr, {} };
         g_dbus_connection_register_object(m_bus, "/StatusNotifierWatcher", m_info->interfaces[0], &vtable, this,
             nullptr, nullptr);
-        g_bus_own_name_on_connection(m_bus, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
+        g_bus_own_name_on_connection(
+            m_bus, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
             [](GDBusConnection*, const char*, gpointer self) { static_cast<TestWatcher*>(self)->m_owned = true; },
             nullptr, this, nullptr);
         // The program must find the watcher there when it starts.
@@ -170,14 +170,15 @@ public:
 
     void activate()
     {
-        auto* reply = call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0));
+        auto* reply = call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate",
+            g_variant_new("(ii)", 0, 0));
         if (reply)
             g_variant_unref(reply);
     }
 
 private:
-    static void on_call(GDBusConnection*, const char*, const char*, const char*, const char* method,
-        GVariant* args, GDBusMethodInvocation* invocation, gpointer self_ptr)
+    static void on_call(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant* args,
+        GDBusMethodInvocation* invocation, gpointer self_ptr)
     {
         auto* self = static_cast<TestWatcher*>(self_ptr);
         if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0) {
@@ -197,7 +198,8 @@ private:
 // tests share the display).
 bool window_on_screen(pid_t pid)
 {
-    return run_command({ "xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Clackwave$" })
+    return run_command(
+               { "xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^Clackwave$" })
         == 0;
 }
 
@@ -318,8 +320,9 @@ TEST_F(Windowed, TheTrayShowsItsMenuAndCarriesOutEveryItem)
         shown.push_back(entry.type == "separator" ? "-" : entry.label);
         ids[entry.label] = entry.id;
     }
-    ASSERT_EQ(shown, (std::vector<std::string> { "Show Clackwave", "-", "Mute sounds", "Mute Mood", "-",
-                         "GitHub Repository", "Discord Community", "Official Website", "-", "Exit" }));
+    ASSERT_EQ(shown,
+        (std::vector<std::string> { "Show Clackwave", "-", "Mute sounds", "Mute Mood", "-", "GitHub Repository",
+            "Discord Community", "Official Website", "-", "Exit" }));
     EXPECT_EQ(menu[2].toggle_state, 0);
     EXPECT_EQ(menu[3].toggle_state, 0);
 
@@ -343,8 +346,9 @@ TEST_F(Windowed, TheTrayShowsItsMenuAndCarriesOutEveryItem)
     std::istringstream lines(opened());
     for (std::string line; std::getline(lines, line);)
         links.insert(line);
-    EXPECT_EQ(links, (std::set<std::string> { "https://github.com/quillbright/clackwave", "https://discord.gg/invite/clackwave",
-                         "https://clackwave.app/" }));
+    EXPECT_EQ(links,
+        (std::set<std::string> { "https://github.com/quillbright/clackwave", "https://discord.gg/invite/clackwave",
+            "https://clackwave.app/" }));
 
     watcher.click(ids["Show Clackwave"]);
     ASSERT_TRUE(eventually([&] { return window_on_screen(app->pid()); }));
@@ -410,7 +414,8 @@ TEST_F(Windowed, TheStartupCheckRunsOnceThePageIsUpAndOnlyThenMapsTheHttpClient)
         R"([{"tag_name":"v3.6.0","name":"v3.6.0","body":"","published_at":"2026-11-02T08:00:00Z","prerelease":false,)"
         R"("assets":[{"name":"Clackwave-3.6.0-x64.AppImage","browser_download_url":"https://dl.example/a.AppImage",)"
         R"("content_type":"application/octet-stream","size":1}]}])");
-    test::Process server({ "python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", host.string() });
+    test::Process server(
+        { "python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", host.string() });
     ASSERT_TRUE(server.wait_for_line("Serving HTTP on 127.0.0.1 port ")) << server.all_output();
     auto out = server.out();
     auto at = out.find(" port ") + 6;
@@ -423,7 +428,8 @@ TEST_F(Windowed, TheStartupCheckRunsOnceThePageIsUpAndOnlyThenMapsTheHttpClient)
     ASSERT_TRUE(app->wait_for_line("🆕 Startup check: Update available 3.5.11 -> 3.6.0")) << app->all_output();
     EXPECT_NE(maps_of(app->pid()).find("libclackwave-http.so"), std::string::npos);
     ASSERT_TRUE(eventually([&] {
-        return read_file(layout.data_dir() / "config.json").find("\"available_version\": \"3.6.0\"") != std::string::npos;
+        return read_file(layout.data_dir() / "config.json").find("\"available_version\": \"3.6.0\"")
+            != std::string::npos;
     }));
     ::kill(app->pid(), SIGTERM);
     EXPECT_EQ(app->wait_exit(), 0);

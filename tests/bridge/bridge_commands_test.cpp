@@ -115,10 +115,13 @@ TEST(BridgeCommands, AJobAnswersWithItsResultOrItsStopSentence)
             return n.release_error();
         return utils::json::Value(std::to_string(n.value()));
     };
-    bridge::answer_after_job<int>(app, done, [] { return utils::Result<int>(7); }, finish);
-    bridge::answer_after_job<int>(app, done, [] { return utils::Result<int>(utils::Error("No.")); }, finish);
-    bridge::answer_after_job<int>(app, done,
-        []() -> utils::Result<int> { throw std::runtime_error("disk gone"); }, finish, "Opening stopped unexpectedly.");
+    bridge::answer_after_job<int>(
+        app, done, [] { return utils::Result<int>(7); }, finish);
+    bridge::answer_after_job<int>(
+        app, done, [] { return utils::Result<int>(utils::Error("No.")); }, finish);
+    bridge::answer_after_job<int>(
+        app, done, []() -> utils::Result<int> { throw std::runtime_error("disk gone"); }, finish,
+        "Opening stopped unexpectedly.");
     EXPECT_EQ(answers, (std::vector<std::string> { "7", "error: No.", "error: Opening stopped unexpectedly." }));
 }
 
@@ -135,7 +138,8 @@ TEST(BridgeCommands, AThrowingJobBecomesItsSentence)
     };
     EXPECT_EQ(bridge::failed_job_text("Could not add the sound: {}", thrown(std::runtime_error("disk on fire"))),
         "Could not add the sound: disk on fire");
-    EXPECT_EQ(bridge::failed_job_text("Could not add the sound: {}", thrown(42)), "Could not add the sound: unknown error");
+    EXPECT_EQ(bridge::failed_job_text("Could not add the sound: {}", thrown(42)),
+        "Could not add the sound: unknown error");
     EXPECT_EQ(bridge::failed_job_text("Opening stopped unexpectedly.", thrown(std::bad_alloc())),
         "Opening stopped unexpectedly.");
 }

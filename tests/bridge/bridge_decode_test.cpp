@@ -124,8 +124,7 @@ TEST(BridgeParams, RecordsAreReadFieldByFieldWithTheirChecks)
         { "volume", &reads<bridge::KindVolumeParams>, R"({"kind":"mouse","volume":2.5})",
             "The volume must be between 0 and 2." },
         { "percent", &reads<bridge::PercentParams>, R"({"percent":100})", "" },
-        { "level", &reads<bridge::LogLineParams>, R"({"level":"warn","text":"x"})",
-            "There is no log level \"warn\"." },
+        { "level", &reads<bridge::LogLineParams>, R"({"level":"warn","text":"x"})", "There is no log level \"warn\"." },
         { "purpose", &reads<bridge::PurposeParams>, R"({"purpose":"anything"})",
             "There is no file purpose \"anything\"." },
         // Checked by the body, after the kind.

@@ -45,8 +45,9 @@ TEST(LibraryRecords, APackCarriesThePagesKeys)
     pack.checksum = "AB";
     pack.zip_size = 1'048'576;
     Value value = bridge::pack_value(pack);
-    EXPECT_EQ(compact(value), R"({"id":"kx-0123456789abcdef0123456789abcdef","name":"Lib","author":null,)"
-                              R"("type":"mouse","category":"keyboard","revision":7,"checksum":"AB","zipSize":1048576})");
+    EXPECT_EQ(compact(value),
+        R"({"id":"kx-0123456789abcdef0123456789abcdef","name":"Lib","author":null,)"
+        R"("type":"mouse","category":"keyboard","revision":7,"checksum":"AB","zipSize":1048576})");
 }
 
 TEST(LibraryRecords, InstalledStates)
@@ -121,7 +122,9 @@ TEST(PageInbox, LinksWaitForAMountedPage)
     inbox.add(libs::shell::PushEvent::PackLink, queue(packs, "pack_id"));
     inbox.add(libs::shell::PushEvent::ThemeLink, queue(themes, "theme_id"));
     std::vector<std::string> pushed;
-    auto push = [&](std::string_view event, const Value& data) { pushed.push_back(std::string(event) + compact(data)); };
+    auto push = [&](std::string_view event, const Value& data) {
+        pushed.push_back(std::string(event) + compact(data));
+    };
 
     inbox.deliver(push);
     EXPECT_TRUE(pushed.empty());
@@ -129,8 +132,9 @@ TEST(PageInbox, LinksWaitForAMountedPage)
 
     inbox.page_mounted();
     inbox.deliver(push);
-    EXPECT_EQ(pushed, (std::vector<std::string> { R"(packLink{"pack_id":"kx-1"})", R"(packLink{"pack_id":"kx-2"})",
-                          R"(themeLink{"theme_id":"th-1"})" }));
+    EXPECT_EQ(pushed,
+        (std::vector<std::string> { R"(packLink{"pack_id":"kx-1"})", R"(packLink{"pack_id":"kx-2"})",
+            R"(themeLink{"theme_id":"th-1"})" }));
 
     pushed.clear();
     inbox.page_loading();

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     struct stat info {};
     system_clock::time_point modified = system_clock::now();
     if (::lstat(pending.c_str(), &info) == 0)
-        modified = system_clock::time_point(duration_cast<system_clock::duration>(
-            seconds(info.st_mtim.tv_sec) + nanoseconds(info.st_mtim.tv_nsec)));
+        modified = system_clock::time_point(
+            duration_cast<system_clock::duration>(seconds(info.st_mtim.tv_sec) + nanoseconds(info.st_mtim.tv_nsec)));
     auto const now = modified + age;
 
     auto taken = take_pending_deep_link_in(folder, now);

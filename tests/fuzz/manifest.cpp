@@ -1,7 +1,7 @@
 // The app manifest: any text. What reads must write out and read back the same.
 
-#include "fuzz_support.h"
 #include "state/manifest.h"
+#include "fuzz_support.h"
 
 using namespace state;
 

@@ -3,8 +3,8 @@
 // loads the same again from what it left, and the engine's record of a
 // failed load works on whatever the file held.
 
-#include "fuzz_support.h"
 #include "libs/audio/engine/pack_cache.h"
+#include "fuzz_support.h"
 #include "state/soundpack_library/soundpack_cache.h"
 #include "utils/json/json.h"
 
@@ -42,8 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::string> ids;
     for (auto const& [id, entry] : cache.soundpacks)
         ids.insert(id);
-    fuzz::check(ids == std::set<std::string> { "keyboard/a", "mouse/b" }, "the cache has an entry for each pack present");
-    fuzz::check(without_scan_time(SoundpackCache::load(roots)) == without_scan_time(cache), "a loaded cache loads again the same");
+    fuzz::check(ids == std::set<std::string> { "keyboard/a", "mouse/b" },
+        "the cache has an entry for each pack present");
+    fuzz::check(without_scan_time(SoundpackCache::load(roots)) == without_scan_time(cache),
+        "a loaded cache loads again the same");
 
     test::write_file(roots.cache_file, fuzz::text_of(data, size));
     libs::audio::engine::record_pack_load_error("keyboard/a", "Failed to read config", roots);

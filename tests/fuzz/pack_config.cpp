@@ -2,12 +2,12 @@
 // validator and loaded the way the engine loads a pack (over a short sound
 // file of its own, the joined files of a multi-file pack included).
 
-#include "support/wav.h"
 #include "fuzz_support.h"
 #include "libs/audio/engine/pack_loader.h"
 #include "state/soundpack_library/sound_pack.h"
-#include "utils/json/json.h"
 #include "state/soundpack_validator.h"
+#include "support/wav.h"
+#include "utils/json/json.h"
 
 using namespace libs::audio::engine;
 
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)state::validate_soundpack_config(config);
     auto before = fuzz::entries_below(folder);
     for (PackKind kind : { PackKind::Keyboard, PackKind::Mouse }) {
-        auto loaded = load_pack(kind, kind == PackKind::Keyboard ? "keyboard/p" : "mouse/p", folder.string(), config, 48000);
+        auto loaded = load_pack(kind, kind == PackKind::Keyboard ? "keyboard/p" : "mouse/p", folder.string(), config,
+            48000);
         if (loaded.is_ok())
             fuzz::check(loaded->playing.sample_rate == 48000, "a loaded pack plays at the device rate");
     }

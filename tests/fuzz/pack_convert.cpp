@@ -3,12 +3,12 @@
 // conversion that succeeds on a config whose copied fields are well formed
 // (text id and name, ...) gives a config the second-format reader takes.
 
-#include "support/wav.h"
 #include "fuzz_support.h"
-#include "state/soundpack_library/sound_pack.h"
 #include "state/config_converter.h"
-#include "utils/json/json.h"
+#include "state/soundpack_library/sound_pack.h"
 #include "state/soundpack_validator.h"
+#include "support/wav.h"
+#include "utils/json/json.h"
 
 namespace {
 

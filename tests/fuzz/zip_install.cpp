@@ -2,9 +2,9 @@
 // folder beside another folder. Whatever the archive holds, nothing is
 // written outside the new pack folder, and a failed install leaves no file.
 
+#include "state/soundpack_library/zip_install.h"
 #include "fuzz_support.h"
 #include "state/soundpack_library/archive/zip_module.h"
-#include "state/soundpack_library/zip_install.h"
 #include "state/soundpack_validator.h"
 
 #include <clocale>

@@ -32,8 +32,10 @@ TEST(Decoder, ScalesEveryPcmFormatByItsFixedDivisor)
     };
     std::vector<Case> const cases = {
         { "unsigned 8-bit", WavFormat::U8, { 0, 128, 255 }, { -1.0f, 0.0f, 0.9921875f } },
-        { "signed 16-bit", WavFormat::S16, { -32768, 0, 32767, 16384 }, { -32768.0f / 32767.0f, 0.0f, 1.0f, 16384.0f / 32767.0f } },
-        { "signed 24-bit", WavFormat::S24, { -8388608, 8388607, 4194304 }, { -8388608.0f / 8388607.0f, 1.0f, 4194304.0f / 8388607.0f } },
+        { "signed 16-bit", WavFormat::S16, { -32768, 0, 32767, 16384 },
+            { -32768.0f / 32767.0f, 0.0f, 1.0f, 16384.0f / 32767.0f } },
+        { "signed 24-bit", WavFormat::S24, { -8388608, 8388607, 4194304 },
+            { -8388608.0f / 8388607.0f, 1.0f, 4194304.0f / 8388607.0f } },
         { "signed 32-bit", WavFormat::S32, { -2147483648.0, 1073741824.0 }, { -1.0f, 0.5f } },
         { "32-bit float", WavFormat::F32, { 0.25, -0.75, 1.5 }, { 0.25f, -0.75f, 1.5f } },
     };

@@ -24,7 +24,8 @@ TEST(FormatConversion, ChannelRules)
         { "same format is a copy", { 0.1f, 0.2f, 0.3f }, 2, 2, { 0.1f, 0.2f, 0.3f } },
         { "mono to stereo repeats", { 0.1f, -0.2f }, 1, 2, { 0.1f, 0.1f, -0.2f, -0.2f } },
         { "0 channels count as mono", { 0.5f }, 0, 2, { 0.5f, 0.5f } },
-        { "stereo to mono averages, a lone sample passes", { 0.2f, 0.4f, -1.0f, 1.0f, 0.7f }, 2, 1, { 0.3f, 0.0f, 0.7f } },
+        { "stereo to mono averages, a lone sample passes", { 0.2f, 0.4f, -1.0f, 1.0f, 0.7f }, 2, 1,
+            { 0.3f, 0.0f, 0.7f } },
         { "three to one: groups of three", { 0.3f, 0.6f, 0.9f, 0.0f, 0.0f, 0.3f, 0.5f }, 3, 1, { 0.6f, 0.1f, 0.5f } },
         { "one to three spreads", { 0.2f, 0.4f }, 1, 3, { 0.2f, 0.2f, 0.2f, 0.4f, 0.4f, 0.4f } },
     };

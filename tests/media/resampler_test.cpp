@@ -53,7 +53,8 @@ TEST(Resampler, KeepsTimingAndTone)
     struct Case {
         std::uint32_t from, to;
     };
-    for (auto const [from, to] : std::vector<Case> { { 44100, 48000 }, { 48000, 44100 }, { 22050, 48000 }, { 44101, 48000 } }) {
+    for (auto const [from, to] :
+        std::vector<Case> { { 44100, 48000 }, { 48000, 44100 }, { 22050, 48000 }, { 44101, 48000 } }) {
         SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
         auto const input = test::sine(1000, from, from / 2, 2);
         auto const out = resample(input, 2, from, to);

@@ -10,8 +10,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace test {
@@ -41,12 +41,14 @@ void write_wav(fs::path const& path, WavFormat format, std::uint16_t channels, s
             put(data, static_cast<std::uint64_t>(static_cast<std::int64_t>(s)), bytes);
         }
     }
-    test::write_file(path, test::wav_header(format == WavFormat::F32 ? 3 : 1, channels, rate, std::uint16_t(bytes * 8),
-                               std::uint32_t(data.size()))
+    test::write_file(path,
+        test::wav_header(format == WavFormat::F32 ? 3 : 1, channels, rate, std::uint16_t(bytes * 8),
+            std::uint32_t(data.size()))
             + data);
 }
 
-void write_wav_float16(fs::path const& path, std::uint16_t channels, std::uint32_t rate, std::vector<float> const& samples)
+void write_wav_float16(fs::path const& path, std::uint16_t channels, std::uint32_t rate,
+    std::vector<float> const& samples)
 {
     std::vector<double> values;
     values.reserve(samples.size());
@@ -120,10 +122,12 @@ bool encode_sine(fs::path const& path, char const* encoder_name, std::uint16_t c
                     reinterpret_cast<float*>(frame->data[plane])[index] = static_cast<float>(value);
                     break;
                 case AV_SAMPLE_FMT_S16:
-                    reinterpret_cast<std::int16_t*>(frame->data[plane])[index] = static_cast<std::int16_t>(value * 32767);
+                    reinterpret_cast<std::int16_t*>(frame->data[plane])[index] = static_cast<std::int16_t>(
+                        value * 32767);
                     break;
                 case AV_SAMPLE_FMT_S32:
-                    reinterpret_cast<std::int32_t*>(frame->data[plane])[index] = static_cast<std::int32_t>(value * 2147483647.0);
+                    reinterpret_cast<std::int32_t*>(frame->data[plane])[index] = static_cast<std::int32_t>(
+                        value * 2147483647.0);
                     break;
                 default:
                     throw std::runtime_error("unexpected encoder sample format");

@@ -29,8 +29,8 @@ std::vector<float> sine(double frequency, std::uint32_t rate, std::size_t frames
 // Encodes a sine with an FFmpeg encoder ("libmp3lame", "flac", "libvorbis",
 // "aac") into the container the file name's extension selects. Returns
 // false when this FFmpeg lacks the encoder.
-bool encode_sine(fs::path const& path, char const* encoder, std::uint16_t channels, std::uint32_t rate,
-    double seconds, double frequency);
+bool encode_sine(fs::path const& path, char const* encoder, std::uint16_t channels, std::uint32_t rate, double seconds,
+    double frequency);
 
 using test::TempDir;
 

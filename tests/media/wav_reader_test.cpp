@@ -18,8 +18,14 @@ using media::probe_audio_duration_ms;
 
 namespace {
 
-std::string le16(std::uint16_t v) { return { char(v & 0xff), char(v >> 8) }; }
-std::string le32(std::uint32_t v) { return le16(std::uint16_t(v & 0xffff)) + le16(std::uint16_t(v >> 16)); }
+std::string le16(std::uint16_t v)
+{
+    return { char(v & 0xff), char(v >> 8) };
+}
+std::string le32(std::uint32_t v)
+{
+    return le16(std::uint16_t(v & 0xffff)) + le16(std::uint16_t(v >> 16));
+}
 
 // A chunk with its true size, or the size its header claims instead.
 std::string chunk(std::string_view id, std::string const& body, std::optional<std::uint32_t> claimed = {})
@@ -48,7 +54,10 @@ std::string extensible_body(std::uint16_t subtype, std::uint16_t channels, std::
     return fmt_body(0xfffe, channels, rate, bits) + le16(22) + le16(valid_bits) + le32(3) + guid;
 }
 
-std::string riff(std::string const& chunks) { return "RIFF" + le32(std::uint32_t(4 + chunks.size())) + "WAVE" + chunks; }
+std::string riff(std::string const& chunks)
+{
+    return "RIFF" + le32(std::uint32_t(4 + chunks.size())) + "WAVE" + chunks;
+}
 
 std::string s16(std::initializer_list<int> values)
 {
@@ -103,24 +112,30 @@ TEST(WavReader, ReadsTheLayoutsRealFilesHave)
     };
     std::string const list = chunk("LIST", "INFOodd"); // odd size: one pad byte follows
     std::vector<Case> const cases = {
-        { "16-bit stereo, extensible", riff(chunk("fmt ", extensible_body(1, 2, 44100, 16, 16)) + chunk("data", s16({ 100, -200 }))),
-            2, 44100, { 100 / 32767.0f, -200 / 32767.0f } },
-        { "float, extensible", riff(chunk("fmt ", extensible_body(3, 1, 48000, 32, 32)) + chunk("data", f32({ 0.5f, -0.25f }))),
-            1, 48000, { 0.5f, -0.25f } },
+        { "16-bit stereo, extensible",
+            riff(chunk("fmt ", extensible_body(1, 2, 44100, 16, 16)) + chunk("data", s16({ 100, -200 }))), 2, 44100,
+            { 100 / 32767.0f, -200 / 32767.0f } },
+        { "float, extensible",
+            riff(chunk("fmt ", extensible_body(3, 1, 48000, 32, 32)) + chunk("data", f32({ 0.5f, -0.25f }))), 1, 48000,
+            { 0.5f, -0.25f } },
         { "24 valid bits in 32, extensible",
-            riff(chunk("fmt ", extensible_body(1, 1, 48000, 32, 24)) + chunk("data", le32(std::uint32_t(4194304) << 8))),
+            riff(
+                chunk("fmt ", extensible_body(1, 1, 48000, 32, 24)) + chunk("data", le32(std::uint32_t(4194304) << 8))),
             1, 48000, { 4194304 / 8388607.0f } },
-        { "20 bits in a 24-bit container", riff(chunk("fmt ", fmt_body(1, 1, 8000, 20)) + chunk("data", std::string("\x00\x00\x40", 3))),
-            1, 8000, { 4194304 / 8388607.0f } },
-        { "a padded odd chunk before the data", riff(list + chunk("fmt ", fmt_body(1, 1, 22050, 16)) + chunk("data", s16({ 7 }))),
-            1, 22050, { 7 / 32767.0f } },
+        { "20 bits in a 24-bit container",
+            riff(chunk("fmt ", fmt_body(1, 1, 8000, 20)) + chunk("data", std::string("\x00\x00\x40", 3))), 1, 8000,
+            { 4194304 / 8388607.0f } },
+        { "a padded odd chunk before the data",
+            riff(list + chunk("fmt ", fmt_body(1, 1, 22050, 16)) + chunk("data", s16({ 7 }))), 1, 22050,
+            { 7 / 32767.0f } },
         { "a data size past the end: the whole frames there",
-            riff(chunk("fmt ", fmt_body(1, 2, 48000, 16)) + chunk("data", s16({ 1, 2, 3 }), 1000)),
-            2, 48000, { 1 / 32767.0f, 2 / 32767.0f } },
-        { "the streaming size 0xFFFFFFFF", riff(chunk("fmt ", fmt_body(3, 1, 48000, 32)) + chunk("data", f32({ 0.125f }), 0xffffffff)),
-            1, 48000, { 0.125f } },
-        { "any rate", riff(chunk("fmt ", fmt_body(1, 1, 7, 8)) + chunk("data", std::string("\xff\x80", 2))),
-            1, 7, { 0.9921875f, 0.0f } },
+            riff(chunk("fmt ", fmt_body(1, 2, 48000, 16)) + chunk("data", s16({ 1, 2, 3 }), 1000)), 2, 48000,
+            { 1 / 32767.0f, 2 / 32767.0f } },
+        { "the streaming size 0xFFFFFFFF",
+            riff(chunk("fmt ", fmt_body(3, 1, 48000, 32)) + chunk("data", f32({ 0.125f }), 0xffffffff)), 1, 48000,
+            { 0.125f } },
+        { "any rate", riff(chunk("fmt ", fmt_body(1, 1, 7, 8)) + chunk("data", std::string("\xff\x80", 2))), 1, 7,
+            { 0.9921875f, 0.0f } },
     };
     TempDir dir;
     for (auto const& c : cases) {
@@ -151,7 +166,8 @@ TEST(WavReader, RefusesDamagedHeadersAndOtherEncodingsClearly)
         { "no data chunk", riff(chunk("fmt ", fmt_body(1, 1, 8000, 16))), "damaged WAV header: no data chunk" },
         { "data before format", riff(data + chunk("fmt ", fmt_body(1, 1, 8000, 16))),
             "damaged WAV header: data before the format chunk" },
-        { "a chunk claiming 4 GB hides the format", riff(chunk("LIST", "x", 0xfffffff0) + chunk("fmt ", fmt_body(1, 1, 8000, 16)) + data),
+        { "a chunk claiming 4 GB hides the format",
+            riff(chunk("LIST", "x", 0xfffffff0) + chunk("fmt ", fmt_body(1, 1, 8000, 16)) + data),
             "damaged WAV header: no format chunk" },
         { "no channels", riff(chunk("fmt ", fmt_body(1, 0, 8000, 16)) + data), "damaged WAV header: no channels" },
         { "rate 0", riff(chunk("fmt ", fmt_body(1, 1, 0, 16)) + data), "damaged WAV header: sample rate 0" },

@@ -25,7 +25,10 @@ struct Ended {
     std::string written; // what the child wrote before it ended
 };
 
-void say(int fd, std::string_view text) { (void)!::write(fd, text.data(), text.size()); }
+void say(int fd, std::string_view text)
+{
+    (void)!::write(fd, text.data(), text.size());
+}
 
 // Runs `body` in a child that takes the ending signals first; a child that
 // comes back from `body` ends with code 3.
@@ -50,7 +53,10 @@ Ended in_child(const std::function<void(int)>& body)
     return ended;
 }
 
-bool exited_with_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+bool exited_with_zero(int status)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 } // namespace
 

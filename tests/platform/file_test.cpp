@@ -92,7 +92,8 @@ TEST(File, FailedReplaceKeepsTheOldFileAndRemovesTheTemp)
         test::write_file(target / "inside", "keep");
         auto result = platform::replace_file(target, "new");
         ASSERT_TRUE(result.is_error());
-        EXPECT_TRUE(result.error().message().starts_with("rename " + target.string() + ": ")) << result.error().message();
+        EXPECT_TRUE(result.error().message().starts_with("rename " + target.string() + ": "))
+            << result.error().message();
         EXPECT_EQ(test::read_file(target / "inside"), "keep");
     }
     EXPECT_EQ(count_temp_files(dir.path()), 0);

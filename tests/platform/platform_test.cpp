@@ -123,8 +123,9 @@ TEST(Platform, PrivateTempDirUnderRuntimeDirOrCache)
 
 TEST(Platform, OsRelease)
 {
-    auto info = platform::parse_os_release("# comment\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
-                                           "VERSION_ID=\"12\"\nID=debian\n");
+    auto info = platform::parse_os_release(
+        "# comment\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
+        "VERSION_ID=\"12\"\nID=debian\n");
     EXPECT_EQ(info.name, "Debian GNU/Linux");
     EXPECT_EQ(info.version, "12");
     auto bare = platform::parse_os_release("PRETTY_NAME='Some OS'\nVERSION_ID=1.2\n");

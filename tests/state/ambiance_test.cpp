@@ -48,8 +48,9 @@ TEST(MoodCatalogue, TenBuiltinsInOrderNoneCustom)
         EXPECT_FALSE(sound.is_custom);
         EXPECT_EQ(sound.file, "assets/sounds/" + sound.id + ".mp3");
     }
-    EXPECT_EQ(ids, (std::vector<std::string> { "rain", "forest", "ocean", "thunderstorm", "fire", "wind", "stream",
-                       "river", "cricket", "chatter" }));
+    EXPECT_EQ(ids,
+        (std::vector<std::string> { "rain", "forest", "ocean", "thunderstorm", "fire", "wind", "stream", "river",
+            "cricket", "chatter" }));
     EXPECT_EQ(sounds[4].name, "Campfire");
     EXPECT_EQ(sounds[8].name, "Night Crickets");
     EXPECT_EQ(sounds[9].icon, "coffee");
@@ -155,8 +156,8 @@ TEST(MoodState, ControlsAndTransitions)
         };
     };
     std::vector<Case> const cases = {
-        { "switching on while paused only lists the sound", active({}), [](Ambiance& a) { a.toggle_sound("rain"); },
-            {}, 1, [](const AmbianceState& s) { EXPECT_EQ(s.active.at("rain"), 0.5f); } },
+        { "switching on while paused only lists the sound", active({}), [](Ambiance& a) { a.toggle_sound("rain"); }, {},
+            1, [](const AmbianceState& s) { EXPECT_EQ(s.active.at("rain"), 0.5f); } },
         { "switching on while muted sends nothing",
             [](Rig& rig) {
                 rig.environment.stored.is_muted = true;
@@ -190,13 +191,14 @@ TEST(MoodState, ControlsAndTransitions)
         { "master volume -5 stores 0 and is sent while paused, also with nothing active", active({}),
             [](Ambiance& a) { a.set_global_volume(-5.0f); }, { "SetVolumes" }, 0,
             [](const AmbianceState& s) { EXPECT_EQ(s.global_volume, 0.0f); } },
-        { "play starts every active sound that exists", active({ { "rain", 0.6f }, { "forest", 1.0f }, { "ghost", 1.0f } }),
-            [](Ambiance& a) { a.toggle_playing(); }, { "Play forest forest.mp3 0.500", "Play rain rain.mp3 0.300" }, 0 },
+        { "play starts every active sound that exists",
+            active({ { "rain", 0.6f }, { "forest", 1.0f }, { "ghost", 1.0f } }),
+            [](Ambiance& a) { a.toggle_playing(); }, { "Play forest forest.mp3 0.500", "Play rain rain.mp3 0.300" },
+            0 },
         { "pause while audible stops all", playing({ { "rain", 0.5f } }), [](Ambiance& a) { a.toggle_playing(); },
             { "StopAll" }, 0, [](const AmbianceState& s) { EXPECT_FALSE(s.is_playing); } },
         { "muting while paused sends nothing but saves", active({ { "rain", 0.5f } }),
-            [](Ambiance& a) { a.toggle_mood_mute(); }, {}, 1,
-            [](const AmbianceState& s) { EXPECT_TRUE(s.is_muted); } },
+            [](Ambiance& a) { a.toggle_mood_mute(); }, {}, 1, [](const AmbianceState& s) { EXPECT_TRUE(s.is_muted); } },
         { "muting while audible stops all", playing({ { "rain", 0.5f } }), [](Ambiance& a) { a.toggle_mood_mute(); },
             { "StopAll" }, 1 },
         { "pausing while muted sends nothing",
@@ -279,7 +281,8 @@ TEST(MoodState, AddingAndRemovingTheUsersSounds)
     std::ofstream(rig.environment.mood_sounds_dir() / mine.file_name) << "audio";
 
     EXPECT_TRUE(rig.ambiance.add_custom_sound(mine));
-    EXPECT_EQ(drain_commands(rig.receiver), (std::vector<std::string> { "Play " + mine.id + " " + mine.file_name + " 0.250" }));
+    EXPECT_EQ(drain_commands(rig.receiver),
+        (std::vector<std::string> { "Play " + mine.id + " " + mine.file_name + " 0.250" }));
     EXPECT_EQ(rig.environment.saves, 1);
     EXPECT_EQ(rig.environment.stored.custom_sounds, std::vector<CustomMoodSound> { mine });
     EXPECT_EQ(rig.environment.stored.active_sounds.at(mine.id), 0.5f);
@@ -316,7 +319,10 @@ TEST(MoodState, RemovingDeletesOnlyStoredPlainFiles)
         { "a folder under the stored name", stored_name('c'),
             [](const fs::path& folder, const fs::path&) { fs::create_directory(folder / stored_name('c')); }, true },
         { "a link under the stored name", stored_name('d'),
-            [](const fs::path& folder, const fs::path& outside) { fs::create_symlink(outside, folder / stored_name('d')); }, true },
+            [](const fs::path& folder, const fs::path& outside) {
+                fs::create_symlink(outside, folder / stored_name('d'));
+            },
+            true },
         { "missing file", stored_name('e'), [](const fs::path&, const fs::path&) {}, false },
     };
     for (const auto& c : cases) {
@@ -368,7 +374,8 @@ TEST(MoodState, PlaysTheUsersSoundsOnlyFromInsideTheirFolder)
         auto const sent = drain_commands(rig.receiver);
         EXPECT_EQ(sent.size(), c.played ? 1u : 0u);
         rig.ambiance.switch_device(std::nullopt);
-        EXPECT_EQ(drain_commands(rig.receiver).at(0), c.played ? "SwitchDevice default custom-x:" + c.file_name + ":0.500" : "SwitchDevice default");
+        EXPECT_EQ(drain_commands(rig.receiver).at(0),
+            c.played ? "SwitchDevice default custom-x:" + c.file_name + ":0.500" : "SwitchDevice default");
     }
 }
 

@@ -71,7 +71,8 @@ TEST(AutoStartExec, MovesOnlyALegacyEntryOfOurFolder)
         { "no folder at all", "tapmoor --minimized", false, false },
         // The switch counts wherever the entry holds it.
         { "the switch on another line", "\"/opt/cw/tapmoor\"", true, true, "X-Tapmoor-Args=--minimized\n" },
-        { "the switch in another group", "/opt/cw/tapmoor", true, true, "[Desktop Action hidden]\nExec=/opt/cw/tapmoor --minimized\n" },
+        { "the switch in another group", "/opt/cw/tapmoor", true, true,
+            "[Desktop Action hidden]\nExec=/opt/cw/tapmoor --minimized\n" },
         { "another switch", "/opt/cw/tapmoor --minimised", true, false, "Comment=starts --maximized\n" },
     };
     for (auto& c : cases) {

@@ -12,7 +12,8 @@ TEST(AutoStart, ExecProgramOfADesktopEntry)
         const char* entry;
         std::optional<std::string> program;
     } cases[] = {
-        { "[Desktop Entry]\nType=Application\nExec=\"/opt/my apps/clackwave\" --minimized\n", "/opt/my apps/clackwave" },
+        { "[Desktop Entry]\nType=Application\nExec=\"/opt/my apps/clackwave\" --minimized\n",
+            "/opt/my apps/clackwave" },
         { "[Desktop Entry]\nExec=/usr/bin/clackwave\n", "/usr/bin/clackwave" },
         { "[Desktop Entry]\r\nExec = /usr/bin/clackwave --minimized\r\n", "/usr/bin/clackwave" },
         { "[Desktop Entry]\nExec=\"/home/u/a \\\\\"q\\\\\" \\\\$x\"\n", "/home/u/a \"q\" $x" },

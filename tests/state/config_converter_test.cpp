@@ -61,12 +61,13 @@ TEST(KeyCodeTable, CodesAndNames)
 
     // Every name is one the input side produces, except the keys its table
     // does not carry (these first-version sounds never play).
-    const std::set<std::string> not_produced { "Again", "AudioVolumeDown", "AudioVolumeMute", "AudioVolumeUp", "BrowserBack",
-        "BrowserFavorites", "BrowserForward", "BrowserHome", "BrowserRefresh", "BrowserSearch", "BrowserStop", "Clear", "Convert",
-        "Copy", "Cut", "F13", "F14", "F15", "F16", "F17", "F18", "F19", "F20", "F21", "F22", "F23", "F24", "Find", "Fn", "Front",
-        "Help", "HiraganaKatakana", "IntlYen", "KanaMode", "Lang1", "Lang2", "LaunchApp1", "LaunchApp2", "LaunchApp3", "LaunchMail",
-        "MediaPlayPause", "MediaSelect", "MediaStop", "MediaTrackNext", "MediaTrackPrevious", "NumpadComma", "NumpadEqual", "Paste",
-        "Power", "Props", "Sleep", "Stop", "Undo", "WakeUp" };
+    const std::set<std::string> not_produced { "Again", "AudioVolumeDown", "AudioVolumeMute", "AudioVolumeUp",
+        "BrowserBack", "BrowserFavorites", "BrowserForward", "BrowserHome", "BrowserRefresh", "BrowserSearch",
+        "BrowserStop", "Clear", "Convert", "Copy", "Cut", "F13", "F14", "F15", "F16", "F17", "F18", "F19", "F20", "F21",
+        "F22", "F23", "F24", "Find", "Fn", "Front", "Help", "HiraganaKatakana", "IntlYen", "KanaMode", "Lang1", "Lang2",
+        "LaunchApp1", "LaunchApp2", "LaunchApp3", "LaunchMail", "MediaPlayPause", "MediaSelect", "MediaStop",
+        "MediaTrackNext", "MediaTrackPrevious", "NumpadComma", "NumpadEqual", "Paste", "Power", "Props", "Sleep",
+        "Stop", "Undo", "WakeUp" };
     for (const auto& [code, name] : table) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(utils::is_key_name(name) || not_produced.contains(name));
@@ -86,7 +87,8 @@ TEST(ConfigConverter, SingleFormTimings)
         { "start not a number", R"({"57": ["x", 50]})", "Space", "[[0.0,50.0]]" },
         { "one element", R"({"57": [5]})", "Space", "none" },
         { "not a list", R"({"57": 5})", "Space", "none" },
-        { "hex, minus, letters, empty", R"({"0x1c": [1, 1], "-28": [1, 1], "abc": [1, 1], "": [1, 1]})", "Enter", "none" },
+        { "hex, minus, letters, empty", R"({"0x1c": [1, 1], "-28": [1, 1], "abc": [1, 1], "": [1, 1]})", "Enter",
+            "none" },
         { "plus sign", R"({"+28": [1, 2]})", "Enter", "[[1.0,3.0]]" },
         { "leading zero", R"({"028": [1, 2]})", "Enter", "[[1.0,3.0]]" },
         { "later in byte order wins", R"({"3655": [1, 1], "57415": [2, 2]})", "Home", "[[2.0,4.0]]" },
@@ -114,22 +116,25 @@ TEST(ConfigConverter, OutputShape)
     Utf8TempDir dir;
     write_file(dir / "config.json", R"({"version": "1", "tags": ["a"], "name": "P", "id": "p", "sound": "s.ogg",
         "created_at": "old", "license": "x", "author": "me", "defines": {"28": [0, 10]}})");
-    ASSERT_TRUE(convert_v1_to_v2((dir / "config.json").string(), (dir / "config.json").string(), std::nullopt, false).is_ok());
+    ASSERT_TRUE(
+        convert_v1_to_v2((dir / "config.json").string(), (dir / "config.json").string(), std::nullopt, false).is_ok());
     auto text = read_file(dir / "config.json");
     EXPECT_FALSE(text.ends_with("\n"));
     auto config = parse_file(dir / "config.json");
     std::vector<std::string> keys;
     for (const auto& member : config.members())
         keys.push_back(member.key);
-    EXPECT_EQ(keys, (std::vector<std::string> { "audio_file", "author", "config_version", "created_at", "definition_method",
-                        "definitions", "id", "name", "options", "tags", "v1_conversion", "version" }));
+    EXPECT_EQ(keys,
+        (std::vector<std::string> { "audio_file", "author", "config_version", "created_at", "definition_method",
+            "definitions", "id", "name", "options", "tags", "v1_conversion", "version" }));
     EXPECT_EQ(config.find("audio_file")->as_string(), "s.ogg");
     EXPECT_EQ(config.find("config_version")->as_string(), "2");
     EXPECT_EQ(config.find("definition_method")->as_string(), "single");
     EXPECT_NE(config.find("created_at")->as_string(), "old");
     EXPECT_TRUE(config.find("created_at")->as_string().ends_with("+00:00"));
     EXPECT_NE(text.find("\"v1_conversion\": 2"), std::string::npos);
-    EXPECT_NE(text.find("\"options\": {\n    \"random_pitch\": false,\n    \"recommended_volume\": 1.0\n  }"), std::string::npos);
+    EXPECT_NE(text.find("\"options\": {\n    \"random_pitch\": false,\n    \"recommended_volume\": 1.0\n  }"),
+        std::string::npos);
 }
 
 TEST(ConfigConverter, SingleFormAudioFileAndFailures)
@@ -138,12 +143,14 @@ TEST(ConfigConverter, SingleFormAudioFileAndFailures)
     write_file(dir / "readme.txt", "x");
     write_file(dir / "Click.MP3", "x");
     write_file(dir / "config.json", R"({"defines": {"28": [0, 10]}})");
-    ASSERT_TRUE(convert_v1_to_v2((dir / "config.json").string(), (dir / "out.json").string(), std::nullopt, false).is_ok());
+    ASSERT_TRUE(
+        convert_v1_to_v2((dir / "config.json").string(), (dir / "out.json").string(), std::nullopt, false).is_ok());
     EXPECT_EQ(parse_file(dir / "out.json").find("audio_file")->as_string(), "Click.MP3");
 
     Utf8TempDir empty;
     write_file(empty / "config.json", R"({"sound": "s.ogg"})");
-    ASSERT_TRUE(convert_v1_to_v2((empty / "config.json").string(), (empty / "out.json").string(), std::nullopt, false).is_ok());
+    ASSERT_TRUE(
+        convert_v1_to_v2((empty / "config.json").string(), (empty / "out.json").string(), std::nullopt, false).is_ok());
     EXPECT_TRUE(parse_file(empty / "out.json").find("definitions")->members().empty());
 
     struct Case {
@@ -155,13 +162,15 @@ TEST(ConfigConverter, SingleFormAudioFileAndFailures)
         { "no audio file", R"({"defines": {}})", "No audio file found for single method conversion" },
         { "multi, files missing", R"({"key_define_type": "multi", "defines": {"28": "a.wav"}})",
             "Audio concatenation failed: No audio samples were loaded" },
-        { "multi, no defines", R"({"key_define_type": "multi"})", "Audio concatenation failed: No audio samples were loaded" },
+        { "multi, no defines", R"({"key_define_type": "multi"})",
+            "Audio concatenation failed: No audio samples were loaded" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Utf8TempDir folder;
         write_file(folder / "config.json", c.text);
-        auto result = convert_v1_to_v2((folder / "config.json").string(), (folder / "out.json").string(), std::nullopt, false);
+        auto result = convert_v1_to_v2((folder / "config.json").string(), (folder / "out.json").string(), std::nullopt,
+            false);
         ASSERT_TRUE(result.is_error());
         EXPECT_EQ(result.error().message(), c.error);
         EXPECT_FALSE(std::filesystem::exists(folder / "out.json"));
@@ -175,8 +184,10 @@ TEST(ConfigConverter, MultiFormJoinsFiles)
     Utf8TempDir dir;
     write_file(dir / "a.wav", wav_file(48000, 2, 24000));
     write_file(dir / "b.wav", wav_file(48000, 2, 24000));
-    write_file(dir / "config.json", R"({"key_define_type": "multi", "defines": {"3655": "a.wav", "57415": "b.wav", "28": "a.wav", "30": "missing.wav", "31": "null"}})");
-    ASSERT_TRUE(convert_v1_to_v2((dir / "config.json").string(), (dir / "config.json").string(), std::nullopt, false).is_ok());
+    write_file(dir / "config.json",
+        R"({"key_define_type": "multi", "defines": {"3655": "a.wav", "57415": "b.wav", "28": "a.wav", "30": "missing.wav", "31": "null"}})");
+    ASSERT_TRUE(
+        convert_v1_to_v2((dir / "config.json").string(), (dir / "config.json").string(), std::nullopt, false).is_ok());
     auto config = parse_file(dir / "config.json");
     EXPECT_EQ(config.find("audio_file")->as_string(), "concatenated_audio.wav");
     EXPECT_EQ(config.find("definition_method")->as_string(), "single");
@@ -302,7 +313,8 @@ TEST(ConfigConverter, ReconvertMultiPacks)
     write_file(dir / "a.wav", wav_file(48000, 1, 4800));
     write_file(dir / "concatenated_audio.wav", "old joined audio");
     write_file(dir / "config.json", old_config);
-    write_file(dir / "config.json.v1.backup", R"({"id": "p", "name": "P", "key_define_type": "multi", "defines": {"28": "a.wav"}})");
+    write_file(dir / "config.json.v1.backup",
+        R"({"id": "p", "name": "P", "key_define_type": "multi", "defines": {"28": "a.wav"}})");
     auto result = convert_pack_config_file((dir / "config.json").string());
     ASSERT_TRUE(result.is_ok()) << result.error().message();
     EXPECT_TRUE(result.value());
@@ -313,7 +325,8 @@ TEST(ConfigConverter, ReconvertMultiPacks)
     Utf8TempDir failing;
     write_file(failing / "concatenated_audio.wav", "old joined audio");
     write_file(failing / "config.json", old_config);
-    write_file(failing / "config.json.v1.backup", R"({"id": "p", "name": "P", "key_define_type": "multi", "defines": {"28": "gone.wav"}})");
+    write_file(failing / "config.json.v1.backup",
+        R"({"id": "p", "name": "P", "key_define_type": "multi", "defines": {"28": "gone.wav"}})");
     auto failed = convert_pack_config_file((failing / "config.json").string());
     ASSERT_TRUE(failed.is_error());
     EXPECT_EQ(failed.error().message(), "Audio concatenation failed: No audio samples were loaded");

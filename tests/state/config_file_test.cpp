@@ -1,6 +1,6 @@
-#include "state/config.h"
-#include "platform/file.h"
 #include "state/config_file.h"
+#include "platform/file.h"
+#include "state/config.h"
 #include "state/json_store.h"
 #include "state/soundpack_library/first_seen.h"
 #include "utils/log_buffer.h"
@@ -34,7 +34,7 @@ ino_t inode_of(const fs::path& p)
 // Log lines pushed while the object lives, without their time stamps.
 class LogCapture {
 public:
-    LogCapture() : m_start(utils::LOG_GENERATION.load()) { }
+    LogCapture() : m_start(utils::LOG_GENERATION.load()) {}
     std::vector<std::string> lines() const
     {
         auto pushed = utils::LOG_GENERATION.load() - m_start;
@@ -83,7 +83,8 @@ TEST(ConfigLoad, FirstStartSavesDefaultsAndSecondStartWritesNothing)
         ConfigFile file = file_in(dir);
         AppConfig config = file.load();
         EXPECT_TRUE(config.eq(AppConfig::defaults()));
-        EXPECT_TRUE(log.has("❌ Failed to load config file: could not read '" + config_path(dir).string() + "': No such file or directory"));
+        EXPECT_TRUE(log.has("❌ Failed to load config file: could not read '" + config_path(dir).string()
+            + "': No such file or directory"));
         EXPECT_TRUE(log.has("   Config path: " + config_path(dir).string()));
     }
     std::string first = test::read_file(config_path(dir));
@@ -164,7 +165,8 @@ TEST(ConfigLoad, OneUnusableEntryKeepsTheOthers)
             warnings.push_back(line);
     }
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_NE(warnings[0].find("⚠️  Ignoring unusable config entry 'soundpack_added_at', using its default"), std::string::npos);
+    EXPECT_NE(warnings[0].find("⚠️  Ignoring unusable config entry 'soundpack_added_at', using its default"),
+        std::string::npos);
     EXPECT_NE(warnings[1].find("⚠️  Ignoring unusable config entry 'volume', using its default"), std::string::npos);
     EXPECT_FALSE(log.has("old_key"));
     EXPECT_EQ(test::read_file(config_path(dir)), bytes);
@@ -231,7 +233,8 @@ TEST(ConfigLoad, UnreadableFileIsReportedAndNeverReplaced)
     ConfigFile file = file_in(dir);
     AppConfig config = file.load();
     EXPECT_TRUE(config.eq(AppConfig::defaults()));
-    EXPECT_TRUE(log.has("❌ Failed to load config file: could not read '" + config_path(dir).string() + "': Is a directory"));
+    EXPECT_TRUE(
+        log.has("❌ Failed to load config file: could not read '" + config_path(dir).string() + "': Is a directory"));
     EXPECT_TRUE(file.saving_suspended());
     EXPECT_TRUE(file.save(config).is_error());
     EXPECT_TRUE(fs::is_directory(config_path(dir) / "inside"));
@@ -249,8 +252,10 @@ TEST(ConfigLoad, FailedSetAsideSuspendsSaving)
     LogCapture log;
     ConfigFile file = file_in(dir);
     AppConfig config = file.load();
-    EXPECT_TRUE(log.has("   Could not set the damaged config aside: too many saved copies of a damaged config already exist"));
-    EXPECT_TRUE(log.has("   Leaving it untouched and running on defaults; settings changed now will not be saved over it."));
+    EXPECT_TRUE(
+        log.has("   Could not set the damaged config aside: too many saved copies of a damaged config already exist"));
+    EXPECT_TRUE(
+        log.has("   Leaving it untouched and running on defaults; settings changed now will not be saved over it."));
     config.volume = 0.2f;
     EXPECT_TRUE(file.save(config).is_error());
     EXPECT_EQ(test::read_file(config_path(dir)), "[damaged]");
@@ -406,7 +411,8 @@ TEST(ConfigStore, UpdaterAndPackChanges)
 
     EXPECT_TRUE(s.store->update(changes::mark_pack_added("keyboard/a", [] { return std::uint64_t(10); })));
     EXPECT_FALSE(s.store->update(changes::mark_pack_added("keyboard/a", [] { return std::uint64_t(20); })));
-    EXPECT_TRUE(s.store->update(changes::mark_packs_added({ "keyboard/a", "mouse/b" }, [] { return std::uint64_t(30); })));
+    EXPECT_TRUE(
+        s.store->update(changes::mark_packs_added({ "keyboard/a", "mouse/b" }, [] { return std::uint64_t(30); })));
     auto added = s.store->current().soundpack_added_at;
     EXPECT_EQ(added.at("keyboard/a"), 10u);
     EXPECT_EQ(added.at("mouse/b"), 30u);
@@ -439,7 +445,8 @@ TEST(ConfigStore, FlushMissingFileOnlyLogs)
     fs::remove(config_path(s.dir));
     LogCapture log;
     s.store->flush_file();
-    EXPECT_TRUE(log.has("❌ [config] Failed to flush " + config_path(s.dir).string() + " to disk: No such file or directory"));
+    EXPECT_TRUE(
+        log.has("❌ [config] Failed to flush " + config_path(s.dir).string() + " to disk: No such file or directory"));
     EXPECT_FALSE(fs::exists(config_path(s.dir)));
 }
 
@@ -465,7 +472,9 @@ TEST(ConfigStore, AfterFailedSetAsideChangesLiveInMemoryOnly)
     fs::create_directories(dir.path() / "data");
     test::write_file(config_path(dir), "{damaged");
     for (int n = 0; n <= 99; ++n)
-        test::write_file(dir.path() / "data" / (n == 0 ? std::string("config.json.corrupt") : "config.json.corrupt." + std::to_string(n)), "");
+        test::write_file(dir.path() / "data"
+                / (n == 0 ? std::string("config.json.corrupt") : "config.json.corrupt." + std::to_string(n)),
+            "");
     std::atomic<std::uint64_t> generation { 0 };
     std::vector<std::string> notices;
     state::ConfigStore store(file_in(dir), generation, [&](std::string m) { notices.push_back(std::move(m)); });

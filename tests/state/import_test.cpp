@@ -44,9 +44,15 @@ std::vector<std::string> names_in(const fs::path& folder)
 }
 
 // A WAV header that announces PCM data of `data_bytes` and a format tag.
-std::string wav_header(uint16_t format, uint32_t data_bytes) { return test::wav_header(format, 1, 8000, 16, data_bytes); }
+std::string wav_header(uint16_t format, uint32_t data_bytes)
+{
+    return test::wav_header(format, 1, 8000, 16, data_bytes);
+}
 
-fs::path builtin(const char* name) { return fs::path(CW_STAGE_DIR) / "assets" / "sounds" / name; }
+fs::path builtin(const char* name)
+{
+    return fs::path(CW_STAGE_DIR) / "assets" / "sounds" / name;
+}
 
 TEST(MoodImport, BadFilesGetTheirMessageAndLeaveNothing)
 {
@@ -69,7 +75,9 @@ TEST(MoodImport, BadFilesGetTheirMessageAndLeaveNothing)
         { "truncated inside the header", "cut.wav", bytes(wav_header(1, 16000).substr(0, 20)),
             "This file is not a sound Clackwave can play." },
         { "truncated MP3 header", "cut.mp3",
-            [](const fs::path& path) { std::ofstream(path, std::ios::binary) << read_bytes(builtin("rain.mp3")).substr(0, 3); },
+            [](const fs::path& path) {
+                std::ofstream(path, std::ios::binary) << read_bytes(builtin("rain.mp3")).substr(0, 3);
+            },
             "This file is not a sound Clackwave can play." },
         { "codec Clackwave does not play", "adpcm.wav", bytes(wav_header(0x11, 4000) + std::string(4000, '\x11')),
             "This file is not a sound Clackwave can play." },
@@ -101,8 +109,12 @@ TEST(MoodImport, OnlyRatesThePlayerCanConvertAreAccepted)
         uint32_t frames;
         bool accepted;
     } const cases[] = {
-        { 1, 8, false }, { 7999, 800, false }, { 8000, 800, true },
-        { 384000, 800, true }, { 384001, 800, false }, { 24576000, 8, false },
+        { 1, 8, false },
+        { 7999, 800, false },
+        { 8000, 800, true },
+        { 384000, 800, true },
+        { 384001, 800, false },
+        { 24576000, 8, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate);
@@ -168,7 +180,10 @@ TEST(MoodImport, NamesFromThePickedFile)
         { "     ", "My sound" },
         { "Forest.at.dawn", "Forest.at.dawn" },
         { "caf\xc3\xa9 \xe2\x98\x95", "caf\xc3\xa9 \xe2\x98\x95" },
-        { "bad\xff" "byte", "bad\xef\xbf\xbd" "byte" },
+        { "bad\xff"
+          "byte",
+            "bad\xef\xbf\xbd"
+            "byte" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stem);

@@ -54,7 +54,8 @@ TEST(JsonStore, FailedReplaceKeepsTargetAndRemovesTemp)
     fs::create_directories(target / "inside");
     auto r = state::write_atomic(sample(), target);
     ASSERT_TRUE(r.is_error());
-    EXPECT_EQ(r.error().message().rfind("Failed to replace file '" + target.string() + "': ", 0), 0u) << r.error().message();
+    EXPECT_EQ(r.error().message().rfind("Failed to replace file '" + target.string() + "': ", 0), 0u)
+        << r.error().message();
     EXPECT_TRUE(fs::is_directory(target / "inside"));
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string> { "store.json" });
 }
@@ -80,7 +81,8 @@ TEST(JsonStore, ParentIsAFile)
     test::write_file(dir.path() / "file", "x");
     auto r = state::write_atomic(sample(), dir.path() / "file" / "store.json");
     ASSERT_TRUE(r.is_error());
-    EXPECT_EQ(r.error().message().rfind("Failed to create directory '" + (dir.path() / "file").string() + "': ", 0), 0u);
+    EXPECT_EQ(r.error().message().rfind("Failed to create directory '" + (dir.path() / "file").string() + "': ", 0),
+        0u);
     EXPECT_TRUE(state::ensure_dir(dir.path()).is_ok());
     EXPECT_TRUE(state::ensure_dir(dir.path() / "file").is_error());
 }

@@ -1,5 +1,5 @@
-#include "utils/log_buffer.h"
 #include "state/log_export.h"
+#include "utils/log_buffer.h"
 
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -74,14 +74,13 @@ TEST(LogExport, WritesHeaderAndLinesIntoThePrivateFolder)
         ASSERT_NE(end, std::string::npos) << text.substr(0, 400);
         header_size = end + 1;
     }
-    std::regex header(
-        "Clackwave log export\n"
-        "App version: 3\\.5\\.11\n"
-        "OS: linux \\([a-z0-9_]+\\)\n"
-        "Exported at: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\n"
-        "Verbose logging: off\n"
-        "Lines captured: \\d+ \\(buffer holds up to 2000\\)\n"
-        "-{60}\n");
+    std::regex header("Clackwave log export\n"
+                      "App version: 3\\.5\\.11\n"
+                      "OS: linux \\([a-z0-9_]+\\)\n"
+                      "Exported at: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\n"
+                      "Verbose logging: off\n"
+                      "Lines captured: \\d+ \\(buffer holds up to 2000\\)\n"
+                      "-{60}\n");
     EXPECT_TRUE(std::regex_match(text.substr(0, header_size), header)) << text.substr(0, 400);
     EXPECT_NE(text.find(" path /home/[username]/data key=KeyA\n"), std::string::npos);
     EXPECT_EQ(text.find("\r"), std::string::npos);
@@ -100,6 +99,8 @@ TEST(LogExport, ReportsAFolderItCannotCreate)
     ScopedEnv env { { "XDG_RUNTIME_DIR", runtime.path().c_str() } };
     auto result = state::export_logs();
     ASSERT_TRUE(result.is_error());
-    EXPECT_EQ(result.error().message().rfind("Could not create " + (runtime / "clackwave/clackwave-logs").string() + ": ", 0), 0u)
+    EXPECT_EQ(
+        result.error().message().rfind("Could not create " + (runtime / "clackwave/clackwave-logs").string() + ": ", 0),
+        0u)
         << result.error().message();
 }

@@ -120,7 +120,8 @@ TEST(Manifest, AcceptedForms)
         { "metadata as an array",
             "{\n    \"created_at\": \"2025-01-02T03:04:05.123Z\",\n    \"last_updated\": \"2025-01-02T03:04:05.123456Z\",\n    \"platform\": \"linux\"\n  }",
             "[\"2025-01-02T03:04:05.123Z\", \"2025-01-02T03:04:05.123456Z\", \"linux\"]" },
-        { "offset of two hours", "\"build_date\": \"2025-01-02T03:04:05Z\"", "\"build_date\": \"2025-01-02T05:04:05+02:00\"" },
+        { "offset of two hours", "\"build_date\": \"2025-01-02T03:04:05Z\"",
+            "\"build_date\": \"2025-01-02T05:04:05+02:00\"" },
         { "no architectures", "[\n      \"" + state::supported_architectures().front() + "\"\n    ]", "[]" },
         { "white space around", "{\n  \"app\"", " \r\n\t{\n  \"app\"" },
     };
@@ -189,5 +190,6 @@ TEST(Manifest, FailedSavesAreLoggedAndTheStartGoesOn)
     EXPECT_EQ(AppManifest::load_or_create_at(dir / "blocked/data/manifest.json", &fresh), fixed());
     lines = log_since(generation);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().rfind("❌ Failed to create manifest.json: Failed to create data directory: ", 0), 0u) << lines.back();
+    EXPECT_EQ(lines.back().rfind("❌ Failed to create manifest.json: Failed to create data directory: ", 0), 0u)
+        << lines.back();
 }

@@ -2,9 +2,9 @@
 // Shared helpers of the mood tests: a temporary folder, an in-memory mood
 // environment and a readable form of the player's commands.
 
+#include "state/ambiance.h"
 #include "support/temp_dir.h"
 #include "support/wav.h"
-#include "state/ambiance.h"
 
 #include <fmt/format.h>
 
@@ -54,7 +54,10 @@ inline std::string describe(const state::AmbianceCommand& command)
 {
     using namespace state;
     struct Describe {
-        std::string operator()(const Play& c) const { return fmt::format("Play {} {} {:.3f}", c.id, c.path.filename().string(), c.volume); }
+        std::string operator()(const Play& c) const
+        {
+            return fmt::format("Play {} {} {:.3f}", c.id, c.path.filename().string(), c.volume);
+        }
         std::string operator()(const Stop& c) const { return fmt::format("Stop {}", c.id); }
         std::string operator()(const SetVolume& c) const { return fmt::format("SetVolume {} {:.3f}", c.id, c.volume); }
         std::string operator()(const SetVolumes& c) const
@@ -85,8 +88,8 @@ inline std::vector<std::string> drain_commands(const state::AmbianceReceiver& re
 }
 
 // A 16-bit PCM WAV file: `frames` frames of a sine per channel.
-inline void write_sine_wav(const fs::path& path, uint32_t rate, uint16_t channels, uint32_t frames,
-    double frequency, double amplitude = 0.5)
+inline void write_sine_wav(const fs::path& path, uint32_t rate, uint16_t channels, uint32_t frames, double frequency,
+    double amplitude = 0.5)
 {
     test::write_wav_pcm16(path, test::sine16(frequency, amplitude, rate, frames, channels), channels, rate);
 }

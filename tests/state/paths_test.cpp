@@ -47,8 +47,10 @@ TEST(Paths, AppRoot)
         { "/home/u/proj/target/dx/app/clackwave", "/work", "/work", "📂 App root (dev mode - from cwd): /work" },
         { "/proj/target\\dx\\clackwave", std::nullopt, ".", "📂 App root (dev mode - from cwd): ." },
         { "/home/u/target/dxy/clackwave", "/work", "/home/u/target/dxy", "📂 App root (from exe): /home/u/target/dxy" },
-        { dir / "Demo.app/Contents/MacOS/clackwave", "/work", dir / "Demo.app/Contents/Resources", "📂 App root (macOS bundle): " },
-        { dir / "Demo.app/contents/MacOS/clackwave", "/work", dir / "Demo.app/contents/MacOS", "📂 App root (from exe): " },
+        { dir / "Demo.app/Contents/MacOS/clackwave", "/work", dir / "Demo.app/Contents/Resources",
+            "📂 App root (macOS bundle): " },
+        { dir / "Demo.app/contents/MacOS/clackwave", "/work", dir / "Demo.app/contents/MacOS",
+            "📂 App root (from exe): " },
         { std::nullopt, "/work", "/work", "📂 App root (fallback - from cwd): /work" },
         { fs::path("clackwave"), std::nullopt, ".", "📂 App root (fallback - from cwd): ." },
     };
@@ -152,7 +154,8 @@ TEST(Paths, DataDirOfPortableAndInstalledCopies)
     EXPECT_FALSE(fs::exists(dir / "user/data/mood_sounds"));
 
     // The package keeps its data per user.
-    EXPECT_EQ(state::compute_data_dir("/usr/lib/clackwave/clackwave", "/usr/lib/clackwave", user_root), dir / "user/data");
+    EXPECT_EQ(state::compute_data_dir("/usr/lib/clackwave/clackwave", "/usr/lib/clackwave", user_root),
+        dir / "user/data");
 }
 
 TEST(Paths, OneTimeCopyNeverOverwrites)
@@ -170,8 +173,8 @@ TEST(Paths, OneTimeCopyNeverOverwrites)
     EXPECT_EQ(test::read_file(dir / "new/themes.json"), "new themes");
     EXPECT_EQ(test::read_file(dir / "new/saved_themes.json"), "old saved");
     EXPECT_FALSE(fs::exists(dir / "new/downloads"));
-    EXPECT_TRUE(logged_since(generation, fmt::format("📦 Migrated 2 settings file(s) from {} to {}",
-        (dir / "old").string(), (dir / "new").string())));
+    EXPECT_TRUE(logged_since(generation,
+        fmt::format("📦 Migrated 2 settings file(s) from {} to {}", (dir / "old").string(), (dir / "new").string())));
     EXPECT_EQ(test::read_file(dir / "old/config.json"), "old config");
 
     // Once the new folder has settings, nothing more is copied.
@@ -197,8 +200,10 @@ TEST(Paths, FirstExistingDir)
     write_file(dir / "file", "");
     EXPECT_EQ(state::first_existing_dir("soundpacks", { { "app root", dir / "missing" } }), dir / "missing");
     EXPECT_EQ(last_log_line(), fmt::format("📂 Using app root soundpacks directory: {}", (dir / "missing").string()));
-    EXPECT_EQ(state::first_existing_dir("assets", { { "AppImage", dir / "file" }, { "app root", dir / "last" } }), dir / "last");
-    EXPECT_EQ(state::first_existing_dir("assets", { { "AppImage", dir / "exists" }, { "app root", dir / "last" } }), dir / "exists");
+    EXPECT_EQ(state::first_existing_dir("assets", { { "AppImage", dir / "file" }, { "app root", dir / "last" } }),
+        dir / "last");
+    EXPECT_EQ(state::first_existing_dir("assets", { { "AppImage", dir / "exists" }, { "app root", dir / "last" } }),
+        dir / "exists");
     EXPECT_EQ(last_log_line(), fmt::format("📂 Using AppImage assets directory: {}", (dir / "exists").string()));
 }
 
@@ -321,7 +326,8 @@ TEST(PathUtils, ReadAndCopyFiles)
     EXPECT_EQ(*state::read_text_file((dir / "a.txt").string()), "héllo");
     auto missing = state::read_text_file((dir / "none").string());
     ASSERT_TRUE(missing.is_error());
-    EXPECT_EQ(missing.error().message().rfind(fmt::format("Failed to read file '{}': ", (dir / "none").string()), 0), 0u);
+    EXPECT_EQ(missing.error().message().rfind(fmt::format("Failed to read file '{}': ", (dir / "none").string()), 0),
+        0u);
     EXPECT_TRUE(state::read_text_file((dir / "bad.txt").string()).is_error());
     auto folder = state::read_text_file(dir.path().string());
     ASSERT_TRUE(folder.is_error());

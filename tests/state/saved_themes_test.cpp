@@ -1,8 +1,8 @@
 #include "state/saved_themes.h"
 
+#include "platform/file.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
-#include "platform/file.h"
 #include "utils/notice.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <regex>
 
 using namespace state;
-using test::TempDir;
 using state::SharedColors;
 using state::ThemeLook;
+using test::TempDir;
 
 namespace {
 
@@ -59,8 +59,8 @@ TEST(SavedThemesFile, MissingFileIsUsableAndEmpty)
 
 TEST(SavedThemesFile, DamagedFileIsSetAsideNeverOverAnExistingCopy)
 {
-    for (std::string content : { std::string("{}"), std::string(R"({"format": 1})"), std::string("\xEF\xBB\xBF{\"themes\": []}"),
-             std::string("not json"), std::string("[]") }) {
+    for (std::string content : { std::string("{}"), std::string(R"({"format": 1})"),
+             std::string("\xEF\xBB\xBF{\"themes\": []}"), std::string("not json"), std::string("[]") }) {
         SCOPED_TRACE(content);
         TempDir dir;
         test::write_file(dir / "saved_themes.json", content);
@@ -76,7 +76,8 @@ TEST(SavedThemesFile, DamagedFileIsSetAsideNeverOverAnExistingCopy)
         auto notices = utils::take_notices();
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].message,
-            "Your saved themes were damaged. A copy was kept at " + (dir / "saved_themes.json.corrupt.1").string() + ".");
+            "Your saved themes were damaged. A copy was kept at " + (dir / "saved_themes.json.corrupt.1").string()
+                + ".");
     }
 }
 
@@ -90,7 +91,9 @@ TEST(SavedThemesFile, NoFreeCopyNameLeavesTheFileAndRefusesChanges)
     SavedThemesStore store(dir / "saved_themes.json", changes);
     EXPECT_EQ(store.snapshot().state, SavedThemesState::CouldNotOpen);
     EXPECT_EQ(test::read_file(dir / "saved_themes.json"), "{}");
-    auto refused = store.update([](SavedThemes& s) { push_new_saved_theme(s.entries, new_saved_theme("A", built_in_look({}), ThemeKind::Mine, {})); });
+    auto refused = store.update([](SavedThemes& s) {
+        push_new_saved_theme(s.entries, new_saved_theme("A", built_in_look({}), ThemeKind::Mine, {}));
+    });
     ASSERT_TRUE(refused.is_error());
     EXPECT_EQ(refused.error().message(), COULD_NOT_OPEN_MESSAGE);
 }
@@ -196,7 +199,8 @@ TEST(SavedThemesFile, RefusedOrFailedChangeLeavesStoreAndFileWhole)
 TEST(SavedThemesRecords, NewIdsImportsAndLibraryInstalls)
 {
     auto theme = new_saved_theme("A", built_in_look({}), ThemeKind::Mine, utils::utc_now());
-    EXPECT_TRUE(std::regex_match(theme.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_TRUE(
+        std::regex_match(theme.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
     EXPECT_FALSE(saved_theme_from_look("A", ThemeLook { state::MissingColors { "x" }, {}, {} }, {}));
 
     std::vector<state::SavedThemeEntry> entries;

@@ -137,11 +137,13 @@ TEST(LookCheck, ImageReferences)
 
 TEST(LookCheck, CleansOrRefuses)
 {
-    ThemeLook look { SharedColors { SharedColors::Custom { "/* c */ --color-primary:red" } }, LogoCustomization {}, std::nullopt };
+    ThemeLook look { SharedColors { SharedColors::Custom { "/* c */ --color-primary:red" } }, LogoCustomization {},
+        std::nullopt };
     look.logo->border_color = "  ";
     auto cleaned = clean_look(look, true);
     ASSERT_TRUE(cleaned);
-    EXPECT_EQ(std::get<SharedColors>(cleaned->colors), (SharedColors { SharedColors::Custom { "--color-primary: red;" } }));
+    EXPECT_EQ(std::get<SharedColors>(cleaned->colors),
+        (SharedColors { SharedColors::Custom { "--color-primary: red;" } }));
     EXPECT_EQ(cleaned->logo->border_color, "var(--color-base-content)");
 
     look.logo->text_color = "url(x)";
@@ -213,7 +215,8 @@ TEST(ColorsList, RoundTripAndStrictReading)
 {
     ThemesConfig list;
     list.last_updated = { 1700000000, 5 };
-    list.custom_themes["id1"] = CustomThemeData { "id1", "Dusk", "", "--color-primary: red;", { 1, 0 }, { 2, 0 }, false };
+    list.custom_themes["id1"] = CustomThemeData { "id1", "Dusk", "", "--color-primary: red;", { 1, 0 }, { 2, 0 },
+        false };
     auto back = ThemesConfig::deserialize(list.serialize());
     ASSERT_TRUE(back.is_ok()) << back.error().message();
     EXPECT_EQ(back.value(), list);

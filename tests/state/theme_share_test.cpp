@@ -99,7 +99,8 @@ TEST(CssText, CommentsAndDeclarationCounts)
     EXPECT_EQ(tidy_css("--color-primary: red; --color-accent:#fff;--depth:1"),
         "--color-primary: red;\n--color-accent: #fff;\n--depth: 1;");
     EXPECT_EQ(tidy_css("/* a */ /* b */"), "");
-    EXPECT_EQ(tidy_css("--spacing: 1px; --color-base-100: oklch(94% 0.03 85)"), "--color-base-100: oklch(94% 0.03 85);");
+    EXPECT_EQ(tidy_css("--spacing: 1px; --color-base-100: oklch(94% 0.03 85)"),
+        "--color-base-100: oklch(94% 0.03 85);");
 }
 
 TEST(CssDeclaration, NamesValuesAndBounds)
@@ -123,7 +124,8 @@ TEST(CssDeclaration, NamesValuesAndBounds)
         { "--color-a: hsl(0 0% 0% / var(--a))", std::nullopt },
         { "--color-a: rgb(0 0 0 / 50%)", "--color-a: rgb(0 0 0 / 50%);" },
         { "--color-a: rgba(0,0,0,0.5)", "--color-a: rgba(0,0,0,0.5);" },
-        { "--color-a: oklch(from var(--color-primary) l c h / alpha)", "--color-a: oklch(from var(--color-primary) l c h / alpha);" },
+        { "--color-a: oklch(from var(--color-primary) l c h / alpha)",
+            "--color-a: oklch(from var(--color-primary) l c h / alpha);" },
         { "--border: 1px", "--border: 1px;" },
         { "--border: 0.125rem", "--border: 0.125rem;" },
         { "--border: 0.03rem", std::nullopt },

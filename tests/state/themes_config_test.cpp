@@ -1,8 +1,8 @@
 #include "state/themes_config.h"
 
+#include "platform/file.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
-#include "platform/file.h"
 #include "utils/notice.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,8 @@ TEST(ColorsListFile, MissingOrDamagedGivesAWrittenEmptyList)
     utils::take_notices();
     ThemesConfigStore store(damaged / "themes.json", generation);
     EXPECT_EQ(test::read_file(damaged / "themes.json.corrupt"), R"({"version": "1.0.0", "custom_themes": {}})");
-    EXPECT_TRUE(ThemesConfig::deserialize(utils::json::parse(test::read_file(damaged / "themes.json")).value()).is_ok());
+    EXPECT_TRUE(
+        ThemesConfig::deserialize(utils::json::parse(test::read_file(damaged / "themes.json")).value()).is_ok());
     auto notices = utils::take_notices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].message,
@@ -60,12 +61,14 @@ TEST(ColorsListFile, FailedSaveLeavesOldFileWhole)
 {
     TempDir dir;
     ThemesConfigStore store(dir / "themes.json", generation);
-    ASSERT_TRUE(store.update([](ThemesConfig& list) { (void)add_custom_colors(list, "A", "", "--depth: 1;"); }).is_ok());
+    ASSERT_TRUE(
+        store.update([](ThemesConfig& list) { (void)add_custom_colors(list, "A", "", "--depth: 1;"); }).is_ok());
     std::string saved = test::read_file(dir / "themes.json");
     auto before = generation.load();
     {
         test::FileSizeLimit limit(1);
-        EXPECT_TRUE(store.update([](ThemesConfig& list) { (void)add_custom_colors(list, "B", "", "--depth: 0;"); }).is_error());
+        EXPECT_TRUE(
+            store.update([](ThemesConfig& list) { (void)add_custom_colors(list, "B", "", "--depth: 0;"); }).is_error());
     }
     EXPECT_EQ(test::read_file(dir / "themes.json"), saved);
     EXPECT_EQ(store.snapshot().custom_themes.size(), 1u);
@@ -77,7 +80,8 @@ TEST(ColorsListEntries, NamesAndFindOrAdd)
     ThemesConfig list = new_themes_config();
     auto a = add_custom_colors(list, "Dusk", "", "--color-primary: red;");
     ASSERT_TRUE(a.is_ok());
-    EXPECT_EQ(add_custom_colors(list, "DUSK", "", "x").error().message(), "You already have one with this name. Pick another name.");
+    EXPECT_EQ(add_custom_colors(list, "DUSK", "", "x").error().message(),
+        "You already have one with this name. Pick another name.");
     EXPECT_EQ(add_custom_colors(list, "  ", "", "x").error().message(), "Give it a name first.");
     EXPECT_TRUE(update_custom_colors(list, a.value(), "dusk", "", "--color-primary: red;").is_ok())
         << "its own name in other letters";

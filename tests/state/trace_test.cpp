@@ -54,8 +54,9 @@ TEST(Trace, SummaryOfAFullChain)
     EXPECT_FALSE(collector.handle(stamp(TraceStage::UiEvent, "KeyA", 103.5)));
     auto line = collector.handle(stamp(TraceStage::UiWrite, "KeyA", 110.0));
     ASSERT_TRUE(line);
-    EXPECT_EQ(*line, "🔬 TRACE key=KeyA         total=    10.0ms  worker->engine=1.0ms  handle_key=2.0ms"
-                     "  ->ui_event=0.5ms  ->ui_write=6.5ms");
+    EXPECT_EQ(*line,
+        "🔬 TRACE key=KeyA         total=    10.0ms  worker->engine=1.0ms  handle_key=2.0ms"
+        "  ->ui_event=0.5ms  ->ui_write=6.5ms");
     EXPECT_TRUE(collector.pending().empty());
 }
 
@@ -74,15 +75,18 @@ TEST(Trace, HopsAndSlowMarks)
                 stamp(TraceStage::Sound, "K", 12.0, 5.0), stamp(TraceStage::UiWrite, "K", 12.0) },
             "🔬 TRACE key=K            total=    12.0ms  worker->engine=10.0ms  handle_key=5.0ms  ->ui_event=0.0ms  ->ui_write=0.0ms" },
         { "exactly fifty is slow",
-            { stamp(TraceStage::Worker, "K", 0.0), stamp(TraceStage::EngineRecv, "K", 50.0), stamp(TraceStage::UiWrite, "K", 50.0) },
+            { stamp(TraceStage::Worker, "K", 0.0), stamp(TraceStage::EngineRecv, "K", 50.0),
+                stamp(TraceStage::UiWrite, "K", 50.0) },
             "🔬 TRACE key=K            total=    50.0ms  worker->engine=50.0ms  handle_key=0.0ms  ->ui_event=0.0ms  ->ui_write=0.0ms"
             "   <== SLOW: worker->engine took 50ms" },
         { "just under fifty is not",
-            { stamp(TraceStage::Worker, "K", 0.0), stamp(TraceStage::EngineRecv, "K", 49.96), stamp(TraceStage::UiWrite, "K", 49.96) },
+            { stamp(TraceStage::Worker, "K", 0.0), stamp(TraceStage::EngineRecv, "K", 49.96),
+                stamp(TraceStage::UiWrite, "K", 49.96) },
             "🔬 TRACE key=K            total=    50.0ms  worker->engine=50.0ms  handle_key=0.0ms  ->ui_event=0.0ms  ->ui_write=0.0ms" },
         { "only the first slow hop is named",
-            { stamp(TraceStage::Worker, "K", 0.0), stamp(TraceStage::EngineRecv, "K", 1.0), stamp(TraceStage::Sound, "K", 61.0),
-                stamp(TraceStage::UiEvent, "K", 131.0), stamp(TraceStage::UiWrite, "K", 131.0) },
+            { stamp(TraceStage::Worker, "K", 0.0), stamp(TraceStage::EngineRecv, "K", 1.0),
+                stamp(TraceStage::Sound, "K", 61.0), stamp(TraceStage::UiEvent, "K", 131.0),
+                stamp(TraceStage::UiWrite, "K", 131.0) },
             "🔬 TRACE key=K            total=   131.0ms  worker->engine=1.0ms  handle_key=60.0ms  ->ui_event=70.0ms  ->ui_write=0.0ms"
             "   <== SLOW: handle_key took 60ms" },
         { "a handle time that is not a number is passed over",
@@ -90,10 +94,13 @@ TEST(Trace, HopsAndSlowMarks)
                 stamp(TraceStage::Sound, "K", 3.0, std::nan("")), stamp(TraceStage::UiWrite, "K", 3.0) },
             "🔬 TRACE key=K            total=     3.0ms  worker->engine=1.0ms  handle_key=2.0ms  ->ui_event=0.0ms  ->ui_write=0.0ms" },
         { "a second worker stamp replaces the first",
-            { stamp(TraceStage::Worker, "K", 0.0), stamp(TraceStage::Worker, "K", 5.0), stamp(TraceStage::UiWrite, "K", 6.0) },
+            { stamp(TraceStage::Worker, "K", 0.0), stamp(TraceStage::Worker, "K", 5.0),
+                stamp(TraceStage::UiWrite, "K", 6.0) },
             "🔬 TRACE key=K            total=     1.0ms  worker->engine=0.0ms  handle_key=0.0ms  ->ui_event=0.0ms  ->ui_write=1.0ms" },
-        { "pack load", { stamp(TraceStage::PackLoad, "keyboard/eg-oreo", 1.0, 123.4) }, "🔬 TRACE pack_load keyboard/eg-oreo took 123ms" },
-        { "device switch", { stamp(TraceStage::DeviceSwitch, "System Default", 1.0, 7.0) }, "🔬 TRACE device_switch System Default took 7ms" },
+        { "pack load", { stamp(TraceStage::PackLoad, "keyboard/eg-oreo", 1.0, 123.4) },
+            "🔬 TRACE pack_load keyboard/eg-oreo took 123ms" },
+        { "device switch", { stamp(TraceStage::DeviceSwitch, "System Default", 1.0, 7.0) },
+            "🔬 TRACE device_switch System Default took 7ms" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +143,8 @@ TEST(Trace, VerboseSwitchRunsATraceIntoTheRingOnly)
     EXPECT_TRUE(enabled());
     auto lines = utils::lines_from(1);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].substr(13), "🔊 Verbose logging ON - per-keystroke timings will be captured with key identities masked");
+    EXPECT_EQ(lines[0].substr(13),
+        "🔊 Verbose logging ON - per-keystroke timings will be captured with key identities masked");
 
     auto generation = utils::LOG_GENERATION.load();
     send_stamp(TraceStage::Worker, "KeyQ", 0.0);

@@ -47,34 +47,45 @@ TEST(SoundpackValidator, Outcomes)
             "Version 1 soundpack detected, needs conversion to V2 format", 1, true },
         { "v1 long", R"({"sound": "s.ogg", "defines": {}, "key_define_type": "single"})", Kind::V1NeedsConversion,
             "Version 1 soundpack with method field detected, needs conversion to V2 format", 1, true },
-        { "only name", R"({"name": "n"})", Kind::MissingFields, "Missing required fields: definitions or defines", std::nullopt, false },
-        { "empty object", "{}", Kind::MissingFields, "Missing required fields: definitions or defines, name", std::nullopt, false },
+        { "only name", R"({"name": "n"})", Kind::MissingFields, "Missing required fields: definitions or defines",
+            std::nullopt, false },
+        { "empty object", "{}", Kind::MissingFields, "Missing required fields: definitions or defines, name",
+            std::nullopt, false },
         { "m_author counts", R"({"config_version": 2, "m_author": "a", "definitions": {}})", Kind::MissingFields,
             "Missing required V2 fields: name", 2, false },
         { "all three missing", R"({"config_version": 2})", Kind::MissingFields,
             "Missing required V2 fields: name, author, definitions", 2, false },
-        { "pairs pass", R"({"config_version": 2, "name": "n", "author": "a", "definitions": {"KeyA": {"timing": [[0, 100], [100, 180]]}, "KeyB": [[0, 100]]}})",
+        { "pairs pass",
+            R"({"config_version": 2, "name": "n", "author": "a", "definitions": {"KeyA": {"timing": [[0, 100], [100, 180]]}, "KeyB": [[0, 100]]}})",
             Kind::Valid, "Valid V2 soundpack configuration", 2, false },
-        { "flat timing", R"({"config_version": 2, "name": "n", "author": "a", "definitions": {"KeyA": {"timing": [0, 100]}}})",
+        { "flat timing",
+            R"({"config_version": 2, "name": "n", "author": "a", "definitions": {"KeyA": {"timing": [0, 100]}}})",
             Kind::InvalidStructure,
-            "V2 structure issues: Invalid timing entry for 'KeyA[0]': expected array; Invalid timing entry for 'KeyA[1]': expected array", 2, false },
-        { "triple", R"({"config_version": 2, "name": "n", "author": "a", "definitions": {"KeyA": {"timing": [[0, 100, 5]]}}})",
-            Kind::InvalidStructure, "V2 structure issues: Invalid timing array for 'KeyA[0]': expected [start, end]", 2, false },
-        { "multi audio_file", R"({"config_version": 2, "name": "n", "author": "a", "definition_method": "multi", "definitions": {"KeyA": {"audio_file": "a.wav"}}})",
+            "V2 structure issues: Invalid timing entry for 'KeyA[0]': expected array; Invalid timing entry for 'KeyA[1]': expected array",
+            2, false },
+        { "triple",
+            R"({"config_version": 2, "name": "n", "author": "a", "definitions": {"KeyA": {"timing": [[0, 100, 5]]}}})",
+            Kind::InvalidStructure, "V2 structure issues: Invalid timing array for 'KeyA[0]': expected [start, end]", 2,
+            false },
+        { "multi audio_file",
+            R"({"config_version": 2, "name": "n", "author": "a", "definition_method": "multi", "definitions": {"KeyA": {"audio_file": "a.wav"}}})",
             Kind::Valid, "Valid V2 soundpack configuration", 2, false },
-        { "single audio_file", R"({"config_version": 2, "name": "n", "author": "a", "definitions": {"KeyA": {"audio_file": "a.wav"}}})",
-            Kind::InvalidStructure, "V2 structure issues: Invalid definitions entry for 'KeyA': expected timing array", 2, false },
-        { "byte order", R"({"name": "n", "author": "a", "definitions": {"a": 1, "KeyA": 1, "Enter": 1}})", Kind::InvalidStructure,
+        { "single audio_file",
+            R"({"config_version": 2, "name": "n", "author": "a", "definitions": {"KeyA": {"audio_file": "a.wav"}}})",
+            Kind::InvalidStructure, "V2 structure issues: Invalid definitions entry for 'KeyA': expected timing array",
+            2, false },
+        { "byte order", R"({"name": "n", "author": "a", "definitions": {"a": 1, "KeyA": 1, "Enter": 1}})",
+            Kind::InvalidStructure,
             "V2 structure issues: Invalid definitions entry for 'Enter': expected timing array; Invalid definitions entry for 'KeyA': expected timing array; Invalid definitions entry for 'a': expected timing array",
             std::nullopt, false },
         { "mouse text", R"({"name": "n", "author": "a", "definitions": {}, "mouse": "yes"})", Kind::InvalidStructure,
             "V2 structure issues: mouse field should be boolean", std::nullopt, false },
         { "mouse false", R"({"name": "n", "author": "a", "definitions": {}, "mouse": false})", Kind::Valid,
             "Valid V2 soundpack configuration", 2, false },
-        { "missing wins", R"({"config_version": 2, "author": "a", "definitions": {"KeyA": {"timing": [0]}}})", Kind::MissingFields,
-            "Missing required V2 fields: name", 2, false },
-        { "definitions not object", R"({"config_version": 2, "name": "n", "author": "a", "definitions": []})", Kind::InvalidStructure,
-            "V2 structure issues: definitions field should be an object", 2, false },
+        { "missing wins", R"({"config_version": 2, "author": "a", "definitions": {"KeyA": {"timing": [0]}}})",
+            Kind::MissingFields, "Missing required V2 fields: name", 2, false },
+        { "definitions not object", R"({"config_version": 2, "name": "n", "author": "a", "definitions": []})",
+            Kind::InvalidStructure, "V2 structure issues: definitions field should be an object", 2, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,17 +121,32 @@ TEST(SoundpackValidator, Archives)
         nlohmann::json entries;
         std::string error; // empty: succeeds
     } cases[] = {
-        { "v1 pack", nlohmann::json::array({ text_entry("p/config.json", R"({"name": "Old", "sound": "s.ogg", "defines": {}})"), text_entry("p/s.ogg", "x") }), "" },
-        { "only m4a", nlohmann::json::array({ text_entry("config.json", R"({"name": "n", "author": "a", "definitions": {}})"), text_entry("a.m4a", "x") }),
+        { "v1 pack",
+            nlohmann::json::array({ text_entry("p/config.json", R"({"name": "Old", "sound": "s.ogg", "defines": {}})"),
+                text_entry("p/s.ogg", "x") }),
+            "" },
+        { "only m4a",
+            nlohmann::json::array({ text_entry("config.json", R"({"name": "n", "author": "a", "definitions": {}})"),
+                text_entry("a.m4a", "x") }),
             "No audio files found in soundpack" },
-        { "clutter wav", nlohmann::json::array({ text_entry("config.json", R"({"name": "n", "author": "a", "definitions": {}})"), text_entry("__MACOSX/a.wav", "x") }),
+        { "clutter wav",
+            nlohmann::json::array({ text_entry("config.json", R"({"name": "n", "author": "a", "definitions": {}})"),
+                text_entry("__MACOSX/a.wav", "x") }),
             "No audio files found in soundpack" },
-        { "multi method lifts it", nlohmann::json::array({ text_entry("config.json", R"({"name": "n", "author": "a", "definitions": {}, "method": "multi"})") }), "" },
-        { "missing fields", nlohmann::json::array({ text_entry("config.json", R"({"name": "n"})"), text_entry("a.WAV", "x") }),
+        { "multi method lifts it",
+            nlohmann::json::array(
+                { text_entry("config.json", R"({"name": "n", "author": "a", "definitions": {}, "method": "multi"})") }),
+            "" },
+        { "missing fields",
+            nlohmann::json::array({ text_entry("config.json", R"({"name": "n"})"), text_entry("a.WAV", "x") }),
             "Missing required fields: definitions or defines" },
-        { "structure", nlohmann::json::array({ text_entry("config.json", R"({"name": "n", "author": "a", "definitions": {"KeyA": 1}})"), text_entry("a.wav", "x") }),
+        { "structure",
+            nlohmann::json::array(
+                { text_entry("config.json", R"({"name": "n", "author": "a", "definitions": {"KeyA": 1}})"),
+                    text_entry("a.wav", "x") }),
             "Invalid soundpack structure: Invalid definitions entry for 'KeyA': expected timing array" },
-        { "newer", nlohmann::json::array({ text_entry("config.json", R"({"config_version": 3})"), text_entry("a.wav", "x") }),
+        { "newer",
+            nlohmann::json::array({ text_entry("config.json", R"({"config_version": 3})"), text_entry("a.wav", "x") }),
             "This soundpack requires a newer version of Clackwave" },
         { "no config", nlohmann::json::array({ text_entry("a.wav", "x") }), "No config.json found in ZIP file" },
     };
@@ -136,7 +162,8 @@ TEST(SoundpackValidator, Archives)
         }
     }
     auto archive = make_zip(dir / "named.zip", "store",
-        nlohmann::json::array({ text_entry("config.json", R"({"name": "Old", "sound": "s.ogg", "defines": {}})"), text_entry("s.ogg", "x") }));
+        nlohmann::json::array({ text_entry("config.json", R"({"name": "Old", "sound": "s.ogg", "defines": {}})"),
+            text_entry("s.ogg", "x") }));
     auto result = validate_soundpack_zip(archive.string());
     ASSERT_TRUE(result.is_ok());
     EXPECT_EQ(result->name, "Old");
@@ -145,7 +172,8 @@ TEST(SoundpackValidator, Archives)
     auto junk = validate_soundpack_zip((dir / "junk.zip").string());
     ASSERT_TRUE(junk.is_error());
     EXPECT_TRUE(junk.error().message().starts_with("Invalid ZIP archive: ")) << junk.error().message();
-    EXPECT_EQ(validate_soundpack_zip((dir / "none.zip").string()).error().message(), "Cannot open ZIP file: No such file or directory");
+    EXPECT_EQ(validate_soundpack_zip((dir / "none.zip").string()).error().message(),
+        "Cannot open ZIP file: No such file or directory");
 
     // The temporary copies are gone afterwards.
     auto temp = platform::private_temp_dir();
@@ -197,7 +225,8 @@ TEST(SoundpackValidator, ZipFileBasics)
         }
         ASSERT_TRUE(checked.is_error());
         if (c.error.ends_with('*'))
-            EXPECT_TRUE(checked.error().message().starts_with(c.error.substr(0, c.error.size() - 1))) << checked.error().message();
+            EXPECT_TRUE(checked.error().message().starts_with(c.error.substr(0, c.error.size() - 1)))
+                << checked.error().message();
         else
             EXPECT_EQ(checked.error().message(), c.error);
     }

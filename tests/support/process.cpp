@@ -68,7 +68,8 @@ Process::Process(const std::vector<std::string>& argv, SpawnOptions options)
             envp.push_back(e.data());
         envp.push_back(nullptr);
     }
-    int rc = ::posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), options.environment ? envp.data() : environ);
+    int rc = ::posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(),
+        options.environment ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     for (int fd : { out[1], err[1], in[0] }) {
         if (fd >= 0)
@@ -190,9 +191,11 @@ void Process::read_output(const std::function<void(const std::string& out, const
 
 bool Process::wait_for_line(std::string_view text, std::chrono::milliseconds limit)
 {
-    return wait_output([&](const std::string& out, const std::string& err) {
-        return out.find(text) != std::string::npos || err.find(text) != std::string::npos;
-    }, limit);
+    return wait_output(
+        [&](const std::string& out, const std::string& err) {
+            return out.find(text) != std::string::npos || err.find(text) != std::string::npos;
+        },
+        limit);
 }
 
 bool Process::write_stdin(std::string_view text)
@@ -221,7 +224,10 @@ void Process::signal(int number)
         ::kill(m_pid, number);
 }
 
-void Process::interrupt() { signal(SIGINT); }
+void Process::interrupt()
+{
+    signal(SIGINT);
+}
 
 std::optional<int> Process::wait_exit(std::chrono::milliseconds limit)
 {

@@ -33,10 +33,10 @@ using Environment = std::map<std::string, std::string>;
 Environment inherited_environment();
 
 struct SpawnOptions {
-    fs::path cwd;                          // empty: ours
+    fs::path cwd;                           // empty: ours
     std::optional<Environment> environment; // none: ours
-    bool pipe_stdin = false;               // else /dev/null
-    bool capture = true;                   // else both streams go to /dev/null
+    bool pipe_stdin = false;                // else /dev/null
+    bool capture = true;                    // else both streams go to /dev/null
 };
 
 class Process {

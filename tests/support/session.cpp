@@ -51,9 +51,14 @@ Display::~Display()
     }
 }
 
-SoundServer::SoundServer(fs::path runtime_dir) : m_runtime(std::move(runtime_dir)) {}
+SoundServer::SoundServer(fs::path runtime_dir) : m_runtime(std::move(runtime_dir))
+{
+}
 
-SoundServer::~SoundServer() { stop(); }
+SoundServer::~SoundServer()
+{
+    stop();
+}
 
 int SoundServer::pactl(const std::vector<std::string>& arguments) const
 {
@@ -75,13 +80,17 @@ bool SoundServer::start()
     env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
     options.environment = env;
     m_process = std::make_unique<Process>(std::vector<std::string> { "pulseaudio", "--daemonize=no",
-        "--exit-idle-time=-1", "-n", "--load=module-native-protocol-unix",
-        "--load=module-null-sink sink_name=test_out rate=48000",
-        "--log-target=file:" + (m_runtime / "pulse.log").string() }, options);
+                                              "--exit-idle-time=-1", "-n", "--load=module-native-protocol-unix",
+                                              "--load=module-null-sink sink_name=test_out rate=48000",
+                                              "--log-target=file:" + (m_runtime / "pulse.log").string() },
+        options);
     // pactl answers once the server listens; nothing else tells us.
-    bool up = eventually([&] {
-        return pactl({ "info" }) == 0 || m_process->wait_exit(std::chrono::milliseconds(0)).has_value();
-    }, 10s) && !m_process->wait_exit(std::chrono::milliseconds(0)) && pactl({ "set-default-sink", "test_out" }) == 0;
+    bool up = eventually(
+                  [&] {
+                      return pactl({ "info" }) == 0 || m_process->wait_exit(std::chrono::milliseconds(0)).has_value();
+                  },
+                  10s)
+        && !m_process->wait_exit(std::chrono::milliseconds(0)) && pactl({ "set-default-sink", "test_out" }) == 0;
     if (!up)
         stop();
     return up;

@@ -37,8 +37,8 @@ GVariant* on_property(GDBusConnection*, const char*, const char*, const char*, c
 void on_bus(GDBusConnection* bus, const char*, gpointer info)
 {
     static const GDBusInterfaceVTable vtable { on_call, on_property, nullptr, {} };
-    g_dbus_connection_register_object(bus, "/StatusNotifierWatcher",
-        static_cast<GDBusNodeInfo*>(info)->interfaces[0], &vtable, nullptr, nullptr, nullptr);
+    g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", static_cast<GDBusNodeInfo*>(info)->interfaces[0],
+        &vtable, nullptr, nullptr, nullptr);
 }
 
 void on_name(GDBusConnection*, const char*, gpointer)

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <set>
 #include <thread>
@@ -27,7 +27,7 @@ TEST(JobPool, JobsRunOffTheCallersThreadAtMostThreadsAtATime)
             pool.run([&] {
                 int now = ++running;
                 int before = most.load();
-                while (now > before && !most.compare_exchange_weak(before, now)) { }
+                while (now > before && !most.compare_exchange_weak(before, now)) {}
                 {
                     std::lock_guard lock(mutex);
                     seen.insert(std::this_thread::get_id());

@@ -40,7 +40,8 @@ TEST(JsonParse, SyntaxErrorsNamePlace)
         { "bad literal", "{\"a\": x}", "expected value at line 1 column 7" },
         { "missing colon", "{\"a\" 1}", "expected `:` at line 1 column 7" },
         { "number too large", "[1e400]", "number out of range at line 1 column 6" },
-        { "control character", "\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3" },
+        { "control character", "\"a\tb\"",
+            "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3" },
         { "comment", "{} // no", "trailing characters at line 1 column 4" },
     };
     for (const auto& c : cases) {
@@ -132,10 +133,21 @@ TEST(JsonWrite, FloatsShortestWithFraction)
         float value;
         const char* text;
     } cases[] = {
-        { 1.0f, "1.0" }, { 50.0f, "50.0" }, { 0.5f, "0.5" }, { 0.1f, "0.1" }, { 0.0f, "0.0" },
-        { -0.0f, "-0.0" }, { -3.0f, "-3.0" }, { 1e-7f, "1e-7" }, { 1.5e20f, "1.5e20" },
-        { 123456.79f, "123456.79" }, { 0.3f, "0.3" }, { 2.5f, "2.5" }, { 1e10f, "10000000000.0" },
-        { 0.0001f, "0.0001" }, { std::numeric_limits<float>::max(), "3.4028235e38" },
+        { 1.0f, "1.0" },
+        { 50.0f, "50.0" },
+        { 0.5f, "0.5" },
+        { 0.1f, "0.1" },
+        { 0.0f, "0.0" },
+        { -0.0f, "-0.0" },
+        { -3.0f, "-3.0" },
+        { 1e-7f, "1e-7" },
+        { 1.5e20f, "1.5e20" },
+        { 123456.79f, "123456.79" },
+        { 0.3f, "0.3" },
+        { 2.5f, "2.5" },
+        { 1e10f, "10000000000.0" },
+        { 0.0001f, "0.0001" },
+        { std::numeric_limits<float>::max(), "3.4028235e38" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -152,16 +164,21 @@ TEST(JsonWrite, FloatsShortestWithFraction)
 
 TEST(JsonRead, TypeStrictReaders)
 {
-    EXPECT_EQ(read_string(parsed("5")).error().message(), "invalid type: integer `5`, expected a string at line 1 column 1");
-    EXPECT_EQ(read_bool(parsed("1")).error().message(), "invalid type: integer `1`, expected a boolean at line 1 column 1");
-    EXPECT_EQ(read_bool(parsed("\"true\"")).error().message(), "invalid type: string \"true\", expected a boolean at line 1 column 6");
+    EXPECT_EQ(read_string(parsed("5")).error().message(),
+        "invalid type: integer `5`, expected a string at line 1 column 1");
+    EXPECT_EQ(read_bool(parsed("1")).error().message(),
+        "invalid type: integer `1`, expected a boolean at line 1 column 1");
+    EXPECT_EQ(read_bool(parsed("\"true\"")).error().message(),
+        "invalid type: string \"true\", expected a boolean at line 1 column 6");
     EXPECT_EQ(read_f32(parsed("null")).error().message(), "invalid type: null, expected f32 at line 1 column 4");
     EXPECT_EQ(read_f32(parsed("1e0")).value(), 1.0f);
     EXPECT_EQ(read_f32(parsed("-1")).value(), -1.0f);
     EXPECT_TRUE(std::isinf(read_f32(parsed("1e39")).value()));
     EXPECT_EQ(read_u64(parsed("0")).value(), 0u);
-    EXPECT_EQ(read_u64(parsed("1.5")).error().message(), "invalid type: floating point `1.5`, expected u64 at line 1 column 3");
-    EXPECT_EQ(read_u64(parsed("1e3")).error().message(), "invalid type: floating point `1000.0`, expected u64 at line 1 column 3");
+    EXPECT_EQ(read_u64(parsed("1.5")).error().message(),
+        "invalid type: floating point `1.5`, expected u64 at line 1 column 3");
+    EXPECT_EQ(read_u64(parsed("1e3")).error().message(),
+        "invalid type: floating point `1000.0`, expected u64 at line 1 column 3");
     EXPECT_EQ(read_u64(parsed("-1")).error().message(), "invalid value: integer `-1`, expected u64 at line 1 column 2");
     EXPECT_TRUE(read_u64(parsed("18446744073709551616")).is_error());
     EXPECT_TRUE(read_u32(parsed("4294967296")).is_error());
@@ -178,7 +195,8 @@ TEST(JsonRead, UnknownVariantLists)
     Value v = parsed("\"mouse\"");
     EXPECT_EQ(unknown_variant("mouse", { "Keyboard", "Mouse" }, v).message(),
         "unknown variant `mouse`, expected `Keyboard` or `Mouse` at line 1 column 7");
-    EXPECT_EQ(unknown_variant("x", { "A", "B", "C" }, Value()).message(), "unknown variant `x`, expected one of `A`, `B`, `C`");
+    EXPECT_EQ(unknown_variant("x", { "A", "B", "C" }, Value()).message(),
+        "unknown variant `x`, expected one of `A`, `B`, `C`");
     EXPECT_EQ(unknown_variant("x", { "A" }, Value()).message(), "unknown variant `x`, expected `A`");
 }
 
@@ -230,7 +248,8 @@ TEST(JsonRecord, ObjectAndArrayForms)
         { "array full", "[\"a\", null, true]", nullptr },
         { "array without defaulted tail", "[\"a\", null]", nullptr },
         { "array too short", "[\"a\"]", "invalid length 1, expected struct Sample with 3 elements at line 1 column 5" },
-        { "array too long", "[\"a\", null, true, 1]", "invalid length 4, expected struct Sample with 3 elements at line 1 column 20" },
+        { "array too long", "[\"a\", null, true, 1]",
+            "invalid length 4, expected struct Sample with 3 elements at line 1 column 20" },
         { "array element wrong", "[1, null]", "invalid type: integer `1`, expected a string at line 1 column 2" },
     };
     for (const auto& c : cases) {
@@ -261,12 +280,14 @@ TEST(JsonRecord, OtherKeysAndObjectOnly)
     reader.object_only();
     EXPECT_TRUE(reader.read(parsed("{\"z\": 1, \"id\": 2, \"\": 3}")).is_ok());
     EXPECT_EQ(others, (std::vector<std::string> { "z", "" }));
-    EXPECT_EQ(reader.read(parsed("[1]")).error().message(), "invalid type: sequence, expected struct T at line 1 column 3");
+    EXPECT_EQ(reader.read(parsed("[1]")).error().message(),
+        "invalid type: sequence, expected struct T at line 1 column 3");
 }
 
 TEST(JsonParse, EveryTruncationFailsCleanly)
 {
-    std::string doc = "{\n  \"a\": [1, -2, 3.5e1, true, null],\n  \"b\": {\"c\": \"d\\u00e9\\n\"},\n  \"e\": 18446744073709551615\n}";
+    std::string doc
+        = "{\n  \"a\": [1, -2, 3.5e1, true, null],\n  \"b\": {\"c\": \"d\\u00e9\\n\"},\n  \"e\": 18446744073709551615\n}";
     ASSERT_TRUE(parse(doc).is_ok());
     for (std::size_t n = 0; n < doc.size(); ++n) {
         SCOPED_TRACE(n);

@@ -35,7 +35,11 @@ TEST(Text, CapsCountCharactersNotBytes)
         { "abc", 0, "", "" },
         { "a\tb\nc", 3, "abc", "a\tb" },
         { "ééé", 2, "éé", "éé" },
-        { "\x01" "abc", 2, "ab", "\x01" "a" },
+        { "\x01"
+          "abc",
+            2, "ab",
+            "\x01"
+            "a" },
         { "ab", 10, "ab", "ab" },
     };
     for (auto& c : cases) {
@@ -48,7 +52,10 @@ TEST(Text, CapsCountCharactersNotBytes)
 TEST(Text, LossyUtf8AndTrim)
 {
     EXPECT_EQ(lossy_utf8("ok é"), "ok é");
-    EXPECT_EQ(lossy_utf8("a\xff" "b"), "a\uFFFD" "b");
+    EXPECT_EQ(lossy_utf8("a\xff"
+                         "b"),
+        "a\uFFFD"
+        "b");
     EXPECT_FALSE(is_valid_utf8("\xc3"));
     EXPECT_TRUE(is_valid_utf8("\xc3\xa9"));
     EXPECT_EQ(trim(" \t\u3000 x y \n"), "x y");

@@ -63,8 +63,24 @@ TEST(UnicodeTables, EveryCodePointAgreesWithIcu)
 TEST(UnicodeTables, FullLowerCaseMatchesTheRootLocale)
 {
     std::vector<std::string> const cases = {
-        "", "/opt/Clackwave/clackwave", "/HOME/İSTANBUL/ÇAĞ", "ΟΔΟΣ", "ΟΔΟΣ ΟΔΟΣ.", "Σ", "ΑΣ", "ΑΣΑ", "Α.Σ", "ΑΣ'",
-        "ΑΣ'Α", "Α\u0301Σ", "ΑΣ\u0301", "\xff/ÀB\xc3", "ǅǄǆ", "ẞ", "\xe2\x82", "KELVIN \u212a",
+        "",
+        "/opt/Clackwave/clackwave",
+        "/HOME/İSTANBUL/ÇAĞ",
+        "ΟΔΟΣ",
+        "ΟΔΟΣ ΟΔΟΣ.",
+        "Σ",
+        "ΑΣ",
+        "ΑΣΑ",
+        "Α.Σ",
+        "ΑΣ'",
+        "ΑΣ'Α",
+        "Α\u0301Σ",
+        "ΑΣ\u0301",
+        "\xff/ÀB\xc3",
+        "ǅǄǆ",
+        "ẞ",
+        "\xe2\x82",
+        "KELVIN \u212a",
     };
     for (auto const& text : cases)
         EXPECT_EQ(to_lower_full(text), icu_lower_full(text)) << text;

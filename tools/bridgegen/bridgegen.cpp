@@ -61,10 +61,14 @@ void write_doc(std::ostream& out, std::string_view text, std::string_view indent
 std::string_view wire_type(bridge::FieldType type)
 {
     switch (type) {
-    case bridge::FieldType::Bool: return "boolean";
-    case bridge::FieldType::String: return "string";
-    case bridge::FieldType::OptionalString: return "string | null";
-    case bridge::FieldType::Number: return "number";
+    case bridge::FieldType::Bool:
+        return "boolean";
+    case bridge::FieldType::String:
+        return "string";
+    case bridge::FieldType::OptionalString:
+        return "string | null";
+    case bridge::FieldType::Number:
+        return "number";
     }
     return "unknown";
 }

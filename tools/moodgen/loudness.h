@@ -11,7 +11,7 @@
 namespace moodgen {
 
 // `sample(i, c)` is frame i of channel c (0 left, 1 right).
-template <typename Sample>
+template<typename Sample>
 double integrated_loudness(size_t frames, Sample const& sample)
 {
     // The K-weighting filters (a high shelf, then a high pass) for 48 kHz.

@@ -11,7 +11,10 @@ namespace {
 
 constexpr size_t COEFFICIENT_STEP = 64; // samples between updates of moving filters
 
-double seconds_of(Stereo const& out) { return double(out.frames) / out.rate; }
+double seconds_of(Stereo const& out)
+{
+    return double(out.frames) / out.rate;
+}
 
 // A decaying sine with a pitch glide: water drops, bubbles, crackles.
 // glide is the relative pitch change per second (positive rises).
@@ -88,7 +91,10 @@ void rain_layer(Stereo& out, uint64_t seed, double intensity)
     }
 }
 
-void synth_rain(Stereo& out, uint64_t seed) { rain_layer(out, seed, 1.0); }
+void synth_rain(Stereo& out, uint64_t seed)
+{
+    rain_layer(out, seed, 1.0);
+}
 
 // Forest: leaves moving in a light wind and several kinds of synthetic birds.
 struct BirdKind {
@@ -98,12 +104,12 @@ struct BirdKind {
     double gap_low, gap_high;   // seconds between notes
     int notes_low, notes_high;
     double vibrato_rate, vibrato_depth;
-    int shape;                  // 0 up, 1 down, 2 arch, 3 trill
+    int shape; // 0 up, 1 down, 2 arch, 3 trill
 };
 
 // One note: `sweep` Hz over it, along `shape` (a BirdKind shape).
-void bird_note(Stereo& out, double start, double duration, double base, double sweep_hz, int shape, BirdKind const& kind,
-    double amp, double pan)
+void bird_note(Stereo& out, double start, double duration, double base, double sweep_hz, int shape,
+    BirdKind const& kind, double amp, double pan)
 {
     size_t const first = size_t(start * out.rate);
     size_t const length = size_t(duration * out.rate);
@@ -113,10 +119,18 @@ void bird_note(Stereo& out, double start, double duration, double base, double s
         double const t = double(i) / out.rate;
         double sweep = 0.0;
         switch (shape) {
-        case 0: sweep = u; break;
-        case 1: sweep = 1.0 - u; break;
-        case 2: sweep = std::sin(PI * u); break;
-        default: sweep = 0.5 + 0.5 * std::sin(2 * PI * 3 * u); break;
+        case 0:
+            sweep = u;
+            break;
+        case 1:
+            sweep = 1.0 - u;
+            break;
+        case 2:
+            sweep = std::sin(PI * u);
+            break;
+        default:
+            sweep = 0.5 + 0.5 * std::sin(2 * PI * 3 * u);
+            break;
         }
         double const f = base + sweep_hz * sweep + kind.vibrato_depth * std::sin(2 * PI * kind.vibrato_rate * t);
         phase += 2 * PI * f / out.rate;
@@ -154,14 +168,20 @@ void synth_forest(Stereo& out, uint64_t seed)
     }
 
     static BirdKind const kinds[] = {
-        { 2800, 3600, 1400, 0.05, 0.09, 0.03, 0.07, 3, 7, 0, 0, 0 },     // rising whistles
-        { 3600, 4600, -1800, 0.04, 0.08, 0.02, 0.05, 4, 9, 0, 0, 0 },    // falling chips
-        { 2000, 2600, 900, 0.15, 0.3, 0.08, 0.15, 2, 4, 6, 60, 2 },      // slow arched song
-        { 4200, 5400, 600, 0.25, 0.6, 0.1, 0.2, 1, 2, 28, 350, 3 },      // fast trill
-        { 3000, 3800, 700, 0.06, 0.12, 0.04, 0.1, 2, 5, 40, 150, 2 },    // warbling notes
+        { 2800, 3600, 1400, 0.05, 0.09, 0.03, 0.07, 3, 7, 0, 0, 0 },  // rising whistles
+        { 3600, 4600, -1800, 0.04, 0.08, 0.02, 0.05, 4, 9, 0, 0, 0 }, // falling chips
+        { 2000, 2600, 900, 0.15, 0.3, 0.08, 0.15, 2, 4, 6, 60, 2 },   // slow arched song
+        { 4200, 5400, 600, 0.25, 0.6, 0.1, 0.2, 1, 2, 28, 350, 3 },   // fast trill
+        { 3000, 3800, 700, 0.06, 0.12, 0.04, 0.1, 2, 5, 40, 150, 2 }, // warbling notes
     };
     // Each bird sits in one place and sings its own pattern now and then.
-    struct Bird { BirdKind const* kind; double base; double pan; double amp; double rate; };
+    struct Bird {
+        BirdKind const* kind;
+        double base;
+        double pan;
+        double amp;
+        double rate;
+    };
     std::vector<Bird> birds;
     for (int b = 0; b < 7; ++b) {
         BirdKind const& kind = kinds[b % 5];
@@ -203,7 +223,9 @@ void synth_ocean(Stereo& out, uint64_t seed)
 {
     Rng rng(seed);
     double const length = seconds_of(out);
-    struct Wave { double start, rise, decay, amp, pan; };
+    struct Wave {
+        double start, rise, decay, amp, pan;
+    };
     std::vector<Wave> waves;
     // Waves come in sets: two to four big ones a few seconds apart, then a
     // lull with now and then a small one, never at a steady beat.
@@ -211,7 +233,8 @@ void synth_ocean(Stereo& out, uint64_t seed)
         int const set = 2 + int(rng.uniform() * 3);
         double const size = rng.range(0.8, 1.0);
         for (int k = 0; k < set && t < length; ++k) {
-            waves.push_back({ t, rng.range(1.8, 4.2), rng.range(2.0, 5.0), size * rng.range(0.7, 1.0), rng.range(-0.6, 0.6) });
+            waves.push_back(
+                { t, rng.range(1.8, 4.2), rng.range(2.0, 5.0), size * rng.range(0.7, 1.0), rng.range(-0.6, 0.6) });
             t += rng.range(4.5, 9.5);
         }
         double const lull = rng.range(2.0, 9.0);
@@ -282,18 +305,21 @@ void synth_thunderstorm(Stereo& out, uint64_t seed)
     Rng rng(seed ^ 0x7468756e646572ull);
     double const length = seconds_of(out);
     // Strikes come at no beat: now two close together, now a long wait.
-    for (double t = rng.range(1.0, 4.0); t < length; t += rng.range(3.0, 6.0) + std::min(rng.exponential(1.0 / 7.0), 16.0)) {
+    for (double t = rng.range(1.0, 4.0); t < length;
+         t += rng.range(3.0, 6.0) + std::min(rng.exponential(1.0 / 7.0), 16.0)) {
         double const distance = rng.uniform();
         double const loudness = 1.4 - 0.8 * distance;
         double const seconds = rng.range(6.0, 10.0);
         size_t const first = size_t(t * out.rate);
         size_t const span = size_t(seconds * out.rate);
-        struct Roll { double at, attack, decay, amp; };
+        struct Roll {
+            double at, attack, decay, amp;
+        };
         std::vector<Roll> rolls;
         int const count = 3 + int(rng.uniform() * 5);
         for (int r = 0; r < count; ++r)
-            rolls.push_back({ rng.range(0.0, seconds * 0.4) * (r ? 1.0 : 0.0), rng.range(0.08, 0.4), rng.range(0.7, 2.5),
-                rng.range(0.4, 1.0) });
+            rolls.push_back({ rng.range(0.0, seconds * 0.4) * (r ? 1.0 : 0.0), rng.range(0.08, 0.4),
+                rng.range(0.7, 2.5), rng.range(0.4, 1.0) });
         std::array<BrownNoise, 2> brown;
         std::array<Biquad, 2> low, low2;
         for (int c = 0; c < 2; ++c) {
@@ -310,7 +336,8 @@ void synth_thunderstorm(Stereo& out, uint64_t seed)
                 double const local = age - roll.at;
                 if (local < 0)
                     continue;
-                envelope += roll.amp * (local < roll.attack ? local / roll.attack : std::exp(-(local - roll.attack) / roll.decay));
+                envelope += roll.amp
+                    * (local < roll.attack ? local / roll.attack : std::exp(-(local - roll.attack) / roll.decay));
             }
             double const fade = std::min(1.0, (seconds - age) / 1.0);
             double values[2];
@@ -358,13 +385,15 @@ void synth_fire(Stereo& out, uint64_t seed)
         for (int k = 0; k < count; ++k) {
             double const at = t + rng.range(0.0, 0.045);
             double const amp = rng.log_range(0.03, 0.45);
-            ping(out, at, rng.log_range(1500, 7000), 0.0, rng.range(0.0002, 0.0012), amp, pan + rng.range(-0.1, 0.1), 0.00002);
+            ping(out, at, rng.log_range(1500, 7000), 0.0, rng.range(0.0002, 0.0012), amp, pan + rng.range(-0.1, 0.1),
+                0.00002);
             noise_burst(out, rng, at, rng.log_range(2500, 9000), 1.2, 0.0004, amp * 0.6, pan);
         }
     }
     // Fine sizzle and the odd bigger pop of a knot in the wood.
     for (double t = rng.exponential(35.0); t < length; t += rng.exponential(35.0))
-        noise_burst(out, rng, t, rng.log_range(3000, 10000), 2.0, 0.0003, rng.log_range(0.01, 0.06), rng.range(-0.7, 0.7));
+        noise_burst(out, rng, t, rng.log_range(3000, 10000), 2.0, 0.0003, rng.log_range(0.01, 0.06),
+            rng.range(-0.7, 0.7));
     for (double t = rng.exponential(0.25); t < length; t += rng.exponential(0.25)) {
         double const pan = rng.range(-0.5, 0.5);
         ping(out, t, rng.range(350, 900), -2.0, rng.range(0.004, 0.01), 0.35, pan, 0.00005);
@@ -413,12 +442,12 @@ void synth_wind(Stereo& out, uint64_t seed)
 
 // Running water: many small resonant bubbles over a watery hiss.
 struct WaterStyle {
-    double bubble_rate;              // per second
-    double freq_low, freq_high;      // bubble pitch range
-    double tau_scale;                // bubble ring time at 1 kHz
+    double bubble_rate;         // per second
+    double freq_low, freq_high; // bubble pitch range
+    double tau_scale;           // bubble ring time at 1 kHz
     double amp_low, amp_high;
     double hiss_centre, hiss_amp;
-    double roar_cutoff, roar_amp;    // broad low noise of a larger body of water
+    double roar_cutoff, roar_amp; // broad low noise of a larger body of water
 };
 
 void water(Stereo& out, uint64_t seed, WaterStyle const& style)
@@ -440,8 +469,9 @@ void water(Stereo& out, uint64_t seed, WaterStyle const& style)
         double values[2];
         for (int c = 0; c < 2; ++c) {
             double const noise = pink[c].next(rng);
-            values[c] = g * (style.hiss_amp * hiss[c].process(rng.bipolar())
-                + style.roar_amp * roar_b[c].process(roar_a[c].process(noise)));
+            values[c] = g
+                * (style.hiss_amp * hiss[c].process(rng.bipolar())
+                    + style.roar_amp * roar_b[c].process(roar_a[c].process(noise)));
         }
         out.add(i, values[0], values[1]);
     }
@@ -528,10 +558,18 @@ void synth_cricket(Stereo& out, uint64_t seed)
 // Coffee shop: a murmur of many synthetic voices (glottal pulses through
 // moving vowel formants, never intelligible), clinking cups and room tone,
 // all in a small reverberant room.
-struct Vowel { double f1, f2, f3; };
+struct Vowel {
+    double f1, f2, f3;
+};
 constexpr Vowel VOWELS[] = {
-    { 730, 1090, 2440 }, { 530, 1840, 2480 }, { 270, 2290, 3010 }, { 570, 840, 2410 },
-    { 300, 870, 2240 }, { 500, 1500, 2500 }, { 660, 1720, 2410 }, { 440, 1020, 2240 },
+    { 730, 1090, 2440 },
+    { 530, 1840, 2480 },
+    { 270, 2290, 3010 },
+    { 570, 840, 2410 },
+    { 300, 870, 2240 },
+    { 500, 1500, 2500 },
+    { 660, 1720, 2410 },
+    { 440, 1020, 2240 },
 };
 
 void voice(Stereo& dry, Rng& rng, double length)
@@ -581,7 +619,8 @@ void voice(Stereo& dry, Rng& rng, double length)
                     jitter = 1.0 + 0.02 * rng.bipolar();
                 }
                 double const flow = phase < 0.4 ? 0.5 - 0.5 * std::cos(PI * phase / 0.4)
-                    : phase < 0.56 ? std::cos(0.5 * PI * (phase - 0.4) / 0.16) : 0.0;
+                    : phase < 0.56              ? std::cos(0.5 * PI * (phase - 0.4) / 0.16)
+                                                : 0.0;
                 double const source = (flow - previous) * 8.0 + 0.06 * hiss.process(rng.bipolar());
                 previous = flow;
                 double const envelope = std::pow(std::max(0.0, std::sin(PI * u)), 0.7) * accent;

@@ -13,7 +13,12 @@ namespace moodgen {
 
 struct Stereo {
     Stereo(size_t frame_count, double sample_rate)
-        : left(frame_count, 0.0f), right(frame_count, 0.0f), frames(frame_count), rate(sample_rate) {}
+        : left(frame_count, 0.0f)
+        , right(frame_count, 0.0f)
+        , frames(frame_count)
+        , rate(sample_rate)
+    {
+    }
 
     // Adds a mono value at a pan position (-1 left .. 1 right, equal power).
     void add_panned(size_t frame, double value, double pan)
@@ -39,7 +44,7 @@ struct Stereo {
 };
 
 struct SoundRecipe {
-    std::string file_name;       // "rain.mp3"
+    std::string file_name; // "rain.mp3"
     uint64_t seed;
     void (*synthesise)(Stereo& out, uint64_t seed);
 };

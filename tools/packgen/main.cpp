@@ -12,8 +12,8 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
 #include <atomic>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -91,8 +91,7 @@ int main(int argc, char** argv)
         }
         const PackFigures& f = figures[i];
         fmt::print("{:>32}  {:6.2f} s  peak {:.3f}  press rms {:.4f}  press {:5.1f} ms  centroid {:6.0f} Hz\n",
-            fmt::format("{}/{}", kind, job.info.id), f.seconds, f.peak, f.press_rms, f.press_ms,
-            f.press_centroid);
+            fmt::format("{}/{}", kind, job.info.id), f.seconds, f.peak, f.press_rms, f.press_ms, f.press_centroid);
     }
     return status;
 }

@@ -44,9 +44,9 @@ double row_pitch(const KeyPlace& place)
 struct KeyVoice {
     double size;
     bool stabilised;
-    double pitch; // of the cap's modes
-    double tilt;  // brightness: gain per octave above 2 kHz
-    double plate; // how well it couples into the plate (near a screw or not)
+    double pitch;        // of the cap's modes
+    double tilt;         // brightness: gain per octave above 2 kHz
+    double plate;        // how well it couples into the plate (near a screw or not)
     std::uint64_t board; // the plate's and case's modes are the board's own
 };
 
@@ -90,8 +90,7 @@ double reach_of(double contact)
 // One blow: force pulses as long as the contacts ring every band, and each
 // contact rubs out a short burst of noise that reaches as high as it is
 // short.
-void strike(Buffer& out, Rng& rng, const Blow& blow, std::span<const Hit> hits, const KeyVoice& v,
-    double pitch = 1.0)
+void strike(Buffer& out, Rng& rng, const Blow& blow, std::span<const Hit> hits, const KeyVoice& v, double pitch = 1.0)
 {
     const double contact = blow.contact * rng.jitter(0.25) * std::pow(v.size, 0.2);
     // The cap feels every contact, the board only those that reach it.
@@ -145,8 +144,7 @@ void strike(Buffer& out, Rng& rng, const Blow& blow, std::span<const Hit> hits, 
     }
 }
 
-void strike(Buffer& out, Rng& rng, const Blow& blow, double at, double strength, const KeyVoice& v,
-    double pitch = 1.0)
+void strike(Buffer& out, Rng& rng, const Blow& blow, double at, double strength, const KeyVoice& v, double pitch = 1.0)
 {
     const Hit hit { at, strength, 1.0 };
     strike(out, rng, blow, std::span<const Hit>(&hit, 1), v, pitch);
@@ -356,8 +354,7 @@ Buffer ping(const Button& b, Rng& rng, bool down)
     const double base = b.wheel ? 3200 * pitch / b.pitch : 1760 * pitch;
     const double decay = (b.wheel ? 0.2 : 1.0) * stretch;
     const std::vector<Mode> bell = { { base, 0.019 * decay, 1.0 }, { base * 2.0, 0.017 * decay, 0.3 },
-        { base * 2.76, 0.014 * decay, 0.45 }, { base * 4.07, 0.01 * decay, 0.15 },
-        { base * 5.4, 0.008 * decay, 0.1 } };
+        { base * 2.76, 0.014 * decay, 0.45 }, { base * 4.07, 0.01 * decay, 0.15 }, { base * 5.4, 0.008 * decay, 0.1 } };
     add_modes(out, strike, bell);
     add_modes(out, snap, snap_modes(b.pitch));
     return out;
@@ -373,9 +370,8 @@ Buffer wooden(const Button& b, Rng& rng, bool down)
     const double base = (b.wheel ? 1400 : 640) * pitch;
     // The hollow's air swings against the struck face (hence the sign); a
     // wheel notch barely moves it.
-    const std::vector<Mode> bar = { { base, 0.013, 1.0 }, { base * 2.756, 0.009, 0.55 },
-        { base * 5.404, 0.006, 0.3 }, { base * 8.933, 0.004, 0.15 },
-        { 250 * pitch, 0.01, b.wheel ? -0.2 : -0.45 } };
+    const std::vector<Mode> bar = { { base, 0.013, 1.0 }, { base * 2.756, 0.009, 0.55 }, { base * 5.404, 0.006, 0.3 },
+        { base * 8.933, 0.004, 0.15 }, { 250 * pitch, 0.01, b.wheel ? -0.2 : -0.45 } };
     add_modes(out, strike, bar);
     add_noise(out, rng, ONSET, 0.004, 0.0005, 800, 4000, 0.04 * level);
     return out;
@@ -446,11 +442,10 @@ const std::vector<KeyboardRecipe>& keyboards()
                         std::vector<std::string_view> tags, std::uint64_t seed, Switch sw, bool abs,
                         std::uint32_t stem) {
         // Glossy white ABS, beige PBT; the stem in the switch's colour.
-        const IconStyle icon { IconShape::Keycap, abs ? 0xD5D9DEu : 0xC2B9A5u, abs ? 0xFAFBFCu : 0xE6DFCFu,
-            stem };
+        const IconStyle icon { IconShape::Keycap, abs ? 0xD5D9DEu : 0xC2B9A5u, abs ? 0xFAFBFCu : 0xE6DFCFu, stem };
         const Blow cap = joined(abs ? abs_cap : pbt_cap, mx_board);
-        KeyboardRecipe r { id, name, description, std::move(tags), seed, cap,
-            scaled(cap, 0.4, 1.0, 1.3), 0.03, 2000, 7000, 0, {}, 0, {}, 0, 0.7, 0.35, {}, 31, 1.0, icon };
+        KeyboardRecipe r { id, name, description, std::move(tags), seed, cap, scaled(cap, 0.4, 1.0, 1.3), 0.03, 2000,
+            7000, 0, {}, 0, {}, 0, 0.7, 0.35, {}, 31, 1.0, icon };
         switch (sw) {
         case Switch::Red:
             // A light spring: the stem snaps down fast and clacks bright.
@@ -462,8 +457,8 @@ const std::vector<KeyboardRecipe>& keyboards()
             // A stiff spring: the stem comes down harder, the plate and case
             // take more of it, and it slams back up.
             r.voicing = { -2, -4, -7 };
-            r.bottom = joined(cap, { { 150, 450, 0.012, 0.1, 40 }, { 500, 1100, 0.009, 0.5, 70 },
-                { 3000, 6000, 0.015, 0.1, 12 } });
+            r.bottom = joined(cap,
+                { { 150, 450, 0.012, 0.1, 40 }, { 500, 1100, 0.009, 0.5, 70 }, { 3000, 6000, 0.015, 0.1, 12 } });
             r.bottom.tick *= 2.0;
             r.friction = 0.09;
             r.friction_lo = 1200;
@@ -472,7 +467,8 @@ const std::vector<KeyboardRecipe>& keyboards()
             break;
         case Switch::Brown:
             r.bump = 0.65;
-            r.bump_blow = { 0.0004, 0.1, 0.0006, 1500, { { 600, 2200, 0.004, 0.8, 25 }, { 2500, 4000, 0.002, 0.4, 10 } } };
+            r.bump_blow = { 0.0004, 0.1, 0.0006, 1500,
+                { { 600, 2200, 0.004, 0.8, 25 }, { 2500, 4000, 0.002, 0.4, 10 } } };
             r.voicing = { -2, 11, -3 };
             r.bottom.tick *= 4.2;
             // How far the leg rides up the leaf before the stem drops differs
@@ -505,29 +501,28 @@ const std::vector<KeyboardRecipe>& keyboards()
     static const std::vector<KeyboardRecipe> recipes = [&] {
         std::vector<KeyboardRecipe> list;
         {
-            Blow oreo = joined(pbt_cap, { { 1500, 4000, 0.0025, 0.45, 20 },
-                { 400, 1200, 0.007, 0.35, 30 }, { 120, 400, 0.009, 0.08, 24 } });
+            Blow oreo = joined(pbt_cap,
+                { { 1500, 4000, 0.0025, 0.45, 20 }, { 400, 1200, 0.007, 0.35, 30 }, { 120, 400, 0.009, 0.08, 24 } });
             // Lubed stems slide in without a rattle; the hard caps still
             // meet them with a crisp tick.
             oreo.tick *= 1.5;
             KeyboardRecipe r { "eg-oreo", "EG Oreo",
                 "Deep, muted tactile switches under thick PBT caps: smooth, lubed and creamy.",
-                { "built-in", "tactile", "pbt", "deep" }, 0x0E0001, oreo,
-                scaled(oreo, 0.8, 0.9, 0.8), 0.012, 1200, 4000, 0.35,
-                { 0.0005, 0.05, 0.0006, 1200, { { 400, 1600, 0.005, 0.8, 25 } } }, 0, {}, 0, 0.75, 0.12, {}, 31, 1.0,
-                { IconShape::Keycap, 0xF2EFE9u, 0x1D1D1Fu, 0xF2EFE9u } };
+                { "built-in", "tactile", "pbt", "deep" }, 0x0E0001, oreo, scaled(oreo, 0.8, 0.9, 0.8), 0.012, 1200,
+                4000, 0.35, { 0.0005, 0.05, 0.0006, 1200, { { 400, 1600, 0.005, 0.8, 25 } } }, 0, {}, 0, 0.75, 0.12, {},
+                31, 1.0, { IconShape::Keycap, 0xF2EFE9u, 0x1D1D1Fu, 0xF2EFE9u } };
             list.push_back(std::move(r));
         }
         {
             // Clear polycarbonate rings longer and higher than nylon.
-            const Blow crystal = joined(abs_cap, { { 2500, 8000, 0.005, 0.8, 40 }, { 600, 2000, 0.01, 0.3, 30 },
-                { 200, 600, 0.01, 0.05, 12 }, { 5000, 9000, 0.015, 0.06, 10 } });
+            const Blow crystal = joined(abs_cap,
+                { { 2500, 8000, 0.005, 0.8, 40 }, { 600, 2000, 0.01, 0.3, 30 }, { 200, 600, 0.01, 0.05, 12 },
+                    { 5000, 9000, 0.015, 0.06, 10 } });
             KeyboardRecipe r { "eg-crystal-purple", "EG Crystal Purple",
                 "Tactile switches in clear polycarbonate housings: bright, glassy and ringing.",
-                { "built-in", "tactile", "bright" }, 0x0E0002, crystal,
-                scaled(crystal, 0.8, 1.0, 1.0), 0.03, 2500, 8000, 0.45,
-                { 0.0003, 0.15, 0.0005, 2000, { { 1200, 3500, 0.003, 0.7, 25 } } }, 0, {}, 0, 0.65, 0.3, {}, 31, 1.0,
-                { IconShape::Keycap, 0x8E6FD8u, 0xB9A2F0u, 0x5B2FB0u } };
+                { "built-in", "tactile", "bright" }, 0x0E0002, crystal, scaled(crystal, 0.8, 1.0, 1.0), 0.03, 2500,
+                8000, 0.45, { 0.0003, 0.15, 0.0005, 2000, { { 1200, 3500, 0.003, 0.7, 25 } } }, 0, {}, 0, 0.65, 0.3, {},
+                31, 1.0, { IconShape::Keycap, 0x8E6FD8u, 0xB9A2F0u, 0x5B2FB0u } };
             list.push_back(std::move(r));
         }
         list.push_back(mx("cherrymx-red-abs", "Cherry MX Red (ABS)",
@@ -559,11 +554,12 @@ const std::vector<KeyboardRecipe>& keyboards()
             // the deep body of the housing and case.
             const Blow dome { 0.0003, 6.5, 0.0008, 2500,
                 { { 600, 1800, 0.006, 0.6, 30, true }, { 1800, 5000, 0.0015, 0.9, 30, true },
-                    { 5000, 10000, 0.0007, 0.6, 15, true }, { 300, 800, 0.01, 0.22, 40 }, { 120, 300, 0.012, 0.06, 24 } } };
+                    { 5000, 10000, 0.0007, 0.6, 15, true }, { 300, 800, 0.01, 0.22, 40 },
+                    { 120, 300, 0.012, 0.06, 24 } } };
             KeyboardRecipe r { "topre-purple-hybrid-pbt", "Topre Purple Hybrid (PBT)",
                 "Rubber domes over conical springs with PBT caps: a soft, deep thock and a hollow return.",
-                { "built-in", "rubber-dome", "pbt", "thock" }, 0x070001, dome,
-                scaled(dome, 0.9, 1.0, 1.0), 0.015, 700, 2500, 0, {}, 0, {}, 0, 0.7, 0.08, {}, 31, 1.0,
+                { "built-in", "rubber-dome", "pbt", "thock" }, 0x070001, dome, scaled(dome, 0.9, 1.0, 1.0), 0.015, 700,
+                2500, 0, {}, 0, {}, 0, 0.7, 0.08, {}, 31, 1.0,
                 { IconShape::DomeKeycap, 0xA69CC4u, 0xD9D4E8u, 0x6B4FA3u } };
             // The cap sits loose on the slider and knocks on it hard; the
             // dome muffles what rings above that first knock.
@@ -599,9 +595,8 @@ std::span<const MouseRecipe> mouse_recipes()
         { "ping", "Ping", "Every click rings a small bell; the release answers a fourth higher.",
             { "built-in", "mouse", "tonal" }, 0x3A0002, MouseVoice::Ping, 0.8,
             { IconShape::Mouse, 0xE9EDF2u, 0x7A8594u, 0x1FB5C4u } },
-        { "wooden", "Wooden", "A hollow knock on a small wooden block.", { "built-in", "mouse", "wood" },
-            0x3A0003, MouseVoice::Wooden, 1.0,
-            { IconShape::Mouse, 0xB07A45u, 0x5A3414u, 0x7A4B22u } },
+        { "wooden", "Wooden", "A hollow knock on a small wooden block.", { "built-in", "mouse", "wood" }, 0x3A0003,
+            MouseVoice::Wooden, 1.0, { IconShape::Mouse, 0xB07A45u, 0x5A3414u, 0x7A4B22u } },
         { "vibrate", "Vibrate", "A short haptic buzz, like a motor rattling under the button.",
             { "built-in", "mouse", "buzz" }, 0x3A0004, MouseVoice::Vibrate, 1.0,
             { IconShape::Mouse, 0x30343Cu, 0xFFFFFFu, 0xFF8A3Du } },

@@ -31,10 +31,10 @@ namespace tools::packgen {
 // One blow of two parts on each other: how long they touch (shorter =
 // harder, brighter), the rub of the contact, and the bodies it rings.
 struct Blow {
-    double contact;        // contact time, seconds
-    double tick;           // contact noise, relative to the ring
-    double tick_decay;     // seconds to 1/e
-    double tick_cutoff;    // its high pass, Hz
+    double contact;     // contact time, seconds
+    double tick;        // contact noise, relative to the ring
+    double tick_decay;  // seconds to 1/e
+    double tick_cutoff; // its high pass, Hz
     std::vector<Band> bands;
 };
 
@@ -45,20 +45,20 @@ struct KeyboardRecipe {
     std::vector<std::string_view> tags;
     std::uint64_t seed;
 
-    Blow bottom;          // the stem bottoming out: cap, housing, plate, case
-    Blow top;             // the stem topping out on release
-    double friction;      // spring and stem scrape after the blow
-    double friction_lo;   // its band, Hz
+    Blow bottom;        // the stem bottoming out: cap, housing, plate, case
+    Blow top;           // the stem topping out on release
+    double friction;    // spring and stem scrape after the blow
+    double friction_lo; // its band, Hz
     double friction_hi;
-    double bump;          // tactile bump: strength of the leg passing the leaf
+    double bump; // tactile bump: strength of the leg passing the leaf
     Blow bump_blow;
-    double click;         // click jacket strength (0 for none)
+    double click; // click jacket strength (0 for none)
     Blow click_blow;
-    double click_gap;     // click to bottom-out, seconds
-    double release;       // top-out strength relative to the bottom-out
-    double rattle;        // stabiliser wire rattle on large keys
-    Voicing voicing;      // how the switch's housing colours all it passes on
-    double room;          // room answer, dB below the blow's loudest 2 ms
+    double click_gap; // click to bottom-out, seconds
+    double release;   // top-out strength relative to the bottom-out
+    double rattle;    // stabiliser wire rattle on large keys
+    Voicing voicing;  // how the switch's housing colours all it passes on
+    double room;      // room answer, dB below the blow's loudest 2 ms
     double recommended_volume;
     IconStyle icon;
     double spread = 0.18; // how much brighter or duller one key is than the next

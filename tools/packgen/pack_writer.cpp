@@ -48,8 +48,8 @@ nlohmann::ordered_json append(Buffer& audio, const Buffer& slice)
 
 } // namespace
 
-std::string write_pack(const std::filesystem::path& folder, const PackInfo& info,
-    std::vector<NamedSound> sounds, PackFigures& figures)
+std::string write_pack(const std::filesystem::path& folder, const PackInfo& info, std::vector<NamedSound> sounds,
+    PackFigures& figures)
 {
     // Loudness: the energy of the first 60 ms (about what the ear sums for
     // a short sound) of the typical press is the same in every pack, so a

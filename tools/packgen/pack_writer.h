@@ -33,17 +33,17 @@ inline constexpr std::string_view ICON_FILE = "icon.png";
 
 // Figures of a written pack, for the generator's report.
 struct PackFigures {
-    double seconds = 0;      // length of the audio file
-    float peak = 0;          // over the whole file
-    double press_rms = 0;    // mean RMS of the press slices
-    double press_ms = 0;     // mean press slice length
+    double seconds = 0;        // length of the audio file
+    float peak = 0;            // over the whole file
+    double press_rms = 0;      // mean RMS of the press slices
+    double press_ms = 0;       // mean press slice length
     double press_centroid = 0; // mean spectral centroid of the press slices
 };
 
 // Scales the pack to a common loudness, writes `<folder>/sound.wav`,
 // `<folder>/icon.png` and `<folder>/config.json` (each through a temporary
 // file and a rename) and returns the figures, or an error text.
-std::string write_pack(const std::filesystem::path& folder, const PackInfo& info,
-    std::vector<NamedSound> sounds, PackFigures& figures);
+std::string write_pack(const std::filesystem::path& folder, const PackInfo& info, std::vector<NamedSound> sounds,
+    PackFigures& figures);
 
 } // namespace tools::packgen

@@ -208,10 +208,10 @@ void add_room(Buffer& out, Rng& rng, double at, double level, double db_per_ms, 
     Part parts[] = {
         { Filter::pass(lo, true), Filter::pass(lo, true), Filter::pass(middle, false), Filter::pass(middle, false),
             0.75, 1.0, {} },
-        { Filter::pass(middle, true), Filter::pass(middle, true), Filter::pass(hi, false), Filter::pass(hi, false),
-            0.7, 1.3, {} },
-        { Filter::pass(hi, true), Filter {}, Filter::pass(hi * 2.2, false), Filter::pass(hi * 2.2, false), 0.35,
-            3.0, {} },
+        { Filter::pass(middle, true), Filter::pass(middle, true), Filter::pass(hi, false), Filter::pass(hi, false), 0.7,
+            1.3, {} },
+        { Filter::pass(hi, true), Filter {}, Filter::pass(hi * 2.2, false), Filter::pass(hi * 2.2, false), 0.35, 3.0,
+            {} },
     };
     for (Part& p : parts) {
         p.noise.resize(n);
@@ -296,7 +296,8 @@ double loudest_rms(std::span<const float> signal)
         sum += static_cast<double>(signal[i]) * signal[i];
     double best = sum;
     for (std::size_t i = window; i < signal.size(); ++i) {
-        sum += static_cast<double>(signal[i]) * signal[i] - static_cast<double>(signal[i - window]) * signal[i - window];
+        sum += static_cast<double>(signal[i]) * signal[i]
+            - static_cast<double>(signal[i - window]) * signal[i - window];
         best = std::max(best, sum);
     }
     return std::sqrt(std::max(best, 0.0) / static_cast<double>(window));
@@ -331,8 +332,7 @@ void add_pulse(Buffer& force, double at, double width, double area)
     }
 }
 
-void add_noise(Buffer& out, Rng& rng, double at, double length, double attack, double lo, double hi,
-    double level)
+void add_noise(Buffer& out, Rng& rng, double at, double length, double attack, double lo, double hi, double level)
 {
     const double centre = std::sqrt(lo * hi);
     const double q = centre / std::max(hi - lo, 1.0);

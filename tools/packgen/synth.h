@@ -66,8 +66,7 @@ struct Band {
 // way, half as strongly, below it; modes above
 // `reach` Hz fall off steeply (24 dB per octave): a blow of finite contact
 // time hardly moves what rings faster than it.
-void band_modes(std::vector<Mode>& modes, const Band& band, Rng& rng, double pitch, double tilt,
-    double reach = 1e9);
+void band_modes(std::vector<Mode>& modes, const Band& band, Rng& rng, double pitch, double tilt, double reach = 1e9);
 
 // Adds a raised-cosine force pulse of unit area times `area`, centred at
 // `at` seconds and `width` seconds wide. The width stands for the contact
@@ -76,8 +75,7 @@ void add_pulse(Buffer& force, double at, double width, double area);
 
 // Band-limited noise (two-pole band pass between lo and hi Hz) under an
 // envelope that rises over `attack` and falls over the rest of `length`.
-void add_noise(Buffer& out, Rng& rng, double at, double length, double attack, double lo, double hi,
-    double level);
+void add_noise(Buffer& out, Rng& rng, double at, double length, double attack, double lo, double hi, double level);
 
 // The rub of two hard surfaces in contact, which no mode describes: noise
 // between `lo` and `hi` Hz (a second-order high pass, a fourth-order low

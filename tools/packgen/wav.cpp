@@ -33,8 +33,8 @@ std::uint32_t get32(const std::string& in, std::size_t at)
 
 std::uint16_t get16(const std::string& in, std::size_t at)
 {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(in[at])
-        | (static_cast<unsigned char>(in[at + 1]) << 8));
+    return static_cast<std::uint16_t>(
+        static_cast<unsigned char>(in[at]) | (static_cast<unsigned char>(in[at + 1]) << 8));
 }
 
 } // namespace

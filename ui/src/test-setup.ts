@@ -12,7 +12,8 @@ configure({ asyncUtilTimeout: 5000 });
 afterEach(() => {
   cleanup();
   const methods = take_unanswered();
-  if (methods.length > 0) throw new Error(`The page called ${[...new Set(methods)].join(", ")} and the test gave no answer (override it).`);
+  if (methods.length > 0)
+    throw new Error(`The page called ${[...new Set(methods)].join(", ")} and the test gave no answer (override it).`);
 });
 
 // jsdom has no modal dialogs: open and close set the attribute, as far as tests look.

@@ -56,7 +56,11 @@ export function lose_focus(): void {
 
 /** The page's running animations as WebKit would list them (jsdom has none):
  * `now()` gives the current list. Transitions are the CSSTransition kind. */
-export function fake_animations(now: () => Animation[]): { transition: () => Animation; animation: () => Animation; restore: () => void } {
+export function fake_animations(now: () => Animation[]): {
+  transition: () => Animation;
+  animation: () => Animation;
+  restore: () => void;
+} {
   class FakeTransition {
     finish = vi.fn();
   }

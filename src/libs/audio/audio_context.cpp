@@ -75,12 +75,14 @@ bool AudioContext::toggle_sound_enabled() const
 
 bool AudioContext::set_keyboard_sound_enabled(bool enabled) const
 {
-    return save_then_send<libs::audio::engine::SetKeyboardSoundEnabled>(m_settings.save_enable_keyboard_sound, m_sender, enabled);
+    return save_then_send<libs::audio::engine::SetKeyboardSoundEnabled>(m_settings.save_enable_keyboard_sound, m_sender,
+        enabled);
 }
 
 bool AudioContext::set_mouse_sound_enabled(bool enabled) const
 {
-    return save_then_send<libs::audio::engine::SetMouseSoundEnabled>(m_settings.save_enable_mouse_sound, m_sender, enabled);
+    return save_then_send<libs::audio::engine::SetMouseSoundEnabled>(m_settings.save_enable_mouse_sound, m_sender,
+        enabled);
 }
 
 namespace {

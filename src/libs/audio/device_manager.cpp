@@ -27,7 +27,10 @@ std::string device_identifier(std::string_view kind, std::string_view name)
     return fmt::format("{}_name:{:016x}", kind, fnv1a_64(name));
 }
 
-DeviceManager DeviceManager::system() { return DeviceManager(platform::system_audio_host()); }
+DeviceManager DeviceManager::system()
+{
+    return DeviceManager(platform::system_audio_host());
+}
 
 namespace {
 

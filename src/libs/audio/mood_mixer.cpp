@@ -13,7 +13,7 @@ namespace libs::audio {
 
 namespace {
 
-constexpr std::size_t PLAIN_BLOCK = 4096;     // frames decoded per step at the mixer's rate
+constexpr std::size_t PLAIN_BLOCK = 4096; // frames decoded per step at the mixer's rate
 constexpr double RAMP_SECONDS = 0.01;
 constexpr auto FEED_PERIOD = std::chrono::milliseconds(40);
 
@@ -59,7 +59,10 @@ MoodSink::MoodSink(media::AudioFileReader reader, std::uint32_t rate, float volu
     m_gain = m_target.load();
 }
 
-void MoodSink::set_volume(float volume) noexcept { m_target.store(clamp_volume(volume), std::memory_order_relaxed); }
+void MoodSink::set_volume(float volume) noexcept
+{
+    m_target.store(clamp_volume(volume), std::memory_order_relaxed);
+}
 
 void MoodSink::pause() noexcept
 {
@@ -67,9 +70,18 @@ void MoodSink::pause() noexcept
     m_state.compare_exchange_strong(expected, Paused);
 }
 
-void MoodSink::stop() noexcept { m_state.store(Stopped); }
-bool MoodSink::is_paused() const noexcept { return m_state.load() == Paused; }
-bool MoodSink::is_stopped() const noexcept { return m_state.load() == Stopped; }
+void MoodSink::stop() noexcept
+{
+    m_state.store(Stopped);
+}
+bool MoodSink::is_paused() const noexcept
+{
+    return m_state.load() == Paused;
+}
+bool MoodSink::is_stopped() const noexcept
+{
+    return m_state.load() == Stopped;
+}
 
 bool MoodSink::read_source(std::vector<float>& stereo, std::size_t frames)
 {
@@ -128,7 +140,8 @@ bool MoodSink::fill()
         std::size_t const frames = m_block.size() / 2;
         std::size_t const at = std::size_t(written % m_capacity);
         std::size_t const first = std::min(frames, m_capacity - at);
-        std::transform(m_block.begin(), m_block.begin() + std::ptrdiff_t(first * 2), &m_ring[at * 2], media::to_pack_sample);
+        std::transform(m_block.begin(), m_block.begin() + std::ptrdiff_t(first * 2), &m_ring[at * 2],
+            media::to_pack_sample);
         std::transform(m_block.begin() + std::ptrdiff_t(first * 2), m_block.end(), &m_ring[0], media::to_pack_sample);
         m_written.store(written + frames, std::memory_order_release);
     }
@@ -179,14 +192,15 @@ MoodMixer::~MoodMixer()
 utils::Result<std::shared_ptr<MoodSink>> MoodMixer::add(media::AudioFileReader reader, float volume)
 {
     collect_garbage();
-    auto free_slot = std::find_if(m_slots.begin(), m_slots.end(), [](const auto& slot) { return slot.load() == nullptr; });
+    auto free_slot = std::find_if(m_slots.begin(), m_slots.end(),
+        [](const auto& slot) { return slot.load() == nullptr; });
     if (free_slot == m_slots.end())
         return utils::Error(fmt::format("all {} mixer slots are in use", MAX_SINKS));
     // Both rates in range keep a block at one second on each side.
     for (std::uint32_t rate : { reader.sample_rate(), m_rate })
         if (!media::is_stream_rate(rate))
-            return utils::Error(fmt::format("a sample rate of {} Hz is outside {}..{} Hz", rate,
-                media::MIN_STREAM_RATE, media::MAX_STREAM_RATE));
+            return utils::Error(fmt::format("a sample rate of {} Hz is outside {}..{} Hz", rate, media::MIN_STREAM_RATE,
+                media::MAX_STREAM_RATE));
     auto sink = std::make_shared<MoodSink>(std::move(reader), m_rate, volume);
     sink->fill(); // ready before the callback sees it
     {

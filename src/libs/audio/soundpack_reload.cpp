@@ -7,8 +7,8 @@
 
 namespace libs::audio {
 
-void reload_soundpacks(
-    const std::string& keyboard_pack, const std::string& mouse_pack, const libs::audio::engine::CommandSender& sender)
+void reload_soundpacks(const std::string& keyboard_pack, const std::string& mouse_pack,
+    const libs::audio::engine::CommandSender& sender)
 {
     if (!keyboard_pack.empty()) {
         (void)libs::audio::engine::request_keyboard_soundpack_load(sender, keyboard_pack, false);

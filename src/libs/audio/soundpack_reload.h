@@ -12,7 +12,7 @@ namespace libs::audio {
 // load the configured keyboard and mouse packs again. Only queues the loads;
 // their outcome arrives later as engine replies.
 void reload_current_soundpacks(const libs::audio::engine::CommandSender& sender);
-void reload_soundpacks(
-    const std::string& keyboard_pack, const std::string& mouse_pack, const libs::audio::engine::CommandSender& sender);
+void reload_soundpacks(const std::string& keyboard_pack, const std::string& mouse_pack,
+    const libs::audio::engine::CommandSender& sender);
 
 } // namespace libs::audio

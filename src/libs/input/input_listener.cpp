@@ -138,8 +138,7 @@ void run_unified_listener(Channels channels, FocusRef focus)
         utils::warn("❌ Unified input listener error: {}", failure->text());
 }
 
-void start_unified_listener(StringSender keyboard, StringSender mouse,
-    StringSender control, FocusRef focus)
+void start_unified_listener(StringSender keyboard, StringSender mouse, StringSender control, FocusRef focus)
 {
     utils::info("🎮 Starting unified input listener (keyboard + mouse + hotkeys)...");
     Channels channels { std::move(keyboard), std::move(mouse), std::move(control) };

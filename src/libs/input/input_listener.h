@@ -22,8 +22,7 @@ using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
 class HookListenerState {
 public:
-    HookListenerState(Channels channels, FocusRef focus,
-        Clock clock = std::chrono::steady_clock::now);
+    HookListenerState(Channels channels, FocusRef focus, Clock clock = std::chrono::steady_clock::now);
 
     void on_event(const platform::InputEvent& event);
 
@@ -52,8 +51,7 @@ std::optional<std::string> hook_button_name(const platform::MouseButton& button)
 std::string log_hotkey();
 
 // Starts the listener thread (never joined) and returns at once.
-void start_unified_listener(StringSender keyboard, StringSender mouse,
-    StringSender control, FocusRef focus);
+void start_unified_listener(StringSender keyboard, StringSender mouse, StringSender control, FocusRef focus);
 
 // The thread body.
 void run_unified_listener(Channels channels, FocusRef focus);

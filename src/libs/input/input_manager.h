@@ -53,13 +53,11 @@ utils::Receiver<std::monostate> tray_update_receiver();
 
 // The fallback action: starts the hook listener and the focused-window
 // poller on copies of the senders. Run at most once.
-std::function<void()> make_fallback(StringSender keyboard, StringSender mouse,
-    StringSender control, FocusRef focus);
+std::function<void()> make_fallback(StringSender keyboard, StringSender mouse, StringSender control, FocusRef focus);
 
 // Starts the input worker host with a fallback that, run once when the
 // worker is given up, starts the hook listener and the focused-window poller
 // on the same channels. Console mode passes a private flag that stays false.
-void start_raw_input_worker(StringSender keyboard, StringSender mouse,
-    StringSender control, FocusRef focus);
+void start_raw_input_worker(StringSender keyboard, StringSender mouse, StringSender control, FocusRef focus);
 
 } // namespace libs::input

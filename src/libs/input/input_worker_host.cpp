@@ -102,8 +102,7 @@ void refresh_settings()
     g_generation.fetch_add(1);
 }
 
-LineFilter::LineFilter(Channels& channels)
-    : m_channels(channels)
+LineFilter::LineFilter(Channels& channels) : m_channels(channels)
 {
     m_generation = g_generation.load();
     std::lock_guard lock(g_slot_mutex);
@@ -129,7 +128,8 @@ bool LineFilter::handle_line(std::string_view line)
     std::size_t count = 0;
     for (std::size_t start = 0;;) {
         std::size_t tab = line.find('\t', start);
-        std::string_view field = line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+        std::string_view field = line.substr(start,
+            tab == std::string_view::npos ? std::string_view::npos : tab - start);
         if (count == 4)
             return true; // more than four fields
         fields[count++] = field;
@@ -233,7 +233,8 @@ RunResult read_worker_output(platform::Child& child, Channels& channels)
         return RunResult::ReadFailed;
     }
     LineFilter filter(channels);
-    RunResult result = read_lines(child.stdout_pipe.get(), [&](std::string_view line) { return filter.handle_line(line); });
+    RunResult result = read_lines(child.stdout_pipe.get(),
+        [&](std::string_view line) { return filter.handle_line(line); });
     if (result != RunResult::ChannelClosed) {
         child.stdout_pipe.reset();
         filter.release_held();
@@ -268,7 +269,9 @@ void supervise(Channels channels, std::function<void()> fallback, const Supervis
             utils::warn("⚠️ [InputWorker] Worker exited; restarting");
         }
         if (failures > 4) {
-            utils::warn("❌ [InputWorker] Giving up after {} attempts - falling back to keyhook (keyboard input will not work while the app window is focused)", failures);
+            utils::warn(
+                "❌ [InputWorker] Giving up after {} attempts - falling back to keyhook (keyboard input will not work while the app window is focused)",
+                failures);
             if (deps.wayland_session && deps.wayland_session()) {
                 utils::warn("⚠️ {}", WAYLAND_NEEDS_INPUT_ACCESS);
                 utils::push_notice(utils::NoticeKind::Error, WAYLAND_NEEDS_INPUT_ACCESS);

@@ -76,21 +76,69 @@ void start_mood_player()
     utils::info("🎵 Global ambiance player initialized");
 }
 
-void set_ambiance_sender(state::AmbianceSender sender) { global_ambiance().set_sender(std::move(sender)); }
-void set_mute_mood_with_sounds(bool on) { global_ambiance().set_mute_mood_with_sounds(on); }
-void init_state() { global_ambiance().init_state(); }
-void toggle_mood_mute() { global_ambiance().toggle_mood_mute(); }
-void toggle_playing() { global_ambiance().toggle_playing(); }
-bool toggle_sound(const std::string& id) { return global_ambiance().toggle_sound(id); }
-void set_sound_volume(const std::string& id, float volume) { global_ambiance().set_sound_volume(id, volume); }
-void set_global_volume(float percent) { global_ambiance().set_global_volume(percent); }
-void save_to_config() { global_ambiance().save_to_config(); }
-void sync_mood_with_sound_mute() { global_ambiance().sync_mood_with_sound_mute(); }
-bool add_custom_sound(const state::CustomMoodSound& sound) { return global_ambiance().add_custom_sound(sound); }
-void remove_custom_sound(const std::string& id) { global_ambiance().remove_custom_sound(id); }
-void switch_device(const std::optional<std::string>& device) { global_ambiance().switch_device(device); }
-std::optional<state::Ambiance::MuteState> mood_mute_state() { return global_ambiance().mood_mute_state(); }
-std::optional<state::AmbianceState> snapshot() { return global_ambiance().snapshot(); }
-void send_ambiance_command(state::AmbianceCommand command) { global_ambiance().send_ambiance_command(std::move(command)); }
+void set_ambiance_sender(state::AmbianceSender sender)
+{
+    global_ambiance().set_sender(std::move(sender));
+}
+void set_mute_mood_with_sounds(bool on)
+{
+    global_ambiance().set_mute_mood_with_sounds(on);
+}
+void init_state()
+{
+    global_ambiance().init_state();
+}
+void toggle_mood_mute()
+{
+    global_ambiance().toggle_mood_mute();
+}
+void toggle_playing()
+{
+    global_ambiance().toggle_playing();
+}
+bool toggle_sound(const std::string& id)
+{
+    return global_ambiance().toggle_sound(id);
+}
+void set_sound_volume(const std::string& id, float volume)
+{
+    global_ambiance().set_sound_volume(id, volume);
+}
+void set_global_volume(float percent)
+{
+    global_ambiance().set_global_volume(percent);
+}
+void save_to_config()
+{
+    global_ambiance().save_to_config();
+}
+void sync_mood_with_sound_mute()
+{
+    global_ambiance().sync_mood_with_sound_mute();
+}
+bool add_custom_sound(const state::CustomMoodSound& sound)
+{
+    return global_ambiance().add_custom_sound(sound);
+}
+void remove_custom_sound(const std::string& id)
+{
+    global_ambiance().remove_custom_sound(id);
+}
+void switch_device(const std::optional<std::string>& device)
+{
+    global_ambiance().switch_device(device);
+}
+std::optional<state::Ambiance::MuteState> mood_mute_state()
+{
+    return global_ambiance().mood_mute_state();
+}
+std::optional<state::AmbianceState> snapshot()
+{
+    return global_ambiance().snapshot();
+}
+void send_ambiance_command(state::AmbianceCommand command)
+{
+    global_ambiance().send_ambiance_command(std::move(command));
+}
 
 } // namespace libs::mood

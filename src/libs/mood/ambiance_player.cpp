@@ -34,7 +34,8 @@ void AmbianceSink::reset()
 
 namespace {
 
-Result<AmbianceStream> open_on(platform::AudioHost& host, const std::optional<std::string>& name, MoodMixer::Feeding feeding)
+Result<AmbianceStream> open_on(platform::AudioHost& host, const std::optional<std::string>& name,
+    MoodMixer::Feeding feeding)
 {
     // The output converts from a rate the mixer can work at.
     std::uint32_t rate = host.output_rate(name).value_or(48000);
@@ -81,7 +82,8 @@ Result<AmbianceSink> start_ambiance_sound(MoodMixer& handle, const std::filesyst
     // The decoder opens the file itself; this first look gives the system's
     // own reason when the file is gone or unreadable.
     if (auto opened = platform::open_file(path, platform::OpenMode {}); opened.is_error())
-        return Error(fmt::format("Failed to open audio file {}: {}", path.string(), std::strerror(opened.error().code())));
+        return Error(
+            fmt::format("Failed to open audio file {}: {}", path.string(), std::strerror(opened.error().code())));
     auto reader = media::AudioFileReader::open(path);
     if (reader.is_error())
         return Error(fmt::format("Failed to decode audio: {}", reader.error().message()));
@@ -132,7 +134,8 @@ void AmbiancePlayer::switch_device(state::SwitchDevice command)
     for (const state::Play& entry : command.resume) {
         auto sink = start_ambiance_sound(m_stream.handle(), entry.path, entry.volume);
         if (sink.is_error()) {
-            utils::warn("❌ [Ambiance] Failed to resume sound {} after device switch: {}", entry.id, sink.error().message());
+            utils::warn("❌ [Ambiance] Failed to resume sound {} after device switch: {}", entry.id,
+                sink.error().message());
             continue;
         }
         m_sinks.insert_or_assign(entry.id, sink.release_value());

@@ -44,7 +44,10 @@ struct AmbianceStream {
 class AmbianceSink {
 public:
     AmbianceSink(libs::audio::MoodMixer& mixer, std::shared_ptr<libs::audio::MoodSink> sink)
-        : m_mixer(&mixer), m_sink(std::move(sink)) {}
+        : m_mixer(&mixer)
+        , m_sink(std::move(sink))
+    {
+    }
     AmbianceSink(AmbianceSink&& other) noexcept : m_mixer(other.m_mixer), m_sink(std::move(other.m_sink)) {}
     AmbianceSink& operator=(AmbianceSink&& other) noexcept;
     AmbianceSink(const AmbianceSink&) = delete;
@@ -70,8 +73,8 @@ utils::Result<AmbianceStream> open_ambiance_stream_on(platform::AudioHost& host,
     libs::audio::MoodMixer::Feeding feeding = libs::audio::MoodMixer::Feeding::Thread);
 
 // Starts one file looping without end at the volume (clamped to 0..1).
-utils::Result<AmbianceSink> start_ambiance_sound(libs::audio::MoodMixer& handle,
-    const std::filesystem::path& path, float volume);
+utils::Result<AmbianceSink> start_ambiance_sound(libs::audio::MoodMixer& handle, const std::filesystem::path& path,
+    float volume);
 
 // What the mood player thread owns: the output and the table of sinks by
 // sound identifier. One command at a time, on one thread.
@@ -89,7 +92,11 @@ public:
 
 private:
     AmbiancePlayer(platform::AudioHost& host, AmbianceStream stream, libs::audio::MoodMixer::Feeding feeding)
-        : m_host(&host), m_feeding(feeding), m_stream(std::move(stream)) {}
+        : m_host(&host)
+        , m_feeding(feeding)
+        , m_stream(std::move(stream))
+    {
+    }
     void play(const state::Play& command);
     void switch_device(state::SwitchDevice command);
 

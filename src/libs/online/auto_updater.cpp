@@ -175,8 +175,8 @@ Outcome<UpdateInfo, UpdateError> check_for_updates()
     return check_for_updates(Services::from_build());
 }
 
-Outcome<UpdateInfo, UpdateError> update_info_from_release(
-    std::string_view running_version, const GitHubRelease& release, const Services& services)
+Outcome<UpdateInfo, UpdateError> update_info_from_release(std::string_view running_version,
+    const GitHubRelease& release, const Services& services)
 {
     utils::info("Latest release: {} ({}), published at {}", release.tag_name, release.name, release.published_at);
     auto running = utils::parse(running_version);
@@ -228,7 +228,8 @@ std::vector<GitHubAsset> scan_release_assets_page(std::string_view page, std::st
     while (at != std::string_view::npos) {
         std::size_t start = at + HREF.size();
         std::size_t next = page.find(HREF, start);
-        std::string_view piece = page.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
+        std::string_view piece = page.substr(start,
+            next == std::string_view::npos ? std::string_view::npos : next - start);
         std::string_view link = piece.substr(0, piece.find('"'));
         at = next;
         if (!link.starts_with(prefix))
@@ -258,7 +259,8 @@ std::optional<std::string> find_checksum_in_sums(std::string_view sums, std::str
     std::size_t start = 0;
     while (start <= sums.size()) {
         std::size_t end = sums.find('\n', start);
-        std::string_view line = sums.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line = sums.substr(start,
+            end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? sums.size() + 1 : end + 1;
         if (line.ends_with('\r'))
             line.remove_suffix(1);

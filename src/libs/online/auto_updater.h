@@ -43,12 +43,12 @@ utils::Result<std::vector<GitHubRelease>> read_release_list(std::string_view tex
 Outcome<UpdateInfo, UpdateError> check_for_updates(const Services& services);
 Outcome<UpdateInfo, UpdateError> check_for_updates();
 
-Outcome<UpdateInfo, UpdateError> update_info_from_release(
-    std::string_view running_version, const GitHubRelease& release, const Services& services);
+Outcome<UpdateInfo, UpdateError> update_info_from_release(std::string_view running_version,
+    const GitHubRelease& release, const Services& services);
 
 std::optional<std::string> tag_from_release_url(std::string_view url);
-std::vector<GitHubAsset> scan_release_assets_page(
-    std::string_view page, std::string_view tag, const Services& services);
+std::vector<GitHubAsset> scan_release_assets_page(std::string_view page, std::string_view tag,
+    const Services& services);
 std::optional<std::string> find_checksum_in_sums(std::string_view sums, std::string_view file_path);
 
 } // namespace libs::online

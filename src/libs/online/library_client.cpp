@@ -71,8 +71,8 @@ Result<T> read_wrapped(std::string_view text, std::string_view key, std::string_
 }
 
 template<typename T, typename F>
-Result<T> fetch_description(const LibraryContext& context, std::string_view path, std::string_view id, std::string_view kind,
-    F read)
+Result<T> fetch_description(const LibraryContext& context, std::string_view path, std::string_view id,
+    std::string_view kind, F read)
 {
     if (!context.services.web_service_base)
         return Error(std::string(NO_WEB_SERVICE));

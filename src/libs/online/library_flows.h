@@ -28,7 +28,9 @@ struct LibraryFlowContext {
     // The installed version of a library pack in the custom pack folder.
     std::function<InstalledVersion(std::string_view pack_id, bool mouse, std::uint64_t revision)> install_state;
     // Installs (or replaces) the archive as the pack of that id.
-    std::function<utils::Result<InstalledPack>(const std::filesystem::path& archive, std::string_view pack_id, PackKindHint kind)> install;
+    std::function<utils::Result<InstalledPack>(const std::filesystem::path& archive, std::string_view pack_id,
+        PackKindHint kind)>
+        install;
     // After a successful install: the engine reloads the chosen packs, the
     // pack cache is refreshed.
     std::function<void()> after_install;

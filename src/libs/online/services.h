@@ -91,7 +91,6 @@ inline bool ascii_istarts_with(std::string_view text, std::string_view prefix)
 }
 
 // What the library and the ping say when there is no web-service address.
-inline constexpr std::string_view NO_WEB_SERVICE
-    = "The online library is not available in this build.";
+inline constexpr std::string_view NO_WEB_SERVICE = "The online library is not available in this build.";
 
 } // namespace libs::online

@@ -16,7 +16,7 @@ struct TelemetryPayload {
     std::string os;         // always "Linux"
     std::string os_version; // the distribution's version; may be empty
     std::string app_version;
-    std::string locale;     // "en-US" from "en_US.UTF-8"; may be empty
+    std::string locale; // "en-US" from "en_US.UTF-8"; may be empty
     bool debug = false;
 
     // Compact JSON, keys in the order os, osVersion, appVersion, locale, debug.

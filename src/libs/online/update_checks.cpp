@@ -12,7 +12,8 @@ namespace {
 
 std::int64_t system_seconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::uint64_t clamp_to_epoch(std::int64_t seconds)

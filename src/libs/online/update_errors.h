@@ -22,9 +22,18 @@ struct InstallError {
     std::string expected; // ChecksumMismatch
     std::string actual;   // ChecksumMismatch
 
-    static InstallError download_failed(std::string message) { return { Kind::DownloadFailed, std::move(message), {}, {} }; }
-    static InstallError checksum_unavailable(std::string message) { return { Kind::ChecksumUnavailable, std::move(message), {}, {} }; }
-    static InstallError mismatch(std::string expected, std::string actual) { return { Kind::ChecksumMismatch, {}, std::move(expected), std::move(actual) }; }
+    static InstallError download_failed(std::string message)
+    {
+        return { Kind::DownloadFailed, std::move(message), {}, {} };
+    }
+    static InstallError checksum_unavailable(std::string message)
+    {
+        return { Kind::ChecksumUnavailable, std::move(message), {}, {} };
+    }
+    static InstallError mismatch(std::string expected, std::string actual)
+    {
+        return { Kind::ChecksumMismatch, {}, std::move(expected), std::move(actual) };
+    }
     static InstallError io(std::string message) { return { Kind::Io, std::move(message), {}, {} }; }
     static InstallError unsupported(std::string message) { return { Kind::Unsupported, std::move(message), {}, {} }; }
 

@@ -1,7 +1,7 @@
 #include "libs/online/update_installer.h"
 
-#include "libs/online/checksum.h"
 #include "libs/online/auto_updater.h"
+#include "libs/online/checksum.h"
 #include "libs/online/http.h"
 #include "libs/online/installed_copy.h"
 #include "platform/file.h"
@@ -161,8 +161,8 @@ std::optional<std::string> file_name_from_url(std::string_view url)
     return std::string(name);
 }
 
-Outcome<StagedUpdate, InstallError> download_update(
-    const InstallContext& context, std::string_view version, std::string_view url)
+Outcome<StagedUpdate, InstallError> download_update(const InstallContext& context, std::string_view version,
+    std::string_view url)
 {
     auto name = file_name_from_url(url);
     if (!name)
@@ -207,7 +207,8 @@ Outcome<StagedUpdate, InstallError> download_update(
         // Read and write: the digest is taken back through this descriptor.
         auto created = platform::create_new_file(partial_path, 0600, platform::Access::ReadWrite);
         if (created.is_error()) {
-            write_error = InstallError::io("Cannot create " + partial_path.string() + ": " + error_text(created.error().code()));
+            write_error = InstallError::io(
+                "Cannot create " + partial_path.string() + ": " + error_text(created.error().code()));
             return false;
         }
         partial = created.release_value();

@@ -55,8 +55,8 @@ struct InstallContext {
 // "." or "..", or holding a control character.
 std::optional<std::string> file_name_from_url(std::string_view url);
 
-Outcome<StagedUpdate, InstallError> download_update(
-    const InstallContext& context, std::string_view version, std::string_view url);
+Outcome<StagedUpdate, InstallError> download_update(const InstallContext& context, std::string_view version,
+    std::string_view url);
 
 // Nothing on success: the copy is replaced (or the package installed) and
 // the restart requested.
@@ -69,7 +69,8 @@ void download_and_install_update(const InstallContext& context, const UpdateInfo
 // The failure sentences the button shows.
 inline constexpr std::string_view NO_INSTALLER_ASSET = "No installer asset in this release";
 inline constexpr std::string_view NO_CHECKSUMS = "This release has no published checksums; use the download page.";
-inline constexpr std::string_view FAILED_VERIFICATION = "The downloaded installer failed verification and was discarded.";
+inline constexpr std::string_view FAILED_VERIFICATION
+    = "The downloaded installer failed verification and was discarded.";
 
 // The program's end: starts the new copy when an install asked for it.
 // Call after the single-instance lock is released.

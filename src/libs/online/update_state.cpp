@@ -9,8 +9,8 @@
 #include "utils/version.h"
 
 #include <memory>
-#include <type_traits>
 #include <mutex>
+#include <type_traits>
 
 namespace libs::online {
 
@@ -176,8 +176,8 @@ bool clear_stale_update_record(const Settings& settings)
     AutoUpdateConfig record = settings.current().auto_update;
     if (!record.available_version || is_newer_version(*record.available_version))
         return false;
-    utils::info("🧹 Clearing stale update record: v{} is not newer than the running v{}",
-        *record.available_version, utils::APP_VERSION);
+    utils::info("🧹 Clearing stale update record: v{} is not newer than the running v{}", *record.available_version,
+        utils::APP_VERSION);
     settings.update(state::changes::forget_available_version());
     return true;
 }
@@ -219,8 +219,8 @@ void restore_staged_update()
     restore_staged_update(Settings::process());
 }
 
-Outcome<std::filesystem::path, InstallError> verify_staged_update(
-    const StagedUpdate& staged, std::string_view expected_version)
+Outcome<std::filesystem::path, InstallError> verify_staged_update(const StagedUpdate& staged,
+    std::string_view expected_version)
 {
     if (staged.version != expected_version)
         return InstallError::checksum_unavailable(

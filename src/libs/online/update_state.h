@@ -104,8 +104,8 @@ void restore_staged_update();
 
 // The staged installer's path when it is there, of `expected_version`, and
 // its content still matches the record's digest.
-Outcome<std::filesystem::path, InstallError> verify_staged_update(
-    const StagedUpdate& staged, std::string_view expected_version);
+Outcome<std::filesystem::path, InstallError> verify_staged_update(const StagedUpdate& staged,
+    std::string_view expected_version);
 // Removes the installer and its ".partial" file; failures are ignored.
 void delete_staged_installer(const StagedUpdate& staged);
 

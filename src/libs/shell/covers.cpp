@@ -40,8 +40,10 @@ std::optional<std::string> scale_cover(std::string_view bytes, int size)
     int side = std::min(picture.width(), picture.height());
     if (side <= size)
         return std::nullopt;
-    auto square = libs::themes::crop_picture(picture, (picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
-    return libs::themes::encode_png(libs::themes::resize_picture(square, size, size, libs::themes::ResizeFilter::Lanczos3));
+    auto square = libs::themes::crop_picture(picture, (picture.width() - side) / 2, (picture.height() - side) / 2, side,
+        side);
+    return libs::themes::encode_png(
+        libs::themes::resize_picture(square, size, size, libs::themes::ResizeFilter::Lanczos3));
 }
 
 std::optional<FileStamp> stamp_of(const fs::path& file)

@@ -49,7 +49,7 @@ std::optional<FileStamp> stamp_of(const std::filesystem::path& file);
 
 class CoverCache {
 public:
-    explicit CoverCache(std::size_t byte_budget) : m_budget(byte_budget) { }
+    explicit CoverCache(std::size_t byte_budget) : m_budget(byte_budget) {}
 
     // The cover kept for this file at this size while the file is as it was.
     const Cover* find(const std::filesystem::path& file, int size, const FileStamp& stamp);

@@ -319,8 +319,9 @@ std::optional<std::string> take_pending_deep_link_in(const std::filesystem::path
 
     bool fresh = false;
     if (auto info = platform::file_status(path)) {
-        auto modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(info->modified_seconds) + std::chrono::nanoseconds(info->modified_nanoseconds)));
+        auto modified = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(info->modified_seconds) + std::chrono::nanoseconds(info->modified_nanoseconds)));
         fresh = modified <= now && now - modified <= PENDING_MAX_AGE;
     }
 

@@ -3,7 +3,6 @@
 #include "libs/shell/test_hooks.h"
 #include "platform/file.h"
 
-
 namespace libs::shell {
 
 namespace {
@@ -21,8 +20,9 @@ DialogAnswers* test_answers()
 
 void show(WindowedApp& app, const FileDialog& dialog, FileChosen chosen)
 {
-    choose(app.window(), test_answers(), [&app](std::function<void()> task) { app.post(std::move(task)); },
-        dialog, std::move(chosen));
+    choose(
+        app.window(), test_answers(), [&app](std::function<void()> task) { app.post(std::move(task)); }, dialog,
+        std::move(chosen));
 }
 
 } // namespace
@@ -49,8 +49,8 @@ std::optional<std::filesystem::path> DialogAnswers::next()
     return std::filesystem::path(std::string(line));
 }
 
-void choose(platform::Window& window, DialogAnswers* answers,
-    const std::function<void(std::function<void()>)>& post, const FileDialog& dialog, FileChosen chosen)
+void choose(platform::Window& window, DialogAnswers* answers, const std::function<void(std::function<void()>)>& post,
+    const FileDialog& dialog, FileChosen chosen)
 {
     if (!answers)
         return window.choose_file(dialog, std::move(chosen));
@@ -66,8 +66,7 @@ void choose_open(WindowedApp& app, std::string title, FileFilter filter, FileCho
     show(app, dialog, std::move(chosen));
 }
 
-void choose_save(WindowedApp& app, std::string title, FileFilter filter, std::string suggested_name,
-    FileChosen chosen)
+void choose_save(WindowedApp& app, std::string title, FileFilter filter, std::string suggested_name, FileChosen chosen)
 {
     FileDialog dialog;
     dialog.kind = FileDialog::Kind::Save;

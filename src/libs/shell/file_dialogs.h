@@ -22,15 +22,14 @@ using platform::FileDialog;
 using platform::FileFilter;
 
 void choose_open(WindowedApp& app, std::string title, FileFilter filter, FileChosen chosen);
-void choose_save(WindowedApp& app, std::string title, FileFilter filter, std::string suggested_name,
-    FileChosen chosen);
+void choose_save(WindowedApp& app, std::string title, FileFilter filter, std::string suggested_name, FileChosen chosen);
 
 // The answers of a test run, one line a dialog. The file is read again for
 // every dialog, so a test may add lines while the program runs; the end of
 // the file takes no line, an empty one does.
 class DialogAnswers {
 public:
-    explicit DialogAnswers(std::filesystem::path file) : m_file(std::move(file)) { }
+    explicit DialogAnswers(std::filesystem::path file) : m_file(std::move(file)) {}
     // The next answer: a path, or nothing for cancelled.
     std::optional<std::filesystem::path> next();
 
@@ -41,7 +40,7 @@ private:
 
 // What choose_open and choose_save run on: the dialog over `window`, or, with
 // `answers`, the next answer handed to `post` instead.
-void choose(platform::Window& window, DialogAnswers* answers,
-    const std::function<void(std::function<void()>)>& post, const FileDialog& dialog, FileChosen chosen);
+void choose(platform::Window& window, DialogAnswers* answers, const std::function<void(std::function<void()>)>& post,
+    const FileDialog& dialog, FileChosen chosen);
 
 } // namespace libs::shell

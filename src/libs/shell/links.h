@@ -15,7 +15,10 @@ inline constexpr std::string_view WEBSITE = "https://clackwave.app/";
 
 // Hosts a link of the page may open in the browser (https only).
 inline constexpr std::array<std::string_view, 4> EXTERNAL_HOSTS {
-    "github.com", "discord.gg", "clackwave.app", "www.clackwave.app",
+    "github.com",
+    "discord.gg",
+    "clackwave.app",
+    "www.clackwave.app",
 };
 
 } // namespace libs::shell

@@ -29,8 +29,21 @@ enum class PushEvent {
 
 // In the order of PushEvent.
 inline constexpr std::array<std::string_view, 15> PUSH_NAMES {
-    "config", "savedThemes", "themesConfig", "notices", "noticesWithdrawn", "keyState", "refresh", "update",
-    "logGeneration", "packLink", "themeFile", "themeLink", "outputDevices", "mood", "themeDrag",
+    "config",
+    "savedThemes",
+    "themesConfig",
+    "notices",
+    "noticesWithdrawn",
+    "keyState",
+    "refresh",
+    "update",
+    "logGeneration",
+    "packLink",
+    "themeFile",
+    "themeLink",
+    "outputDevices",
+    "mood",
+    "themeDrag",
 };
 static_assert(PUSH_NAMES.size() == std::size_t(PushEvent::ThemeDrag) + 1);
 

@@ -3,11 +3,11 @@
 #include "libs/shell/icon.h"
 #include "libs/themes/starter_themes.h"
 
-#include "platform/process.h"
-#include "state/paths.h"
 #include "platform/file.h"
-#include "utils/log.h"
+#include "platform/process.h"
 #include "state/path.h"
+#include "state/paths.h"
+#include "utils/log.h"
 
 #include <array>
 #include <vector>
@@ -168,7 +168,8 @@ Split split_path(std::string_view path)
 bool unsafe_segment(std::string_view segment, bool colon_unsafe)
 {
     return segment.find("..") != std::string_view::npos || segment.find('/') != std::string_view::npos
-        || segment.find('\\') != std::string_view::npos || (colon_unsafe && segment.find(':') != std::string_view::npos);
+        || segment.find('\\') != std::string_view::npos
+        || (colon_unsafe && segment.find(':') != std::string_view::npos);
 }
 
 Response image_response(const fs::path& file, std::string_view kind_log, bool bmp_allowed)
@@ -178,8 +179,7 @@ Response image_response(const fs::path& file, std::string_view kind_log, bool bm
         return not_found();
     auto bytes = read_regular(file);
     if (!bytes) {
-        utils::debug("❌ Failed to read {} image file {}: {}", kind_log, state::display(file),
-            "not a readable file");
+        utils::debug("❌ Failed to read {} image file {}: {}", kind_log, state::display(file), "not a readable file");
         return not_found();
     }
     auto type = sniff_image_type(*bytes);

@@ -71,8 +71,8 @@ utils::Result<InstallMode> plan_install(const fs::path& archive, PackKindHint hi
     auto installed = library::installed_pack_version(target->detail, *offered.value());
     switch (installed.kind) {
     case library::InstalledVersion::Kind::SameOrNewer:
-        return utils::Error(fmt::format(
-            "You already have version {} of this sound pack, which is this one or newer.", installed.version));
+        return utils::Error(fmt::format("You already have version {} of this sound pack, which is this one or newer.",
+            installed.version));
     case library::InstalledVersion::Kind::Older:
     case library::InstalledVersion::Kind::VersionUnreadable:
         return InstallMode::Update;
@@ -82,7 +82,8 @@ utils::Result<InstallMode> plan_install(const fs::path& archive, PackKindHint hi
     return exists;
 }
 
-utils::Result<std::string> install(const fs::path& archive, PackKindHint hint, InstallMode mode, std::string_view pack_id)
+utils::Result<std::string> install(const fs::path& archive, PackKindHint hint, InstallMode mode,
+    std::string_view pack_id)
 {
     auto installed = mode == InstallMode::Update ? TRY(library::replace_soundpack_from_zip(archive, pack_id, hint))
                                                  : TRY(library::install_soundpack_zip(archive, hint));

@@ -1,25 +1,25 @@
 #include "libs/shell/startup.h"
 
 #include "libs/audio/engine/engine.h"
-#include "libs/mood/ambiance_environment.h"
-#include "state/auto_start.h"
-#include "libs/shell/test_hooks.h"
-#include "libs/shell/window_requests.h"
-#include "libs/themes/theme_operations.h"
-#include "libs/shell/console_attach.h"
-#include "libs/shell/console_mode.h"
-#include "libs/shell/deep_link.h"
-#include "libs/online/telemetry.h"
-#include "libs/online/update_installer.h"
-#include "libs/online/update_state.h"
 #include "libs/input/input_manager.h"
 #include "libs/input/input_worker.h"
 #include "libs/input/input_worker_host.h"
+#include "libs/mood/ambiance_environment.h"
+#include "libs/online/telemetry.h"
+#include "libs/online/update_installer.h"
+#include "libs/online/update_state.h"
+#include "libs/shell/console_attach.h"
+#include "libs/shell/console_mode.h"
+#include "libs/shell/deep_link.h"
 #include "libs/shell/single_instance.h"
+#include "libs/shell/test_hooks.h"
+#include "libs/shell/window_requests.h"
+#include "libs/themes/theme_operations.h"
 #include "platform/ending.h"
 #include "platform/file.h"
 #include "state/ambiance.h"
 #include "state/app.h"
+#include "state/auto_start.h"
 #include "state/config.h"
 #include "state/manifest.h"
 #include "state/paths.h"
@@ -152,8 +152,8 @@ int run_program(std::vector<std::string> args, const BridgeFactory& bridge)
     WindowModule window_module;
 
     auto config = state::current_config();
-    bool visible = visible_at_start({ dispatched, cli.minimized, config.start_hidden, config.auto_start,
-        config.start_minimized });
+    bool visible = visible_at_start(
+        { dispatched, cli.minimized, config.start_hidden, config.auto_start, config.start_minimized });
 
     // The look on screen recorded among the saved themes, then the unused
     // image clean-up when the saved themes can be changed.
@@ -175,8 +175,8 @@ int run_program(std::vector<std::string> args, const BridgeFactory& bridge)
     auto [mouse_tx, mouse_rx] = utils::make_channel<std::string>();
     auto [control_tx, control_rx] = utils::make_channel<std::string>();
     // The engine keeps its own command sender for the interface.
-    (void)libs::audio::engine::start_audio_engine(
-        std::move(keyboard_rx), std::move(mouse_rx), std::move(control_rx), libs::input::request_tray_update);
+    (void)libs::audio::engine::start_audio_engine(std::move(keyboard_rx), std::move(mouse_rx), std::move(control_rx),
+        libs::input::request_tray_update);
     utils::debug("🎧 Audio engine thread started");
 
     libs::input::init_focus_state(visible);

@@ -2,11 +2,11 @@
 
 #include "libs/mood/ambiance_environment.h"
 #include "libs/online/update_state.h"
-#include "state/trace.h"
 #include "state/app.h"
 #include "state/config.h"
 #include "state/saved_themes.h"
 #include "state/themes_config.h"
+#include "state/trace.h"
 #include "utils/change_signal.h"
 #include "utils/log.h"
 #include "utils/log_buffer.h"
@@ -31,8 +31,8 @@ Value saved_themes_value()
 {
     using state::SavedThemesState;
     auto store = state::saved_themes_snapshot();
-    static constexpr std::string_view KEYS[] = { "id", "name", "kind", "library_id", "library_checksum",
-        "fingerprint", "colors", "logo", "background", "created_at", "updated_at" };
+    static constexpr std::string_view KEYS[] = { "id", "name", "kind", "library_id", "library_checksum", "fingerprint",
+        "colors", "logo", "background", "created_at", "updated_at" };
     auto themes = Value::array();
     for (auto& entry : store.entries) {
         if (entry.kind != state::SavedThemeEntry::Kind::Usable || !entry.record)
@@ -45,9 +45,10 @@ Value saved_themes_value()
         themes.push(std::move(record));
     }
     auto object = Value::object();
-    object.set("state", store.state == SavedThemesState::CouldNotOpen ? "could_not_open"
-            : store.state == SavedThemesState::Newer                  ? "newer"
-                                                                      : "usable");
+    object.set("state",
+        store.state == SavedThemesState::CouldNotOpen ? "could_not_open"
+            : store.state == SavedThemesState::Newer  ? "newer"
+                                                      : "usable");
     object.set("themes", std::move(themes));
     object.set("some_unreadable", store.some_unreadable);
     return object;
@@ -158,7 +159,9 @@ Sources program_sources(std::function<std::vector<engine::EngineReply>()> drain_
     return sources;
 }
 
-StatePump::StatePump(Sources sources, PushSink push) : m_sources(std::move(sources)), m_push(std::move(push)) { }
+StatePump::StatePump(Sources sources, PushSink push) : m_sources(std::move(sources)), m_push(std::move(push))
+{
+}
 
 Value StatePump::snapshot(std::string_view app_version)
 {

@@ -28,9 +28,12 @@ std::optional<std::filesystem::path> first_theme_file(std::string_view uri_list)
 std::string_view phase_name(Phase phase)
 {
     switch (phase) {
-    case Phase::Over: return "over";
-    case Phase::Leave: return "leave";
-    case Phase::Drop: return "drop";
+    case Phase::Over:
+        return "over";
+    case Phase::Leave:
+        return "leave";
+    case Phase::Drop:
+        return "drop";
     }
     return "";
 }

@@ -28,7 +28,7 @@ public:
     using Tell = std::function<void(Phase)>;
     using Queue = std::function<void(std::filesystem::path)>;
 
-    ThemeDrop(Tell tell, Queue queue) : m_tell(std::move(tell)), m_queue(std::move(queue)) { }
+    ThemeDrop(Tell tell, Queue queue) : m_tell(std::move(tell)), m_queue(std::move(queue)) {}
 
     // A drag came over the window; true when it carries a theme file.
     bool offered(std::string_view uri_list);

@@ -8,8 +8,8 @@
 #include "platform/window_host.h"
 
 #include <chrono>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -88,7 +88,7 @@ public:
     void status_changed(bool shown) override;
 
 private:
-    explicit Tray(SettingsSource settings) : m_settings(std::move(settings)) { }
+    explicit Tray(SettingsSource settings) : m_settings(std::move(settings)) {}
     SettingsSource m_settings;
     std::unique_ptr<platform::Tray> m_icon;
     platform::TrayIconHandle m_normal;

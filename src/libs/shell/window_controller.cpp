@@ -49,8 +49,8 @@ std::optional<Geometry> fit_to_work_area(const WorkArea& area, unsigned width, u
     return g;
 }
 
-void fit_window_to_work_area(platform::Window& window, unsigned width, unsigned height,
-    unsigned min_width, unsigned min_height)
+void fit_window_to_work_area(platform::Window& window, unsigned width, unsigned height, unsigned min_width,
+    unsigned min_height)
 {
     auto area = window.work_area();
     auto fitted = area ? fit_to_work_area(*area, width, height, min_width, min_height) : std::nullopt;

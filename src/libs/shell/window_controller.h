@@ -23,11 +23,11 @@ using platform::WorkArea;
 std::optional<Geometry> fit_to_work_area(const WorkArea& area, unsigned width, unsigned height, unsigned min_width,
     unsigned min_height);
 // Applies the fit to the window and logs it.
-void fit_window_to_work_area(platform::Window& window, unsigned width, unsigned height,
-    unsigned min_width, unsigned min_height);
+void fit_window_to_work_area(platform::Window& window, unsigned width, unsigned height, unsigned min_width,
+    unsigned min_height);
 
 struct Actions {
-    std::function<void()> close;                          // closes the window, ending the program
+    std::function<void()> close;                         // closes the window, ending the program
     std::function<void(std::string_view uri)> open_link; // in the browser, off this thread
 };
 

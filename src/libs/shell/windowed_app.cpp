@@ -2,16 +2,16 @@
 
 #include "libs/audio/device_manager.h"
 #include "libs/audio/engine/engine.h"
-#include "libs/shell/deep_link.h"
+#include "libs/audio/soundpack_reload.h"
 #include "libs/input/input_manager.h"
-#include "libs/shell/file_tokens.h"
 #include "libs/online/update_checks.h"
+#include "libs/shell/deep_link.h"
+#include "libs/shell/file_tokens.h"
 #include "libs/shell/icon.h"
 #include "libs/shell/links.h"
 #include "libs/shell/navigation.h"
 #include "libs/shell/opener.h"
 #include "libs/shell/window_requests.h"
-#include "libs/audio/soundpack_reload.h"
 #include "libs/themes/theme_operations.h"
 #include "state/config.h"
 #include "utils/change_signal.h"
@@ -95,8 +95,7 @@ void WindowedApp::start(const BridgeFactory& bridge)
     // The page's root component writes "🌍 Initializing global config
     // context" at its first render.
     m_replies = std::make_unique<ReplyReader>(libs::audio::engine::audio_engine_replies());
-    m_pump = std::make_unique<StatePump>(
-        program_sources([this] { return m_replies->drain(); }),
+    m_pump = std::make_unique<StatePump>(program_sources([this] { return m_replies->drain(); }),
         [this](std::string_view event, const utils::json::Value& data) { send_push(event, data); });
     m_pump->set_page_shown(m_shown);
     m_bridge = bridge(*this);
@@ -315,9 +314,8 @@ platform::Response WindowedApp::serve(std::string_view uri)
 
 platform::NavigationVerdict WindowedApp::decide_navigation(std::string_view uri, bool user_gesture, bool new_window)
 {
-    auto verdict = decide(uri, user_gesture, new_window, [](std::string_view link) {
-        open_link_elsewhere(link, nullptr, "❌ Failed to open link: {}");
-    });
+    auto verdict = decide(uri, user_gesture, new_window,
+        [](std::string_view link) { open_link_elsewhere(link, nullptr, "❌ Failed to open link: {}"); });
     if (verdict == platform::NavigationVerdict::Block)
         utils::debug("🚫 Navigation refused: {}", uri);
     return verdict;
@@ -364,7 +362,9 @@ void WindowedApp::close_requested()
     close();
 }
 
-WindowModule::WindowModule() : m_opening(std::async(std::launch::async, platform::open_window_host)) { }
+WindowModule::WindowModule() : m_opening(std::async(std::launch::async, platform::open_window_host))
+{
+}
 
 utils::Result<platform::LoadedHost> WindowModule::take()
 {

@@ -19,10 +19,10 @@
 
 #include <atomic>
 #include <filesystem>
-#include <optional>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,8 +84,7 @@ public:
 
     // WindowEvents
     platform::Response serve(std::string_view uri) override;
-    platform::NavigationVerdict decide_navigation(std::string_view uri, bool user_gesture,
-        bool new_window) override;
+    platform::NavigationVerdict decide_navigation(std::string_view uri, bool user_gesture, bool new_window) override;
     void bridge_message(std::string_view view_uri, std::string json, Reply reply) override;
     void focus_changed(bool focused) override;
     void shown_changed(bool shown) override;

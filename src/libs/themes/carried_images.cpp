@@ -38,13 +38,27 @@ void escape_into(std::string& out, const std::string& text)
     out += '"';
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20)
                 out += fmt::format("\\u{:04x}", c);
@@ -59,10 +73,18 @@ void escape_into(std::string& out, const std::string& text)
 void compact_into(std::string& out, const Value& value)
 {
     switch (value.kind()) {
-    case Kind::Null: out += "null"; break;
-    case Kind::Bool: out += value.as_bool() ? "true" : "false"; break;
-    case Kind::Number: out += fmt::format("{}", value.as_double()); break;
-    case Kind::String: escape_into(out, value.as_string()); break;
+    case Kind::Null:
+        out += "null";
+        break;
+    case Kind::Bool:
+        out += value.as_bool() ? "true" : "false";
+        break;
+    case Kind::Number:
+        out += fmt::format("{}", value.as_double());
+        break;
+    case Kind::String:
+        escape_into(out, value.as_string());
+        break;
     case Kind::Array:
         out += '[';
         for (std::size_t i = 0; i < value.items().size(); ++i) {
@@ -118,7 +140,8 @@ state::ThemeLook look_with_saved_images(const state::ThemeFile& theme, const std
     });
 }
 
-void starter_image_url(std::string_view starter_id, const state::ThemeFile& theme, std::optional<std::string>& reference)
+void starter_image_url(std::string_view starter_id, const state::ThemeFile& theme,
+    std::optional<std::string>& reference)
 {
     if (names_carried_image(theme, reference))
         reference = fmt::format("/starter-themes/{}/{}", starter_id, *reference);
@@ -141,8 +164,9 @@ std::string theme_fingerprint(const state::ThemeFile& theme)
     Value colors = Value::object();
     // A theme file always knows its colours; a look whose colours went
     // missing fingerprints as having none.
-    state::SharedColors shared = std::holds_alternative<state::SharedColors>(look.colors) ? state::colors_of(look)
-                                                                          : state::SharedColors { state::SharedColors::Custom {} };
+    state::SharedColors shared = std::holds_alternative<state::SharedColors>(look.colors)
+        ? state::colors_of(look)
+        : state::SharedColors { state::SharedColors::Custom {} };
     if (const auto* built_in = std::get_if<state::SharedColors::BuiltIn>(&shared.value)) {
         colors.set("built_in", state::built_in_theme_name(built_in->theme));
     } else {
@@ -199,8 +223,8 @@ state::ThemeLook theme_file_preview_look(const state::ThemeFile& theme)
 {
     state::ThemeLook look = theme.look;
     if (look.logo) {
-        look.logo->background_image
-            = preview_image_data_url(theme, look.logo->use_background_image, theme.look.logo->background_image, LOGO_PREVIEW);
+        look.logo->background_image = preview_image_data_url(theme, look.logo->use_background_image,
+            theme.look.logo->background_image, LOGO_PREVIEW);
         look.logo->muted_background_image.reset();
     }
     if (look.background)

@@ -26,7 +26,8 @@ state::ThemeLook look_with_custom_image_urls(const state::ThemeFile& theme);
 state::ThemeLook look_with_saved_images(const state::ThemeFile& theme, const std::filesystem::path& image_folder,
     const std::filesystem::path& owned_list);
 // "starter-themes/<id>/<name>" for a carried image of a starter theme.
-void starter_image_url(std::string_view starter_id, const state::ThemeFile& theme, std::optional<std::string>& reference);
+void starter_image_url(std::string_view starter_id, const state::ThemeFile& theme,
+    std::optional<std::string>& reference);
 state::ThemeLook look_with_starter_image_urls(std::string_view starter_id, const state::ThemeFile& theme);
 
 // The SHA-256 of the carried bytes instead of the name.

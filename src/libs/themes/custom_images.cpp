@@ -3,14 +3,14 @@
 #include "libs/themes/image_codec.h"
 #include "platform/file.h"
 #include "platform/process.h"
+#include "state/json_store.h"
 #include "state/paths.h"
+#include "state/theme_records.h"
 #include "utils/file_names.h"
 #include "utils/json/record_reader.h"
-#include "state/json_store.h"
 #include "utils/log.h"
 #include "utils/sha256.h"
 #include "utils/text.h"
-#include "state/theme_records.h"
 
 #include <fmt/format.h>
 
@@ -74,9 +74,11 @@ Probe probe(const fs::path& path)
 
 std::atomic<std::uint64_t> temp_counter { 0 };
 
-utils::Result<fs::path> write_image_temp_file(const fs::path& folder, std::string_view file_name, std::string_view bytes)
+utils::Result<fs::path> write_image_temp_file(const fs::path& folder, std::string_view file_name,
+    std::string_view bytes)
 {
-    fs::path temp = folder / fmt::format("{}.{}.{}.partial", file_name, platform::process_id(), temp_counter.fetch_add(1));
+    fs::path temp = folder
+        / fmt::format("{}.{}.{}.partial", file_name, platform::process_id(), temp_counter.fetch_add(1));
     auto fd = platform::create_private_file(temp);
     if (fd.is_error())
         return save_error(fd.error());
@@ -133,7 +135,8 @@ void record_owned(const fs::path& owned_list, const std::string& name, bool crea
 
 } // namespace
 
-utils::Result<StoredImage> store_custom_image(const fs::path& folder, const fs::path& owned_list, std::string_view bytes)
+utils::Result<StoredImage> store_custom_image(const fs::path& folder, const fs::path& owned_list,
+    std::string_view bytes)
 {
     std::lock_guard lock(CUSTOM_IMAGES_LOCK);
     std::string name = TRY(custom_image_file_name(bytes));
@@ -213,15 +216,17 @@ utils::Result<OwnedMarks> deserialize_owned_images(std::string_view text)
     auto value = TRY(parse(text));
     OwnedMarks images;
     RecordReader reader("struct OwnedImages");
-    reader.field("images", Presence::Defaulted,
-        [&images](const Value& v) -> utils::Result<void> {
-            images = TRY(read_map<OwnedMarks>(v, [](const Value& mark) -> utils::Result<std::optional<utils::UtcTime>> {
-                if (mark.is_null())
-                    return std::optional<utils::UtcTime>();
-                return std::optional<utils::UtcTime>(TRY(state::read_date_time(mark)));
-            }));
-            return {};
-        })
+    reader
+        .field("images", Presence::Defaulted,
+            [&images](const Value& v) -> utils::Result<void> {
+                images = TRY(
+                    read_map<OwnedMarks>(v, [](const Value& mark) -> utils::Result<std::optional<utils::UtcTime>> {
+                        if (mark.is_null())
+                            return std::optional<utils::UtcTime>();
+                        return std::optional<utils::UtcTime>(TRY(state::read_date_time(mark)));
+                    }));
+                return {};
+            })
         .object_only();
     TRY(reader.read(value));
     return images;

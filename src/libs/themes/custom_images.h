@@ -48,7 +48,8 @@ struct StoredImage {
     std::string file_name;
     bool created = false; // this call made the file
 };
-utils::Result<StoredImage> store_custom_image(const fs::path& folder, const fs::path& owned_list, std::string_view bytes);
+utils::Result<StoredImage> store_custom_image(const fs::path& folder, const fs::path& owned_list,
+    std::string_view bytes);
 
 // The folder under the per-user root and the list in the data folder.
 fs::path custom_images_dir();
@@ -70,7 +71,7 @@ using OwnedMarks = std::map<std::string, std::optional<utils::UtcTime>>; // name
 struct OwnedList {
     OwnedMarks images;
 };
-struct OwnedSetAside { };
+struct OwnedSetAside {};
 struct OwnedUnreadable {
     std::string message;
 };

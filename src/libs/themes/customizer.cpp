@@ -14,9 +14,9 @@
 
 namespace libs::themes {
 
-using utils::NoticeKind;
-using state::LogoChange;
 using state::BackgroundChange;
+using state::LogoChange;
+using utils::NoticeKind;
 
 // --- Look edits ------------------------------------------------------------
 
@@ -126,9 +126,11 @@ utils::Result<LookEdit> look_text_edit(LookPart part, std::string_view field, co
     if (logo_image)
         return logo_edit([m = logo_image->member, value](state::LogoCustomization& r) { r.*m = value; });
     if (background_color)
-        return background_edit([m = background_color->member, text = *value](state::BackgroundCustomization& r) { r.*m = text; });
+        return background_edit(
+            [m = background_color->member, text = *value](state::BackgroundCustomization& r) { r.*m = text; });
     if (background_image)
-        return background_edit([m = background_image->member, value](state::BackgroundCustomization& r) { r.*m = value; });
+        return background_edit(
+            [m = background_image->member, value](state::BackgroundCustomization& r) { r.*m = value; });
     return no_such_setting(field);
 }
 
@@ -218,10 +220,8 @@ utils::Result<CheckedColors> check_colors_input(std::string_view name, std::stri
     if (tidy.empty())
         return utils::Error(std::string(NO_COLORS_HERE));
     std::size_t lines = std::size_t(std::count(tidy.begin(), tidy.end(), '\n')) + (tidy.back() != '\n' ? 1 : 0);
-    return CheckedColors { std::string(trimmed), std::move(tidy),
-        state::count_css_declarations(css) > lines };
+    return CheckedColors { std::string(trimmed), std::move(tidy), state::count_css_declarations(css) > lines };
 }
-
 
 utils::Result<SavedColors> save_colors(ThemeStores& stores, const std::optional<std::string>& id, std::string_view name,
     std::string_view css)
@@ -235,7 +235,8 @@ utils::Result<SavedColors> save_colors(ThemeStores& stores, const std::optional<
             return;
         }
         auto updated = state::update_custom_colors(list, *id, checked.name, "", checked.css);
-        outcome = updated.is_ok() ? utils::Result<std::string>(*id) : utils::Result<std::string>(updated.release_error());
+        outcome = updated.is_ok() ? utils::Result<std::string>(*id)
+                                  : utils::Result<std::string>(updated.release_error());
     }));
     if (!outcome)
         return utils::Error("Could not save your colors.");
@@ -250,7 +251,8 @@ utils::Result<SavedColors> save_colors(ThemeStores& stores, const std::optional<
 void delete_colors(ThemeStores& stores, std::string_view id)
 {
     std::string target(id);
-    auto saved = stores.colors.update([&](state::ThemesConfig& list) { (void)state::delete_custom_colors(list, target); });
+    auto saved = stores.colors.update(
+        [&](state::ThemesConfig& list) { (void)state::delete_custom_colors(list, target); });
     if (saved.is_error())
         return;
     stores.update_config([&](AppConfig& config) {
@@ -318,8 +320,7 @@ ShareSource current_share_source(ThemeStores& stores)
         return share_source_of(*theme);
     AppConfig config = stores.current_config();
     state::ThemesConfig colors = stores.colors.snapshot();
-    return { SharedLook { state::look_on_screen(config, colors),
-        colors_display_name(config, colors) } };
+    return { SharedLook { state::look_on_screen(config, colors), colors_display_name(config, colors) } };
 }
 
 utils::Result<std::filesystem::path> write_shared_theme(const ShareSource& source, const std::filesystem::path& chosen,
@@ -342,16 +343,18 @@ utils::Result<std::filesystem::path> write_shared_theme(const ShareSource& sourc
     ThemeFile file;
     file.name = std::move(*name);
     file.look.colors = shared.look.colors;
-    auto carry = [&](const std::optional<std::string>& reference, std::string_view entry, bool& in_use)
-        -> utils::Result<std::optional<std::string>> {
-        auto carried = TRY(fetch_theme_image(reference.value_or(""), entry, in_use, file.images, custom_folder, download));
+    auto carry = [&](const std::optional<std::string>& reference, std::string_view entry,
+                     bool& in_use) -> utils::Result<std::optional<std::string>> {
+        auto carried = TRY(
+            fetch_theme_image(reference.value_or(""), entry, in_use, file.images, custom_folder, download));
         in_use = carried.has_value();
         return carried;
     };
     if (shared.look.logo) {
         state::LogoCustomization logo = *shared.look.logo;
         logo.background_image = TRY(carry(logo.background_image, "logo", logo.use_background_image));
-        logo.muted_background_image = TRY(carry(logo.muted_background_image, "logo-muted", logo.use_muted_background_image));
+        logo.muted_background_image = TRY(
+            carry(logo.muted_background_image, "logo-muted", logo.use_muted_background_image));
         file.look.logo = std::move(logo);
     }
     if (shared.look.background) {

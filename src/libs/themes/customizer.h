@@ -7,8 +7,8 @@
 // blocking part of a share (images read or downloaded, the file written)
 // and runs on any thread.
 
-#include "libs/themes/theme_operations.h"
 #include "libs/themes/theme_file.h"
+#include "libs/themes/theme_operations.h"
 
 #include <filesystem>
 #include <optional>
@@ -51,8 +51,8 @@ inline constexpr std::string_view NO_COLORS_HERE
     = "There are no colors here. Each line should look like --color-primary: #3b82f6;";
 
 struct CheckedColors {
-    std::string name;  // trimmed
-    std::string css;   // tidied
+    std::string name; // trimmed
+    std::string css;  // tidied
     bool lines_left_out = false;
 };
 utils::Result<CheckedColors> check_colors_input(std::string_view name, std::string_view css);
@@ -97,8 +97,7 @@ ShareSource current_share_source(ThemeStores& stores);
 // Writes the theme file at (or beside) the chosen path; the written path,
 // or the sentence of the error notice. Blocking.
 utils::Result<std::filesystem::path> write_shared_theme(const ShareSource& source, const std::filesystem::path& chosen,
-    const std::filesystem::path& custom_folder,
-    const ImageDownloader& download = download_theme_image);
+    const std::filesystem::path& custom_folder, const ImageDownloader& download = download_theme_image);
 // The outcome as the user sees it: a success notice that shows the file, or
 // the error notice.
 void report_share(const utils::Result<std::filesystem::path>& written);

@@ -23,11 +23,26 @@ bool Picture::is_transparent() const
 
 namespace {
 
-std::uint32_t le16(std::string_view b, std::size_t at) { return std::uint8_t(b[at]) | (std::uint8_t(b[at + 1]) << 8); }
-std::uint32_t le24(std::string_view b, std::size_t at) { return le16(b, at) | (std::uint32_t(std::uint8_t(b[at + 2])) << 16); }
-std::uint32_t le32(std::string_view b, std::size_t at) { return le24(b, at) | (std::uint32_t(std::uint8_t(b[at + 3])) << 24); }
-std::uint32_t be16(std::string_view b, std::size_t at) { return (std::uint8_t(b[at]) << 8) | std::uint8_t(b[at + 1]); }
-std::uint32_t be32(std::string_view b, std::size_t at) { return (be16(b, at) << 16) | be16(b, at + 2); }
+std::uint32_t le16(std::string_view b, std::size_t at)
+{
+    return std::uint8_t(b[at]) | (std::uint8_t(b[at + 1]) << 8);
+}
+std::uint32_t le24(std::string_view b, std::size_t at)
+{
+    return le16(b, at) | (std::uint32_t(std::uint8_t(b[at + 2])) << 16);
+}
+std::uint32_t le32(std::string_view b, std::size_t at)
+{
+    return le24(b, at) | (std::uint32_t(std::uint8_t(b[at + 3])) << 24);
+}
+std::uint32_t be16(std::string_view b, std::size_t at)
+{
+    return (std::uint8_t(b[at]) << 8) | std::uint8_t(b[at + 1]);
+}
+std::uint32_t be32(std::string_view b, std::size_t at)
+{
+    return (be16(b, at) << 16) | be16(b, at + 2);
+}
 
 bool pixels_ok(std::uint64_t width, std::uint64_t height)
 {
@@ -224,7 +239,7 @@ bool bmp_complete(std::string_view b)
             if (value == 1)
                 return true; // end of bitmap
             if (value == 2) {
-                at += 2; // a move
+                at += 2;            // a move
             } else if (value > 2) { // that many pixels as they are, padded to 16 bits
                 std::size_t const bytes = compression == 1 ? value : (value + 1u) / 2;
                 at += bytes + (bytes & 1);
@@ -370,7 +385,8 @@ std::vector<Tap> taps(int in_size, int out_size, ResizeFilter filter)
 platform::Image blank_like(const Picture& picture, int width, int height)
 {
     int channels = picture.has_alpha() ? 4 : 3;
-    return { width, height, channels, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * std::size_t(channels)) };
+    return { width, height, channels,
+        std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * std::size_t(channels)) };
 }
 
 // Every pixel of the result taken from (source x, source y) of `picture`.
@@ -383,8 +399,10 @@ Picture remap(const Picture& picture, int width, int height, Source source)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             auto [sx, sy] = source(x, y);
-            const std::uint8_t* from = &in.pixels[(std::size_t(sy) * std::size_t(in.width) + std::size_t(sx)) * channels];
-            std::copy(from, from + channels, &out.pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * channels]);
+            const std::uint8_t* from
+                = &in.pixels[(std::size_t(sy) * std::size_t(in.width) + std::size_t(sx)) * channels];
+            std::copy(from, from + channels,
+                &out.pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * channels]);
         }
     }
     return Picture(std::move(out));
@@ -565,7 +583,8 @@ Picture resize_picture(const Picture& picture, int width, int height, ResizeFilt
                 double sum = 0;
                 for (std::size_t k = 0; k < tap.weights.size(); ++k)
                     sum += tap.weights[k] * row[(tap.first + int(k)) * channels + c];
-                middle[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * std::size_t(channels) + std::size_t(c)] = float(sum);
+                middle[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * std::size_t(channels) + std::size_t(c)]
+                    = float(sum);
             }
         }
     }
@@ -580,7 +599,9 @@ Picture resize_picture(const Picture& picture, int width, int height, ResizeFilt
                 double sum = 0;
                 for (std::size_t k = 0; k < tap.weights.size(); ++k)
                     sum += tap.weights[k]
-                        * middle[((std::size_t(tap.first) + k) * std::size_t(width) + std::size_t(x)) * std::size_t(channels) + std::size_t(c)];
+                        * middle[((std::size_t(tap.first) + k) * std::size_t(width) + std::size_t(x))
+                                * std::size_t(channels)
+                            + std::size_t(c)];
                 row[x * channels + c] = std::uint8_t(clamp_byte(sum));
             }
         }
@@ -628,7 +649,8 @@ std::string base64_encode(std::string_view bytes)
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        std::uint32_t v = (std::uint8_t(bytes[i]) << 16) | (std::uint8_t(bytes[i + 1]) << 8) | std::uint8_t(bytes[i + 2]);
+        std::uint32_t v = (std::uint8_t(bytes[i]) << 16) | (std::uint8_t(bytes[i + 1]) << 8)
+            | std::uint8_t(bytes[i + 2]);
         for (int s = 18; s >= 0; s -= 6)
             out += ALPHABET[(v >> s) & 63];
     }

@@ -76,8 +76,8 @@ ListedTheme listed_saved_theme(const state::SavedTheme& theme)
         state::listed_kind(theme.kind) };
 }
 
-std::vector<ListedTheme> listed_themes(const state::SavedThemes& store,
-    const std::filesystem::path& image_folder, const std::filesystem::path& owned_list)
+std::vector<ListedTheme> listed_themes(const state::SavedThemes& store, const std::filesystem::path& image_folder,
+    const std::filesystem::path& owned_list)
 {
     std::vector<ListedTheme> out;
     for (const auto& entry : store.entries) {

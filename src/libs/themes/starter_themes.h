@@ -49,7 +49,7 @@ std::optional<StarterImage> starter_theme_image(std::string_view id, std::string
 ListedTheme listed_starter_theme(const StarterTheme& theme, const std::filesystem::path& image_folder,
     const std::filesystem::path& owned_list);
 ListedTheme listed_saved_theme(const state::SavedTheme& theme);
-std::vector<ListedTheme> listed_themes(const state::SavedThemes& store,
-    const std::filesystem::path& image_folder, const std::filesystem::path& owned_list);
+std::vector<ListedTheme> listed_themes(const state::SavedThemes& store, const std::filesystem::path& image_folder,
+    const std::filesystem::path& owned_list);
 
 } // namespace libs::themes

@@ -31,7 +31,8 @@ using ZipType = state::soundpack_library::ZipReader::Type;
 // libarchive lives in the archive module, opened by the first theme file.
 utils::Result<const state::soundpack_library::archive::Functions*> zip_functions()
 {
-    auto table = platform::module_table<state::soundpack_library::archive::Functions>(state::soundpack_library::archive::MODULE_FILE, state::soundpack_library::archive::ENTRY);
+    auto table = platform::module_table<state::soundpack_library::archive::Functions>(
+        state::soundpack_library::archive::MODULE_FILE, state::soundpack_library::archive::ENTRY);
     if (table.is_error())
         return utils::Error(fmt::format("The archive module is missing: {}", table.error().message()));
     return table.value();
@@ -49,7 +50,9 @@ public:
             return utils::Error(std::string(refusal));
         return MemoryReader(zip, a);
     }
-    MemoryReader(MemoryReader&& other) noexcept : m_zip(other.m_zip), m_archive(std::exchange(other.m_archive, nullptr)) {}
+    MemoryReader(MemoryReader&& other) noexcept : m_zip(other.m_zip), m_archive(std::exchange(other.m_archive, nullptr))
+    {
+    }
     MemoryReader(const MemoryReader&) = delete;
     ~MemoryReader()
     {
@@ -69,7 +72,9 @@ public:
     }
 
 private:
-    MemoryReader(const state::soundpack_library::archive::Functions* zip, struct archive* a) : m_zip(zip), m_archive(a) {}
+    MemoryReader(const state::soundpack_library::archive::Functions* zip, struct archive* a) : m_zip(zip), m_archive(a)
+    {
+    }
     const state::soundpack_library::archive::Functions* m_zip;
     struct archive* m_archive;
 };
@@ -233,7 +238,8 @@ utils::Result<state::ThemeFile> import_theme_file(std::string_view bytes)
     }
     if (m.background) {
         state::BackgroundCustomization background = *m.background;
-        background.background_color = TRY(state::check_theme_color(background.background_color, state::BackgroundCustomization {}.background_color));
+        background.background_color = TRY(
+            state::check_theme_color(background.background_color, state::BackgroundCustomization {}.background_color));
         background.background_image = TRY(read_theme_image(archive, background.background_image, theme.images));
         if (!background.background_image)
             background.use_image = false;
@@ -267,8 +273,8 @@ utils::Result<state::ThemeFile> read_theme_file_at(const fs::path& path)
     return import_theme_file(bytes);
 }
 
-utils::Result<std::vector<fs::path>> keep_carried_images(state::ThemeLook& look, const std::map<std::string, std::string>& images,
-    const fs::path& image_folder, const fs::path& owned_list)
+utils::Result<std::vector<fs::path>> keep_carried_images(state::ThemeLook& look,
+    const std::map<std::string, std::string>& images, const fs::path& image_folder, const fs::path& owned_list)
 {
     std::vector<fs::path> created;
     std::map<std::string, std::string> urls;
@@ -302,8 +308,7 @@ utils::Result<std::vector<fs::path>> keep_theme_file_images(state::ThemeFile& th
 
 utils::Result<std::vector<fs::path>> keep_theme_file_images(state::ThemeFile& theme)
 {
-    return keep_theme_file_images(theme, custom_images_dir(),
-        owned_images_path());
+    return keep_theme_file_images(theme, custom_images_dir(), owned_images_path());
 }
 
 // --- Export -----------------------------------------------------------------
@@ -342,7 +347,8 @@ utils::Result<std::string> read_local_image(const fs::path& path)
         return utils::Error(fmt::format("Could not read the image '{}'. Pick it again and retry.", path.string()));
     auto read = read_up_to(fd.value().get(), MAX_IMAGE);
     if (read.is_error())
-        return utils::Error(fmt::format("Could not read the image '{}': {}", path.string(), std::strerror(read.error().code())));
+        return utils::Error(
+            fmt::format("Could not read the image '{}': {}", path.string(), std::strerror(read.error().code())));
     std::string bytes = read.release_value();
     if (bytes.size() > MAX_IMAGE)
         return utils::Error(fmt::format("The image '{}' is larger than 10 MB. Use a smaller one.", path.string()));
@@ -352,8 +358,8 @@ utils::Result<std::string> read_local_image(const fs::path& path)
 utils::Result<std::string> download_theme_image(const std::string& url)
 {
     std::string body;
-    auto response = libs::online::get(url, libs::online::options_for(libs::online::Services::from_build(), MAX_IMAGE, false),
-        [&](std::string_view piece) {
+    auto response = libs::online::get(url,
+        libs::online::options_for(libs::online::Services::from_build(), MAX_IMAGE, false), [&](std::string_view piece) {
             body.append(piece);
             return true;
         });
@@ -456,8 +462,8 @@ utils::Result<std::string> build_theme_archive(const state::ThemeFile& theme, st
     std::string background_name;
     if (theme.look.background && theme.look.background->background_image)
         background_name = *theme.look.background->background_image;
-    std::map<std::string, std::string> renamed;   // old name -> archive name
-    std::map<std::string, std::string> entries;   // archive name -> bytes, in byte order
+    std::map<std::string, std::string> renamed; // old name -> archive name
+    std::map<std::string, std::string> entries; // archive name -> bytes, in byte order
     for (const auto& [name, bytes] : theme.images) {
         std::string stored = shrink_theme_image(bytes, name == background_name);
         auto ext = state::image_extension_of(stored);

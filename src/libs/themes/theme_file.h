@@ -66,8 +66,8 @@ utils::Result<std::vector<fs::path>> keep_theme_file_images(state::ThemeFile& th
     const fs::path& owned_list);
 // The same for a look whose images stay where they are (an offer that may be
 // put on again).
-utils::Result<std::vector<fs::path>> keep_carried_images(state::ThemeLook& look, const std::map<std::string, std::string>& images,
-    const fs::path& image_folder, const fs::path& owned_list);
+utils::Result<std::vector<fs::path>> keep_carried_images(state::ThemeLook& look,
+    const std::map<std::string, std::string>& images, const fs::path& image_folder, const fs::path& owned_list);
 utils::Result<std::vector<fs::path>> keep_theme_file_images(state::ThemeFile& theme);
 
 // --- Export -----------------------------------------------------------------

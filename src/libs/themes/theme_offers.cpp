@@ -4,8 +4,7 @@ namespace libs::themes {
 
 std::uint64_t ThemeOffers::offer(state::ThemeFile file, state::ThemeSource source)
 {
-    m_offer = ThemeOffer { ++m_last_id, std::make_shared<const state::ThemeFile>(std::move(file)),
-        std::move(source) };
+    m_offer = ThemeOffer { ++m_last_id, std::make_shared<const state::ThemeFile>(std::move(file)), std::move(source) };
     return m_offer->id;
 }
 

@@ -12,11 +12,11 @@
 
 namespace libs::themes {
 
+using state::ListedKind;
+using state::MissingColors;
 using state::SavedThemes;
 using state::SavedThemesState;
 using utils::NoticeKind;
-using state::ListedKind;
-using state::MissingColors;
 
 ThemeStores& process_theme_stores()
 {
@@ -132,7 +132,8 @@ std::optional<std::string> flush_pending_look_save(ThemeStores& stores)
     return run_look_save(stores, true, take_pending(std::nullopt));
 }
 
-std::optional<std::string> run_look_save(ThemeStores& stores, bool notify, const std::optional<LookSaveRequest>& request)
+std::optional<std::string> run_look_save(ThemeStores& stores, bool notify,
+    const std::optional<LookSaveRequest>& request)
 {
     if (request) {
         if (auto message = save_look_on_screen(stores, notify, request))
@@ -145,7 +146,7 @@ std::optional<std::string> run_look_save(ThemeStores& stores, bool notify, const
 
 namespace {
 
-struct Keep { };
+struct Keep {};
 struct PutColorsBack {
     state::SharedColors colors;
     std::string name;
@@ -161,7 +162,7 @@ struct SaveAsNew {
     std::string name;
     ThemeLook look;
 };
-struct ClearActive { };
+struct ClearActive {};
 using LookSaveOutcome = std::variant<Keep, PutColorsBack, UpdateActive, SwitchTo, SaveAsNew, ClearActive>;
 
 const ListedTheme* find_listed(const std::vector<ListedTheme>& themes, std::string_view id)
@@ -202,7 +203,8 @@ LookSaveOutcome decide(const AppConfig& config, const ThemeLook& look, const std
             if (!state::look_matches_theme(*cleaned, theme.look))
                 continue;
             if (!best || kind_preference(theme.kind) < kind_preference(best->kind)
-                || (kind_preference(theme.kind) == kind_preference(best->kind) && later(theme.updated_at, best->updated_at)))
+                || (kind_preference(theme.kind) == kind_preference(best->kind)
+                    && later(theme.updated_at, best->updated_at)))
                 best = &theme;
         }
         if (best)
@@ -232,14 +234,16 @@ LookSaveOutcome decide(const AppConfig& config, const ThemeLook& look, const std
     return search();
 }
 
-utils::Result<state::Theme> put_colors_back(ThemeStores& stores, const state::SharedColors& colors, std::string_view name)
+utils::Result<state::Theme> put_colors_back(ThemeStores& stores, const state::SharedColors& colors,
+    std::string_view name)
 {
     return std::move(stores.colors.find_or_add_saved(colors, name).theme);
 }
 
 } // namespace
 
-std::optional<std::string> save_look_on_screen(ThemeStores& stores, bool notify, const std::optional<LookSaveRequest>& request)
+std::optional<std::string> save_look_on_screen(ThemeStores& stores, bool notify,
+    const std::optional<LookSaveRequest>& request)
 {
     for (int pass = 0; pass < 2; ++pass) {
         SavedThemes store = stores.saved.snapshot();
@@ -271,8 +275,7 @@ std::optional<std::string> save_look_on_screen(ThemeStores& stores, bool notify,
                 return std::nullopt;
             utils::info("💾 Saving the look on screen as '{}'", fresh->name);
             std::string id = record->id;
-            auto result = stores.saved.update(
-                [&](SavedThemes& s) { state::push_new_saved_theme(s.entries, *record); });
+            auto result = stores.saved.update([&](SavedThemes& s) { state::push_new_saved_theme(s.entries, *record); });
             if (result.is_error())
                 return result.error().message();
             stores.update_config([id](AppConfig& c) { c.active_theme_id = id; });
@@ -364,7 +367,8 @@ ThemeRef refresh_theme_ref(const ThemeRef& ref, const SavedThemes& store)
     return ref;
 }
 
-utils::Result<state::Theme> put_theme_colors(ThemeStores& stores, const state::SharedColors& colors, std::string_view name)
+utils::Result<state::Theme> put_theme_colors(ThemeStores& stores, const state::SharedColors& colors,
+    std::string_view name)
 {
     state::ThemesConfig before = stores.colors.snapshot();
     auto result = stores.colors.find_or_add_saved(colors, name);
@@ -457,8 +461,7 @@ utils::Result<void> delete_saved_theme(ThemeStores& stores, std::string_view id)
     if (!is_saved_theme(stores.saved.snapshot(), target))
         return utils::Error(std::string(UNKNOWN_SAVED_THEME));
     stores.update_config([&](AppConfig& config) { state::clear_active_theme_if_deleted(config, target); });
-    return as_result(stores.saved.update(
-        [&](SavedThemes& s) { state::remove_saved_theme_by_id(s.entries, target); }));
+    return as_result(stores.saved.update([&](SavedThemes& s) { state::remove_saved_theme_by_id(s.entries, target); }));
 }
 
 utils::Result<void> duplicate_theme(ThemeStores& stores, const ThemeRef& theme)
@@ -492,8 +495,7 @@ utils::Result<void> rename_saved_theme(ThemeStores& stores, std::string_view id,
 {
     std::string target(id);
     bool found = false;
-    TRY(stores.saved.update(
-        [&](SavedThemes& s) { found = state::rename_saved_theme(s.entries, target, name); }));
+    TRY(stores.saved.update([&](SavedThemes& s) { found = state::rename_saved_theme(s.entries, target, name); }));
     if (!found)
         return utils::Error(std::string(UNKNOWN_SAVED_THEME));
     return {};
@@ -514,7 +516,8 @@ std::optional<ThemeRef> current_theme_if_unchanged(ThemeStores& stores)
     }
     ThemeLook on_screen = state::look_on_screen(config, colors);
     for (const auto& entry : store.entries) {
-        if (entry.kind == state::SavedThemeEntry::Kind::Usable && entry.record && entry.record->id == *config.active_theme_id) {
+        if (entry.kind == state::SavedThemeEntry::Kind::Usable && entry.record
+            && entry.record->id == *config.active_theme_id) {
             if (state::look_matches_theme(on_screen, state::look_of(*entry.record)))
                 return ThemeRef::of(*entry.record);
             return std::nullopt;
@@ -596,8 +599,8 @@ utils::Result<void> finish_theme_import(ThemeStores& stores, state::ThemeFile th
     return {};
 }
 
-utils::Result<void> import_theme_flow(ThemeStores& stores, state::ThemeFile theme,
-    const state::ThemeSource& source, LookParts parts)
+utils::Result<void> import_theme_flow(ThemeStores& stores, state::ThemeFile theme, const state::ThemeSource& source,
+    LookParts parts)
 {
     TRY(begin_theme_import(stores));
     auto created = TRY(keep_theme_file_images(theme, stores.image_folder, stores.owned_list));

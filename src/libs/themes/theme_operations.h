@@ -27,8 +27,8 @@ namespace libs::themes {
 
 namespace fs = std::filesystem;
 using state::AppConfig;
-using state::LookSettings;
 using state::LookParts;
+using state::LookSettings;
 using state::ThemeLook;
 
 struct ThemeStores {
@@ -76,7 +76,8 @@ struct LookSaveRequest {
 // refused or failed to save.
 std::optional<std::string> save_look_on_screen(ThemeStores& stores, bool notify,
     const std::optional<LookSaveRequest>& request);
-std::optional<std::string> run_look_save(ThemeStores& stores, bool notify, const std::optional<LookSaveRequest>& request);
+std::optional<std::string> run_look_save(ThemeStores& stores, bool notify,
+    const std::optional<LookSaveRequest>& request);
 std::optional<std::string> flush_pending_look_save(ThemeStores& stores);
 bool look_save_pending();
 // When the pending save falls due (its quiet time after the last edit);
@@ -96,7 +97,8 @@ void put_on_theme_look(AppConfig& config, const state::Theme& theme, const Theme
 
 std::optional<std::string> saved_themes_guard(ThemeStores& stores);
 ThemeRef refresh_theme_ref(const ThemeRef& ref, const state::SavedThemes& store);
-utils::Result<state::Theme> put_theme_colors(ThemeStores& stores, const state::SharedColors& colors, std::string_view name);
+utils::Result<state::Theme> put_theme_colors(ThemeStores& stores, const state::SharedColors& colors,
+    std::string_view name);
 utils::Result<void> save_theme_images(ThemeStores& stores, const StarterTheme& theme);
 
 // True when the look changed (undo is offered).
@@ -130,8 +132,8 @@ utils::Result<void> finish_theme_import(ThemeStores& stores, state::ThemeFile th
 // checks, the carried images kept as custom images, the saved theme (and
 // its colours), then the chosen parts written into the settings with the
 // saved theme's id, recorded for undo. The first failure's sentence.
-utils::Result<void> import_theme_flow(ThemeStores& stores, state::ThemeFile theme,
-    const state::ThemeSource& source, LookParts parts);
+utils::Result<void> import_theme_flow(ThemeStores& stores, state::ThemeFile theme, const state::ThemeSource& source,
+    LookParts parts);
 // Puts the look from before the last undoable change back while the look
 // on screen is still the one that change made; else queues "Nothing to
 // undo. The look changed since." and changes nothing.

@@ -78,8 +78,8 @@ struct FrameCloser {
 // Fixed scalings from each sample format to float (see the table in the
 // header's design notes): the divisors differ by format on purpose.
 template<typename T, typename F>
-void append_channels(const AVFrame& frame, bool planar, int source_channels, int out_channels,
-    F scale, std::vector<float>& out)
+void append_channels(const AVFrame& frame, bool planar, int source_channels, int out_channels, F scale,
+    std::vector<float>& out)
 {
     int const frames = frame.nb_samples;
     auto sample = [&](int channel, int index) -> float {
@@ -109,32 +109,38 @@ void append_frame(const AVFrame& frame, int bits_per_raw_sample, int out_channel
     int const channels = frame.ch_layout.nb_channels;
     switch (av_get_packed_sample_fmt(format)) {
     case AV_SAMPLE_FMT_U8:
-        append_channels<std::uint8_t>(frame, planar, channels, out_channels,
+        append_channels<std::uint8_t>(
+            frame, planar, channels, out_channels,
             [](std::uint8_t s) { return (static_cast<float>(s) - 128.0f) * 0.0078125f; }, out);
         break;
     case AV_SAMPLE_FMT_S16:
-        append_channels<std::int16_t>(frame, planar, channels, out_channels,
-            [](std::int16_t s) { return static_cast<float>(s) / 32767.0f; }, out);
+        append_channels<std::int16_t>(
+            frame, planar, channels, out_channels, [](std::int16_t s) { return static_cast<float>(s) / 32767.0f; },
+            out);
         break;
     case AV_SAMPLE_FMT_S32:
         // 24-bit sources arrive left-aligned in 32 bits.
         if (bits_per_raw_sample > 0 && bits_per_raw_sample <= 24)
-            append_channels<std::int32_t>(frame, planar, channels, out_channels,
+            append_channels<std::int32_t>(
+                frame, planar, channels, out_channels,
                 [](std::int32_t s) { return static_cast<float>(s >> 8) / 8388607.0f; }, out);
         else
-            append_channels<std::int32_t>(frame, planar, channels, out_channels,
+            append_channels<std::int32_t>(
+                frame, planar, channels, out_channels,
                 [](std::int32_t s) { return static_cast<float>(s) * (1.0f / 2147483648.0f); }, out);
         break;
     case AV_SAMPLE_FMT_S64:
-        append_channels<std::int64_t>(frame, planar, channels, out_channels,
+        append_channels<std::int64_t>(
+            frame, planar, channels, out_channels,
             [](std::int64_t s) { return static_cast<float>(static_cast<double>(s) / 9223372036854775808.0); }, out);
         break;
     case AV_SAMPLE_FMT_FLT:
-        append_channels<float>(frame, planar, channels, out_channels, [](float s) { return s; }, out);
+        append_channels<float>(
+            frame, planar, channels, out_channels, [](float s) { return s; }, out);
         break;
     case AV_SAMPLE_FMT_DBL:
-        append_channels<double>(frame, planar, channels, out_channels,
-            [](double s) { return static_cast<float>(s); }, out);
+        append_channels<double>(
+            frame, planar, channels, out_channels, [](double s) { return static_cast<float>(s); }, out);
         break;
     default:
         break;
@@ -313,8 +319,7 @@ public:
     }
 };
 
-Result<std::unique_ptr<AudioSource>> open_source(const std::filesystem::path& path, platform::Fd fd,
-    std::int64_t size)
+Result<std::unique_ptr<AudioSource>> open_source(const std::filesystem::path& path, platform::Fd fd, std::int64_t size)
 {
     // FFmpeg's own console chatter would duplicate our warnings.
     static std::once_flag quiet;
@@ -325,15 +330,15 @@ Result<std::unique_ptr<AudioSource>> open_source(const std::filesystem::path& pa
     state->fd = std::move(fd);
 
     auto probe_error = [&](std::string const& why) {
-        return Error(fmt::format("Failed to probe format for '{}': {} (file size: {} bytes)",
-            path.string(), why, size));
+        return Error(
+            fmt::format("Failed to probe format for '{}': {} (file size: {} bytes)", path.string(), why, size));
     };
 
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(READ_BUFFER_SIZE));
     if (!buffer)
         return probe_error("out of memory");
-    state->io.reset(avio_alloc_context(buffer, READ_BUFFER_SIZE, 0, state.get(), &FfmpegSource::read_packet,
-        nullptr, &FfmpegSource::seek));
+    state->io.reset(avio_alloc_context(buffer, READ_BUFFER_SIZE, 0, state.get(), &FfmpegSource::read_packet, nullptr,
+        &FfmpegSource::seek));
     if (!state->io) {
         av_free(buffer);
         return probe_error("out of memory");
@@ -359,10 +364,12 @@ Result<std::unique_ptr<AudioSource>> open_source(const std::filesystem::path& pa
 
     auto const* parameters = format->streams[state->stream_index]->codecpar;
     if (!codec_allowed(parameters->codec_id))
-        return Error(fmt::format("Failed to create decoder: unsupported codec {}", avcodec_get_name(parameters->codec_id)));
+        return Error(
+            fmt::format("Failed to create decoder: unsupported codec {}", avcodec_get_name(parameters->codec_id)));
     AVCodec const* decoder = avcodec_find_decoder(parameters->codec_id);
     if (!decoder)
-        return Error(fmt::format("Failed to create decoder: no decoder for {}", avcodec_get_name(parameters->codec_id)));
+        return Error(
+            fmt::format("Failed to create decoder: no decoder for {}", avcodec_get_name(parameters->codec_id)));
     state->codec.reset(avcodec_alloc_context3(decoder));
     if (!state->codec)
         return Error("Failed to create decoder: out of memory");
@@ -379,7 +386,6 @@ Result<std::unique_ptr<AudioSource>> open_source(const std::filesystem::path& pa
 
     return std::unique_ptr<AudioSource>(std::move(state));
 }
-
 
 Result<double> probe_duration_ms(const std::filesystem::path& path)
 {

@@ -20,8 +20,8 @@ inline constexpr char ENTRY[] = "clackwave_ffmpeg_module";
 struct Functions {
     // Probes and opens `fd` (the file at `path`, `size` bytes) and decodes up
     // to its first block; errors as AudioFileReader::open.
-    utils::Result<std::unique_ptr<AudioSource>> (*open)(const std::filesystem::path& path, platform::Fd fd,
-        std::int64_t size);
+    utils::Result<std::unique_ptr<AudioSource>> (
+        *open)(const std::filesystem::path& path, platform::Fd fd, std::int64_t size);
     // As probe_audio_duration_ms.
     utils::Result<double> (*probe_duration_ms)(const std::filesystem::path& path);
 };

@@ -13,11 +13,20 @@ utils::Result<const desktop_module::Functions*> functions()
 
 } // namespace
 
-utils::Result<void> open_path(const std::filesystem::path& path) { return TRY(functions())->open_path(path); }
+utils::Result<void> open_path(const std::filesystem::path& path)
+{
+    return TRY(functions())->open_path(path);
+}
 
-utils::Result<void> open_uri(std::string_view uri) { return TRY(functions())->open_uri(uri); }
+utils::Result<void> open_uri(std::string_view uri)
+{
+    return TRY(functions())->open_uri(uri);
+}
 
-utils::Result<void> show_file(const std::filesystem::path& file) { return TRY(functions())->show_file(file); }
+utils::Result<void> show_file(const std::filesystem::path& file)
+{
+    return TRY(functions())->show_file(file);
+}
 
 std::string file_uri(const std::filesystem::path& path)
 {

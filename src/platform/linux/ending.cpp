@@ -72,7 +72,10 @@ EndingHeld::EndingHeld()
     }
 }
 
-EndingHeld::~EndingHeld() { release(); }
+EndingHeld::~EndingHeld()
+{
+    release();
+}
 
 EndingHeld& EndingHeld::operator=(EndingHeld&& other) noexcept
 {

@@ -88,7 +88,8 @@ utils::Result<Fd> open_file(const fs::path& path, OpenMode mode)
 
 utils::Result<Fd> create_new_file(const fs::path& path, mode_t permissions, Access access)
 {
-    return open_file(path, { .access = access, .create = true, .exclusive = true, .no_follow = true, .permissions = permissions });
+    return open_file(path,
+        { .access = access, .create = true, .exclusive = true, .no_follow = true, .permissions = permissions });
 }
 
 namespace {
@@ -258,9 +259,7 @@ void sync_folder(const fs::path& folder)
         ::fsync(fd->get());
 }
 
-TempFileGuard::TempFileGuard(TempFileGuard&& other) noexcept
-    : m_path(std::move(other.m_path))
-    , m_armed(other.m_armed)
+TempFileGuard::TempFileGuard(TempFileGuard&& other) noexcept : m_path(std::move(other.m_path)), m_armed(other.m_armed)
 {
     other.m_armed = false;
 }

@@ -15,7 +15,7 @@ template<typename T>
 class GObjectRef {
 public:
     GObjectRef() = default;
-    explicit GObjectRef(T* adopted) : m_object(adopted) { }
+    explicit GObjectRef(T* adopted) : m_object(adopted) {}
     static GObjectRef share(T* object)
     {
         if (object)
@@ -34,7 +34,7 @@ public:
         if (m_object)
             g_object_ref(m_object);
     }
-    GObjectRef(GObjectRef&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) { }
+    GObjectRef(GObjectRef&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
     GObjectRef& operator=(GObjectRef other) noexcept
     {
         std::swap(m_object, other.m_object);

@@ -54,7 +54,8 @@ std::optional<Image> decode(std::string_view type, std::string_view bytes)
     if (codec->decode(name.c_str(), bytes.data(), bytes.size(), &raw) != 0)
         return std::nullopt;
     Image image { raw.width, raw.height, raw.channels, {} };
-    image.pixels.assign(raw.pixels, raw.pixels + std::size_t(raw.width) * std::size_t(raw.height) * std::size_t(raw.channels));
+    image.pixels.assign(raw.pixels,
+        raw.pixels + std::size_t(raw.width) * std::size_t(raw.height) * std::size_t(raw.channels));
     codec->free_image(&raw);
     return image;
 }

@@ -75,7 +75,8 @@ std::optional<std::string> device_node_property(Display* display, int device)
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XIGetProperty(display, device, property, 0, 1024, False, AnyPropertyType, &type, &format, &items, &after, &data) != Success)
+    if (XIGetProperty(display, device, property, 0, 1024, False, AnyPropertyType, &type, &format, &items, &after, &data)
+        != Success)
         return std::nullopt;
     std::string node;
     if (data && type == XA_STRING && format == 8 && items > 0)

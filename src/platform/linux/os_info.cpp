@@ -4,7 +4,6 @@
 
 #include <sys/utsname.h>
 
-
 namespace platform {
 
 namespace {

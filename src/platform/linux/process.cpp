@@ -1,9 +1,9 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
-#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
 #include <sys/wait.h>

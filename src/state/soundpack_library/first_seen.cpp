@@ -11,8 +11,8 @@ std::uint64_t unix_seconds_now()
     return now > 0 ? static_cast<std::uint64_t>(now) : 0;
 }
 
-bool record_new_soundpacks_at(AddedAt& added_at, std::vector<std::string>& seen, const std::vector<std::string>& pack_ids,
-    std::uint64_t now)
+bool record_new_soundpacks_at(AddedAt& added_at, std::vector<std::string>& seen,
+    const std::vector<std::string>& pack_ids, std::uint64_t now)
 {
     bool inserted = false;
     for (const auto& id : pack_ids) {

@@ -20,8 +20,8 @@ std::uint64_t unix_seconds_now();
 // Every id not yet in `added_at` is inserted with `now` (read once) and
 // appended to `seen` unless listed there already. True when any was inserted.
 bool record_new_soundpacks(AddedAt& added_at, std::vector<std::string>& seen, const std::vector<std::string>& pack_ids);
-bool record_new_soundpacks_at(AddedAt& added_at, std::vector<std::string>& seen, const std::vector<std::string>& pack_ids,
-    std::uint64_t now);
+bool record_new_soundpacks_at(AddedAt& added_at, std::vector<std::string>& seen,
+    const std::vector<std::string>& pack_ids, std::uint64_t now);
 
 // Inserts one id with the current time unless it is there; true when inserted.
 bool record_soundpack_added(AddedAt& added_at, std::string_view pack_id);

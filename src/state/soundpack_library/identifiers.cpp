@@ -116,7 +116,8 @@ std::string invalid_pack_id_message(std::string_view pack_id)
 
 std::string already_exists_message(std::string_view pack_id)
 {
-    return fmt::format("A sound pack with ID '{}' already exists.\nPlease remove the existing sound pack and try again.", pack_id);
+    return fmt::format(
+        "A sound pack with ID '{}' already exists.\nPlease remove the existing sound pack and try again.", pack_id);
 }
 
 std::string builtin_clash_message(std::string_view pack_identifier)

@@ -25,7 +25,6 @@ enum class PackKindHint : uint8_t {
 // "keyboard/<id>" for a command-line value without a kind (trimmed first).
 std::string normalize_pack_id(std::string_view value, std::string_view kind_prefix);
 
-
 bool is_builtin_soundpack(std::string_view pack_identifier);
 
 // A pack identifier we may turn into a path: "keyboard" or "mouse", "/", and

@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-utils::Result<void> copy_tree(const fs::path& source, const fs::path& destination, bool skip_config, std::set<fs::path>& visited)
+utils::Result<void> copy_tree(const fs::path& source, const fs::path& destination, bool skip_config,
+    std::set<fs::path>& visited)
 {
     std::error_code error;
     // A linked folder that leads back into the tree would never end.
@@ -112,7 +113,8 @@ std::vector<std::string> import_legacy_soundpacks_from(const std::vector<LegacyS
         if (!fs::is_directory(source.folder, error) || path_exists(source.marker))
             continue;
         std::vector<fs::path> entries;
-        for (fs::directory_iterator it(source.folder, error); !error && it != fs::directory_iterator(); it.increment(error))
+        for (fs::directory_iterator it(source.folder, error); !error && it != fs::directory_iterator();
+             it.increment(error))
             entries.push_back(it->path());
         std::sort(entries.begin(), entries.end());
         for (const auto& entry : entries) {
@@ -134,8 +136,7 @@ std::vector<std::string> import_legacy_soundpacks_from(const std::vector<LegacyS
         auto marker = platform::open_file(source.marker,
             { .access = platform::Access::Write, .create = true, .no_follow = true, .permissions = 0644 });
         if (marker.is_error())
-            utils::warn("⚠️  Could not record the Clackwave 2 pack import: {}",
-                std::strerror(marker.error().code()));
+            utils::warn("⚠️  Could not record the Clackwave 2 pack import: {}", std::strerror(marker.error().code()));
     }
     return imported;
 }

@@ -60,10 +60,11 @@ InstalledVersion library_pack_install_state(std::string_view pack_id, bool mouse
     return installed_pack_version(folder, offered);
 }
 
-utils::Result<InstalledPack> replace_soundpack_from_zip(const fs::path& archive, std::string_view expected_pack_id, PackKindHint hint)
+utils::Result<InstalledPack> replace_soundpack_from_zip(const fs::path& archive, std::string_view expected_pack_id,
+    PackKindHint hint)
 {
-    auto installed = TRY(replace_soundpack_from_zip_in(
-        archive, expected_pack_id, hint, state::custom_soundpacks_dir(), ReplaceHooks::system()));
+    auto installed = TRY(replace_soundpack_from_zip_in(archive, expected_pack_id, hint, state::custom_soundpacks_dir(),
+        ReplaceHooks::system()));
     state::mark_pack_added(installed.pack_id);
     return installed;
 }

@@ -88,8 +88,7 @@ Value metadata_to_json(const SoundpackMetadata& m)
     out.set("folder_path", Value(m.folder_path));
     out.set("last_modified", Value::from_u64(m.last_modified));
     out.set("last_accessed", Value::from_u64(m.last_accessed));
-    out.set("config_version",
-        m.config_version ? Value::from_u64(*m.config_version) : Value());
+    out.set("config_version", m.config_version ? Value::from_u64(*m.config_version) : Value());
     out.set("is_valid_v2", Value(m.is_valid_v2));
     out.set("validation_status", Value(m.validation_status));
     out.set("can_be_converted", Value(m.can_be_converted));
@@ -165,10 +164,9 @@ utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& 
     } else if (first.status.kind == state::SoundpackValidation::Kind::V1NeedsConversion && first.can_be_converted) {
         auto backup = config_path + ".v1.backup";
         if (auto copied = copy_file_atomic(config_path, backup); copied.is_error())
-            return utils::Error(fmt::format("Refusing to convert {}: could not back up its config to {}: {}", id, backup,
-                copied.error().message()));
-        auto converted = state::convert_v1_to_v2(config_path, config_path, std::nullopt,
-            begins_with_kind(id, "mouse"));
+            return utils::Error(fmt::format("Refusing to convert {}: could not back up its config to {}: {}", id,
+                backup, copied.error().message()));
+        auto converted = state::convert_v1_to_v2(config_path, config_path, std::nullopt, begins_with_kind(id, "mouse"));
         if (converted.is_error()) {
             auto message = fmt::format("Failed to convert {} from V1 to V2: {}", id, converted.error().message());
             (void)copy_file_atomic(backup, config_path);

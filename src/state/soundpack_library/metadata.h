@@ -43,7 +43,8 @@ utils::Result<SoundpackMetadata> metadata_from_json(const utils::json::Value& va
 // chooses for it; a failure text when no entry can be made.
 utils::Result<SoundpackMetadata> build_soundpack_metadata(const std::string& pack_identifier);
 // The same with the pack folder given (the cache passes its roots' choice).
-utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& pack_identifier, const std::string& pack_dir);
+utils::Result<SoundpackMetadata> build_soundpack_metadata_in(const std::string& pack_identifier,
+    const std::string& pack_dir);
 
 // Kind by the identifier's prefix, else by a config's "soundpack_type" "mouse".
 SoundpackType kind_from_identifier(std::string_view pack_identifier, const utils::json::Value& config);

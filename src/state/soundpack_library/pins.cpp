@@ -28,14 +28,16 @@ bool holds(const std::vector<std::string>& list, std::string_view id)
 
 } // namespace
 
-bool is_pack_pinned(const std::vector<std::string>& pins, const std::vector<std::string>& default_pins, std::string_view id)
+bool is_pack_pinned(const std::vector<std::string>& pins, const std::vector<std::string>& default_pins,
+    std::string_view id)
 {
     if (holds_kind(pins, kind_of(id)))
         return holds(pins, id);
     return holds(default_pins, id);
 }
 
-void seed_pins_for_kind(std::vector<std::string>& pins, const std::vector<std::string>& default_pins, std::string_view kind)
+void seed_pins_for_kind(std::vector<std::string>& pins, const std::vector<std::string>& default_pins,
+    std::string_view kind)
 {
     for (const auto& pin : default_pins)
         if (kind_of(pin) == kind)

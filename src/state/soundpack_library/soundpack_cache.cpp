@@ -55,14 +55,16 @@ utils::Result<SoundpackCount> count_from_json(const Value& value)
     return count;
 }
 
-std::string bool_text(bool value) { return value ? "true" : "false"; }
+std::string bool_text(bool value)
+{
+    return value ? "true" : "false";
+}
 
 } // namespace
 
 PackRoots PackRoots::current()
 {
-    return { state::soundpacks_dir(), state::custom_soundpacks_dir(),
-        state::data_dir() / "soundpack_cache.json" };
+    return { state::soundpacks_dir(), state::custom_soundpacks_dir(), state::data_dir() / "soundpack_cache.json" };
 }
 
 Value cache_to_json(const SoundpackCache& cache)
@@ -86,7 +88,8 @@ utils::Result<SoundpackCache> cache_from_json(const Value& value)
     SoundpackCache cache;
     RecordReader reader("struct SoundpackCache");
     reader.field("soundpacks", Presence::Required, [&](const Value& v) -> utils::Result<void> {
-        cache.soundpacks = TRY((utils::json::read_map<std::map<std::string, SoundpackMetadata>>(v, metadata_from_json)));
+        cache.soundpacks = TRY(
+            (utils::json::read_map<std::map<std::string, SoundpackMetadata>>(v, metadata_from_json)));
         return {};
     });
     reader.field("last_scan", Presence::Required, [&](const Value& v) -> utils::Result<void> {
@@ -172,7 +175,8 @@ void SoundpackCache::scan(const PackRoots& roots)
     utils::info("📦 Loaded {} soundpacks metadata", soundpacks.size());
 }
 
-void SoundpackCache::scan_dir(const std::string& root, const std::string& kind_name, SoundpackType kind, const PackRoots& roots)
+void SoundpackCache::scan_dir(const std::string& root, const std::string& kind_name, SoundpackType kind,
+    const PackRoots& roots)
 {
     auto folder = fs::path(root) / kind_name;
     auto folder_text = state::display(folder);

@@ -34,18 +34,18 @@ struct ReplaceHooks {
 
 // Installs the archive over the installed custom pack of that id: unpacked
 // into a staging folder first, the old folder moved aside and back on failure.
-utils::Result<InstalledPack> replace_soundpack_from_zip(
-    const std::filesystem::path& archive, std::string_view expected_pack_id, PackKindHint hint);
+utils::Result<InstalledPack> replace_soundpack_from_zip(const std::filesystem::path& archive,
+    std::string_view expected_pack_id, PackKindHint hint);
 // The same below a given root, without the settings stamp.
 utils::Result<InstalledPack> replace_soundpack_from_zip_in(const std::filesystem::path& archive,
     std::string_view expected_pack_id, PackKindHint hint, const std::filesystem::path& root, const ReplaceHooks& hooks);
 
 // --- The previous generation's packs -------------------------------------
 
-utils::Result<void> copy_dir_recursive(
-    const std::filesystem::path& source, const std::filesystem::path& destination, bool skip_top_level_config);
-utils::Result<InstalledPack> import_soundpack_folder(
-    const std::filesystem::path& source, PackKindHint hint, const std::filesystem::path& root);
+utils::Result<void> copy_dir_recursive(const std::filesystem::path& source, const std::filesystem::path& destination,
+    bool skip_top_level_config);
+utils::Result<InstalledPack> import_soundpack_folder(const std::filesystem::path& source, PackKindHint hint,
+    const std::filesystem::path& root);
 
 struct LegacySource {
     std::filesystem::path folder;
@@ -53,8 +53,8 @@ struct LegacySource {
 };
 // Brings packs of each source over once (marker files), as keyboard packs;
 // gives the pack identifiers brought over. Logs every failure.
-std::vector<std::string> import_legacy_soundpacks_from(
-    const std::vector<LegacySource>& sources, const std::filesystem::path& root);
+std::vector<std::string> import_legacy_soundpacks_from(const std::vector<LegacySource>& sources,
+    const std::filesystem::path& root);
 // Start-up: both sources of the previous generation, then the first-seen
 // stamps and a cache refresh when anything came over. Never fails.
 void import_legacy_soundpacks();
@@ -73,8 +73,10 @@ utils::Result<void> delete_custom_soundpack_in(std::string_view id, const std::f
 
 // --- Pins (first-seen stamps: first_seen.h) --------------------------------
 
-bool is_pack_pinned(const std::vector<std::string>& pins, const std::vector<std::string>& default_pins, std::string_view id);
+bool is_pack_pinned(const std::vector<std::string>& pins, const std::vector<std::string>& default_pins,
+    std::string_view id);
 void toggle_pinned(std::vector<std::string>& pins, const std::vector<std::string>& default_pins, std::string_view id);
-void seed_pins_for_kind(std::vector<std::string>& pins, const std::vector<std::string>& default_pins, std::string_view kind);
+void seed_pins_for_kind(std::vector<std::string>& pins, const std::vector<std::string>& default_pins,
+    std::string_view kind);
 
 } // namespace state::soundpack_library

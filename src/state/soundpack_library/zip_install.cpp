@@ -73,7 +73,8 @@ utils::Result<FoundConfig> find_and_read_config(ZipReader& reader)
         auto lower = utils::to_lower(name);
         if (!seen.insert(lower).second)
             return utils::Error(fmt::format(
-                "The ZIP has more than one file named '{}'. Every file in a sound pack needs a name of its own.", name));
+                "The ZIP has more than one file named '{}'. Every file in a sound pack needs a name of its own.",
+                name));
         if (lower != "config.json")
             return utils::ok();
         found = true;
@@ -171,8 +172,8 @@ utils::Result<std::optional<std::string>> check_zip_entry_name(std::string_view 
     return std::optional<std::string>(std::string(file_name));
 }
 
-utils::Result<std::string> read_zip_config_text(
-    const fs::path& archive, std::string_view open_error, std::string_view read_error)
+utils::Result<std::string> read_zip_config_text(const fs::path& archive, std::string_view open_error,
+    std::string_view read_error)
 {
     auto reader = TRY(ZipReader::open(archive, open_error, read_error));
     auto found = TRY(find_and_read_config(reader));
@@ -229,7 +230,8 @@ utils::Result<NewPackFolder> create_pack_folder(utils::json::Value& config, Pack
     if (auto made = platform::make_folder(pack.target, 0755); made.is_error()) {
         if (made.error().code() == EEXIST)
             return utils::Error(already_exists_message(pack_id));
-        return utils::Error(fmt::format("Failed to create soundpack directory: {}", std::strerror(made.error().code())));
+        return utils::Error(
+            fmt::format("Failed to create soundpack directory: {}", std::strerror(made.error().code())));
     }
     return pack;
 }

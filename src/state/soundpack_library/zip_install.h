@@ -36,7 +36,8 @@ utils::Result<std::optional<std::string>> check_zip_entry_name(std::string_view 
 // The archive's config.json text (found anywhere, once, names unique
 // regardless of case), or the error text for the user.
 utils::Result<std::string> read_zip_config_text(const std::filesystem::path& archive,
-    std::string_view open_error = "Failed to open ZIP file", std::string_view read_error = "Failed to read ZIP archive");
+    std::string_view open_error = "Failed to open ZIP file",
+    std::string_view read_error = "Failed to read ZIP archive");
 utils::Result<utils::json::Value> open_zip_config(const std::filesystem::path& archive);
 
 // Pretty config.json with keys in byte order, replacing the folder's file.
@@ -51,16 +52,17 @@ struct NewPackFolder {
     std::string identifier;
     std::filesystem::path target;
 };
-utils::Result<NewPackFolder> create_pack_folder(utils::json::Value& config, PackKindHint hint, const std::filesystem::path& root);
+utils::Result<NewPackFolder> create_pack_folder(utils::json::Value& config, PackKindHint hint,
+    const std::filesystem::path& root);
 
 // Installs into <root>/<kind>/<pack id>; either a complete folder or none.
-utils::Result<InstalledPack> extract_soundpack_zip(
-    const std::filesystem::path& archive, PackKindHint hint, const std::filesystem::path& root);
+utils::Result<InstalledPack> extract_soundpack_zip(const std::filesystem::path& archive, PackKindHint hint,
+    const std::filesystem::path& root);
 
 utils::Result<std::string> zip_pack_id(const std::filesystem::path& archive);
 utils::Result<std::optional<uint64_t>> zip_pack_version(const std::filesystem::path& archive);
-utils::Result<InstallTarget> zip_pack_install_state(
-    const std::filesystem::path& archive, PackKindHint hint, const std::filesystem::path& root);
+utils::Result<InstallTarget> zip_pack_install_state(const std::filesystem::path& archive, PackKindHint hint,
+    const std::filesystem::path& root);
 
 // Calls back once per entry in stored order (used by the validator), with the
 // entry's name; clutter is not filtered here. Error: the reader's text.

@@ -13,7 +13,8 @@ namespace {
 
 utils::Result<const state::soundpack_library::archive::Functions*> functions()
 {
-    return platform::module_table<state::soundpack_library::archive::Functions>(state::soundpack_library::archive::MODULE_FILE, state::soundpack_library::archive::ENTRY);
+    return platform::module_table<state::soundpack_library::archive::Functions>(
+        state::soundpack_library::archive::MODULE_FILE, state::soundpack_library::archive::ENTRY);
 }
 
 } // namespace
@@ -34,9 +35,7 @@ utils::Result<ZipReader> ZipReader::open(const std::filesystem::path& path, std:
     return ZipReader(a, fd.release_value());
 }
 
-ZipReader::ZipReader(ZipReader&& other) noexcept
-    : m_archive(other.m_archive)
-    , m_fd(std::move(other.m_fd))
+ZipReader::ZipReader(ZipReader&& other) noexcept : m_archive(other.m_archive), m_fd(std::move(other.m_fd))
 {
     other.m_archive = nullptr;
 }

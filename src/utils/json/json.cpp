@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fmt/format.h>
@@ -236,7 +236,7 @@ struct TrackingIterator {
 
 class LineCounter {
 public:
-    LineCounter(const char* begin) : m_begin(begin) { }
+    LineCounter(const char* begin) : m_begin(begin) {}
 
     Position at(std::size_t offset)
     {
@@ -662,12 +662,14 @@ std::string describe(const Value& value)
 
 Error invalid_type(const Value& found, std::string_view expected)
 {
-    return Error(with_position(fmt::format("invalid type: {}, expected {}", describe(found), expected), found.position()));
+    return Error(
+        with_position(fmt::format("invalid type: {}, expected {}", describe(found), expected), found.position()));
 }
 
 Error invalid_value(const Value& found, std::string_view expected)
 {
-    return Error(with_position(fmt::format("invalid value: {}, expected {}", describe(found), expected), found.position()));
+    return Error(
+        with_position(fmt::format("invalid value: {}, expected {}", describe(found), expected), found.position()));
 }
 
 Error missing_field(std::string_view field, const Value& at)

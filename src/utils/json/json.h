@@ -143,11 +143,21 @@ struct Member {
 };
 
 inline Value::Value() = default;
-inline Value::Value(std::nullptr_t) { }
-inline Value::Value(bool b) : m_kind(Kind::Bool), m_bool(b) { }
-inline Value::Value(std::string s) : m_kind(Kind::String), m_string(std::move(s)) { }
-inline Value::Value(std::string_view s) : Value(std::string(s)) { }
-inline Value::Value(const char* s) : Value(std::string(s)) { }
+inline Value::Value(std::nullptr_t)
+{
+}
+inline Value::Value(bool b) : m_kind(Kind::Bool), m_bool(b)
+{
+}
+inline Value::Value(std::string s) : m_kind(Kind::String), m_string(std::move(s))
+{
+}
+inline Value::Value(std::string_view s) : Value(std::string(s))
+{
+}
+inline Value::Value(const char* s) : Value(std::string(s))
+{
+}
 
 // Reads one JSON text. Errors: "EOF while parsing a value", "trailing
 // characters", "number out of range", "recursion limit exceeded", "expected
@@ -187,8 +197,8 @@ std::string describe(const Value& value);
 Result<std::string> read_string(const Value& value);
 Result<std::optional<std::string>> read_optional_string(const Value& value); // null: none
 Result<bool> read_bool(const Value& value);
-Result<float> read_f32(const Value& value);  // any number, nearest 32-bit float
-Result<double> read_f64(const Value& value); // any number
+Result<float> read_f32(const Value& value);         // any number, nearest 32-bit float
+Result<double> read_f64(const Value& value);        // any number
 Result<std::uint64_t> read_u64(const Value& value); // whole, no fraction/exponent
 Result<std::uint32_t> read_u32(const Value& value);
 Result<std::optional<std::uint64_t>> read_optional_u64(const Value& value);

@@ -39,7 +39,7 @@ public:
     using OtherKeyReader = std::function<Result<void>(const Member&)>;
 
     // `expected` names the record in type errors, e.g. "struct SoundPack".
-    explicit RecordReader(std::string expected) : m_expected(std::move(expected)) { }
+    explicit RecordReader(std::string expected) : m_expected(std::move(expected)) {}
 
     RecordReader& field(std::string_view name, Presence presence, FieldReader reader);
     // Stores `read(value)` (a Result<T>) into `target`, which must outlive read().

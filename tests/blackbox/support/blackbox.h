@@ -80,7 +80,8 @@ struct StartupRun {
     std::string out;
     std::string err;
 };
-StartupRun run_windowed_start(const Layout& layout, std::string_view ready_line = "🌍 Initializing global config context");
+StartupRun run_windowed_start(const Layout& layout,
+    std::string_view ready_line = "🌍 Initializing global config context");
 
 using test::run_command;
 

@@ -62,8 +62,9 @@ TEST(AudioContext, TheSoundSwitchFollowsTheSettingsWhoeverFlippedThem)
     EXPECT_TRUE(tray.toggle_sound_enabled());
     EXPECT_FALSE(page.toggle_sound_enabled());
     EXPECT_EQ(sent_switches(rx), (std::vector<bool> { true, false, true, true, false }));
-    EXPECT_EQ(saved.saves, (std::vector<std::string> { "enable_sound flipped on", "enable_sound off",
-                               "enable_sound flipped on", "enable_sound flipped on", "enable_sound flipped off" }));
+    EXPECT_EQ(saved.saves,
+        (std::vector<std::string> { "enable_sound flipped on", "enable_sound off", "enable_sound flipped on",
+            "enable_sound flipped on", "enable_sound flipped off" }));
 }
 
 TEST(AudioContext, EverySetterSavesThenSends)

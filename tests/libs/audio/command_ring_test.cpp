@@ -16,7 +16,10 @@ struct Entry {
     std::uint64_t check = 0;
 };
 
-Entry entry(std::uint64_t value) { return { value, ~value }; }
+Entry entry(std::uint64_t value)
+{
+    return { value, ~value };
+}
 
 } // namespace
 

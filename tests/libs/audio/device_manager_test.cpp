@@ -92,7 +92,8 @@ TEST(DeviceManager, FindsByNameHashIndexOrDefault)
     EXPECT_FALSE(manager.test_device(device_identifier("output", "Gone")).value());
     EXPECT_TRUE(manager.test_device(device_identifier("output", "Headset")).value());
     host.list_fails = true;
-    EXPECT_EQ(manager.find_device("output_1").error().message(), "Failed to enumerate devices: device list unavailable");
+    EXPECT_EQ(manager.find_device("output_1").error().message(),
+        "Failed to enumerate devices: device list unavailable");
 }
 
 TEST(DeviceManager, SampleRateOfTheSelectedOrTheDefaultDevice)

@@ -53,7 +53,8 @@ std::string keyboard_config()
     for (int i = 0; i < 40; ++i)
         definitions += fmt::format(R"(, "Key{}": {{"timing": [[0, 900]]}})", i);
     return R"({"id": "test", "name": "Test Pack", "definition_method": "single", "audio_file": "./tone.wav",
-        "definitions": {)" + definitions + "}}";
+        "definitions": {)"
+        + definitions + "}}";
 }
 
 std::string const MOUSE_CONFIG = R"({"id": "clicks", "name": "Clicks", "definition_method": "single",
@@ -87,8 +88,12 @@ protected:
         env.pack_config_path = [this](std::string_view id) {
             return (fs::path(state::soundpack_dir_in(id, dir.path(), dir.path())) / "config.json").string();
         };
-        env.pack_loaded = [this](std::string const&, auto const& pack, std::string const& id) { loaded.push_back(id + "=" + pack.name); };
-        env.pack_load_failed = [this](std::string const& id, std::string const& error) { failures.emplace_back(id, error); };
+        env.pack_loaded = [this](std::string const&, auto const& pack, std::string const& id) {
+            loaded.push_back(id + "=" + pack.name);
+        };
+        env.pack_load_failed = [this](std::string const& id, std::string const& error) {
+            failures.emplace_back(id, error);
+        };
         env.now = [this] { return clock; };
         return env;
     }
@@ -193,7 +198,7 @@ TEST_F(EngineTest, PressAndReleasePlayTheirSegmentsAndEveryKeyEventIsReported)
     EXPECT_FLOAT_EQ(sound[0], 0.0f); // fades in from silence
     EXPECT_NEAR(sound[2000], 0.1f, 1e-3);
     EXPECT_FLOAT_EQ(sound[4799], 0.0f); // fades out onto its last frame
-    key("KeyA"); // held: repeats play nothing
+    key("KeyA");                        // held: repeats play nothing
     EXPECT_EQ(peak(4800), 0.0f);
     key("UP:KeyA");
     sound = pull(4800);
@@ -227,7 +232,7 @@ TEST_F(EngineTest, FirstSoundAfterTheOutputLetItsDeviceGoPlaysWhole)
     EXPECT_FLOAT_EQ(sound[0], 0.0f); // starts at its fade-in, not cut into
     EXPECT_NEAR(sound[2000], 0.2f, 1e-3);
     EXPECT_NEAR(sound[4500], 0.2f, 1e-3); // its end lies in the last 5 ms fade
-    EXPECT_FLOAT_EQ(sound[4799], 0.0f); // and fades out onto its own last frame
+    EXPECT_FLOAT_EQ(sound[4799], 0.0f);   // and fades out onto its own last frame
     EXPECT_EQ(peak(4800), 0.0f);
 }
 
@@ -245,7 +250,9 @@ TEST_F(EngineTest, SegmentRules)
     key("KeyLate");
     EXPECT_EQ(peak(4800), 0.0f);
     auto line = utils::lines_from(1).at(0);
-    EXPECT_NE(line.find("❌ [AudioEngine] Invalid sample range for 'KeyLate': 57600..48000 (max 48000)"), std::string::npos) << line;
+    EXPECT_NE(line.find("❌ [AudioEngine] Invalid sample range for 'KeyLate': 57600..48000 (max 48000)"),
+        std::string::npos)
+        << line;
 
     key("KeyEnd"); // ends after the audio: plays up to its end
     auto sound = pull(6000);
@@ -441,11 +448,14 @@ TEST_F(EngineTest, PackLoadsReplaceOrKeepWhatPlays)
         std::string expected;
     };
     std::vector<Case> const cases = {
-        { LoadKeyboardSoundpack { "mouse/clicks", true }, "keyboard:error This is a mouse soundpack, not a keyboard soundpack" },
-        { LoadMouseSoundpack { "keyboard/test", false }, "mouse:error This is a keyboard soundpack, not a mouse soundpack" },
+        { LoadKeyboardSoundpack { "mouse/clicks", true },
+            "keyboard:error This is a mouse soundpack, not a keyboard soundpack" },
+        { LoadMouseSoundpack { "keyboard/test", false },
+            "mouse:error This is a keyboard soundpack, not a mouse soundpack" },
         { LoadMouseSoundpack { "plain", false }, "mouse:error This is a keyboard soundpack, not a mouse soundpack" },
         { LoadKeyboardSoundpack { "", true }, "keyboard:error empty soundpack ID" },
-        { LoadKeyboardSoundpack { "keyboard/none", true }, "keyboard:error Failed to read config: No such file or directory" },
+        { LoadKeyboardSoundpack { "keyboard/none", true },
+            "keyboard:error Failed to read config: No such file or directory" },
         { LoadKeyboardSoundpack { "keyboard/broken", true },
             "keyboard:error Sound file not found: " + (dir / "keyboard/broken").string() + "/missing.wav" },
         { LoadMouseSoundpack { "mouse/clicks", false }, "mouse:Clicks" },
@@ -492,7 +502,8 @@ TEST_F(EngineTest, AReplacedPackOutlivesTheRendersOfItsVoices)
         definitions += fmt::format(R"({}"Key{}": {{"timing": [[0, 29000]]}})", k ? ", " : "", k);
     fs::create_directories(dir / "keyboard/long");
     std::ofstream(dir / "keyboard/long/config.json") << R"({"id": "long", "name": "Long", "definition_method": "single",
-        "audio_file": "tone.wav", "definitions": {)" + definitions + "}}";
+        "audio_file": "tone.wav", "definitions": {)"
+            + definitions + "}}";
     write_wav_float16(dir / "keyboard/long/tone.wav", 1, 48000, std::vector<float>(30 * 48000, 0.5f));
     settings.keyboard_soundpack = "keyboard/long";
     fs::create_directories(dir / "keyboard/tiny");
@@ -686,7 +697,8 @@ TEST_F(EngineTest, DeviceSwitchMovesEverythingOrNothing)
     EXPECT_EQ(host.current()->device(), "Headset");
     host.devices[0].opens = false;
     EXPECT_EQ(switched(libs::audio::device_identifier("output", "Speakers")),
-        "error Failed to open stream for device " + libs::audio::device_identifier("output", "Speakers") + ": device busy: Speakers");
+        "error Failed to open stream for device " + libs::audio::device_identifier("output", "Speakers")
+            + ": device busy: Speakers");
     host.devices[0].opens = true;
 
     EXPECT_EQ(switched(std::nullopt), "System Default");

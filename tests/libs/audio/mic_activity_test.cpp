@@ -64,7 +64,7 @@ TEST(MicActivity, WatcherPollsAtOnceThenEverySecond)
     mic_activity_watcher(tx, probe, env);
     ASSERT_EQ(sleeps.size(), 3u);
     EXPECT_EQ(sleeps[0], std::chrono::seconds(1));
-    EXPECT_TRUE(std::get<SetMicMuted>(*rx.try_recv()).muted);  // before the first sleep
+    EXPECT_TRUE(std::get<SetMicMuted>(*rx.try_recv()).muted); // before the first sleep
     EXPECT_FALSE(std::get<SetMicMuted>(*rx.try_recv()).muted);
     EXPECT_FALSE(rx.try_recv());
 }

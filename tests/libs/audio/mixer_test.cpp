@@ -72,7 +72,8 @@ TEST(Mixer, PlaysMonoOnBothSidesAndStereoAsIs)
     ASSERT_TRUE(a && b);
     EXPECT_FALSE(mixer.finished(*a));
     auto out = pull(mixer, 4);
-    std::vector<float> const expected = { 0.2f + 0.5f, 0.2f - 0.5f, 0.4f + 0.25f, 0.4f - 0.25f, 0.6f, 0.6f, 0.0f, 0.0f };
+    std::vector<float> const expected = { 0.2f + 0.5f, 0.2f - 0.5f, 0.4f + 0.25f, 0.4f - 0.25f, 0.6f, 0.6f, 0.0f,
+        0.0f };
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(out[i], expected[i], 3 * STEP) << i;
     EXPECT_TRUE(mixer.finished(*a));

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <memory>
 
-using media::AudioFileReader;
 using libs::audio::MoodMixer;
+using media::AudioFileReader;
 using namespace test;
 
 namespace {

@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -29,7 +29,9 @@ namespace {
 // yet; SDL is pointed at PulseAudio.
 class PrivateServer {
 public:
-    PrivateServer() : m_session(test::Session::Parts { .display = false, .sound = false }), m_server(m_session.runtime_dir())
+    PrivateServer()
+        : m_session(test::Session::Parts { .display = false, .sound = false })
+        , m_server(m_session.runtime_dir())
     {
         m_env.set("SDL_AUDIODRIVER", "pulseaudio");
     }
@@ -144,7 +146,9 @@ TEST(PulseOutput, StreamOnAVanishedDeviceMovesToTheDefault)
 {
     auto& server = output_server();
     ASSERT_TRUE(server->start());
-    ASSERT_EQ(server->pactl({ "load-module", "module-null-sink", "sink_name=second", "sink_properties=device.description=Second" }), 0);
+    ASSERT_EQ(server->pactl({ "load-module", "module-null-sink", "sink_name=second",
+                  "sink_properties=device.description=Second" }),
+        0);
     auto& host = platform::system_audio_host();
     ASSERT_TRUE(eventually([&] {
         auto devices = host.output_devices();
@@ -230,7 +234,8 @@ TEST(PulseOutput, AMonoToneReachesTheSinkAtItsOwnLevel)
     voice.frames = std::uint32_t(tone.size());
     ASSERT_TRUE(mixer.start(voice));
 
-    test::Process recorder({ "parec", "-d", "test_out.monitor", "--format=float32le", "--rate=48000", "--channels=2", "--raw" });
+    test::Process recorder(
+        { "parec", "-d", "test_out.monitor", "--format=float32le", "--rate=48000", "--channels=2", "--raw" });
     auto stream = host.open_output(std::nullopt, 48000, mixer);
     ASSERT_TRUE(stream.is_ok()) << stream.error().message();
     stream.value()->start();
@@ -238,19 +243,21 @@ TEST(PulseOutput, AMonoToneReachesTheSinkAtItsOwnLevel)
     // The recorded frames from the first loud one on, once 1.2 s of it are in.
     constexpr std::size_t WANTED = 57600;
     std::vector<float> heard;
-    bool const recorded = recorder.wait_output([&](const std::string& out, const std::string&) {
-        std::size_t const frames = out.size() / (2 * sizeof(float));
-        std::vector<float> all(2 * frames);
-        if (frames)
-            std::memcpy(all.data(), out.data(), all.size() * sizeof(float));
-        std::size_t first = 0;
-        while (first < frames && std::fabs(all[2 * first]) < 0.01f && std::fabs(all[2 * first + 1]) < 0.01f)
-            ++first;
-        if (frames - first < WANTED)
-            return false;
-        heard.assign(all.begin() + std::ptrdiff_t(2 * first), all.begin() + std::ptrdiff_t(2 * (first + WANTED)));
-        return true;
-    }, 30s);
+    bool const recorded = recorder.wait_output(
+        [&](const std::string& out, const std::string&) {
+            std::size_t const frames = out.size() / (2 * sizeof(float));
+            std::vector<float> all(2 * frames);
+            if (frames)
+                std::memcpy(all.data(), out.data(), all.size() * sizeof(float));
+            std::size_t first = 0;
+            while (first < frames && std::fabs(all[2 * first]) < 0.01f && std::fabs(all[2 * first + 1]) < 0.01f)
+                ++first;
+            if (frames - first < WANTED)
+                return false;
+            heard.assign(all.begin() + std::ptrdiff_t(2 * first), all.begin() + std::ptrdiff_t(2 * (first + WANTED)));
+            return true;
+        },
+        30s);
     ASSERT_TRUE(recorded) << "the tone was not recorded";
 
     double const level = 20.0 * std::log10(0.5 / std::sqrt(2.0));

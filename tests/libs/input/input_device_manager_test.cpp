@@ -35,7 +35,8 @@ TEST(InputDeviceManager, NamingRules)
         { "fields as written", std::nullopt, "VID_046d&PID_c52b&", "Logitech MX Master" },
         { "field runs to the next &", std::nullopt, "VID_045E&PID_0040#7&x", "Microsoft Device (VID:045E PID:0040#7)" },
         { "short field at the end", std::nullopt, "VID_04&PID_1", "Device VID:04 PID:1" },
-        { "four characters when no & follows", std::nullopt, "HID\\VID_045E&PID_0040ABCDEF", "Microsoft Wheel Mouse Optical" },
+        { "four characters when no & follows", std::nullopt, "HID\\VID_045E&PID_0040ABCDEF",
+            "Microsoft Wheel Mouse Optical" },
         { "lower-case markers fall through", std::nullopt, "HID\\vid_046d&pid_c52b", "HID Device" },
         { "HID keyboard", std::nullopt, "HID_KEYBOARD_DEVICE", "HID Keyboard" },
         { "HID mouse", std::nullopt, "HID-Mouse", "HID Mouse" },
@@ -58,11 +59,10 @@ TEST(InputDeviceManager, DeviceWithoutPathHasNoIdentifier)
 TEST(InputDeviceManager, ListingKeepsKeyboardsThenMiceOncePerPath)
 {
     std::vector<RawDevice> raw = {
-        { "/dev/input/event5", Kind::Mouse, 0 },
-        { "/dev/input/event2", Kind::Keyboard, 0 },
+        { "/dev/input/event5", Kind::Mouse, 0 }, { "/dev/input/event2", Kind::Keyboard, 0 },
         { "/dev/input/event9", Kind::Other, 0 }, // a game controller is never listed
-        { "/dev/input/event5", Kind::Mouse, 7 },  // a second handle of the same device
-        { "", Kind::Keyboard, 0 },                // cannot be named
+        { "/dev/input/event5", Kind::Mouse, 7 }, // a second handle of the same device
+        { "", Kind::Keyboard, 0 },               // cannot be named
     };
     auto devices = devices_from(raw);
     ASSERT_EQ(devices.size(), 2u);

@@ -1,5 +1,5 @@
-#include "libs/input/focused_input_listener.h"
 #include "libs/input/input_listener.h"
+#include "libs/input/focused_input_listener.h"
 #include "libs/input/input_manager.h"
 
 #include "libs/input/engine_channels.h"
@@ -94,8 +94,8 @@ TEST(HookListener, TimingFilterUsesTheInputsOwnTimes)
         return e;
     };
     state.on_event(at(key(A, true), milliseconds(100)));
-    state.on_event(at(key(31, true), milliseconds(105)));     // 5 ms later: sent
-    state.on_event(at(key(32, true), microseconds(105500)));  // 0.5 ms later: dropped
+    state.on_event(at(key(31, true), milliseconds(105)));        // 5 ms later: sent
+    state.on_event(at(key(32, true), microseconds(105500)));     // 0.5 ms later: dropped
     state.on_event(at(key(BACKSPACE, true), milliseconds(110))); // 5 ms after the last sent
     state.on_event(at(button(platform::MouseButton::Kind::Left, true), milliseconds(200)));
     state.on_event(at(button(platform::MouseButton::Kind::Right, true), milliseconds(270)));
@@ -114,13 +114,11 @@ TEST(ServerClock, KeepsTheServersSpacing)
         milliseconds expected;
     };
     const Step steps[] = {
-        { 1000, milliseconds(3), milliseconds(3) },  // the first is placed at its arrival
-        { 1005, milliseconds(3), milliseconds(8) },  // a burst keeps the 5 ms
-        { 1005, milliseconds(9), milliseconds(8) },
-        { 1004, milliseconds(9), milliseconds(8) },  // never earlier
+        { 1000, milliseconds(3), milliseconds(3) }, // the first is placed at its arrival
+        { 1005, milliseconds(3), milliseconds(8) }, // a burst keeps the 5 ms
+        { 1005, milliseconds(9), milliseconds(8) }, { 1004, milliseconds(9), milliseconds(8) }, // never earlier
         { 1010, milliseconds(9), milliseconds(14) }, // counted from the last time seen
-        { 0xFFFFFFFEu, milliseconds(9), milliseconds(14) },
-        { 3, milliseconds(9), milliseconds(19) },    // across the wrap
+        { 0xFFFFFFFEu, milliseconds(9), milliseconds(14) }, { 3, milliseconds(9), milliseconds(19) }, // across the wrap
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.server_ms);
@@ -198,7 +196,8 @@ TEST(HookListener, ButtonsWithRapidLog)
     state.on_event(button(Kind::Middle, true));
     auto lines = utils::lines_from(utils::line_count() - before);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("⚡ RAPID MOUSE EVENT detected: 'MouseMiddle' fired 30ms after previous mouse event"), std::string::npos);
+    EXPECT_NE(lines[0].find("⚡ RAPID MOUSE EVENT detected: 'MouseMiddle' fired 30ms after previous mouse event"),
+        std::string::npos);
     f.now += milliseconds(60);
     state.on_event(button(Kind::Extra, true, 4));
     state.on_event(button(Kind::Extra, true, 9)); // no name
@@ -215,8 +214,8 @@ TEST(FocusedPoller, SendsChangesOnlyWhileFocused)
     auto focus = std::make_shared<libs::input::FocusFlag>(true);
     std::set<std::uint16_t> held;
     auto now = steady_clock::time_point {} + hours(1);
-    libs::input::Poller poller(tx, focus, [&] { return utils::Result<std::set<std::uint16_t>>(held); },
-        [&] { return now; });
+    libs::input::Poller poller(
+        tx, focus, [&] { return utils::Result<std::set<std::uint16_t>>(held); }, [&] { return now; });
 
     held = { A, 58 /* CapsLock: no name here */, 126 /* MetaRight */ };
     EXPECT_EQ(poller.step(), milliseconds(10));
@@ -246,7 +245,8 @@ TEST(FocusedPoller, DiagnosticAtMostEveryFiveSeconds)
     auto [tx, rx] = utils::make_channel<std::string>();
     auto focus = std::make_shared<libs::input::FocusFlag>(false);
     auto now = steady_clock::time_point {} + hours(1);
-    libs::input::Poller poller(tx, focus, [] { return utils::Result<std::set<std::uint16_t>>(std::set<std::uint16_t> {}); },
+    libs::input::Poller poller(
+        tx, focus, [] { return utils::Result<std::set<std::uint16_t>>(std::set<std::uint16_t> {}); },
         [&] { return now; });
     std::size_t before = utils::line_count();
     for (int i = 0; i < 120; ++i) {
@@ -276,8 +276,7 @@ TEST(InputManager, FocusStateIsCreatedOnce)
 TEST(InputManager, TrayUpdateRequestsQueueOnePerRequest)
 {
     auto rx = libs::input::tray_update_receiver();
-    while (rx.try_recv()) {
-    }
+    while (rx.try_recv()) {}
     std::size_t before = utils::line_count();
     libs::input::request_tray_update();
     libs::input::request_tray_update();
@@ -285,5 +284,7 @@ TEST(InputManager, TrayUpdateRequestsQueueOnePerRequest)
     EXPECT_TRUE(rx.try_recv());
     EXPECT_FALSE(rx.try_recv());
     auto lines = utils::lines_from(utils::line_count() - before);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("🔄 Tray menu update requested") != std::string::npos; }), 2);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.find("🔄 Tray menu update requested") != std::string::npos; }),
+        2);
 }

@@ -1,7 +1,7 @@
 #include "libs/input/input_worker_host.h"
 
-#include "support/scoped_env.h"
 #include "libs/input/engine_channels.h"
+#include "support/scoped_env.h"
 #include "utils/log_buffer.h"
 #include "utils/notice.h"
 
@@ -38,12 +38,14 @@ TEST_F(HostFilter, PressesAndReleasesBecomeEventStrings)
 {
     Harness h;
     LineFilter filter(h.senders);
-    for (const char* line : { "K\tab12\tKeyA\tdown", "K\tab12\tKeyA\tup", "M\t-\tMouseLeft\tdown",
-             "M\t-\tMouseLeft\tup", "M\tcd\tMouseWheelUp\tdown", "M\tcd\tMouseWheelUp\tdown", "M\tcd\tMouseWheelUp\tup" })
+    for (const char* line :
+        { "K\tab12\tKeyA\tdown", "K\tab12\tKeyA\tup", "M\t-\tMouseLeft\tdown", "M\t-\tMouseLeft\tup",
+            "M\tcd\tMouseWheelUp\tdown", "M\tcd\tMouseWheelUp\tdown", "M\tcd\tMouseWheelUp\tup" })
         EXPECT_TRUE(filter.handle_line(line));
     EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "KeyA", "UP:KeyA" }));
     // Wheel steps are sent each time and never released.
-    EXPECT_EQ(drain(h.mouse), (std::vector<std::string> { "MouseLeft", "UP:MouseLeft", "MouseWheelUp", "MouseWheelUp" }));
+    EXPECT_EQ(drain(h.mouse),
+        (std::vector<std::string> { "MouseLeft", "UP:MouseLeft", "MouseWheelUp", "MouseWheelUp" }));
 }
 
 TEST_F(HostFilter, MalformedLinesAreIgnored)
@@ -98,7 +100,7 @@ TEST_F(HostFilter, EnabledDevicesAndOnScreenKeyboard)
     EXPECT_TRUE(filter.handle_line("K\tbbb\tKeyA\tdown")); // not enabled
     EXPECT_TRUE(filter.handle_line("K\tbbb\tKeyA\tup"));   // so its release is dropped too
     EXPECT_TRUE(filter.handle_line("K\taaa\tKeyS\tdown"));
-    EXPECT_TRUE(filter.handle_line("K\t-\tKeyD\tdown"));   // on-screen keyboard, setting clear
+    EXPECT_TRUE(filter.handle_line("K\t-\tKeyD\tdown")); // on-screen keyboard, setting clear
     EXPECT_TRUE(filter.handle_line("M\tzzz\tMouseLeft\tdown"));
     EXPECT_TRUE(filter.handle_line("M\t-\tMouseRight\tdown")); // device-less clicks always count
     EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "KeyS" }));
@@ -120,7 +122,8 @@ TEST_F(HostFilter, MuteShortcut)
     EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "ControlRight", "AltLeft" }));
 
     // Releasing either Ctrl clears the one flag.
-    for (const char* line : { "K\ta\tControlLeft\tdown", "K\ta\tControlRight\tdown", "K\ta\tControlRight\tup", "K\ta\tKeyM\tdown" })
+    for (const char* line :
+        { "K\ta\tControlLeft\tdown", "K\ta\tControlRight\tdown", "K\ta\tControlRight\tup", "K\ta\tKeyM\tdown" })
         EXPECT_TRUE(filter.handle_line(line));
     EXPECT_TRUE(drain(h.control).empty());
     EXPECT_EQ(drain(h.keyboard).back(), "KeyM");
@@ -163,7 +166,8 @@ TEST_F(HostFilter, AKeyPressedTwiceIsReleasedOnce)
 {
     Harness h;
     LineFilter filter(h.senders);
-    for (const char* line : { "K	a	KeyM	down", "K	a	KeyM	down", "M	b	MouseLeft	down", "M	b	MouseLeft	down" })
+    for (const char* line : { "K	a	KeyM	down", "K	a	KeyM	down",
+             "M	b	MouseLeft	down", "M	b	MouseLeft	down" })
         EXPECT_TRUE(filter.handle_line(line));
     EXPECT_EQ(drain(h.keyboard), (std::vector<std::string> { "KeyM", "KeyM" }));
     drain(h.mouse);
@@ -211,18 +215,23 @@ TEST(HostRestart, PausesGrowThenFallBack)
         return RunResult::OutputEnded;
     };
     std::size_t before = utils::line_count();
-    supervise(h.senders, [&] { ++fallbacks; }, deps);
+    supervise(
+        h.senders, [&] { ++fallbacks; }, deps);
     EXPECT_EQ(spawns, 6);
     EXPECT_EQ(fallbacks, 1);
     // A long-lived run resets the count; then five quick failures fall back.
     EXPECT_EQ(pauses, (std::vector<long> { 1, 1, 2, 4, 8 }));
     auto lines = utils::lines_from(utils::line_count() - before);
     auto count = [&](std::string_view text) {
-        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        return std::count_if(lines.begin(), lines.end(),
+            [&](const std::string& l) { return l.find(text) != std::string::npos; });
     };
     EXPECT_EQ(count("⚠️ [InputWorker] Worker exited; restarting"), 5);
     EXPECT_EQ(count("❌ [InputWorker] Failed to spawn worker: execve: No such file"), 1);
-    EXPECT_EQ(count("❌ [InputWorker] Giving up after 5 attempts - falling back to keyhook (keyboard input will not work while the app window is focused)"), 1);
+    EXPECT_EQ(
+        count(
+            "❌ [InputWorker] Giving up after 5 attempts - falling back to keyhook (keyboard input will not work while the app window is focused)"),
+        1);
 }
 
 TEST(HostRestart, ClosedEngineChannelStopsWithoutFallback)
@@ -233,7 +242,8 @@ TEST(HostRestart, ClosedEngineChannelStopsWithoutFallback)
     deps.spawn = [] { return utils::Result<platform::Child>(platform::Child {}); };
     deps.run = [](platform::Child&, Channels&) { return RunResult::ChannelClosed; };
     deps.sleep = [](std::chrono::seconds) { FAIL() << "no restart after the engine is gone"; };
-    supervise(h.senders, [&] { ++fallbacks; }, deps);
+    supervise(
+        h.senders, [&] { ++fallbacks; }, deps);
     EXPECT_EQ(fallbacks, 0);
 }
 
@@ -282,16 +292,19 @@ TEST(HostRestart, GivingUpOnWaylandSaysHowToGetInput)
         auto clock = std::chrono::steady_clock::time_point {};
         int fallbacks = 0;
         std::size_t before = utils::line_count();
-        supervise(h.senders, [&] { ++fallbacks; }, failing_worker(clock));
+        supervise(
+            h.senders, [&] { ++fallbacks; }, failing_worker(clock));
         EXPECT_EQ(fallbacks, 1);
 
         auto lines = utils::lines_from(utils::line_count() - before);
         auto at = [&](std::string_view text) {
-            return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+            return std::find_if(lines.begin(), lines.end(),
+                [&](const std::string& l) { return l.find(text) != std::string::npos; });
         };
         auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
             return l.find("⚠️ Keyboard and mouse sounds need read access to /dev/input on Wayland: add your user to the "
-                          "'input' group and sign in again.") != std::string::npos;
+                          "'input' group and sign in again.")
+                != std::string::npos;
         });
         auto notices = utils::take_notices();
         if (told) {
@@ -320,7 +333,8 @@ TEST(HostRestart, AWorkerThatListensOnWaylandTellsNothing)
         clock += std::chrono::seconds(2);
         return ++runs <= 3 ? RunResult::OutputEnded : RunResult::ChannelClosed;
     };
-    supervise(h.senders, [] { FAIL() << "no fallback"; }, deps);
+    supervise(
+        h.senders, [] { FAIL() << "no fallback"; }, deps);
     EXPECT_EQ(runs, 4);
     EXPECT_TRUE(utils::take_notices().empty());
 }

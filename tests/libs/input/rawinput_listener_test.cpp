@@ -1,5 +1,5 @@
-#include "libs/input/input_device_manager.h"
 #include "libs/input/rawinput_listener.h"
+#include "libs/input/input_device_manager.h"
 #include "platform/linux/input_common.h"
 
 #include <gtest/gtest.h>
@@ -150,11 +150,13 @@ TEST(EvdevSource, ReadsRecordsFromAFifo)
         EXPECT_TRUE(result.is_ok());
     });
     std::vector<input_event> records = {
-        record(EV_KEY, KEY_A, 1), record(EV_SYN, SYN_REPORT, 0),
+        record(EV_KEY, KEY_A, 1),
+        record(EV_SYN, SYN_REPORT, 0),
         record(EV_KEY, KEY_A, 2), // auto-repeat
         record(EV_KEY, KEY_A, 0),
         record(EV_KEY, KEY_KPENTER, 1),
-        record(EV_KEY, BTN_LEFT, 1), record(EV_KEY, BTN_LEFT, 0),
+        record(EV_KEY, BTN_LEFT, 1),
+        record(EV_KEY, BTN_LEFT, 0),
         record(EV_KEY, BTN_SIDE, 1),
         record(EV_REL, REL_WHEEL_HI_RES, 120), // never counted
         record(EV_REL, REL_WHEEL, 1),
@@ -187,7 +189,6 @@ TEST(EvdevSource, ReadsRecordsFromAFifo)
     };
     EXPECT_EQ(lines, expected);
 }
-
 
 TEST(ScrollValuator, OneNotchPerWholeIncrement)
 {
@@ -228,10 +229,11 @@ TEST(DeviceHandles, ARemovedNumberGetsANewHandle)
 
     // The listener looks a new handle up afresh.
     int lookups = 0;
-    libs::input::RawListenerState state([](const WorkerEvent&) {}, [&](std::uint64_t h) -> std::optional<std::string> {
-        ++lookups;
-        return "/dev/input/event" + std::to_string(h >> 32);
-    });
+    libs::input::RawListenerState state([](const WorkerEvent&) {},
+        [&](std::uint64_t h) -> std::optional<std::string> {
+            ++lookups;
+            return "/dev/input/event" + std::to_string(h >> 32);
+        });
     EXPECT_NE(state.device_id_for_handle(first), state.device_id_for_handle(second));
     EXPECT_EQ(state.device_id_for_handle(first), state.device_id_for_handle(first));
     EXPECT_EQ(lookups, 2);

@@ -2,6 +2,7 @@
 // XTest. XTest input carries no device, so its lines say "-".
 #include <gtest/gtest.h>
 
+#include "libs/input/engine_channels.h"
 #include "libs/input/focused_input_listener.h"
 #include "libs/input/input_device_manager.h"
 #include "libs/input/input_listener.h"
@@ -11,7 +12,6 @@
 #include "platform/global_hook.h"
 #include "platform/input_devices.h"
 #include "platform/key_state.h"
-#include "libs/input/engine_channels.h"
 #include "utils/log_buffer.h"
 
 #include "support/process.h"
@@ -70,7 +70,8 @@ private:
 };
 
 // X keycodes (evdev + 8)
-constexpr unsigned KC_A = 38, KC_1 = 10, KC_SHIFT_L = 50, KC_CTRL_L = 37, KC_ALT_L = 64, KC_M = 58, KC_Z = 52, KC_X = 53;
+constexpr unsigned KC_A = 38, KC_1 = 10, KC_SHIFT_L = 50, KC_CTRL_L = 37, KC_ALT_L = 64, KC_M = 58, KC_Z = 52,
+                   KC_X = 53;
 
 // An X server of this test process's own (ctest runs every test in a
 // process of its own, so tests running side by side never share one). It
@@ -201,13 +202,22 @@ TEST_F(XInput2Source, WritesOneLinePerEvent)
     (*source)->stop();
     runner.join();
     const std::vector<std::string> expected = {
-        "K\t-\tKeyA\tdown\n", "K\t-\tKeyA\tup\n",
-        "K\t-\tShiftLeft\tdown\n", "K\t-\tDigit1\tdown\n", "K\t-\tDigit1\tup\n", "K\t-\tShiftLeft\tup\n",
-        "M\t-\tMouseLeft\tdown\n", "M\t-\tMouseLeft\tup\n",
-        "M\t-\tMouseRight\tdown\n", "M\t-\tMouseRight\tup\n",
-        "M\t-\tMouseMiddle\tdown\n", "M\t-\tMouseMiddle\tup\n",
-        "M\t-\tMouseWheelUp\tdown\n", "M\t-\tMouseWheelDown\tdown\n",
-        "M\t-\tMouse4\tdown\n", "M\t-\tMouse4\tup\n",
+        "K\t-\tKeyA\tdown\n",
+        "K\t-\tKeyA\tup\n",
+        "K\t-\tShiftLeft\tdown\n",
+        "K\t-\tDigit1\tdown\n",
+        "K\t-\tDigit1\tup\n",
+        "K\t-\tShiftLeft\tup\n",
+        "M\t-\tMouseLeft\tdown\n",
+        "M\t-\tMouseLeft\tup\n",
+        "M\t-\tMouseRight\tdown\n",
+        "M\t-\tMouseRight\tup\n",
+        "M\t-\tMouseMiddle\tdown\n",
+        "M\t-\tMouseMiddle\tup\n",
+        "M\t-\tMouseWheelUp\tdown\n",
+        "M\t-\tMouseWheelDown\tdown\n",
+        "M\t-\tMouse4\tdown\n",
+        "M\t-\tMouse4\tup\n",
     };
     EXPECT_EQ(got, expected);
 }
@@ -217,8 +227,7 @@ TEST_F(GlobalHook, RecordDeliversKeysAndButtons)
     Collector<platform::InputEvent> events;
     std::promise<void> ready;
     std::thread runner([&] {
-        auto failure = platform::listen([&](platform::InputEvent e) { events.push(e); },
-            [&] { ready.set_value(); });
+        auto failure = platform::listen([&](platform::InputEvent e) { events.push(e); }, [&] { ready.set_value(); });
         EXPECT_FALSE(failure) << failure->text();
     });
     ASSERT_EQ(ready.get_future().wait_for(5s), std::future_status::ready);
@@ -255,9 +264,8 @@ TEST_F(GlobalHook, AutoRepeatReleaseIsNotDelivered)
 {
     Collector<platform::InputEvent> events;
     std::promise<void> ready;
-    std::thread runner([&] {
-        (void)platform::listen([&](platform::InputEvent e) { events.push(e); }, [&] { ready.set_value(); });
-    });
+    std::thread runner(
+        [&] { (void)platform::listen([&](platform::InputEvent e) { events.push(e); }, [&] { ready.set_value(); }); });
     ASSERT_EQ(ready.get_future().wait_for(5s), std::future_status::ready);
     XTest x;
     // Held until the server has repeated the key twice (a release and a
@@ -316,10 +324,14 @@ using test::drain_for;
 std::size_t times_logged(std::size_t since, std::string_view text)
 {
     auto lines = utils::lines_from(utils::line_count() - since);
-    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::count_if(lines.begin(), lines.end(),
+        [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
-bool logged(std::size_t since, std::string_view text) { return times_logged(since, text) > 0; }
+bool logged(std::size_t since, std::string_view text)
+{
+    return times_logged(since, text) > 0;
+}
 
 // The log gives no signal to wait on: look again until the line is there.
 bool wait_logged(std::size_t since, std::string_view text, std::size_t times = 1)
@@ -353,7 +365,8 @@ TEST_F(WorkerHost, SpawnsFiltersRestartsAKilledWorker)
     std::promise<void> done;
     auto channels = engine.senders;
     std::thread supervisor([&, channels]() mutable {
-        libs::input::supervise(std::move(channels), [] {}, deps);
+        libs::input::supervise(
+            std::move(channels), [] {}, deps);
         done.set_value();
     });
     // The worker says so once its selection reached the server.
@@ -432,17 +445,19 @@ TEST_F(WorkerHost, StartRawInputWorkerLogsItsStartOnlyInDebugLogging)
         {
             Engine engine;
             auto focus = std::make_shared<libs::input::FocusFlag>(false);
-            libs::input::start_raw_input_worker(engine.senders.keyboard, engine.senders.mouse,
-                engine.senders.control, focus);
+            libs::input::start_raw_input_worker(engine.senders.keyboard, engine.senders.mouse, engine.senders.control,
+                focus);
             EXPECT_EQ(logged(before, "🎮 Starting Raw Input worker process..."), debug);
             ASSERT_TRUE(wait_logged(before, REGISTERED));
             EXPECT_EQ(worker_children().size(), 1u);
         } // the engine's receivers go
         // A click cannot be delivered: the host stops its worker for good.
-        EXPECT_TRUE(test::eventually([&] {
-            x.click(1);
-            return worker_children().empty();
-        }, 10s));
+        EXPECT_TRUE(test::eventually(
+            [&] {
+                x.click(1);
+                return worker_children().empty();
+            },
+            10s));
         EXPECT_FALSE(logged(before, "Worker exited; restarting"));
     }
     utils::DEBUG_LOGGING.store(debug_was);
@@ -501,11 +516,12 @@ TEST_F(Fallback, DeliversTheSameStringsWhenTheWorkerCannotStart)
     std::this_thread::sleep_for(5ms);
     x.click(2);
     EXPECT_EQ(drain_for(engine.keyboard, 11),
-        (std::vector<std::string> { "KeyA", "UP:KeyA", "ShiftLeft", "Digit1", "UP:Digit1", "UP:ShiftLeft", "ControlLeft",
-            "AltLeft", "UP:KeyM", "UP:AltLeft", "UP:ControlLeft" }));
+        (std::vector<std::string> { "KeyA", "UP:KeyA", "ShiftLeft", "Digit1", "UP:Digit1", "UP:ShiftLeft",
+            "ControlLeft", "AltLeft", "UP:KeyM", "UP:AltLeft", "UP:ControlLeft" }));
     EXPECT_EQ(drain_for(engine.control, 1), (std::vector<std::string> { "TOGGLE_SOUND" }));
     EXPECT_EQ(drain_for(engine.mouse, 6),
-        (std::vector<std::string> { "MouseLeft", "UP:MouseLeft", "MouseRight", "UP:MouseRight", "MouseMiddle", "UP:MouseMiddle" }));
+        (std::vector<std::string> { "MouseLeft", "UP:MouseLeft", "MouseRight", "UP:MouseRight", "MouseMiddle",
+            "UP:MouseMiddle" }));
 
     // While the window has focus, keys come from the poller instead: held
     // until the poller has seen it.
@@ -518,6 +534,4 @@ TEST_F(Fallback, DeliversTheSameStringsWhenTheWorkerCannotStart)
     focus->set(false);
     platform::stop(); // returns once the hooks let the display go
     EXPECT_TRUE(drain(engine.keyboard).empty());
-
-
 }

@@ -65,8 +65,10 @@ TEST(BuiltinMoodSounds, EveryLoopIsLongAndSeamless)
             // than the steps inside the file...
             double largest = 0;
             for (size_t i = 1; i < decoded.frames; ++i)
-                largest = std::max(largest, double(std::fabs(decoded.samples[i * 2 + channel] - decoded.samples[(i - 1) * 2 + channel])));
-            double const seam = std::fabs(decoded.samples[channel] - decoded.samples[(decoded.frames - 1) * 2 + channel]);
+                largest = std::max(largest,
+                    double(std::fabs(decoded.samples[i * 2 + channel] - decoded.samples[(i - 1) * 2 + channel])));
+            double const seam = std::fabs(
+                decoded.samples[channel] - decoded.samples[(decoded.frames - 1) * 2 + channel]);
             EXPECT_LE(seam, largest);
             // ...and the sound does not drop out around it (an encoder gap
             // would leave tens of milliseconds of near silence there).
@@ -96,7 +98,8 @@ TEST(BuiltinMoodSounds, AllPlayAtOneLoudnessAndSurroundTheListener)
         SCOPED_TRACE(sound.id);
         Decoded const d = decode(sound.id);
         ASSERT_GT(d.frames, 48000u);
-        loudness[sound.id] = moodgen::integrated_loudness(d.frames, [&](size_t i, int c) { return d.samples[i * 2 + size_t(c)]; });
+        loudness[sound.id] = moodgen::integrated_loudness(d.frames,
+            [&](size_t i, int c) { return d.samples[i * 2 + size_t(c)]; });
         // Left and right are mostly their own: a near-mono bed sounds as if
         // it came from one point.
         double lr = 0, ll = 0, rr = 0;

@@ -319,9 +319,11 @@ TEST(MoodPlayer, NoOutputDeviceAtAll)
     platform::PullAudioHost host;
     host.list_fails = true;
     host.devices = { { "Broken", RATE, true, false, false } };
-    auto opened = open_ambiance_stream_on(host, std::string("output_name:0000000000000001"), MoodMixer::Feeding::Manual);
+    auto opened = open_ambiance_stream_on(host, std::string("output_name:0000000000000001"),
+        MoodMixer::Feeding::Manual);
     ASSERT_TRUE(opened.is_error());
-    EXPECT_EQ(opened.error().message().rfind("Failed to create audio output stream: ", 0), 0u) << opened.error().message();
+    EXPECT_EQ(opened.error().message().rfind("Failed to create audio output stream: ", 0), 0u)
+        << opened.error().message();
 }
 
 // The mood follows the key-sound mute while the setting is on, end to end:

@@ -34,7 +34,10 @@ constexpr bool SANITIZED = false;
 
 constexpr uint32_t RATE = 48000;
 
-bool sound_server_running() { return test::run_command({ "pactl", "info" }) == 0; }
+bool sound_server_running()
+{
+    return test::run_command({ "pactl", "info" }) == 0;
+}
 
 // A null sink of this test's own, so that other tests playing at the same
 // time are not heard; removed again at the end.
@@ -64,16 +67,18 @@ private:
 std::vector<float> record(const std::string& sink, double seconds)
 {
     size_t const wanted = size_t(seconds * RATE) * 2 * sizeof(float);
-    test::Process parec({ "parec", "-d", sink + ".monitor", "--raw", "--format=float32le", "--rate=48000", "--channels=2",
-        "--latency-msec=20" });
+    test::Process parec({ "parec", "-d", sink + ".monitor", "--raw", "--format=float32le", "--rate=48000",
+        "--channels=2", "--latency-msec=20" });
     std::vector<float> samples;
-    parec.wait_output([&](const std::string& out, const std::string&) {
-        if (out.size() < wanted)
-            return false;
-        samples.resize(wanted / sizeof(float));
-        std::memcpy(samples.data(), out.data(), wanted);
-        return true;
-    }, std::chrono::milliseconds(int(seconds * 1000)) + std::chrono::seconds(10));
+    parec.wait_output(
+        [&](const std::string& out, const std::string&) {
+            if (out.size() < wanted)
+                return false;
+            samples.resize(wanted / sizeof(float));
+            std::memcpy(samples.data(), out.data(), wanted);
+            return true;
+        },
+        std::chrono::milliseconds(int(seconds * 1000)) + std::chrono::seconds(10));
     return samples;
 }
 
@@ -117,10 +122,12 @@ TEST(MoodSoundServer, SoundsPlayMixedAndTheKeySoundMuteSilencesThem)
     ASSERT_TRUE(sink.loaded());
     // The sound host hears of the new device shortly.
     auto& host = platform::system_audio_host();
-    ASSERT_TRUE(test::eventually([&] {
-        auto names = host.output_devices();
-        return names && std::find(names->begin(), names->end(), sink.name()) != names->end();
-    }, std::chrono::seconds(10)));
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            auto names = host.output_devices();
+            return names && std::find(names->begin(), names->end(), sink.name()) != names->end();
+        },
+        std::chrono::seconds(10)));
     auto player = AmbiancePlayer::open(host, libs::audio::device_identifier("output", sink.name()));
     ASSERT_TRUE(player.is_ok()) << player.error().message();
 
@@ -143,7 +150,8 @@ TEST(MoodSoundServer, SoundsPlayMixedAndTheKeySoundMuteSilencesThem)
     deliver();
     ASSERT_EQ(player->sound_count(), 2u);
     // A fresh null sink stays silent for its first couple of seconds.
-    ASSERT_TRUE(test::eventually([&] { return loudest_in(record(sink.name(), 0.05)) > 0.2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        test::eventually([&] { return loudest_in(record(sink.name(), 0.05)) > 0.2; }, std::chrono::seconds(10)));
 
     // Both tones hold whole cycles in 10 ms, so every window has the same
     // level when the output runs without a gap. A machine loaded by other
@@ -168,7 +176,8 @@ TEST(MoodSoundServer, SoundsPlayMixedAndTheKeySoundMuteSilencesThem)
     ambiance.sync_mood_with_sound_mute();
     deliver();
     // What was already queued for the sink plays out first.
-    ASSERT_TRUE(test::eventually([&] { return loudest_in(record(sink.name(), 0.05)) < 0.001; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        test::eventually([&] { return loudest_in(record(sink.name(), 0.05)) < 0.001; }, std::chrono::seconds(5)));
     auto const muted = record(sink.name(), 0.5);
     ASSERT_EQ(muted.size(), RATE + 0u);
     EXPECT_LT(loudest_in(muted), 0.001);

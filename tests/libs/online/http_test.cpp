@@ -6,8 +6,8 @@
 #include "libs/online/services.h"
 #include "platform/module.h"
 
-#include "support/temp_dir.h"
 #include "libs/online/local_server.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -149,23 +149,19 @@ TEST(Http, RedirectsStayOnHttps)
     test::TempDir dir;
     test::TestCa ca(dir.path(), "IP:127.0.0.1");
     test::LocalServer plain;
-    plain.routes().Get("/target", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("plain", "text/plain");
-    });
-    plain.routes().Get("/hop", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect(plain.base() + "/target");
-    });
+    plain.routes().Get("/target",
+        [](const httplib::Request&, httplib::Response& response) { response.set_content("plain", "text/plain"); });
+    plain.routes().Get("/hop",
+        [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(plain.base() + "/target"); });
     plain.start();
     test::LocalServer secure(ca);
-    secure.routes().Get("/target", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("secure", "text/plain");
-    });
+    secure.routes().Get("/target",
+        [](const httplib::Request&, httplib::Response& response) { response.set_content("secure", "text/plain"); });
     secure.routes().Get("/to-https", [&](const httplib::Request&, httplib::Response& response) {
         response.set_redirect(secure.base() + "/target");
     });
-    secure.routes().Get("/to-http", [&](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect(plain.base() + "/target");
-    });
+    secure.routes().Get("/to-http",
+        [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(plain.base() + "/target"); });
     secure.start();
 
     auto options = quick();
@@ -199,9 +195,8 @@ TEST(Http, CertificatesAreVerified)
     test::LocalServer good(right);
     test::LocalServer misnamed(wrong_host);
     for (auto* server : { &good, &misnamed }) {
-        server->routes().Get("/", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("hello", "text/plain");
-        });
+        server->routes().Get("/",
+            [](const httplib::Request&, httplib::Response& response) { response.set_content("hello", "text/plain"); });
         server->start();
     }
 
@@ -264,7 +259,8 @@ TEST(Http, TheTransportIsThePrivateModule)
     ASSERT_TRUE(dir.is_ok()) << dir.error().message();
     auto module = platform::Module::open(libs::online::http_module::MODULE_FILE);
     ASSERT_TRUE(module.is_ok()) << module.error().message();
-    auto entry = module.value().function<const libs::online::http_module::Functions*()>(libs::online::http_module::ENTRY);
+    auto entry = module.value().function<const libs::online::http_module::Functions*()>(
+        libs::online::http_module::ENTRY);
     ASSERT_TRUE(entry.is_ok()) << entry.error().message();
     EXPECT_NE(entry.value()()->perform, nullptr);
 }

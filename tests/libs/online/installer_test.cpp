@@ -5,9 +5,9 @@
 #include "libs/online/update_installer.h"
 #include "utils/sha256.h"
 
-#include "support/temp_dir.h"
 #include "libs/online/local_server.h"
 #include "libs/online/online_support.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +55,10 @@ public:
                     return true;
                 });
         });
-        server.routes().Get("/dl/cut/SHA256SUMS.txt", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content(sums, "text/plain");
-        });
-        server.routes().Get("/dl/moved/SHA256SUMS.txt", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content(sums, "text/plain");
-        });
+        server.routes().Get("/dl/cut/SHA256SUMS.txt",
+            [this](const httplib::Request&, httplib::Response& response) { response.set_content(sums, "text/plain"); });
+        server.routes().Get("/dl/moved/SHA256SUMS.txt",
+            [this](const httplib::Request&, httplib::Response& response) { response.set_content(sums, "text/plain"); });
         server.routes().Get("/dl/moved/" + INSTALLER, [this](const httplib::Request&, httplib::Response& response) {
             response.set_redirect("http://127.0.0.1:" + std::to_string(server.port()) + "/dl/" + INSTALLER);
         });
@@ -184,18 +182,21 @@ TEST_F(Installer, FailuresLeaveTheAppImageAlone)
     std::string base = server.base();
     std::string other_digest = std::string(64, 'a');
     const std::vector<Case> cases = {
-        { "no checksum list", [](Installer& t) { t.sums_status = 404; }, url(),
-            std::string(online::NO_CHECKSUMS), "Checksum unavailable: SHA256SUMS.txt: HTTP 404 Not Found", false },
+        { "no checksum list", [](Installer& t) { t.sums_status = 404; }, url(), std::string(online::NO_CHECKSUMS),
+            "Checksum unavailable: SHA256SUMS.txt: HTTP 404 Not Found", false },
         { "no line for the installer", [&](Installer& t) { t.sums = other_digest + "  other.AppImage\n"; }, url(),
-            std::string(online::NO_CHECKSUMS), "Checksum unavailable: No entry for " + INSTALLER + " in SHA256SUMS.txt", false },
-        { "malformed list", [&](Installer& t) { t.sums = "garbage\n" + utils::sha256_hex(NEW_BUILD) + " " + INSTALLER; }, url(),
+            std::string(online::NO_CHECKSUMS), "Checksum unavailable: No entry for " + INSTALLER + " in SHA256SUMS.txt",
+            false },
+        { "malformed list",
+            [&](Installer& t) { t.sums = "garbage\n" + utils::sha256_hex(NEW_BUILD) + " " + INSTALLER; }, url(),
             std::string(online::NO_CHECKSUMS), "No entry for " + INSTALLER, false },
         { "installer missing", [](Installer& t) { t.installer_status = 404; }, url(),
             "Download failed: HTTP 404 Not Found", "Download failed: HTTP 404 Not Found", false },
         { "wrong content", [](Installer& t) { t.served = "something else"; }, url(),
             std::string(online::FAILED_VERIFICATION), "Checksum mismatch: expected ", false },
         { "cut short", [](Installer&) {}, url("/dl/cut/"), "Download failed: ", "Download failed: ", true },
-        { "redirect to plain http", [](Installer&) {}, url("/dl/moved/"), "Download failed: ", "Download failed: ", false },
+        { "redirect to plain http", [](Installer&) {}, url("/dl/moved/"),
+            "Download failed: ", "Download failed: ", false },
         { "over the size cap", [](Installer& t) { t.context.max_installer_bytes = NEW_BUILD.size() - 1; }, url(),
             "Download failed: the installer is larger than this app accepts", "larger than this app accepts", false },
         { "address ends in a slash", [](Installer&) {}, base + "/dl/",
@@ -328,7 +329,8 @@ TEST_F(PackageInstaller, TheVerifiedPackageGoesToTheSystemInstaller)
 
     ASSERT_EQ(installs.size(), 1u);
     EXPECT_EQ(installs[0],
-        (std::vector<std::string> { "/usr/bin/pkexec", "/usr/bin/apt-get", "install", "-y", staged_package().string() }));
+        (std::vector<std::string> { "/usr/bin/pkexec", "/usr/bin/apt-get", "install", "-y",
+            staged_package().string() }));
     EXPECT_TRUE(installed_content == NEW_BUILD);
     EXPECT_TRUE(record_gone_at_install);
     // The window stays while the installer runs; then the new copy is started.
@@ -407,7 +409,8 @@ TEST(PackageInstall, TheInstallerRunsAsAChildAndIsWaitedFor)
     auto run = online::InstallContext::process({}).run_installer;
     auto args = dir / "args";
     // Each argument arrives whole, with nothing a shell would expand.
-    auto recorded = run({ "/bin/sh", "-c", "printf '%s\\n' \"$@\" > '" + args.string() + "'; exit 7", "sh", "a b", "$HOME", "*" });
+    auto recorded = run(
+        { "/bin/sh", "-c", "printf '%s\\n' \"$@\" > '" + args.string() + "'; exit 7", "sh", "a b", "$HOME", "*" });
     ASSERT_TRUE(recorded.is_ok()) << recorded.error().message();
     EXPECT_EQ(recorded.value(), 7);
     EXPECT_EQ(test::read_file(args), "a b\n$HOME\n*\n");
@@ -427,6 +430,7 @@ TEST(PackageInstall, TheSystemInstallersCommand)
     // This build has the test hooks: the recorder comes first.
     ::setenv("CLACKWAVE_TEST_INSTALLER", "/tmp/recorder", 1);
     EXPECT_EQ(online::package_install_command("/tmp/p.deb"),
-        (std::vector<std::string> { "/tmp/recorder", "/usr/bin/pkexec", "/usr/bin/apt-get", "install", "-y", "/tmp/p.deb" }));
+        (std::vector<std::string> { "/tmp/recorder", "/usr/bin/pkexec", "/usr/bin/apt-get", "install", "-y",
+            "/tmp/p.deb" }));
     ::unsetenv("CLACKWAVE_TEST_INSTALLER");
 }

@@ -20,16 +20,20 @@ namespace {
 const std::string PACK_ID = "kx-0123456789abcdef0123456789abcdef";
 const std::string THEME_ID = "th-fedcba9876543210fedcba9876543210";
 
-std::string pack_json(const std::string& id, const std::string& checksum, std::uint64_t size, const std::string& extra = {})
+std::string pack_json(const std::string& id, const std::string& checksum, std::uint64_t size,
+    const std::string& extra = {})
 {
-    return R"({"pack":{"id":")" + id + R"(","name":"Lib Pack","author":null,"category":"keyboard","revision":7,"checksum":")"
-        + checksum + R"(","zipSize":)" + std::to_string(size) + extra + "}}";
+    return R"({"pack":{"id":")" + id
+        + R"(","name":"Lib Pack","author":null,"category":"keyboard","revision":7,"checksum":")" + checksum
+        + R"(","zipSize":)" + std::to_string(size) + extra + "}}";
 }
 
 std::string theme_json(const std::string& checksum, std::uint64_t size)
 {
-    return R"({"theme":{"id":")" + THEME_ID + R"(","name":"  Night\nOwl \t Cat ","author":"   ","description":"line one\nline two",)"
-        R"("colorsLabel":" ","hasLogo":true,"hasBackground":false,"size":)" + std::to_string(size) + R"(,"checksum":")" + checksum + R"("}})";
+    return R"({"theme":{"id":")" + THEME_ID
+        + R"(","name":"  Night\nOwl \t Cat ","author":"   ","description":"line one\nline two",)"
+          R"("colorsLabel":" ","hasLogo":true,"hasBackground":false,"size":)"
+        + std::to_string(size) + R"(,"checksum":")" + checksum + R"("}})";
 }
 
 // A library whose answers the test sets.
@@ -67,10 +71,7 @@ protected:
     {
         return { test::local_services(library.server.base()), dir.path() / "data" };
     }
-    std::vector<std::string> downloads()
-    {
-        return test::listing(dir.path() / "data" / "downloads");
-    }
+    std::vector<std::string> downloads() { return test::listing(dir.path() / "data" / "downloads"); }
 
     test::Utf8TempDir dir;
     Library library;
@@ -80,14 +81,16 @@ protected:
 
 TEST_F(LibraryClient, Records)
 {
-    auto pack = libs::online::read_pack_response(pack_json(PACK_ID, "ab", 10, R"(,"type":"mouse","downloads":99,"tags":["x"])"));
+    auto pack = libs::online::read_pack_response(
+        pack_json(PACK_ID, "ab", 10, R"(,"type":"mouse","downloads":99,"tags":["x"])"));
     ASSERT_TRUE(pack.is_ok()) << pack.error().message();
     EXPECT_EQ(pack->kind(), "mouse");
     EXPECT_FALSE(pack->author.has_value());
     EXPECT_EQ(pack->revision, 7u);
     EXPECT_EQ(pack->zip_size, 10u);
 
-    auto as_array = libs::online::read_pack_response(R"({"pack":[")" + PACK_ID + R"(","N","A",null,"keyboard",1,"c",2]})");
+    auto as_array = libs::online::read_pack_response(
+        R"({"pack":[")" + PACK_ID + R"(","N","A",null,"keyboard",1,"c",2]})");
     ASSERT_TRUE(as_array.is_ok()) << as_array.error().message();
     EXPECT_EQ(as_array->author, "A");
     EXPECT_EQ(as_array->kind(), "keyboard");
@@ -98,11 +101,13 @@ TEST_F(LibraryClient, Records)
         R"({"pack":{"id":"x","id":"y","name":"N","category":"keyboard","revision":1,"checksum":"c","zipSize":2}})",
         R"({"pack":{"id":"x","name":"N","category":"keyboard","revision":-1,"checksum":"c","zipSize":2}})",
         R"({"pack":{"id":"x","name":"N","category":"keyboard","revision":1.5,"checksum":"c","zipSize":2}})",
-        R"({"theme":{"id":"x","name":"N","colorsLabel":"c","hasBackground":false,"size":1,"checksum":"c"}})", // no hasLogo
+        R"({"theme":{"id":"x","name":"N","colorsLabel":"c","hasBackground":false,"size":1,"checksum":"c"}})", // no
+                                                                                                              // hasLogo
     };
     for (const auto& text : unreadable) {
         SCOPED_TRACE(text);
-        EXPECT_TRUE(libs::online::read_pack_response(text).is_error() && libs::online::read_theme_response(text).is_error());
+        EXPECT_TRUE(
+            libs::online::read_pack_response(text).is_error() && libs::online::read_theme_response(text).is_error());
     }
 }
 
@@ -139,7 +144,8 @@ TEST_F(LibraryClient, DescriptionAnswers)
         }
     }
     library.status = 404;
-    EXPECT_EQ(libs::online::fetch_theme(context(), THEME_ID).error().message(), "This theme is not in the library any more.");
+    EXPECT_EQ(libs::online::fetch_theme(context(), THEME_ID).error().message(),
+        "This theme is not in the library any more.");
 
     // Nobody listening.
     auto closed = context();
@@ -152,7 +158,8 @@ TEST_F(LibraryClient, DescriptionAnswers)
     none.services.web_service_base.reset();
     int before = library.requests.load();
     EXPECT_EQ(libs::online::fetch_pack(none, PACK_ID).error().message(), online::NO_WEB_SERVICE);
-    EXPECT_EQ(libs::online::download_theme(none, libs::online::LibraryTheme {}).error().message(), online::NO_WEB_SERVICE);
+    EXPECT_EQ(libs::online::download_theme(none, libs::online::LibraryTheme {}).error().message(),
+        online::NO_WEB_SERVICE);
     EXPECT_EQ(library.requests.load(), before);
 }
 
@@ -167,10 +174,21 @@ TEST_F(LibraryClient, Checks)
     const std::vector<Case> cases = {
         { "largest size", [](libs::online::LibraryPack&) {}, "" },
         { "mouse by category", [](libs::online::LibraryPack& p) { p.category = "mouse"; }, "" },
-        { "type wins over category", [](libs::online::LibraryPack& p) { p.type = "keyboard"; p.category = "other"; }, "" },
-        { "capital letter", [](libs::online::LibraryPack& p) { p.type = "Keyboard"; }, "This app cannot install a 'Keyboard' sound pack." },
-        { "one byte too large", [](libs::online::LibraryPack& p) { p.zip_size = libs::online::PACK_MAX_BYTES + 1; }, "This sound pack is too large to install." },
-        { "id in other case first", [](libs::online::LibraryPack& p) { p.id = "kx-0123456789ABCDEF0123456789abcdef"; p.type = "x"; },
+        { "type wins over category",
+            [](libs::online::LibraryPack& p) {
+                p.type = "keyboard";
+                p.category = "other";
+            },
+            "" },
+        { "capital letter", [](libs::online::LibraryPack& p) { p.type = "Keyboard"; },
+            "This app cannot install a 'Keyboard' sound pack." },
+        { "one byte too large", [](libs::online::LibraryPack& p) { p.zip_size = libs::online::PACK_MAX_BYTES + 1; },
+            "This sound pack is too large to install." },
+        { "id in other case first",
+            [](libs::online::LibraryPack& p) {
+                p.id = "kx-0123456789ABCDEF0123456789abcdef";
+                p.type = "x";
+            },
             "The sound pack library sent a different pack than the one asked for." },
     };
     for (const auto& c : cases) {
@@ -189,10 +207,12 @@ TEST_F(LibraryClient, Checks)
     EXPECT_EQ(cleaned->description, "line one line two");
     EXPECT_EQ(cleaned->colors_label, "Custom colors");
     theme.size = libs::online::THEME_MAX_BYTES + 1;
-    EXPECT_EQ(libs::online::check_theme_response(THEME_ID, theme).error().message(), "This theme is too large to install.");
+    EXPECT_EQ(libs::online::check_theme_response(THEME_ID, theme).error().message(),
+        "This theme is too large to install.");
     theme.size = 1;
     theme.name = " \t\x01 ";
-    EXPECT_EQ(libs::online::check_theme_response(THEME_ID, theme).error().message(), "The theme library sent a theme without a name.");
+    EXPECT_EQ(libs::online::check_theme_response(THEME_ID, theme).error().message(),
+        "The theme library sent a theme without a name.");
 }
 
 TEST_F(LibraryClient, PackDownloads)
@@ -218,7 +238,8 @@ TEST_F(LibraryClient, PackDownloads)
     };
     std::string huge(libs::online::PACK_MAX_BYTES + 1, 'z');
     const std::vector<Case> cases = {
-        { "damaged", 200, "other bytes", utils::sha256_hex(library.download), "The downloaded sound pack is damaged. Try again." },
+        { "damaged", 200, "other bytes", utils::sha256_hex(library.download),
+            "The downloaded sound pack is damaged. Try again." },
         { "gone", 404, "", "c", "Could not download the sound pack (404 Not Found)." },
         { "more than declared", 200, huge, utils::sha256_hex(huge), "This sound pack is too large to install." },
     };
@@ -247,11 +268,13 @@ TEST_F(LibraryClient, ThemeDownloads)
     EXPECT_EQ(*bytes, library.download);
 
     library.download = "changed";
-    EXPECT_EQ(libs::online::download_theme(context(), theme).error().message(), "The downloaded theme is damaged. Try again.");
+    EXPECT_EQ(libs::online::download_theme(context(), theme).error().message(),
+        "The downloaded theme is damaged. Try again.");
     library.download = std::string(libs::online::THEME_MAX_BYTES + 1, 't');
     EXPECT_EQ(libs::online::download_theme(context(), theme).error().message(), "This theme is too large to install.");
     library.download_status = 404;
-    EXPECT_EQ(libs::online::download_theme(context(), theme).error().message(), "Could not download the theme (404 Not Found).");
+    EXPECT_EQ(libs::online::download_theme(context(), theme).error().message(),
+        "Could not download the theme (404 Not Found).");
 }
 
 TEST_F(LibraryClient, PackGoesThroughTheZipInstall)
@@ -260,19 +283,23 @@ TEST_F(LibraryClient, PackGoesThroughTheZipInstall)
     libs::online::LibraryFlowContext flow;
     flow.library = context();
     flow.install_state = [&](std::string_view id, bool mouse, std::uint64_t revision) {
-        return state::soundpack_library::installed_pack_version(root / (mouse ? "mouse" : "keyboard") / std::string(id), revision);
+        return state::soundpack_library::installed_pack_version(root / (mouse ? "mouse" : "keyboard") / std::string(id),
+            revision);
     };
-    flow.install = [&](const std::filesystem::path& archive, std::string_view id, state::soundpack_library::PackKindHint kind) {
-        return state::soundpack_library::replace_soundpack_from_zip_in(
-            archive, id, kind, root, state::soundpack_library::ReplaceHooks::system());
+    flow.install = [&](const std::filesystem::path& archive, std::string_view id,
+                       state::soundpack_library::PackKindHint kind) {
+        return state::soundpack_library::replace_soundpack_from_zip_in(archive, id, kind, root,
+            state::soundpack_library::ReplaceHooks::system());
     };
     int follow_ups = 0;
     flow.after_install = [&] { ++follow_ups; };
 
     auto zip = test::make_zip(dir.path() / "lib.zip", "deflate",
-        nlohmann::json::array({ test::text_entry("config.json",
-                                    R"({"id": ")" + PACK_ID + R"(", "name": "Lib Pack", "author": "a", "version": "7", "definitions": {}, "method": "multi"})"),
-            test::text_entry("click.wav", "x") }));
+        nlohmann::json::array(
+            { test::text_entry("config.json",
+                  R"({"id": ")" + PACK_ID
+                      + R"(", "name": "Lib Pack", "author": "a", "version": "7", "definitions": {}, "method": "multi"})"),
+                test::text_entry("click.wav", "x") }));
     library.download = test::read_file(zip);
     library.description = pack_json(PACK_ID, utils::sha256_hex(library.download), library.download.size());
 
@@ -285,13 +312,14 @@ TEST_F(LibraryClient, PackGoesThroughTheZipInstall)
     EXPECT_TRUE(std::filesystem::exists(root / "keyboard" / PACK_ID / "config.json"));
     EXPECT_EQ(follow_ups, 1);
     EXPECT_TRUE(downloads().empty());
-    EXPECT_EQ(libs::online::look_up_pack(flow, PACK_ID)->installed.kind, state::soundpack_library::InstalledVersion::Kind::SameOrNewer);
+    EXPECT_EQ(libs::online::look_up_pack(flow, PACK_ID)->installed.kind,
+        state::soundpack_library::InstalledVersion::Kind::SameOrNewer);
 
     // An archive that holds another pack: refused by the install, nothing
     // left in the downloads folder, no follow-ups.
     auto other = test::make_zip(dir.path() / "other.zip", "deflate",
         nlohmann::json::array({ test::text_entry("config.json",
-                                    R"({"id": "kx-ffffffffffffffffffffffffffffffff", "name": "Other", "author": "a", "definitions": {}, "method": "multi"})") }));
+            R"({"id": "kx-ffffffffffffffffffffffffffffffff", "name": "Other", "author": "a", "definitions": {}, "method": "multi"})") }));
     library.download = test::read_file(other);
     auto pack = offer->pack;
     pack.checksum = utils::sha256_hex(library.download);

@@ -1,12 +1,12 @@
 // Launch links to the dialogs' queues, from the arguments and from a second
 // launch's hand-over, and on to the library.
-#include "libs/shell/deep_link.h"
 #include "libs/online/library_flows.h"
+#include "libs/shell/deep_link.h"
 #include "utils/sha256.h"
 
-#include "support/temp_dir.h"
 #include "libs/online/local_server.h"
 #include "libs/online/online_support.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ struct Queues {
 
     void drain()
     {
-        while (packs.try_recv() || themes.try_recv() || files.try_recv()) { }
+        while (packs.try_recv() || themes.try_recv() || files.try_recv()) {}
     }
 };
 
@@ -130,7 +130,8 @@ TEST(Links, ASecondLaunchHandsItsLinkOver)
 
     // A stale hand-over is dropped and nothing is sent.
     ASSERT_TRUE(libs::shell::hand_over_deep_link_in(dir.path(), "clackwave://install/" + PACK_ID).is_ok());
-    auto stale = libs::shell::take_pending_deep_link_in(dir.path(), std::chrono::system_clock::now() + std::chrono::seconds(121));
+    auto stale = libs::shell::take_pending_deep_link_in(dir.path(),
+        std::chrono::system_clock::now() + std::chrono::seconds(121));
     EXPECT_FALSE(stale.has_value());
     EXPECT_FALSE(q.packs.try_recv().has_value());
 }
@@ -139,12 +140,13 @@ TEST(Links, AnInstallLinkReachesTheLibrary)
 {
     test::LocalServer server;
     std::string asked;
-    server.routes().Get(R"(/api/sound-packs/([^/]+))", [&](const httplib::Request& request, httplib::Response& response) {
-        asked = request.matches[1];
-        response.set_content(R"({"pack":{"id":")" + asked
-                + R"(","name":"Lib","category":"mouse","revision":3,"checksum":"c","zipSize":5}})",
-            "application/json");
-    });
+    server.routes().Get(R"(/api/sound-packs/([^/]+))",
+        [&](const httplib::Request& request, httplib::Response& response) {
+            asked = request.matches[1];
+            response.set_content(R"({"pack":{"id":")" + asked
+                    + R"(","name":"Lib","category":"mouse","revision":3,"checksum":"c","zipSize":5}})",
+                "application/json");
+        });
     server.start();
 
     auto& q = queues();

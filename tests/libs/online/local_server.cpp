@@ -1,6 +1,5 @@
 #include "libs/online/local_server.h"
 
-
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
@@ -43,7 +42,8 @@ X509* make_cert(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* 
     X509_gmtime_adj(X509_getm_notAfter(cert), 86'400);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1,
+        0);
     X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
     X509* signer = issuer ? issuer : cert;
     if (!issuer) {
@@ -90,7 +90,8 @@ LocalServer::LocalServer() : m_server(std::make_unique<httplib::Server>())
 }
 
 LocalServer::LocalServer(const TestCa& ca)
-    : m_server(std::make_unique<httplib::SSLServer>(ca.server_cert(), ca.server_key())), m_tls(true)
+    : m_server(std::make_unique<httplib::SSLServer>(ca.server_cert(), ca.server_key()))
+    , m_tls(true)
 {
 }
 

@@ -36,7 +36,7 @@ private:
 
 class LocalServer {
 public:
-    LocalServer();                   // plain http
+    LocalServer();                          // plain http
     explicit LocalServer(const TestCa& ca); // https
     ~LocalServer();
     LocalServer(const LocalServer&) = delete;

@@ -33,8 +33,7 @@ public:
 
     std::vector<std::string> lines() const
     {
-        auto count = std::min<std::uint64_t>(utils::LOG_GENERATION.load() - m_start,
-            utils::LOG_CAPACITY);
+        auto count = std::min<std::uint64_t>(utils::LOG_GENERATION.load() - m_start, utils::LOG_CAPACITY);
         return utils::lines_from(std::size_t(count));
     }
     // A new line that ends with `text` (after its time stamp).
@@ -73,8 +72,9 @@ namespace test {
 class TestSettings {
 public:
     explicit TestSettings(const std::filesystem::path& data_dir)
-        : m_store((std::filesystem::create_directories(data_dir), std::make_unique<state::ConfigStore>(state::ConfigFile(data_dir, nullptr), m_generation,
-              [](std::string) {})))
+        : m_store((std::filesystem::create_directories(data_dir),
+            std::make_unique<state::ConfigStore>(state::ConfigFile(data_dir, nullptr), m_generation,
+                [](std::string) {})))
         , m_path(data_dir / "config.json")
     {
     }

@@ -50,8 +50,10 @@ struct ReleaseHost {
             response.set_redirect("https://site.example" + PAGES + "tag/" + pages_tag);
         });
         server.routes().Get(PAGES + "expanded_assets/v3.6.0", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<a href=\"" + PAGES + "download/v3.6.0/Clackwave-3.6.0-x64.AppImage\">x</a>"
-                                 "<a href=\"" + PAGES + "download/v3.6.0/SHA256SUMS.txt\">s</a>",
+            response.set_content("<a href=\"" + PAGES
+                    + "download/v3.6.0/Clackwave-3.6.0-x64.AppImage\">x</a>"
+                      "<a href=\""
+                    + PAGES + "download/v3.6.0/SHA256SUMS.txt\">s</a>",
                 "text/html");
         });
         server.start();
@@ -92,7 +94,8 @@ TEST(Releases, FirstFullReleaseOfTheList)
         EXPECT_FALSE(info.is_prerelease);
         EXPECT_EQ(info.download_url, "https://dl.example/v" + c.latest + "/Clackwave-x64.AppImage");
         EXPECT_EQ(info.release_url, host.server.base() + PAGES + "tag/v" + c.latest);
-        EXPECT_TRUE(log.has("Latest release: v" + c.latest + " (Release v" + c.latest + "), published at 2026-11-02T08:00:00Z"));
+        EXPECT_TRUE(log.has(
+            "Latest release: v" + c.latest + " (Release v" + c.latest + "), published at 2026-11-02T08:00:00Z"));
         EXPECT_EQ(host.page_requests.load(), 0);
     }
 }
@@ -108,7 +111,8 @@ TEST(Releases, PagesStandInWhenTheListFails)
     const std::vector<Case> cases = {
         { "pre-releases only", 200, "[" + release_json("v4.0.0-rc.1", true) + "]", "No releases found" },
         { "empty list", 200, "[]", "No releases found" },
-        { "a null body", 200, R"([{"tag_name":"v3.6.0","name":"x","body":null,"published_at":"","prerelease":false,"assets":[]}])",
+        { "a null body", 200,
+            R"([{"tag_name":"v3.6.0","name":"x","body":null,"published_at":"","prerelease":false,"assets":[]}])",
             "Parse error: " },
         { "rate limit", 403, R"({"message":"API rate limit exceeded"})", "Network error: HTTP 403 Forbidden" },
         { "server error", 500, "oops", "Network error: HTTP 500 Internal Server Error" },
@@ -124,7 +128,8 @@ TEST(Releases, PagesStandInWhenTheListFails)
         ASSERT_TRUE(result.is_ok()) << result.error().display();
         EXPECT_EQ(result.value().latest_version, "3.6.0");
         EXPECT_TRUE(result.value().update_available);
-        EXPECT_EQ(result.value().download_url, host.server.base() + PAGES + "download/v3.6.0/Clackwave-3.6.0-x64.AppImage");
+        EXPECT_EQ(result.value().download_url,
+            host.server.base() + PAGES + "download/v3.6.0/Clackwave-3.6.0-x64.AppImage");
         EXPECT_FALSE(result.value().published_at.has_value());
         EXPECT_TRUE(log.has_containing("Release API unavailable (" + c.logged));
         EXPECT_TRUE(log.has("Latest release: v3.6.0 (v3.6.0), published at "));
@@ -149,8 +154,8 @@ TEST(Releases, TheListsErrorWhenThePagesGiveNothing)
         { "a key twice", 200,
             R"([{"tag_name":"v3.6.0","tag_name":"v3.7.0","name":"x","body":"","published_at":"","prerelease":false,"assets":[]}])",
             online::UpdateError::Kind::Parse, "Parse error: " },
-        { "oversized", 200, "[" + std::string(online::RELEASE_LIST_MAX_BYTES, ' ') + "]", online::UpdateError::Kind::Parse,
-            "Parse error: " },
+        { "oversized", 200, "[" + std::string(online::RELEASE_LIST_MAX_BYTES, ' ') + "]",
+            online::UpdateError::Kind::Parse, "Parse error: " },
         { "empty", 200, "[]", online::UpdateError::Kind::NoReleases, "No releases found" },
     };
     for (const auto& c : cases) {
@@ -201,12 +206,12 @@ TEST(Releases, AHostThatDoesNotAnswer)
 
 TEST(Releases, LatestPageWithoutAUsableLocation)
 {
-    for (std::string location : { "https://site.example" + PAGES, std::string("https://site.example/x\x7f/releases/tag/v3.6.0") }) {
+    for (std::string location :
+        { "https://site.example" + PAGES, std::string("https://site.example/x\x7f/releases/tag/v3.6.0") }) {
         SCOPED_TRACE(location);
         test::LocalServer server;
-        server.routes().Get(LIST_PATH, [](const httplib::Request&, httplib::Response& response) {
-            response.status = 503;
-        });
+        server.routes().Get(LIST_PATH,
+            [](const httplib::Request&, httplib::Response& response) { response.status = 503; });
         server.routes().Get(PAGES + "latest", [&](const httplib::Request&, httplib::Response& response) {
             response.status = 302;
             response.set_header("Location", location);

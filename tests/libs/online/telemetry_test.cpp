@@ -2,9 +2,9 @@
 #include "libs/online/telemetry.h"
 #include "platform/os_info.h"
 
-#include "support/scoped_env.h"
 #include "libs/online/local_server.h"
 #include "libs/online/online_support.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,13 @@ TEST(Telemetry, LocaleNames)
         const char* name;
     };
     const std::vector<Case> cases = {
-        { "en_US.UTF-8", "en-US" }, { "de_DE@euro", "de-DE" }, { "fr", "fr" }, { "C", "" }, { "C.UTF-8", "" }, { "POSIX", "" }, { "", "" },
+        { "en_US.UTF-8", "en-US" },
+        { "de_DE@euro", "de-DE" },
+        { "fr", "fr" },
+        { "C", "" },
+        { "C.UTF-8", "" },
+        { "POSIX", "" },
+        { "", "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.posix);

@@ -2,9 +2,9 @@
 // clocks injected: what they log, record and offer.
 #include "libs/online/update_checks.h"
 
-#include "support/temp_dir.h"
 #include "libs/online/online_support.h"
 #include "state/app.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +98,10 @@ TEST_F(UpdateChecks, StartupRecordsWhatItFound)
         std::string logged;
     };
     const std::vector<Case> cases = {
-        { "newer with installer", offer("3.6.0", true, "https://dl/a.AppImage"), "🆕 Startup check: Update available 3.5.11 -> 3.6.0" },
-        { "newer without installer", offer("3.6.0", true, std::nullopt), "🆕 Startup check: Update available 3.5.11 -> 3.6.0" },
+        { "newer with installer", offer("3.6.0", true, "https://dl/a.AppImage"),
+            "🆕 Startup check: Update available 3.5.11 -> 3.6.0" },
+        { "newer without installer", offer("3.6.0", true, std::nullopt),
+            "🆕 Startup check: Update available 3.5.11 -> 3.6.0" },
         { "current", offer("3.5.11", false, "https://dl/a.AppImage"), "✅ Startup check: No updates available" },
     };
     for (const auto& c : cases) {

@@ -4,8 +4,8 @@
 #include "libs/online/update_state.h"
 #include "utils/sha256.h"
 
-#include "support/temp_dir.h"
 #include "libs/online/online_support.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,8 @@ TEST_F(UpdateState, StaleOfferIsClearedAndTheRestKept)
         settings.set(record);
         test::LogWatch log;
         EXPECT_TRUE(online::clear_stale_update_record(settings.settings()));
-        EXPECT_TRUE(log.has(std::string("🧹 Clearing stale update record: v") + version + " is not newer than the running v3.5.11"));
+        EXPECT_TRUE(log.has(
+            std::string("🧹 Clearing stale update record: v") + version + " is not newer than the running v3.5.11"));
         auto after = settings.record();
         EXPECT_FALSE(after.available_version.has_value());
         EXPECT_FALSE(after.available_download_url.has_value());
@@ -100,18 +101,21 @@ TEST_F(UpdateState, StagedInstallerAtStart)
     struct Case {
         const char* name;
         std::string version;
-        bool damage;  // content changed after staging
-        bool remove;  // installer deleted after staging
-        bool upper;   // digest stored in upper case
+        bool damage; // content changed after staging
+        bool remove; // installer deleted after staging
+        bool upper;  // digest stored in upper case
         bool ready;
         std::string logged_start;
     };
     const std::vector<Case> cases = {
         { "usable", "3.6.0", false, false, false, true, "📦 Staged update 3.6.0 is ready from a previous session" },
         { "digest in upper case", "3.6.0", false, false, true, true, "📦 Staged update 3.6.0 is ready" },
-        { "damaged", "3.6.0", true, false, false, false, "⚠️  Discarding unusable staged update: Checksum mismatch: expected " },
-        { "gone", "3.6.0", false, true, false, false, "⚠️  Discarding unusable staged update: I/O error: Staged installer is gone: " },
-        { "running version", "3.5.11", false, false, false, false, "🧹 Discarding staged update 3.5.11 (no longer newer than 3.5.11)" },
+        { "damaged", "3.6.0", true, false, false, false,
+            "⚠️  Discarding unusable staged update: Checksum mismatch: expected " },
+        { "gone", "3.6.0", false, true, false, false,
+            "⚠️  Discarding unusable staged update: I/O error: Staged installer is gone: " },
+        { "running version", "3.5.11", false, false, false, false,
+            "🧹 Discarding staged update 3.5.11 (no longer newer than 3.5.11)" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +137,8 @@ TEST_F(UpdateState, StagedInstallerAtStart)
         online::restore_staged_update(settings.settings());
         EXPECT_TRUE(log.has_containing(c.logged_start));
         if (c.ready) {
-            EXPECT_EQ(online::get_update_state(), online::UpdateDownloadState(online::Ready { "3.6.0", staged.installer_path }));
+            EXPECT_EQ(online::get_update_state(),
+                online::UpdateDownloadState(online::Ready { "3.6.0", staged.installer_path }));
             EXPECT_EQ(settings.record().staged_update, staged);
             EXPECT_TRUE(std::filesystem::exists(staged.installer_path));
         } else {

@@ -46,7 +46,7 @@ TEST(Versions, NewerThanTheRunningVersion)
         { "", false },
         { "3.6.0 ", false },
         { "03.6.0", false },
-        { "3.6.0-01", false },   // leading zero in a numeric pre-release part
+        { "3.6.0-01", false }, // leading zero in a numeric pre-release part
         { "99999999999999999999.0.0", false },
     };
     for (const auto& c : cases) {
@@ -59,8 +59,21 @@ TEST(Versions, OrderFollowsPrecedenceThenBuild)
 {
     // Each lower than the next.
     const std::vector<std::string> ascending = {
-        "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11",
-        "1.0.0-rc.1", "1.0.0", "1.0.0+1", "1.0.0+2", "1.0.0+10", "1.0.0+a", "1.0.1", "1.1.0", "2.0.0",
+        "1.0.0-alpha",
+        "1.0.0-alpha.1",
+        "1.0.0-alpha.beta",
+        "1.0.0-beta",
+        "1.0.0-beta.2",
+        "1.0.0-beta.11",
+        "1.0.0-rc.1",
+        "1.0.0",
+        "1.0.0+1",
+        "1.0.0+2",
+        "1.0.0+10",
+        "1.0.0+a",
+        "1.0.1",
+        "1.1.0",
+        "2.0.0",
     };
     for (std::size_t i = 0; i + 1 < ascending.size(); ++i) {
         SCOPED_TRACE(ascending[i] + " < " + ascending[i + 1]);
@@ -164,8 +177,7 @@ TEST(Versions, ThePackageIsOfferedItsDeb)
     auto services = site();
     for (auto [kind, wanted] : std::vector<std::pair<online::CopyKind, std::string>> {
              { online::CopyKind::Portable, "Clackwave-3.6.0-x86_64.AppImage" },
-             { online::CopyKind::AppImage, "Clackwave-3.6.0-x86_64.AppImage" },
-             { online::CopyKind::Package, here } }) {
+             { online::CopyKind::AppImage, "Clackwave-3.6.0-x86_64.AppImage" }, { online::CopyKind::Package, here } }) {
         SCOPED_TRACE(wanted);
         services.copy_kind = kind;
         auto info = online::update_info_from_release("3.5.11", release, services);
@@ -197,12 +209,20 @@ TEST(Versions, TagFromTheLatestRedirect)
 TEST(Versions, AssetsPageKeepsEachFileOfTheReleaseFolderOnce)
 {
     std::string prefix = "/quillbright/clackwave/releases/download/v3.6.0/";
-    std::string page = "<ul><li><a href=\"" + prefix + "Clackwave-x64.AppImage\" rel=nofollow>"
-        "<a href=\"" + prefix + "Clackwave-x64.AppImage\">again</a>"
-        "<a href=\"" + prefix + "sub/inner.AppImage\">sub</a>"
-        "<a href=\"/quillbright/clackwave/releases/download/v3.5.0/old.AppImage\">"
-        "<a href=\"" + prefix + "SHA256SUMS.txt\">sums</a>"
-        "<a href=\"" + prefix + "\">empty</a>";
+    std::string page = "<ul><li><a href=\"" + prefix
+        + "Clackwave-x64.AppImage\" rel=nofollow>"
+          "<a href=\""
+        + prefix
+        + "Clackwave-x64.AppImage\">again</a>"
+          "<a href=\""
+        + prefix
+        + "sub/inner.AppImage\">sub</a>"
+          "<a href=\"/quillbright/clackwave/releases/download/v3.5.0/old.AppImage\">"
+          "<a href=\""
+        + prefix
+        + "SHA256SUMS.txt\">sums</a>"
+          "<a href=\""
+        + prefix + "\">empty</a>";
     auto assets = online::scan_release_assets_page(page, "v3.6.0", site());
     ASSERT_EQ(assets.size(), 2u);
     EXPECT_EQ(assets[0].name, "Clackwave-x64.AppImage");
@@ -247,7 +267,9 @@ TEST(Checksums, FileAgainstExpectedDigest)
     test::write_file(empty, "");
     const std::string empty_digest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
     EXPECT_FALSE(online::sha256_file(empty, empty_digest).has_value());
-    EXPECT_FALSE(online::sha256_file(empty, " \n" + std::string("E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855") + "\r\n").has_value());
+    EXPECT_FALSE(online::sha256_file(empty,
+        " \n" + std::string("E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855") + "\r\n")
+                     .has_value());
 
     // Across the block boundary: the digest equals a one-pass digest.
     for (std::size_t size : { online::CHECKSUM_BLOCK, online::CHECKSUM_BLOCK + 1 }) {
@@ -262,9 +284,11 @@ TEST(Checksums, FileAgainstExpectedDigest)
     auto short_digest = online::sha256_file(empty, empty_digest.substr(1));
     ASSERT_TRUE(short_digest.has_value());
     EXPECT_EQ(short_digest->kind, online::InstallError::Kind::ChecksumMismatch);
-    EXPECT_EQ(short_digest->display(), "Checksum mismatch: expected " + empty_digest.substr(1) + ", got " + empty_digest);
+    EXPECT_EQ(short_digest->display(),
+        "Checksum mismatch: expected " + empty_digest.substr(1) + ", got " + empty_digest);
 
     auto missing = online::sha256_file(dir / "missing", empty_digest);
     ASSERT_TRUE(missing.has_value());
-    EXPECT_EQ(missing->display(), "I/O error: Cannot open " + (dir / "missing").string() + ": No such file or directory");
+    EXPECT_EQ(missing->display(),
+        "I/O error: Cannot open " + (dir / "missing").string() + ": No such file or directory");
 }

@@ -1,5 +1,5 @@
-#include "support/temp_dir.h"
 #include "libs/shell/deep_link.h"
+#include "support/temp_dir.h"
 #include "utils/change_signal.h"
 #include "utils/log_buffer.h"
 
@@ -102,7 +102,8 @@ TEST(DeepLink, LinkRequests)
     };
     const std::vector<Case> cases = {
         { "install", "clackwave://install/" + PACK_ID, libs::shell::LinkTarget::PackInstall, PACK_ID },
-        { "capital scheme, spaces", "  CLACKWAVE://install/" + PACK_ID + "\n", libs::shell::LinkTarget::PackInstall, PACK_ID },
+        { "capital scheme, spaces", "  CLACKWAVE://install/" + PACK_ID + "\n", libs::shell::LinkTarget::PackInstall,
+            PACK_ID },
         { "capital host", "clackwave://INSTALL/" + PACK_ID, {}, "" },
         { "upper-case hex", "clackwave://install/kx-0123456789ABCDEF0123456789abcdef", {}, "" },
         { "one trailing slash", "clackwave://theme/" + THEME_ID + "/", libs::shell::LinkTarget::ThemeLink, THEME_ID },
@@ -128,7 +129,9 @@ TEST(DeepLink, LinkRequests)
 
 TEST(DeepLink, IgnoredLinkPlaceholder)
 {
-    EXPECT_EQ(libs::shell::ignored_link_placeholder("a\nb\tc\x7f" "d"), "abcd");
+    EXPECT_EQ(libs::shell::ignored_link_placeholder("a\nb\tc\x7f"
+                                                    "d"),
+        "abcd");
     EXPECT_EQ(libs::shell::ignored_link_placeholder(std::string(300, 'x')), std::string(120, 'x'));
     std::string accents;
     for (int i = 0; i < 130; ++i)
@@ -236,7 +239,8 @@ TEST(DeepLink, TakeOfAFolderGivesNothing)
     EXPECT_EQ(libs::shell::take_pending_deep_link_in(dir.path(), std::chrono::system_clock::now()), std::nullopt);
     EXPECT_TRUE(fs::is_directory(dir.path() / "pending-deep-link" / "inside"));
     // Nothing there at all: nothing, quietly.
-    EXPECT_EQ(libs::shell::take_pending_deep_link_in(dir.path() / "missing", std::chrono::system_clock::now()), std::nullopt);
+    EXPECT_EQ(libs::shell::take_pending_deep_link_in(dir.path() / "missing", std::chrono::system_clock::now()),
+        std::nullopt);
 }
 
 TEST(DeepLink, HandOverFailureNamesTheCause)
@@ -324,8 +328,7 @@ TEST(DeepLinkDispatch, EveryRequestWakesTheWindow)
     auto themes = libs::shell::take_theme_link_receiver();
     ASSERT_TRUE(packs && themes);
     // What earlier cases of this suite queued.
-    while (packs->try_recv() || themes->try_recv()) {
-    }
+    while (packs->try_recv() || themes->try_recv()) {}
     utils::set_listener(count_wake);
     for (const std::string& link : { "clackwave://install/" + PACK_ID, "CLACKWAVE://theme/" + THEME_ID + "/#top" }) {
         SCOPED_TRACE(link);

@@ -26,10 +26,7 @@ public:
     std::optional<platform::WorkArea> work_area() const override { return area; }
     void apply_geometry(const platform::Geometry& g) override { geometry = g; }
     void push(std::string_view event, std::string json) override { pushes.emplace_back(event, std::move(json)); }
-    void choose_file(const platform::FileDialog& dialog, platform::FileChosen) override
-    {
-        dialogs.push_back(dialog);
-    }
+    void choose_file(const platform::FileDialog& dialog, platform::FileChosen) override { dialogs.push_back(dialog); }
     void destroy() override { log.push_back("destroy"); }
 
     bool visible = false;
@@ -44,7 +41,7 @@ public:
 
 // An icon that remembers the image it was made from.
 struct FakeTrayIcon final : platform::TrayIcon {
-    explicit FakeTrayIcon(platform::IconImage i) : image(std::move(i)) { }
+    explicit FakeTrayIcon(platform::IconImage i) : image(std::move(i)) {}
     platform::IconImage image;
 };
 
@@ -70,12 +67,12 @@ public:
 class FakeHost final : public platform::Host {
 public:
     std::optional<std::string> init() override { return std::nullopt; }
-    void run() override { }
-    void quit() override { }
+    void run() override {}
+    void quit() override {}
     void post(std::function<void()> task) override { task(); }
     void when_idle(std::function<void()> task) override { task(); }
     void after(unsigned, std::function<void()> task) override { later.push_back(std::move(task)); }
-    void on_quit_signals(std::function<void()>) override { }
+    void on_quit_signals(std::function<void()>) override {}
     std::optional<platform::IconImage> decode_image(std::string_view, std::string& error) override
     {
         if (decode_error) {
@@ -84,13 +81,11 @@ public:
         }
         return image;
     }
-    std::unique_ptr<platform::Window> create_window(const platform::WindowSpec&,
-        platform::WindowEvents&) override
+    std::unique_ptr<platform::Window> create_window(const platform::WindowSpec&, platform::WindowEvents&) override
     {
         return std::make_unique<FakeWindow>();
     }
-    platform::TrayIconHandle create_tray_icon(const platform::IconImage& from,
-        std::string& error) override
+    platform::TrayIconHandle create_tray_icon(const platform::IconImage& from, std::string& error) override
     {
         if (++icons_made == failing_icon) {
             error = "icon " + std::to_string(icons_made) + " refused";
@@ -98,8 +93,8 @@ public:
         }
         return std::make_shared<const FakeTrayIcon>(from);
     }
-    std::unique_ptr<platform::Tray> create_tray(const platform::TraySpec& spec,
-        platform::TrayEvents&, std::string& error) override
+    std::unique_ptr<platform::Tray> create_tray(const platform::TraySpec& spec, platform::TrayEvents&,
+        std::string& error) override
     {
         if (tray_error) {
             error = *tray_error;

@@ -31,7 +31,8 @@ TEST(DialogAnswers, EachDialogTakesTheNextLine)
         { "lines in order, then the end", "/a/one.zip\n/b/two.png\n",
             { fs::path("/a/one.zip"), fs::path("/b/two.png"), std::nullopt, std::nullopt } },
         { "an empty line is one cancelled dialog", "\n/a/after.zip\n", { std::nullopt, fs::path("/a/after.zip") } },
-        { "a last line without its line break", "/a/x\n/a/last", { fs::path("/a/x"), fs::path("/a/last"), std::nullopt } },
+        { "a last line without its line break", "/a/x\n/a/last",
+            { fs::path("/a/x"), fs::path("/a/last"), std::nullopt } },
         { "spaces belong to the path", " /a/b c \n", { fs::path(" /a/b c ") } },
         { "an empty file", "", { std::nullopt, std::nullopt } },
     };
@@ -75,7 +76,8 @@ TEST(FileDialogs, AnswersReplaceTheDialogAndArriveLater)
     auto post = [&posted](std::function<void()> task) { posted.push_back(std::move(task)); };
 
     std::vector<Answer> got;
-    libs::shell::FileDialog dialog { libs::shell::FileDialog::Kind::Open, "Pick an image", { { "Images", { "png" } } }, "" };
+    libs::shell::FileDialog dialog { libs::shell::FileDialog::Kind::Open, "Pick an image", { { "Images", { "png" } } },
+        "" };
     libs::shell::choose(window, &answers, post, dialog, [&got](Answer a) { got.push_back(std::move(a)); });
     libs::shell::choose(window, &answers, post, dialog, [&got](Answer a) { got.push_back(std::move(a)); });
     EXPECT_TRUE(got.empty()) << "never inside the call";
@@ -89,9 +91,10 @@ TEST(FileDialogs, WithoutAnswersTheWindowShowsTheDialog)
 {
     test::FakeWindow window;
     bool posted = false;
-    libs::shell::FileDialog dialog { libs::shell::FileDialog::Kind::Save, "Share theme", { { "Clackwave theme", { "kxtheme" } } },
-        "Night.kxtheme" };
-    libs::shell::choose(window, nullptr, [&posted](std::function<void()>) { posted = true; }, dialog, [](Answer) { });
+    libs::shell::FileDialog dialog { libs::shell::FileDialog::Kind::Save, "Share theme",
+        { { "Clackwave theme", { "kxtheme" } } }, "Night.kxtheme" };
+    libs::shell::choose(
+        window, nullptr, [&posted](std::function<void()>) { posted = true; }, dialog, [](Answer) {});
     ASSERT_EQ(window.dialogs.size(), 1u);
     EXPECT_FALSE(posted);
     EXPECT_EQ(window.dialogs[0].kind, libs::shell::FileDialog::Kind::Save);

@@ -42,8 +42,8 @@ protected:
         roots.soundpack_dir = [this](std::string_view id) { return dir / "packs" / std::string(id); };
         roots.custom_images_dir = dir / "images";
         roots.icon = "ICO";
-        roots.starter_image = [](std::string_view theme, std::string_view image)
-            -> std::optional<libs::shell::StarterImage> {
+        roots.starter_image = [](std::string_view theme,
+                                  std::string_view image) -> std::optional<libs::shell::StarterImage> {
             if (theme == "dusk" && image == "logo.png")
                 return libs::shell::StarterImage { "PNGDATA", "image/png" };
             return std::nullopt;

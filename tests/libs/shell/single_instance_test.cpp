@@ -187,7 +187,8 @@ TEST_F(RuntimeDir, WakeUpsCarryTheirMessagesInOrderAndWhole)
     EXPECT_FALSE(platform::signal("Test-Wake", std::string("a\0b", 3)));
     auto messages = listener.value().wait();
     ASSERT_TRUE(messages.is_ok()) << messages.error().message();
-    EXPECT_EQ(messages.value(), (std::vector<std::string> { "clackwave://install/first", "/home/u/Night Sky.kxtheme", longest }));
+    EXPECT_EQ(messages.value(),
+        (std::vector<std::string> { "clackwave://install/first", "/home/u/Night Sky.kxtheme", longest }));
 }
 
 TEST_F(RuntimeDir, ManyWakeUpsAtOnceEachDeliverTheirMessageOnce)
@@ -198,7 +199,8 @@ TEST_F(RuntimeDir, ManyWakeUpsAtOnceEachDeliverTheirMessageOnce)
     std::vector<std::thread> senders;
     std::atomic<int> sent { 0 };
     for (int n = 0; n < SENDERS; ++n)
-        senders.emplace_back([n, &sent] { sent += platform::signal("Test-Wake", "link-" + std::to_string(n)) ? 1 : 0; });
+        senders.emplace_back(
+            [n, &sent] { sent += platform::signal("Test-Wake", "link-" + std::to_string(n)) ? 1 : 0; });
     std::vector<std::string> received;
     while (received.size() < std::size_t(SENDERS)) {
         auto messages = listener.value().wait();

@@ -22,7 +22,8 @@ std::string pack_config(const std::string& id, const std::string& extra = "")
 
 fs::path pack_zip(const fs::path& path, const std::string& config)
 {
-    return make_zip(path, "deflate", nlohmann::json::array({ text_entry("config.json", config), text_entry("sound.wav", "x") }));
+    return make_zip(path, "deflate",
+        nlohmann::json::array({ text_entry("config.json", config), text_entry("sound.wav", "x") }));
 }
 
 TEST(SoundpackImport, TheCheckStepsTexts)
@@ -75,7 +76,7 @@ TEST(SoundpackImport, ConflictCheckDecidesInstallUpdateOrRefusal)
         std::string id;
         std::string archive_extra; // added to the archive's config
         PackKindHint hint;
-        std::string installed_at; // "" none, else the folder below the root
+        std::string installed_at;     // "" none, else the folder below the root
         std::string installed_config; // "" no config.json in it
         Outcome expected;
     } cases[] = {

@@ -53,9 +53,8 @@ struct World {
         };
         s.drain_replies = [this] { return std::exchange(replies, {}); };
         s.now = [this] { return now; };
-        libs::shell::StatePump made(std::move(s), [this](std::string_view event, const Value& data) {
-            pushed.emplace_back(std::string(event), data);
-        });
+        libs::shell::StatePump made(std::move(s),
+            [this](std::string_view event, const Value& data) { pushed.emplace_back(std::string(event), data); });
         made.set_page_shown(true);
         return made;
     }
@@ -218,9 +217,9 @@ TEST(StatePump, EveryPressShowsAndOnlyAChangeIsPushed)
         { {}, { { "KeyA", false } } },
         { { press_a }, { { "KeyA", true } } },
         { { press_b }, { { "KeyB", true } } },
-        { { press_b }, {} }, // still down
+        { { press_b }, {} },                      // still down
         { { release_a }, { { "KeyB", false } } }, // any release lifts it
-        { { release_b }, {} }, // already up
+        { { release_b }, {} },                    // already up
         // Several keys within one frame: the last press shows.
         { { press_a, release_a, press_b, release_b }, { { "KeyB", true } } },
         { {}, { { "KeyB", false } } },

@@ -1,10 +1,10 @@
+#include "libs/shell/tray.h"
 #include "libs/input/input_manager.h"
 #include "libs/shell/fake_window.h"
 #include "libs/shell/icon.h"
 #include "libs/shell/links.h"
 #include "libs/shell/navigation.h"
 #include "libs/shell/test_hooks.h"
-#include "libs/shell/tray.h"
 #include "libs/shell/window_controller.h"
 #include "utils/ico.h"
 #include "utils/image_resize.h"
@@ -22,8 +22,9 @@ TEST(TrayMenu, TenEntriesInOrderWithTheirMarks)
     std::vector<std::string> labels;
     for (auto& item : items)
         labels.push_back(item.kind == libs::shell::MenuItem::Kind::Separator ? "-" : item.label);
-    EXPECT_EQ(labels, (std::vector<std::string> { "Show Clackwave", "-", "Mute sounds", "Mute Mood", "-",
-                          "GitHub Repository", "Discord Community", "Official Website", "-", "Exit" }));
+    EXPECT_EQ(labels,
+        (std::vector<std::string> { "Show Clackwave", "-", "Mute sounds", "Mute Mood", "-", "GitHub Repository",
+            "Discord Community", "Official Website", "-", "Exit" }));
     EXPECT_TRUE(items[2].checked);
     EXPECT_TRUE(items[3].checked);
     auto unmuted = libs::shell::menu_items(true, false);
@@ -41,11 +42,11 @@ TEST(TrayClicks, TwoWithinHalfASecondMakeADoubleClick)
 {
     libs::shell::ClickClock clock;
     auto t = libs::shell::ClickClock::Clock::time_point {} + 10s;
-    EXPECT_FALSE(clock.click(t));          // the first never counts
-    EXPECT_TRUE(clock.click(t + 300ms));   // 300 ms later
-    EXPECT_TRUE(clock.click(t + 700ms));   // pairs with the second
-    EXPECT_FALSE(clock.click(t + 1300ms)); // 600 ms later
-    EXPECT_TRUE(clock.click(t + 1000ms));  // a clock that went back counts as no time
+    EXPECT_FALSE(clock.click(t));                     // the first never counts
+    EXPECT_TRUE(clock.click(t + 300ms));              // 300 ms later
+    EXPECT_TRUE(clock.click(t + 700ms));              // pairs with the second
+    EXPECT_FALSE(clock.click(t + 1300ms));            // 600 ms later
+    EXPECT_TRUE(clock.click(t + 1000ms));             // a clock that went back counts as no time
     EXPECT_FALSE(libs::shell::ClickClock().click(t)); // a fresh clock: first click again
 }
 
@@ -143,7 +144,7 @@ TEST_F(FakeHostTray, AFailedIconChangeKeepsTheMarksAndWritesItsLine)
     test::FakeWindow window;
     libs::shell::WindowController controller(window, {});
     controller.set_tray(std::move(built));
-    while (controller.tick()) { }
+    while (controller.tick()) {}
 
     struct Step {
         const char* name;
@@ -161,7 +162,7 @@ TEST_F(FakeHostTray, AFailedIconChangeKeepsTheMarksAndWritesItsLine)
         SCOPED_TRACE(step.name);
         std::size_t before = utils::line_count();
         step.act();
-        while (controller.tick()) { }
+        while (controller.tick()) {}
         std::size_t written = utils::line_count() - before;
         EXPECT_EQ(lines_since(written, "❌ Failed to update tray menu"), step.lines);
         EXPECT_TRUE(lines_since(written, "✅ Tray menu updated from global request").empty());
@@ -174,7 +175,7 @@ TEST_F(FakeHostTray, AFailedIconChangeKeepsTheMarksAndWritesItsLine)
     icon->icon_change_error.reset();
     std::size_t before = utils::line_count();
     libs::input::request_tray_update();
-    while (controller.tick()) { }
+    while (controller.tick()) {}
     std::size_t written = utils::line_count() - before;
     EXPECT_EQ(lines_since(written, "🔄 Tray updated"), std::vector<std::string> { "🔄 Tray updated: sounds muted" });
     EXPECT_EQ(lines_since(written, "✅ Tray menu updated from global request").size(), 1u);

@@ -49,7 +49,7 @@ TEST(WindowRequests, AShowWithoutAWindowIsTriedAHundredTimesThenReported)
 
 TEST(WindowRequests, TrayRefreshesAreTakenOneAtATime)
 {
-    while (libs::shell::take_tray_refresh_request()) { }
+    while (libs::shell::take_tray_refresh_request()) {}
     for (int i = 0; i < 3; ++i)
         libs::input::request_tray_update();
     EXPECT_TRUE(libs::shell::take_tray_refresh_request());

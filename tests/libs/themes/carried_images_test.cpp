@@ -50,7 +50,8 @@ TEST(CarriedImages, ReferencesRewritten)
     ThemeLook custom = look_with_custom_image_urls(theme);
     EXPECT_TRUE(custom.logo->background_image->starts_with("/custom-images/img-"));
     EXPECT_EQ(custom.logo->muted_background_image, "https://example.com/a.png") << "names no carried image";
-    EXPECT_EQ(look_with_starter_image_urls("rgb-night", theme).logo->background_image, "/starter-themes/rgb-night/logo.png");
+    EXPECT_EQ(look_with_starter_image_urls("rgb-night", theme).logo->background_image,
+        "/starter-themes/rgb-night/logo.png");
 
     ThemeFile twice = theme;
     twice.images["other.png"] = png;

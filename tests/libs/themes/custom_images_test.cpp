@@ -151,7 +151,8 @@ TEST(CustomImageCleanUp, LeavesWhatItMustNotTouch)
     fs::create_directories(s.folder / folder_name);
     test::write_file(s.folder / odd_name, "x");
     utils::UtcTime old { 1000, 0 };
-    save_owned_images(s.owned, { { link_name, old }, { folder_name, old }, { odd_name, old }, { "img-gone.png", old } });
+    save_owned_images(s.owned,
+        { { link_name, old }, { folder_name, old }, { odd_name, old }, { "img-gone.png", old } });
 
     EXPECT_TRUE(s.clean({ 1000 + 2 * WEEK, 0 }).empty());
     EXPECT_EQ(test::read_file(outside / "precious.png"), "keep me");

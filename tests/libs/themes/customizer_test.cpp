@@ -94,7 +94,8 @@ TEST(CustomizerLookEdits, RefusedNamesAndValues)
         "There is no look setting \"dimmed_when_muted\".");
     EXPECT_EQ(look_part("title").error().message(), "There is no part of the look called \"title\".");
     EXPECT_EQ(colors_choice("built_in", "Caramellatte").value(), Theme::built_in(BuiltInTheme::Caramellatte));
-    EXPECT_EQ(colors_choice("built_in", "caramellatte").error().message(), "There is no built-in theme \"caramellatte\".");
+    EXPECT_EQ(colors_choice("built_in", "caramellatte").error().message(),
+        "There is no built-in theme \"caramellatte\".");
     EXPECT_EQ(colors_choice("custom", "abc").value(), Theme::custom("abc"));
     EXPECT_TRUE(colors_choice("saved", "abc").is_error());
 }
@@ -215,8 +216,7 @@ TEST(CustomizerShare, WrittenFilesReadBackAsTheLook)
     missing.look.colors = state::MissingColors { "x" };
     EXPECT_EQ(write_shared_theme(ShareSource { missing }, dir / "gone", folder).error().message(),
         "The selected theme is missing. Pick a theme and try again.");
-    EXPECT_EQ(write_shared_theme(ShareSource { SharedLook { state::default_look(), " \n " } },
-                  dir / "blank", folder)
+    EXPECT_EQ(write_shared_theme(ShareSource { SharedLook { state::default_look(), " \n " } }, dir / "blank", folder)
                   .error()
                   .message(),
         "Give the theme a name first.");
@@ -257,7 +257,8 @@ TEST(CustomizerShare, OutcomeNotices)
 {
     utils::take_notices();
     report_share(utils::Result<std::filesystem::path>(std::filesystem::path("/tmp/a.kxtheme")));
-    report_share(utils::Result<std::filesystem::path>(utils::Error("Could not save the file: No space left on device")));
+    report_share(
+        utils::Result<std::filesystem::path>(utils::Error("Could not save the file: No space left on device")));
     auto notices = utils::take_notices();
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0].message, "Saved. Your friend can double-click the file to use it.");

@@ -114,7 +114,8 @@ TEST(ImageType, APictureCutShortIsRefused)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(decoded_image_type(c.bytes), c.type) << "the whole picture";
         for (std::size_t cut = 1; cut < c.bytes.size(); ++cut)
-            ASSERT_EQ(decoded_image_type(c.bytes.substr(0, cut)), std::nullopt) << "cut at " << cut << " of " << c.bytes.size();
+            ASSERT_EQ(decoded_image_type(c.bytes.substr(0, cut)), std::nullopt)
+                << "cut at " << cut << " of " << c.bytes.size();
     }
 }
 
@@ -178,7 +179,12 @@ TEST(ImageHeader, DimensionsFromTheHeaderAlone)
     // that reaches past it.
     std::string vp8x = "VP8X\x0a\0\0\0\x02\0\0\0\x09\0\0\x09\0\0"s; // canvas 10 x 10
     EXPECT_TRUE(webp_chunks_ok(vp8x, std::nullopt, false));
-    std::string frame = "ANMF\x10\0\0\0" "\0\0\0" "\0\0\0" "\x0a\0\0" "\0\0\0" "\0\0\0\0"s; // 11 wide
+    std::string frame = "ANMF\x10\0\0\0"
+                        "\0\0\0"
+                        "\0\0\0"
+                        "\x0a\0\0"
+                        "\0\0\0"
+                        "\0\0\0\0"s; // 11 wide
     EXPECT_FALSE(webp_chunks_ok(vp8x + frame, std::nullopt, false));
     EXPECT_FALSE(webp_chunks_ok(frame, std::nullopt, false)) << "a frame without a canvas";
 }

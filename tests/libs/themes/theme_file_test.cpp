@@ -1,11 +1,11 @@
 #include "libs/themes/theme_file.h"
 
-#include "support/temp_dir.h"
 #include "libs/themes/custom_images.h"
 #include "libs/themes/image_codec.h"
 #include "libs/themes/theme_fixtures.h"
 #include "state/theme_manifest.h"
 #include "state/theme_share.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -55,35 +55,69 @@ TEST(ThemeFileReading, RefusalsInTheOrderOfTheChecks)
         { "manifest in other case", test::zip({ { "Theme.json", test::manifest(DARK) } }), std::string(NOT_A_THEME) },
         { "manifest in a folder", test::zip({ { "a/theme.json", test::manifest(DARK) } }), std::string(NOT_A_THEME) },
         { "format missing", theme_with(R"({"name": "A", "colors": {"built_in": "Dark"}})"), std::string(NOT_A_THEME) },
-        { "format as string", theme_with(R"({"format": "1", "name": "A", "colors": {"built_in": "Dark"}})"), std::string(NOT_A_THEME) },
-        { "format negative", theme_with(R"({"format": -1, "name": "A", "colors": {"built_in": "Dark"}})"), std::string(NOT_A_THEME) },
-        { "format with fraction", theme_with(R"({"format": 1.0, "name": "A", "colors": {"built_in": "Dark"}})"), std::string(NOT_A_THEME) },
+        { "format as string", theme_with(R"({"format": "1", "name": "A", "colors": {"built_in": "Dark"}})"),
+            std::string(NOT_A_THEME) },
+        { "format negative", theme_with(R"({"format": -1, "name": "A", "colors": {"built_in": "Dark"}})"),
+            std::string(NOT_A_THEME) },
+        { "format with fraction", theme_with(R"({"format": 1.0, "name": "A", "colors": {"built_in": "Dark"}})"),
+            std::string(NOT_A_THEME) },
         { "top level array", theme_with("[1]"), std::string(NOT_A_THEME) },
         { "byte-order mark", theme_with("\xEF\xBB\xBF" + test::manifest(DARK)), std::string(NOT_A_THEME) },
         { "trailing text", theme_with(test::manifest(DARK) + "x"), std::string(NOT_A_THEME) },
-        { "format 2", theme_with(R"({"format": 2, "name": "A", "colors": {"built_in": "Dark"}})"), std::string(NEWER_THEME) },
+        { "format 2", theme_with(R"({"format": 2, "name": "A", "colors": {"built_in": "Dark"}})"),
+            std::string(NEWER_THEME) },
         { "no colors", theme_with(R"({"format": 1, "name": "A"})"), std::string(DAMAGED) },
-        { "name twice", theme_with(R"({"format": 1, "name": "A", "name": "B", "colors": {"built_in": "Dark"}})"), std::string(DAMAGED) },
-        { "name of blanks", theme_with(R"({"format": 1, "name": " \t ", "colors": {"built_in": "Dark"}})"), std::string(DAMAGED) },
+        { "name twice", theme_with(R"({"format": 1, "name": "A", "name": "B", "colors": {"built_in": "Dark"}})"),
+            std::string(DAMAGED) },
+        { "name of blanks", theme_with(R"({"format": 1, "name": " \t ", "colors": {"built_in": "Dark"}})"),
+            std::string(DAMAGED) },
         { "built-in in lower case", theme_with(test::manifest(R"({"built_in": "dark"})")), std::string(DAMAGED) },
-        { "both colour kinds", theme_with(test::manifest(R"({"built_in": "Dark", "custom": {"css": "x"}})")), std::string(DAMAGED) },
+        { "both colour kinds", theme_with(test::manifest(R"({"built_in": "Dark", "custom": {"css": "x"}})")),
+            std::string(DAMAGED) },
         { "colours as string", theme_with(test::manifest(R"("built_in")")), std::string(DAMAGED) },
-        { "css of comments", theme_with(test::manifest(R"({"custom": {"css": "/* a */"}})")), std::string(NO_USABLE_COLORS) },
-        { "logo without dimmed flag", theme_with(test::manifest(DARK, R"("logo": {"border_color": "", "text_color": "", "shadow_color": "", "background_color": "", "use_background_image": false, "muted_background": "", "use_muted_background_image": false})")), std::string(DAMAGED) },
-        { "logo colour calling url", theme_with(test::manifest(DARK, R"~("logo": {"border_color": "url(x)", "text_color": "", "shadow_color": "", "background_color": "", "use_background_image": false, "muted_background": "", "use_muted_background_image": false, "dimmed_when_muted": false})~")), std::string(UNUSABLE_COLOR_MESSAGE) },
-        { "image with folder part", theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "a/logo.png")")), { { "a/logo.png", png } }), std::string(IMAGE_UNREADABLE) },
-        { "image with parent part", theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "..")"))), std::string(IMAGE_UNREADABLE) },
-        { "image named like a device", theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "con.png")")), { { "con.png", png } }), std::string(IMAGE_UNREADABLE) },
-        { "image is the manifest", theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "theme.json")"))), std::string(IMAGE_UNREADABLE) },
-        { "image missing", theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "logo.png")"))), std::string(IMAGE_UNREADABLE) },
-        { "text under an image name", theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "logo.png")")), { { "logo.png", "<html>" } }), std::string(IMAGE_UNREADABLE) },
-        { "image lying about its type", theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "logo.png")")), { { "logo.png", "\x89PNG\r\n\x1a\n" + std::string(100, 'x') } }), std::string(IMAGE_UNREADABLE) },
+        { "css of comments", theme_with(test::manifest(R"({"custom": {"css": "/* a */"}})")),
+            std::string(NO_USABLE_COLORS) },
+        { "logo without dimmed flag",
+            theme_with(test::manifest(DARK,
+                R"("logo": {"border_color": "", "text_color": "", "shadow_color": "", "background_color": "", "use_background_image": false, "muted_background": "", "use_muted_background_image": false})")),
+            std::string(DAMAGED) },
+        { "logo colour calling url",
+            theme_with(test::manifest(DARK,
+                R"~("logo": {"border_color": "url(x)", "text_color": "", "shadow_color": "", "background_color": "", "use_background_image": false, "muted_background": "", "use_muted_background_image": false, "dimmed_when_muted": false})~")),
+            std::string(UNUSABLE_COLOR_MESSAGE) },
+        { "image with folder part",
+            theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "a/logo.png")")),
+                { { "a/logo.png", png } }),
+            std::string(IMAGE_UNREADABLE) },
+        { "image with parent part", theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "..")"))),
+            std::string(IMAGE_UNREADABLE) },
+        { "image named like a device",
+            theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "con.png")")), { { "con.png", png } }),
+            std::string(IMAGE_UNREADABLE) },
+        { "image is the manifest", theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "theme.json")"))),
+            std::string(IMAGE_UNREADABLE) },
+        { "image missing", theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "logo.png")"))),
+            std::string(IMAGE_UNREADABLE) },
+        { "text under an image name",
+            theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "logo.png")")),
+                { { "logo.png", "<html>" } }),
+            std::string(IMAGE_UNREADABLE) },
+        { "image lying about its type",
+            theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "logo.png")")),
+                { { "logo.png", "\x89PNG\r\n\x1a\n" + std::string(100, 'x') } }),
+            std::string(IMAGE_UNREADABLE) },
         { "zip slip name", theme_with(test::manifest(DARK), { { "../evil.png", png } }), std::string(DAMAGED) },
         { "absolute name", theme_with(test::manifest(DARK), { { "/etc/evil", "x" } }), std::string(DAMAGED) },
         // The ZIP reader turns a backslash in entry names into "/"; a reference with one is no plain name.
-        { "backslash reference", theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "a\\\\b.png")")), { { "a\\b.png", png } }), std::string(IMAGE_UNREADABLE) },
-        { "symbolic link entry", theme_with(test::manifest(DARK), { { "link", "/etc/passwd", true, false, true } }), std::string(DAMAGED) },
-        { "duplicate entries", theme_with(test::manifest(DARK), { { "theme.json", test::manifest(R"({"built_in": "Light"})") } }), std::string(DAMAGED) },
+        { "backslash reference",
+            theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "a\\\\b.png")")),
+                { { "a\\b.png", png } }),
+            std::string(IMAGE_UNREADABLE) },
+        { "symbolic link entry", theme_with(test::manifest(DARK), { { "link", "/etc/passwd", true, false, true } }),
+            std::string(DAMAGED) },
+        { "duplicate entries",
+            theme_with(test::manifest(DARK), { { "theme.json", test::manifest(R"({"built_in": "Light"})") } }),
+            std::string(DAMAGED) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +137,8 @@ TEST(ThemeFileReading, CapsCountInflatedBytes)
 
     // A bomb: 10 MiB + 1 of zeros deflates to a few kilobytes.
     std::string bomb(MAX_IMAGE + 1, '\0');
-    auto file = theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "logo.png")")), { { "logo.png", bomb } });
+    auto file = theme_with(test::manifest(DARK, logo_json(R"(, "background_image": "logo.png")")),
+        { { "logo.png", bomb } });
     EXPECT_LT(file.size(), 100'000u);
     EXPECT_EQ(message_of(import_theme_file(file)), TOO_LARGE);
 
@@ -129,7 +164,8 @@ TEST(ThemeFileReading, ReadsCleanedValues)
     EXPECT_EQ(theme.name, "RainyCafe at night");
     EXPECT_FALSE(theme.author);
     EXPECT_EQ(theme.description, "a b");
-    EXPECT_EQ(std::get<SharedColors>(theme.look.colors), (SharedColors { SharedColors::Custom { "--color-primary: red;" } }));
+    EXPECT_EQ(std::get<SharedColors>(theme.look.colors),
+        (SharedColors { SharedColors::Custom { "--color-primary: red;" } }));
     EXPECT_EQ(theme.look.logo->border_color, "var(--color-base-content)");
     EXPECT_EQ(theme.look.logo->text_color, "#fff");
     EXPECT_EQ(theme.images.size(), 1u) << "one image referred to twice is held once";
@@ -174,7 +210,8 @@ TEST(ThemeFileImages, KeptInTheStoreAndUndoneOnFailure)
     ASSERT_TRUE(created.is_ok()) << created.error().message();
     EXPECT_EQ(created.value().size(), 2u);
     EXPECT_TRUE(theme.images.empty());
-    EXPECT_EQ(theme.look.logo->background_image, "/custom-images/" + libs::themes::custom_image_file_name(first).value());
+    EXPECT_EQ(theme.look.logo->background_image,
+        "/custom-images/" + libs::themes::custom_image_file_name(first).value());
     EXPECT_FALSE(theme.look.logo->muted_background_image) << "a name with no image becomes absent";
 }
 
@@ -279,5 +316,6 @@ TEST(ThemeFileExport, SavePathsAndImagesToCarry)
     EXPECT_EQ(fetch_theme_image(text, "logo", true, images, folder).error().message(),
         "'" + text + "' is not a PNG, JPEG, GIF, WebP or BMP image.");
     auto offline = [](const std::string& url) -> utils::Result<std::string> { return utils::Error("down: " + url); };
-    EXPECT_EQ(fetch_theme_image("https://x/a.png", "b", true, images, folder, offline).error().message(), "down: https://x/a.png");
+    EXPECT_EQ(fetch_theme_image("https://x/a.png", "b", true, images, folder, offline).error().message(),
+        "down: https://x/a.png");
 }

@@ -16,8 +16,9 @@ std::string save(GdkPixbuf* pixbuf, const char* type, const char* quality)
     gchar* buffer = nullptr;
     gsize size = 0;
     GError* error = nullptr;
-    gboolean saved = quality ? gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, &error, "quality", quality, nullptr)
-                             : gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, &error, nullptr);
+    gboolean saved = quality
+        ? gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, &error, "quality", quality, nullptr)
+        : gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, &error, nullptr);
     if (!saved)
         throw std::runtime_error(error ? error->message : "save failed");
     std::string out(buffer, size);

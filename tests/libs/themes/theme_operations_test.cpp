@@ -264,8 +264,10 @@ TEST(LookSave, PreferencesAmongThemesHoldingTheLook)
     auto escaped = utils::json::to_pretty_string(utils::json::Value(css));
     std::string logo = utils::json::to_pretty_string(starter->file.look.logo->serialize());
     Stores s(R"({"format": 1, "themes": [
-        {"id": "mine", "name": "M", "kind": "mine", "colors": {"custom": {"css": )" + escaped + R"(}}, "logo": )" + logo + R"(},
-        {"id": "imp", "name": "I", "kind": "imported", "colors": {"custom": {"css": )" + escaped + R"(}}, "logo": )" + logo + R"(}]})");
+        {"id": "mine", "name": "M", "kind": "mine", "colors": {"custom": {"css": )"
+        + escaped + R"(}}, "logo": )" + logo + R"(},
+        {"id": "imp", "name": "I", "kind": "imported", "colors": {"custom": {"css": )"
+        + escaped + R"(}}, "logo": )" + logo + R"(}]})");
     ASSERT_EQ(s.themes().size(), 2u);
     ASSERT_TRUE(put_on_theme(s.stores, ThemeRef::of(*starter)).is_ok());
     s.config.active_theme_id.reset();
@@ -274,10 +276,12 @@ TEST(LookSave, PreferencesAmongThemesHoldingTheLook)
     EXPECT_EQ(s.config.active_theme_id, "imp") << "after an edit: imported before starter, mine left out";
 
     // The Default look while the imported theme is on: the id goes, nothing is saved.
-    s.edit([](AppConfig& c) {
-        c.theme = Theme {};
-        c.enable_logo_customization = false;
-    }, T0 + 1s);
+    s.edit(
+        [](AppConfig& c) {
+            c.theme = Theme {};
+            c.enable_logo_customization = false;
+        },
+        T0 + 1s);
     ASSERT_FALSE(flush_pending_look_save(s.stores));
     EXPECT_FALSE(s.config.active_theme_id);
     EXPECT_EQ(s.themes().size(), 2u);
@@ -343,8 +347,8 @@ TEST(ImportFlow, PutsTheChosenPartsOnAndUndoPutsTheLookBack)
 TEST(ImportFlow, UndoAfterAnotherChangeDoesNothing)
 {
     Stores s;
-    ASSERT_TRUE(import_theme_flow(s.stores, gift_theme(), state::ImportedSource { "p" },
-        { true, false, false }).is_ok());
+    ASSERT_TRUE(
+        import_theme_flow(s.stores, gift_theme(), state::ImportedSource { "p" }, { true, false, false }).is_ok());
     EXPECT_FALSE(s.config.enable_background_customization) << "only the colours were chosen";
     s.config.theme = Theme::built_in(BuiltInTheme::Nord);
     utils::take_notices();
@@ -385,7 +389,8 @@ TEST(ImportFlow, ANewerStoreIsRefusedAndLeftWhole)
     AppConfig before = s.config;
     auto refused = import_theme_flow(s.stores, gift_theme(), state::ImportedSource { "p" }, { true, true, true });
     ASSERT_TRUE(refused.is_error());
-    EXPECT_EQ(refused.error().message(), "Your saved themes come from a newer Clackwave. Update Clackwave to change them.");
+    EXPECT_EQ(refused.error().message(),
+        "Your saved themes come from a newer Clackwave. Update Clackwave to change them.");
     EXPECT_EQ(test::read_file(s.dir / "saved_themes.json"), content);
     EXPECT_TRUE(s.config.eq(before));
     EXPECT_FALSE(std::filesystem::exists(s.dir / "custom_images")) << "no image stored before the refusal";
@@ -398,7 +403,8 @@ TEST(ImportFlow, AnImageThatIsNoImageIsRefusedBeforeAnythingIsStored)
     file.images["bg.png"] = "<svg xmlns='http://www.w3.org/2000/svg'/>";
     auto refused = import_theme_flow(s.stores, file, state::ImportedSource { "p" }, { true, true, true });
     ASSERT_TRUE(refused.is_error());
-    EXPECT_TRUE(refused.error().message().starts_with("Could not save the theme's images. ")) << refused.error().message();
+    EXPECT_TRUE(refused.error().message().starts_with("Could not save the theme's images. "))
+        << refused.error().message();
     EXPECT_EQ(refused.error().message().find("Could not save the theme's images.", 1), std::string::npos)
         << "said once: " << refused.error().message();
     EXPECT_TRUE(s.themes().empty());

@@ -46,7 +46,8 @@ TEST(PackIdentifiers, FolderNames)
         SCOPED_TRACE(bad);
         EXPECT_FALSE(is_valid_folder_name(bad));
     }
-    for (const char* good : { "my pack", "Pack (new)", "\xc3\xa9-pack", "COM10", "LPT0", "x.CON", "CONSOLE", ".hidden" }) {
+    for (const char* good :
+        { "my pack", "Pack (new)", "\xc3\xa9-pack", "COM10", "LPT0", "x.CON", "CONSOLE", ".hidden" }) {
         SCOPED_TRACE(good);
         EXPECT_TRUE(is_valid_folder_name(good));
     }
@@ -99,7 +100,9 @@ TEST(PackIdentifiers, PackIdFromConfig)
 
 TEST(PackIdentifiers, PackKindFromConfig)
 {
-    auto from = [](const utils::json::Value& config) { return pack_kind_from_config(config, PackKindHint::FromConfig); };
+    auto from = [](const utils::json::Value& config) {
+        return pack_kind_from_config(config, PackKindHint::FromConfig);
+    };
     EXPECT_EQ(from(parse(R"({"type":"Mouse"})")), "keyboard");
     EXPECT_EQ(from(parse(R"({"type":"mouse"})")), "mouse");
     EXPECT_EQ(from(parse(R"({"defs":{"MouseLeft":1}})")), "mouse");
@@ -116,9 +119,9 @@ TEST(PackIdentifiers, ConfigVersionNumber)
         SCOPED_TRACE(text);
         EXPECT_EQ(config_version_number(parse(text)), 3u);
     }
-    for (const char* text : { R"({"version":-3})", R"({"version":3.5})", R"({"version":"3.0"})", R"({"version":"-3"})",
-             R"({"version":""})", R"({"version":true})", R"({"version":"+"})", R"({"version":"18446744073709551616"})",
-             R"({})" }) {
+    for (const char* text :
+        { R"({"version":-3})", R"({"version":3.5})", R"({"version":"3.0"})", R"({"version":"-3"})", R"({"version":""})",
+            R"({"version":true})", R"({"version":"+"})", R"({"version":"18446744073709551616"})", R"({})" }) {
         SCOPED_TRACE(text);
         EXPECT_EQ(config_version_number(parse(text)), std::nullopt);
     }
@@ -148,6 +151,7 @@ TEST(PackIdentifiers, Messages)
     EXPECT_EQ(builtin_clash_message("keyboard/eg-oreo"),
         "The ID 'eg-oreo' belongs to a sound pack that ships with Clackwave (keyboard/eg-oreo).\n"
         "Importing it would install a pack that never plays.\nPlease use a different ID.");
-    EXPECT_EQ(already_exists_message("x"), "A sound pack with ID 'x' already exists.\nPlease remove the existing sound pack and try again.");
+    EXPECT_EQ(already_exists_message("x"),
+        "A sound pack with ID 'x' already exists.\nPlease remove the existing sound pack and try again.");
     EXPECT_EQ(invalid_pack_id_message("a/b"), "The sound pack ID 'a/b' is not a valid folder name.");
 }

@@ -13,7 +13,8 @@ namespace {
 
 fs::path pack_zip(const Utf8TempDir& dir, const std::string& name, const std::string& config, const std::string& sound)
 {
-    return make_zip(dir / name, "deflate", json::array({ text_entry("config.json", config), text_entry("click.wav", sound) }));
+    return make_zip(dir / name, "deflate",
+        json::array({ text_entry("config.json", config), text_entry("click.wav", sound) }));
 }
 
 std::vector<std::string> staging_folders(const fs::path& root)
@@ -50,10 +51,12 @@ TEST(PackReplace, ReplacesAndLeavesNoStaging)
 {
     Utf8TempDir dir;
     auto root = dir / "root";
-    ASSERT_TRUE(extract_soundpack_zip(pack_zip(dir, "v1.zip", R"({"id": "p", "version": "1"})", "old"), PackKindHint::Keyboard, root).is_ok());
+    ASSERT_TRUE(extract_soundpack_zip(pack_zip(dir, "v1.zip", R"({"id": "p", "version": "1"})", "old"),
+        PackKindHint::Keyboard, root)
+                    .is_ok());
     write_file(root / "keyboard/p/extra.wav", "from the old copy");
-    auto replaced = replace_soundpack_from_zip_in(
-        pack_zip(dir, "v2.zip", R"({"id": "p", "version": "2"})", "new"), "p", PackKindHint::Keyboard, root, ReplaceHooks::system());
+    auto replaced = replace_soundpack_from_zip_in(pack_zip(dir, "v2.zip", R"({"id": "p", "version": "2"})", "new"), "p",
+        PackKindHint::Keyboard, root, ReplaceHooks::system());
     ASSERT_TRUE(replaced.is_ok()) << replaced.error().message();
     EXPECT_EQ(replaced->pack_id, "keyboard/p");
     EXPECT_EQ(read_file(root / "keyboard/p/click.wav"), "new");
@@ -61,8 +64,8 @@ TEST(PackReplace, ReplacesAndLeavesNoStaging)
     EXPECT_TRUE(staging_folders(root).empty());
 
     // Not installed yet: a plain install.
-    auto fresh = replace_soundpack_from_zip_in(
-        pack_zip(dir, "q.zip", R"({"id": "q"})", "q"), "q", PackKindHint::Mouse, root, ReplaceHooks::system());
+    auto fresh = replace_soundpack_from_zip_in(pack_zip(dir, "q.zip", R"({"id": "q"})", "q"), "q", PackKindHint::Mouse,
+        root, ReplaceHooks::system());
     ASSERT_TRUE(fresh.is_ok());
     EXPECT_EQ(read_file(root / "mouse/q/click.wav"), "q");
 }
@@ -86,8 +89,8 @@ TEST(PackReplace, Refusals)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto result = replace_soundpack_from_zip_in(
-            pack_zip(dir, "p.zip", c.config, "x"), c.expected, PackKindHint::Keyboard, root, ReplaceHooks::system());
+        auto result = replace_soundpack_from_zip_in(pack_zip(dir, "p.zip", c.config, "x"), c.expected,
+            PackKindHint::Keyboard, root, ReplaceHooks::system());
         ASSERT_TRUE(result.is_error());
         EXPECT_EQ(result.error().message(), c.error);
         EXPECT_TRUE(staging_folders(root).empty());
@@ -112,7 +115,9 @@ TEST(PackReplace, FailedRenamesRollBack)
         SCOPED_TRACE(c.name);
         Utf8TempDir dir;
         auto root = dir / "root";
-        ASSERT_TRUE(extract_soundpack_zip(pack_zip(dir, "v1.zip", R"({"id": "p"})", "old"), PackKindHint::Keyboard, root).is_ok());
+        ASSERT_TRUE(
+            extract_soundpack_zip(pack_zip(dir, "v1.zip", R"({"id": "p"})", "old"), PackKindHint::Keyboard, root)
+                .is_ok());
         auto current = root / "keyboard/p";
         FailingRenames renames;
         renames.fails = [&](const fs::path& from, const fs::path& to) {
@@ -124,8 +129,8 @@ TEST(PackReplace, FailedRenamesRollBack)
                 return c.fail_into_place;
             return false;
         };
-        auto result = replace_soundpack_from_zip_in(
-            pack_zip(dir, "v2.zip", R"({"id": "p"})", "new"), "p", PackKindHint::Keyboard, root, renames.hooks());
+        auto result = replace_soundpack_from_zip_in(pack_zip(dir, "v2.zip", R"({"id": "p"})", "new"), "p",
+            PackKindHint::Keyboard, root, renames.hooks());
         ASSERT_TRUE(result.is_error());
         EXPECT_TRUE(result.error().message().starts_with(c.error_prefix)) << result.error().message();
         if (!c.fail_rollback) {
@@ -137,7 +142,8 @@ TEST(PackReplace, FailedRenamesRollBack)
             ASSERT_EQ(staging.size(), 1u);
             auto previous = fs::path(staging[0]) / "previous";
             EXPECT_EQ(read_file(previous / "click.wav"), "old");
-            EXPECT_NE(result.error().message().find("Your previous copy is in " + previous.string() + "."), std::string::npos)
+            EXPECT_NE(result.error().message().find("Your previous copy is in " + previous.string() + "."),
+                std::string::npos)
                 << result.error().message();
         }
         // Six attempts per failing phase, waiting 100 to 500 ms between them.
@@ -155,7 +161,8 @@ TEST(LegacyImport, BringsPacksOverOnce)
     write_file(source / "b-pack/config.json", R"({"name": "B", "type": "mouse"})");
     write_file(source / "b-pack/sounds/deep/k.wav", "k");
     write_file(source / "b-pack/config.json.v1.backup", "x");
-    make_zip(source / "a.ZIP", "store", json::array({ text_entry("config.json", R"({"id": "a-pack"})"), text_entry("s.wav", "s") }));
+    make_zip(source / "a.ZIP", "store",
+        json::array({ text_entry("config.json", R"({"id": "a-pack"})"), text_entry("s.wav", "s") }));
     write_file(source / "notes.txt", "n");
     write_file(source / "empty-folder/readme.md", "r");
     make_zip(source / "c.zip", "store", json::array({ text_entry("config.json", R"({"id": "eg-oreo"})") }));
@@ -165,7 +172,8 @@ TEST(LegacyImport, BringsPacksOverOnce)
     auto before = utils::line_count();
     auto imported = import_legacy_soundpacks_from({ { source, marker } }, root);
     ASSERT_EQ(imported.size(), 2u);
-    EXPECT_TRUE(logged_since(before, "⚠️  Could not bring over " + (source / "c.zip").string()
+    EXPECT_TRUE(logged_since(before,
+        "⚠️  Could not bring over " + (source / "c.zip").string()
             + " from Clackwave 2: The ID 'eg-oreo' belongs to a sound pack that ships with Clackwave (keyboard/eg-oreo)."));
     EXPECT_EQ(imported[0], "keyboard/a-pack");
     EXPECT_TRUE(imported[1].starts_with("keyboard/imported-"));
@@ -243,7 +251,8 @@ TEST(PackPins, DefaultsAndToggles)
     EXPECT_TRUE(is_pack_pinned(pins, defaults, "keyboard/eg-oreo"));
 
     toggle_pinned(pins, defaults, "keyboard/my-pack");
-    EXPECT_EQ(pins, (std::vector<std::string> { "keyboard/eg-oreo", "keyboard/eg-crystal-purple", "keyboard/my-pack" }));
+    EXPECT_EQ(pins,
+        (std::vector<std::string> { "keyboard/eg-oreo", "keyboard/eg-crystal-purple", "keyboard/my-pack" }));
     toggle_pinned(pins, defaults, "keyboard/my-pack");
     EXPECT_EQ(pins, (std::vector<std::string> { "keyboard/eg-oreo", "keyboard/eg-crystal-purple" }));
 

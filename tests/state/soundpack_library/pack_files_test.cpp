@@ -2,8 +2,8 @@
 #include "platform/file.h"
 
 #include "pack_test_util.h"
-#include "support/file_size_limit.h"
 #include "state/json_store.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 

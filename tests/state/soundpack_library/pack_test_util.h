@@ -35,7 +35,9 @@ inline fs::path make_zip(const fs::path& out, const std::string& method, const n
     auto spec = out;
     spec += ".spec.json";
     write_file(spec, nlohmann::json { { "method", method }, { "entries", entries } }.dump());
-    EXPECT_EQ(test::run_command({ "python3", CW_SOURCE_DIR "/tests/state/soundpack_library/make_zip.py", out.string(), spec.string() }), 0)
+    EXPECT_EQ(test::run_command({ "python3", CW_SOURCE_DIR "/tests/state/soundpack_library/make_zip.py", out.string(),
+                  spec.string() }),
+        0)
         << out;
     fs::remove(spec);
     return out;
@@ -51,7 +53,8 @@ inline std::vector<std::string> listing(const fs::path& folder)
 {
     std::vector<std::string> names;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator(); it.increment(error))
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
         names.push_back(fs::relative(it->path(), folder).string());
     std::sort(names.begin(), names.end());
     return names;

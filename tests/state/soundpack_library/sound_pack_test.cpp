@@ -8,7 +8,8 @@ namespace {
 
 std::string pack_with(const std::string& extra, const std::string& definitions = "{}")
 {
-    return R"({"id": "p", "name": "P", "definition_method": "single", )" + extra + R"( "definitions": )" + definitions + "}";
+    return R"({"id": "p", "name": "P", "definition_method": "single", )" + extra + R"( "definitions": )" + definitions
+        + "}";
 }
 
 } // namespace
@@ -35,7 +36,8 @@ TEST(SoundPackReader, Variations)
     } cases[] = {
         { "missing name before definitions", R"({"id": "p"})", "missing field `name`" },
         { "Mouse", pack_with(R"("soundpack_type": "Mouse",)"), "" },
-        { "lower-case mouse", pack_with(R"("soundpack_type": "mouse",)"), "unknown variant `mouse`, expected `Keyboard` or `Mouse`" },
+        { "lower-case mouse", pack_with(R"("soundpack_type": "mouse",)"),
+            "unknown variant `mouse`, expected `Keyboard` or `Mouse`" },
         { "object form", pack_with(R"("soundpack_type": {"Mouse": null},)"), "" },
         { "null type", pack_with(R"("soundpack_type": null,)"), "invalid type: null" },
         { "text config_version", pack_with(R"("config_version": "2",)"), "" },
@@ -45,7 +47,8 @@ TEST(SoundPackReader, Variations)
         { "three numbers", pack_with("", R"({"KeyA": {"timing": [[0, 120, 5]]}})"), "invalid length 3" },
         { "null options", pack_with(R"("options": null,)"), "invalid type: null, expected struct SoundpackOptions" },
         { "extra keys", pack_with(R"("mouse": true,)", R"({"KeyA": {"volume": 3}})"), "" },
-        { "name twice", R"({"id": "p", "name": "a", "name": "b", "definition_method": "x", "definitions": {}})", "duplicate field `name`" },
+        { "name twice", R"({"id": "p", "name": "a", "name": "b", "definition_method": "x", "definitions": {}})",
+            "duplicate field `name`" },
         { "config_version_num 3", pack_with(R"("config_version_num": 3,)"), "" },
         { "config_version_num -1", pack_with(R"("config_version_num": -1,)"), "invalid" },
         { "config_version_num 2.5", pack_with(R"("config_version_num": 2.5,)"), "invalid" },

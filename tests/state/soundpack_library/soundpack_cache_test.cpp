@@ -1,9 +1,9 @@
 #include "state/soundpack_library/soundpack_cache.h"
 #include "platform/file.h"
 
-#include "support/file_size_limit.h"
 #include "pack_test_util.h"
 #include "state/json_store.h"
+#include "support/file_size_limit.h"
 #include "utils/json/json.h"
 #include "utils/log_buffer.h"
 
@@ -92,24 +92,32 @@ TEST(PackMetadata, FieldRules)
         std::string config;
         std::function<void(const SoundpackMetadata&)> check;
     } cases[] = {
-        { "defaults", "keyboard/p", R"({"definitions": {}})", [](const SoundpackMetadata& m) {
-             EXPECT_EQ(m.name, "keyboard/p");
-             EXPECT_EQ(m.version, "1.0.0");
-             EXPECT_TRUE(m.tags.empty());
-             EXPECT_EQ(m.icon.value_or("?"), "");
-         } },
-        { "m_author when author absent", "keyboard/p", R"({"m_author": "old"})", [](const SoundpackMetadata& m) { EXPECT_EQ(m.author.value_or(""), "old"); } },
-        { "author null hides m_author", "keyboard/p", R"({"author": null, "m_author": "old"})", [](const SoundpackMetadata& m) { EXPECT_FALSE(m.author); } },
-        { "missing icon file", "keyboard/p", R"({"icon": "none.png"})", [](const SoundpackMetadata& m) { EXPECT_EQ(m.icon.value_or("?"), ""); } },
-        { "icon outside the folder", "keyboard/p", R"({"icon": "../../secret.png"})", [](const SoundpackMetadata& m) { EXPECT_EQ(m.icon.value_or("?"), ""); } },
-        { "mouse prefix", "mouse/p", R"({"soundpack_type": "Keyboard"})", [](const SoundpackMetadata& m) { EXPECT_EQ(m.soundpack_type, SoundpackType::Mouse); } },
-        { "newer config", "keyboard/p", R"({"config_version": 3, "name": "n"})", [](const SoundpackMetadata& m) {
-             EXPECT_EQ(m.validation_status, "requires_newer_app_version");
-             EXPECT_EQ(m.config_version, 3u);
-             EXPECT_FALSE(m.is_valid_v2);
-             EXPECT_EQ(m.last_error.value_or(""), "This soundpack requires a newer version of Clackwave");
-         } },
-        { "missing fields", "keyboard/p", R"({"name": "n"})", [](const SoundpackMetadata& m) { EXPECT_EQ(m.validation_status, "missing_fields"); } },
+        { "defaults", "keyboard/p", R"({"definitions": {}})",
+            [](const SoundpackMetadata& m) {
+                EXPECT_EQ(m.name, "keyboard/p");
+                EXPECT_EQ(m.version, "1.0.0");
+                EXPECT_TRUE(m.tags.empty());
+                EXPECT_EQ(m.icon.value_or("?"), "");
+            } },
+        { "m_author when author absent", "keyboard/p", R"({"m_author": "old"})",
+            [](const SoundpackMetadata& m) { EXPECT_EQ(m.author.value_or(""), "old"); } },
+        { "author null hides m_author", "keyboard/p", R"({"author": null, "m_author": "old"})",
+            [](const SoundpackMetadata& m) { EXPECT_FALSE(m.author); } },
+        { "missing icon file", "keyboard/p", R"({"icon": "none.png"})",
+            [](const SoundpackMetadata& m) { EXPECT_EQ(m.icon.value_or("?"), ""); } },
+        { "icon outside the folder", "keyboard/p", R"({"icon": "../../secret.png"})",
+            [](const SoundpackMetadata& m) { EXPECT_EQ(m.icon.value_or("?"), ""); } },
+        { "mouse prefix", "mouse/p", R"({"soundpack_type": "Keyboard"})",
+            [](const SoundpackMetadata& m) { EXPECT_EQ(m.soundpack_type, SoundpackType::Mouse); } },
+        { "newer config", "keyboard/p", R"({"config_version": 3, "name": "n"})",
+            [](const SoundpackMetadata& m) {
+                EXPECT_EQ(m.validation_status, "requires_newer_app_version");
+                EXPECT_EQ(m.config_version, 3u);
+                EXPECT_FALSE(m.is_valid_v2);
+                EXPECT_EQ(m.last_error.value_or(""), "This soundpack requires a newer version of Clackwave");
+            } },
+        { "missing fields", "keyboard/p", R"({"name": "n"})",
+            [](const SoundpackMetadata& m) { EXPECT_EQ(m.validation_status, "missing_fields"); } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,14 +128,17 @@ TEST(PackMetadata, FieldRules)
         ASSERT_TRUE(built.is_ok()) << built.error().message();
         c.check(built.value());
     }
-    EXPECT_EQ(kind_from_identifier("p", utils::json::parse(R"({"soundpack_type": "mouse"})").value()), SoundpackType::Mouse);
-    EXPECT_EQ(kind_from_identifier("p", utils::json::parse(R"({"soundpack_type": "Mouse"})").value()), SoundpackType::Keyboard);
+    EXPECT_EQ(kind_from_identifier("p", utils::json::parse(R"({"soundpack_type": "mouse"})").value()),
+        SoundpackType::Mouse);
+    EXPECT_EQ(kind_from_identifier("p", utils::json::parse(R"({"soundpack_type": "Mouse"})").value()),
+        SoundpackType::Keyboard);
 }
 
 TEST(PackMetadata, FirstVersionPackIsConvertedInPlace)
 {
     Layout layout;
-    const std::string v1 = R"({"id": "old", "name": "Old", "author": "a", "sound": "s.ogg", "defines": {"28": [0, 50]}})";
+    const std::string v1
+        = R"({"id": "old", "name": "Old", "author": "a", "sound": "s.ogg", "defines": {"28": [0, 50]}})";
     layout.pack(layout.roots.custom, "keyboard/old", v1);
     auto dir = (layout.roots.custom / "keyboard/old").string();
     auto built = build_soundpack_metadata_in("keyboard/old", dir);
@@ -145,7 +156,8 @@ TEST(PackMetadata, FirstVersionPackIsConvertedInPlace)
     auto bad_dir = (failing.roots.custom / "keyboard/bad").string();
     auto failed = build_soundpack_metadata_in("keyboard/bad", bad_dir);
     ASSERT_TRUE(failed.is_error());
-    EXPECT_EQ(failed.error().message(), "Failed to convert keyboard/bad from V1 to V2: Invalid sound field in V1 config");
+    EXPECT_EQ(failed.error().message(),
+        "Failed to convert keyboard/bad from V1 to V2: Invalid sound field in V1 config");
     EXPECT_EQ(read_file(bad_dir + "/config.json"), broken);
 
     // The backup cannot be written (a folder stands in its place): nothing converted.
@@ -154,7 +166,8 @@ TEST(PackMetadata, FirstVersionPackIsConvertedInPlace)
     std::filesystem::create_directories(blocked.roots.custom / "keyboard/old/config.json.v1.backup");
     auto refused = build_soundpack_metadata_in("keyboard/old", (blocked.roots.custom / "keyboard/old").string());
     ASSERT_TRUE(refused.is_error());
-    EXPECT_TRUE(refused.error().message().starts_with("Refusing to convert keyboard/old: could not back up its config to "))
+    EXPECT_TRUE(
+        refused.error().message().starts_with("Refusing to convert keyboard/old: could not back up its config to "))
         << refused.error().message();
     EXPECT_EQ(read_file(blocked.roots.custom / "keyboard/old/config.json"), v1);
 }
@@ -164,7 +177,8 @@ TEST(PackCache, LoadScansSavesAndKeepsTheFileShape)
     Layout layout;
     layout.pack(layout.roots.builtin, "keyboard/kb", V2_CONFIG);
     layout.pack(layout.roots.custom, "mouse/ms", V2_CONFIG);
-    layout.pack(layout.roots.custom, "keyboard/old", R"({"id": "old", "name": "Old", "author": "a", "sound": "s.ogg", "defines": {"28": [0, 50]}})");
+    layout.pack(layout.roots.custom, "keyboard/old",
+        R"({"id": "old", "name": "Old", "author": "a", "sound": "s.ogg", "defines": {"28": [0, 50]}})");
     layout.pack(layout.roots.custom, "keyboard/broken", "{ not json");
     write_file(layout.roots.custom / "keyboard/readme.txt", "hello");
 
@@ -180,17 +194,20 @@ TEST(PackCache, LoadScansSavesAndKeepsTheFileShape)
     EXPECT_EQ(keys_of(file), (std::vector<std::string> { "soundpacks", "last_scan", "cache_version", "count" }));
     const auto* entry = file.find("soundpacks")->find("keyboard/old");
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(keys_of(*entry), (std::vector<std::string> { "id", "name", "author", "description", "version", "tags", "icon",
-                                   "soundpack_type", "folder_path", "last_modified", "last_accessed", "config_version",
-                                   "is_valid_v2", "validation_status", "can_be_converted", "last_error" }));
+    EXPECT_EQ(keys_of(*entry),
+        (std::vector<std::string> { "id", "name", "author", "description", "version", "tags", "icon", "soundpack_type",
+            "folder_path", "last_modified", "last_accessed", "config_version", "is_valid_v2", "validation_status",
+            "can_be_converted", "last_error" }));
     EXPECT_EQ(entry->find("validation_status")->as_string(), "valid");
 
     const auto& broken = cache.soundpacks.at("keyboard/broken");
     EXPECT_EQ(broken.validation_status, "error");
-    EXPECT_TRUE(broken.last_error.value_or("").starts_with("Failed to parse config: ")) << broken.last_error.value_or("");
+    EXPECT_TRUE(broken.last_error.value_or("").starts_with("Failed to parse config: "))
+        << broken.last_error.value_or("");
     const auto& readme = cache.soundpacks.at("keyboard/readme.txt");
     EXPECT_EQ(readme.name, "Error: readme.txt");
-    EXPECT_TRUE(readme.description.value_or("").starts_with("Failed to load: Failed to read config: ")) << readme.description.value_or("");
+    EXPECT_TRUE(readme.description.value_or("").starts_with("Failed to load: Failed to read config: "))
+        << readme.description.value_or("");
     EXPECT_EQ(readme.tags, (std::vector<std::string> { "error" }));
     EXPECT_EQ(readme.version, "unknown");
     EXPECT_FALSE(readme.icon.has_value());
@@ -216,7 +233,8 @@ TEST(PackCache, FileVariants)
     auto entry = utils::json::to_pretty_string(metadata_to_json(fresh.soundpacks.at("keyboard/a")));
 
     // cache_version 3 and no count: used as it is, and 3 survives a scan and save.
-    write_file(layout.roots.cache_file, R"({"soundpacks": {"keyboard/a": )" + entry + R"(}, "last_scan": 7, "cache_version": 3})");
+    write_file(layout.roots.cache_file,
+        R"({"soundpacks": {"keyboard/a": )" + entry + R"(}, "last_scan": 7, "cache_version": 3})");
     auto kept = SoundpackCache::load(layout.roots);
     EXPECT_EQ(kept.cache_version, 3u);
     EXPECT_EQ(kept.last_scan, 7u);
@@ -249,7 +267,9 @@ TEST(PackCache, FileVariants)
     }
     EXPECT_EQ(read_file(layout.roots.cache_file), before);
 
-    auto bad = cache_from_json(utils::json::parse(R"({"soundpacks": {}, "last_scan": 1, "cache_version": 4, "count": {"keyboard": 1}})").value());
+    auto bad = cache_from_json(
+        utils::json::parse(R"({"soundpacks": {}, "last_scan": 1, "cache_version": 4, "count": {"keyboard": 1}})")
+            .value());
     ASSERT_TRUE(bad.is_error());
     EXPECT_TRUE(bad.error().message().starts_with("missing field `mouse`")) << bad.error().message();
 }
@@ -287,17 +307,18 @@ TEST(PackCache, FolderEdgeCases)
     EXPECT_FALSE(std::filesystem::is_directory(blocked.dir / "data"));
 }
 
-
 TEST(PackCache, LogLines)
 {
     Layout layout;
     std::filesystem::remove_all(layout.roots.custom / "mouse");
-    layout.pack(layout.roots.custom, "keyboard/old", R"({"name": "Old", "author": "a", "sound": "s.ogg", "defines": {"28": [120, 80], "57": 5}})");
+    layout.pack(layout.roots.custom, "keyboard/old",
+        R"({"name": "Old", "author": "a", "sound": "s.ogg", "defines": {"28": [120, 80], "57": 5}})");
     auto before = utils::line_count();
     SoundpackCache::load(layout.roots);
     auto missing = (layout.roots.custom / "mouse").string();
     for (const std::string& line : {
-             "⚠️  Failed to load cache file: Failed to read file '" + layout.roots.cache_file.string() + "': No such file or directory",
+             "⚠️  Failed to load cache file: Failed to read file '" + layout.roots.cache_file.string()
+                 + "': No such file or directory",
              std::string("🔄 Soundpack folders changed, refreshing the cache..."),
              "⚠️ [CACHE DEBUG] Directory does not exist: " + missing,
              "   Expected at: " + missing,

@@ -53,7 +53,8 @@ TEST(ZipInstall, ConfigEntryRules)
         { "two configs", json::array({ text_entry("config.json", "{}"), text_entry("a/CONFIG.json", "{}") }),
             "The ZIP has more than one file named 'CONFIG.json'. Every file in a sound pack needs a name of its own." },
         { "names clash regardless of case",
-            json::array({ text_entry("config.json", "{}"), text_entry("Click.wav", "a"), text_entry("sounds/click.WAV", "b") }),
+            json::array(
+                { text_entry("config.json", "{}"), text_entry("Click.wav", "a"), text_entry("sounds/click.WAV", "b") }),
             "The ZIP has more than one file named 'click.WAV'. Every file in a sound pack needs a name of its own." },
         { "no config", json::array({ text_entry("a.wav", "x") }), "No config.json found in ZIP file" },
         { "clutter config ignored", json::array({ text_entry("__MACOSX/pack/._config.json", "{}") }),
@@ -68,7 +69,9 @@ TEST(ZipInstall, ConfigEntryRules)
             "The ZIP contains a file with a name that cannot be used: '/tmp/evil.wav'" },
         { "drive path", json::array({ text_entry("config.json", "{}"), text_entry("C:/evil.wav", "x") }),
             "The ZIP contains a file with a name that cannot be used: 'C:/evil.wav'" },
-        { "symbolic link", json::array({ text_entry("config.json", "{}"), json { { "name", "link.wav" }, { "symlink", "/etc/passwd" } } }),
+        { "symbolic link",
+            json::array(
+                { text_entry("config.json", "{}"), json { { "name", "link.wav" }, { "symlink", "/etc/passwd" } } }),
             "The ZIP contains a file with a name that cannot be used: 'link.wav'" },
         { "not JSON", json::array({ text_entry("config.json", "{nope") }), "Failed to parse config.json: " },
         { "not UTF-8", json::array({ text_entry("config.json", "{}") }), "" },
@@ -89,7 +92,8 @@ TEST(ZipInstall, ConfigEntryRules)
 
 TEST(ZipInstall, IgnoredEntries)
 {
-    for (const char* name : { "__MACOSX/pack/._config.json", "._click.wav", "Thumbs.db", "sub\\desktop.ini", "a/.DS_Store" }) {
+    for (const char* name :
+        { "__MACOSX/pack/._config.json", "._click.wav", "Thumbs.db", "sub\\desktop.ini", "a/.DS_Store" }) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(is_ignored_zip_entry(name));
     }
@@ -113,9 +117,11 @@ TEST(ZipInstall, ConfigSizeLimit)
         text += std::string(size - text.size() - 2, 'a');
         return text + "\"}";
     };
-    auto exact = make_zip(dir / "exact.zip", "deflate", json::array({ text_entry("config.json", padded(MAX_CONFIG_BYTES)) }));
+    auto exact = make_zip(dir / "exact.zip", "deflate",
+        json::array({ text_entry("config.json", padded(MAX_CONFIG_BYTES)) }));
     EXPECT_TRUE(open_zip_config(exact).is_ok());
-    auto over = make_zip(dir / "over.zip", "deflate", json::array({ text_entry("config.json", padded(MAX_CONFIG_BYTES + 1)) }));
+    auto over = make_zip(dir / "over.zip", "deflate",
+        json::array({ text_entry("config.json", padded(MAX_CONFIG_BYTES + 1)) }));
     auto result = open_zip_config(over);
     ASSERT_TRUE(result.is_error());
     EXPECT_EQ(result.error().message(), "The sound pack's config.json is too large.");
@@ -133,10 +139,12 @@ TEST(ZipInstall, RefusalsLeaveNothingBehind)
             "Importing it would install a pack that never plays.\nPlease use a different ID." },
         { "invalid id", json::array({ text_entry("config.json", R"({"id":"../up"})") }),
             "The sound pack ID '../up' is not a valid folder name." },
-        { "traversal after the config", json::array({ text_entry("config.json", R"({"id":"t"})"), text_entry("x/../../evil.wav", "x") }),
+        { "traversal after the config",
+            json::array({ text_entry("config.json", R"({"id":"t"})"), text_entry("x/../../evil.wav", "x") }),
             "The ZIP contains a file with a name that cannot be used: 'x/../../evil.wav'" },
         { "over the unpacked cap",
-            json::array({ text_entry("config.json", R"({"id":"big"})"), json { { "name", "a.bin" }, { "zeros", MAX_UNPACKED_BYTES / 2 } },
+            json::array({ text_entry("config.json", R"({"id":"big"})"),
+                json { { "name", "a.bin" }, { "zeros", MAX_UNPACKED_BYTES / 2 } },
                 json { { "name", "b.bin" }, { "zeros", MAX_UNPACKED_BYTES / 2 } } }),
             "The sound pack is too large once unpacked." },
     };
@@ -159,7 +167,8 @@ TEST(ZipInstall, ExactlyAtTheCapInstalls)
     Utf8TempDir dir;
     auto config = std::string(R"({"id":"cap"})");
     auto archive = make_zip(dir / "p.zip", "deflate",
-        json::array({ text_entry("config.json", config), json { { "name", "a.bin" }, { "zeros", MAX_UNPACKED_BYTES - config.size() } } }));
+        json::array({ text_entry("config.json", config),
+            json { { "name", "a.bin" }, { "zeros", MAX_UNPACKED_BYTES - config.size() } } }));
     auto installed = extract_soundpack_zip(archive, PackKindHint::Keyboard, dir / "root");
     ASSERT_TRUE(installed.is_ok()) << installed.error().message();
     EXPECT_EQ(std::filesystem::file_size(dir / "root/keyboard/cap/a.bin"), MAX_UNPACKED_BYTES - config.size());
@@ -174,7 +183,8 @@ TEST(ZipInstall, ClashesAndGeneratedIds)
     auto before = read_file(root / "keyboard/my-pack/config.json");
     auto again = extract_soundpack_zip(archive, PackKindHint::Keyboard, root);
     ASSERT_TRUE(again.is_error());
-    EXPECT_EQ(again.error().message(), "A sound pack with ID 'my-pack' already exists.\nPlease remove the existing sound pack and try again.");
+    EXPECT_EQ(again.error().message(),
+        "A sound pack with ID 'my-pack' already exists.\nPlease remove the existing sound pack and try again.");
     EXPECT_EQ(read_file(root / "keyboard/my-pack/config.json"), before);
 
     // A custom folder under a built-in id counts as installed, not as a clash.
@@ -186,7 +196,8 @@ TEST(ZipInstall, ClashesAndGeneratedIds)
     EXPECT_EQ(extract_soundpack_zip(oreo, PackKindHint::Keyboard, root).error().message(),
         "A sound pack with ID 'eg-oreo' already exists.\nPlease remove the existing sound pack and try again.");
 
-    auto anonymous = make_zip(dir / "a.zip", "store", json::array({ text_entry("config.json", R"({"name":"Anon","type":"mouse"})") }));
+    auto anonymous = make_zip(dir / "a.zip", "store",
+        json::array({ text_entry("config.json", R"({"name":"Anon","type":"mouse"})") }));
     auto state_free = zip_pack_install_state(anonymous, PackKindHint::FromConfig, root);
     ASSERT_TRUE(state_free.is_ok());
     EXPECT_EQ(state_free->kind, InstallTarget::Kind::Free);

@@ -31,9 +31,9 @@ using tools::packgen::Buffer;
 
 namespace {
 
-const std::vector<std::string> KEYBOARD_IDS = { "eg-oreo", "eg-crystal-purple", "cherrymx-red-abs",
-    "cherrymx-red-pbt", "cherrymx-blue-abs", "cherrymx-blue-pbt", "cherrymx-black-abs", "cherrymx-black-pbt",
-    "cherrymx-brown-abs", "cherrymx-brown-pbt", "topre-purple-hybrid-pbt" };
+const std::vector<std::string> KEYBOARD_IDS = { "eg-oreo", "eg-crystal-purple", "cherrymx-red-abs", "cherrymx-red-pbt",
+    "cherrymx-blue-abs", "cherrymx-blue-pbt", "cherrymx-black-abs", "cherrymx-black-pbt", "cherrymx-brown-abs",
+    "cherrymx-brown-pbt", "topre-purple-hybrid-pbt" };
 const std::vector<std::string> MOUSE_IDS = { "chat", "ping", "wooden", "vibrate" };
 
 const fs::path STAGED = fs::path(CW_STAGE_DIR) / "soundpacks";
@@ -164,7 +164,8 @@ Spectrum spectrum(const std::vector<double>& seg)
     for (std::size_t start = 0; start + FRAME <= seg.size(); start += HOP, ++frames) {
         std::vector<std::complex<double>> bins(SIZE);
         for (std::size_t i = 0; i < FRAME; ++i)
-            bins[i] = seg[start + i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (FRAME - 1)));
+            bins[i] = seg[start + i]
+                * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (FRAME - 1)));
         tools::packgen::fft(bins);
         for (std::size_t k = 0; k < s.power.size(); ++k)
             s.power[k] += std::norm(bins[k]);
@@ -475,7 +476,10 @@ Spectrum spectrum_between(std::span<const float> x, double from_ms, double to_ms
     const std::vector<double> seg = window(x, onset(x) + at_ms(from_ms), at_ms(to_ms - from_ms));
     std::vector<std::complex<double>> bins(4096);
     for (std::size_t i = 0; i < seg.size() && i < bins.size(); ++i)
-        bins[i] = seg[i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(seg.size() - 1)));
+        bins[i] = seg[i]
+            * (0.5
+                - 0.5
+                    * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(seg.size() - 1)));
     tools::packgen::fft(bins);
     Spectrum s { std::vector<double>(2049, 0.0) };
     for (std::size_t k = 0; k < s.power.size(); ++k)
@@ -595,9 +599,9 @@ TEST_F(BuiltinPacks, ExactlyTheFifteenBuiltInPacksAreStaged)
 
 TEST_F(BuiltinPacks, ConfigIsTheSecondFormatWithEveryField)
 {
-    const std::vector<std::string> fields = { "id", "name", "description", "author", "version",
-        "config_version", "icon", "audio_file", "license", "tags", "created_at", "definition_method", "options",
-        "soundpack_type", "config_version_num", "definitions" };
+    const std::vector<std::string> fields = { "id", "name", "description", "author", "version", "config_version",
+        "icon", "audio_file", "license", "tags", "created_at", "definition_method", "options", "soundpack_type",
+        "config_version_num", "definitions" };
     for (const auto& [key, p] : packs()) {
         SCOPED_TRACE(key);
         std::vector<std::string> keys;
@@ -684,9 +688,13 @@ TEST_F(BuiltinPacks, SlicesAreAudibleUnclippedAndPrompt)
                     << static_cast<double>(std::distance(slice.begin(), loud)) / per_ms << " ms";
                 const auto head = slice.first(std::min(slice.size(), static_cast<std::size_t>(head_ms * per_ms)));
                 const bool clicky = key.find("-blue-") != std::string::npos;
-                EXPECT_GE(tools::packgen::peak(head), (clicky ? 0.1f : long_cap ? 0.5f : 0.7f) * top)
-                    << "the first " << head_ms << " ms peak at "
-                    << tools::packgen::peak(head) / top << " of the slice's peak";
+                EXPECT_GE(tools::packgen::peak(head),
+                    (clicky            ? 0.1f
+                            : long_cap ? 0.5f
+                                       : 0.7f)
+                        * top)
+                    << "the first " << head_ms << " ms peak at " << tools::packgen::peak(head) / top
+                    << " of the slice's peak";
             }
         }
     }
@@ -853,7 +861,8 @@ TEST_F(BuiltinPacks, TheTopOfTheSpectrumFallsAwayAbove12kHz)
         for (const std::string& name : letters()) {
             const Spectrum s = spectrum(body(p.slice(name, 0)));
             for (std::size_t b = 0; b < bands.size(); ++b)
-                bands[b] += band_power(s, 12000.0 + 2000.0 * static_cast<double>(b), 14000.0 + 2000.0 * static_cast<double>(b));
+                bands[b] += band_power(s, 12000.0 + 2000.0 * static_cast<double>(b),
+                    14000.0 + 2000.0 * static_cast<double>(b));
         }
         for (std::size_t b = 1; b < bands.size(); ++b) {
             SCOPED_TRACE(12 + 2 * b);
@@ -873,8 +882,8 @@ TEST_F(BuiltinPacks, TailsGrowDarkerAsTheyDecay)
         std::vector<double> octaves;
         for (const std::string& name : letters()) {
             const auto press = p.slice(name, 0);
-            octaves.push_back(std::log2(centroid_hz(spectrum_between(press, 20.0, 40.0))
-                / centroid_hz(spectrum_between(press, 0.0, 5.0))));
+            octaves.push_back(std::log2(
+                centroid_hz(spectrum_between(press, 20.0, 40.0)) / centroid_hz(spectrum_between(press, 0.0, 5.0))));
         }
         EXPECT_LE(median(octaves), -0.25) << "octaves from the first 5 ms to 20-40 ms";
     }

@@ -15,7 +15,11 @@ function fake_host(answer: (message: { id: number; method: string; params: unkno
       },
     },
   };
-  return { host, sent, push: (event: string, data: unknown) => (host.__clackwave_push as (e: string, d: unknown) => void)(event, data) };
+  return {
+    host,
+    sent,
+    push: (event: string, data: unknown) => (host.__clackwave_push as (e: string, d: unknown) => void)(event, data),
+  };
 }
 
 describe("webkit bridge", () => {
@@ -31,11 +35,23 @@ describe("webkit bridge", () => {
   });
 
   it.each([
-    ["an error reply", (id: number) => ({ id, ok: false, error: "Could not save your changes. disk full" }), "Could not save your changes. disk full"],
+    [
+      "an error reply",
+      (id: number) => ({ id, ok: false, error: "Could not save your changes. disk full" }),
+      "Could not save your changes. disk full",
+    ],
     ["a reply as JSON text", (id: number) => JSON.stringify({ id, ok: false, error: "Refused." }), "Refused."],
-    ["a reply for another request", (id: number) => ({ id: id + 1, ok: true, result: null }), "The program answered a different request."],
+    [
+      "a reply for another request",
+      (id: number) => ({ id: id + 1, ok: true, result: null }),
+      "The program answered a different request.",
+    ],
     ["an unreadable reply", () => "not json", "The program sent a reply the window could not read."],
-    ["an ok reply without a result", (id: number) => ({ id, ok: true }), "The program sent a reply the window could not read."],
+    [
+      "an ok reply without a result",
+      (id: number) => ({ id, ok: true }),
+      "The program sent a reply the window could not read.",
+    ],
   ])("rejects %s with a BridgeError", async (_name, answer, message) => {
     const { host } = fake_host((m) => answer(m.id));
     const call = create_webkit_bridge(host).call("app.info", {});

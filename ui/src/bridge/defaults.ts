@@ -127,7 +127,13 @@ export function pack_entry(id: string, name: string, overrides: Partial<Soundpac
 
 /** The ten built-in mood sounds, in the mood player's order. */
 export function builtin_mood_sounds(): MoodSound[] {
-  const sound = (id: string, name: string, description: string, icon: string): MoodSound => ({ id, name, description, icon, is_custom: false });
+  const sound = (id: string, name: string, description: string, icon: string): MoodSound => ({
+    id,
+    name,
+    description,
+    icon,
+    is_custom: false,
+  });
   return [
     sound("rain", "Rain", "Gentle rainfall", "cloud-rain"),
     sound("forest", "Forest", "Birds chirping in the forest", "tree-pine"),

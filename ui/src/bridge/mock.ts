@@ -15,7 +15,8 @@ export type { MockRecords } from "./mock_records";
 
 /** A test's answer to a method: a result, a function of the params giving
  * one (or a promise of one), or an error every call rejects with. */
-export type Answer<M extends MethodName> = ResultOf<M> | Error | ((params: ParamsOf<M>) => ResultOf<M> | Promise<ResultOf<M>>);
+export type Answer<M extends MethodName> =
+  ResultOf<M> | Error | ((params: ParamsOf<M>) => ResultOf<M> | Promise<ResultOf<M>>);
 
 export interface MockBridge extends Bridge {
   /** The records the answers come from; tests set them up and change them. */
@@ -122,7 +123,9 @@ export function take_unanswered(): string[] {
   return unanswered.splice(0, unanswered.length);
 }
 
-export function create_mock_bridge(records: Partial<Omit<MockRecords, "snapshot">> & { snapshot?: Partial<UiSnapshot> } = {}): MockBridge {
+export function create_mock_bridge(
+  records: Partial<Omit<MockRecords, "snapshot">> & { snapshot?: Partial<UiSnapshot> } = {},
+): MockBridge {
   const start = sample_records();
   const { snapshot, ...rest } = structuredClone(records);
   const held: MockRecords = { ...start, ...rest, snapshot: { ...start.snapshot, ...snapshot } };
@@ -147,10 +150,14 @@ export function create_mock_bridge(records: Partial<Omit<MockRecords, "snapshot"
       if (overrides.has(method)) {
         const answer = overrides.get(method) as Answer<M>;
         if (answer instanceof Error) throw answer;
-        const result = typeof answer === "function" ? await (answer as (p: ParamsOf<M>) => ResultOf<M> | Promise<ResultOf<M>>)(params) : answer;
+        const result =
+          typeof answer === "function"
+            ? await (answer as (p: ParamsOf<M>) => ResultOf<M> | Promise<ResultOf<M>>)(params)
+            : answer;
         return structuredClone(result);
       }
-      const from_records = RECORD_ANSWERS[method] as ((records: MockRecords, p: ParamsOf<M>) => ResultOf<M>) | undefined;
+      const from_records = RECORD_ANSWERS[method] as
+        ((records: MockRecords, p: ParamsOf<M>) => ResultOf<M>) | undefined;
       if (!from_records) {
         unanswered.push(method);
         throw new BridgeError(`The mock bridge has no answer for ${method}.`);

@@ -109,7 +109,12 @@ function sample_starter(id: string, name: string, primary: string, base: string)
         ].join("\n"),
       },
     },
-    logo: { ...default_logo_customization(), border_color: "var(--color-primary)", text_color: "var(--color-primary)", shadow_color: "var(--color-primary)" },
+    logo: {
+      ...default_logo_customization(),
+      border_color: "var(--color-primary)",
+      text_color: "var(--color-primary)",
+      shadow_color: "var(--color-primary)",
+    },
     background: null,
   };
 }
@@ -124,7 +129,13 @@ export function sample_starters(): StarterTheme[] {
 }
 
 /** A saved theme with the given colours, updated at `updated_at`. */
-export function saved_theme(id: string, name: string, kind: SavedTheme["kind"], colors: SharedColors, updated_at = "2026-01-01T10:00:00Z"): SavedTheme {
+export function saved_theme(
+  id: string,
+  name: string,
+  kind: SavedTheme["kind"],
+  colors: SharedColors,
+  updated_at = "2026-01-01T10:00:00Z",
+): SavedTheme {
   return {
     id,
     name,
@@ -157,7 +168,17 @@ export function sample_offer(offer_id: number, library_id: string | null = null)
 
 /** A pack record of the online library. */
 export function library_pack(id: string, overrides: Partial<LibraryPack> = {}): LibraryPack {
-  return { id, name: "Cream Switches", author: "Ana", type: "keyboard", category: "keyboard", revision: 3, checksum: "0".repeat(64), zipSize: 2_500_000, ...overrides };
+  return {
+    id,
+    name: "Cream Switches",
+    author: "Ana",
+    type: "keyboard",
+    category: "keyboard",
+    revision: 3,
+    checksum: "0".repeat(64),
+    zipSize: 2_500_000,
+    ...overrides,
+  };
 }
 
 /** A release the update check found, newer than the running 3.5.11 unless told otherwise. */
@@ -165,7 +186,9 @@ export function update_offer(latest_version: string, update_available = true): U
   return {
     current_version: "3.5.11",
     latest_version,
-    download_url: update_available ? `https://github.com/quillbright/clackwave/releases/download/v${latest_version}/clackwave.AppImage` : null,
+    download_url: update_available
+      ? `https://github.com/quillbright/clackwave/releases/download/v${latest_version}/clackwave.AppImage`
+      : null,
     release_url: `https://github.com/quillbright/clackwave/releases/tag/v${latest_version}`,
     published_at: null,
     update_available,

@@ -30,11 +30,41 @@ export * from "./contract.gen";
 // ---------------------------------------------------------------- records
 
 export const BUILT_IN_THEMES = [
-  "Light", "Dark", "System", "Cupcake", "Bumblebee", "Emerald", "Corporate",
-  "Synthwave", "Retro", "Cyberpunk", "Valentine", "Halloween", "Garden",
-  "Forest", "Aqua", "Lofi", "Pastel", "Fantasy", "Wireframe", "Black",
-  "Luxury", "Dracula", "Cmyk", "Autumn", "Business", "Acid", "Lemonade",
-  "Night", "Coffee", "Winter", "Dim", "Nord", "Sunset", "Abyss", "Silk",
+  "Light",
+  "Dark",
+  "System",
+  "Cupcake",
+  "Bumblebee",
+  "Emerald",
+  "Corporate",
+  "Synthwave",
+  "Retro",
+  "Cyberpunk",
+  "Valentine",
+  "Halloween",
+  "Garden",
+  "Forest",
+  "Aqua",
+  "Lofi",
+  "Pastel",
+  "Fantasy",
+  "Wireframe",
+  "Black",
+  "Luxury",
+  "Dracula",
+  "Cmyk",
+  "Autumn",
+  "Business",
+  "Acid",
+  "Lemonade",
+  "Night",
+  "Coffee",
+  "Winter",
+  "Dim",
+  "Nord",
+  "Sunset",
+  "Abyss",
+  "Silk",
   "Caramellatte",
 ] as const;
 export type BuiltInTheme = (typeof BUILT_IN_THEMES)[number];
@@ -383,6 +413,4 @@ export interface Request<M extends MethodName = MethodName> {
 }
 
 export type Reply<M extends MethodName = MethodName> =
-  | { id: number; ok: true; result: ResultOf<M> }
-  | { id: number; ok: false; error: string };
-
+  { id: number; ok: true; result: ResultOf<M> } | { id: number; ok: false; error: string };

@@ -9,7 +9,9 @@ describe("AppInfoDisplay", () => {
   it("shows the paths and the system, with a check only for what exists", async () => {
     const { bridge } = render_in_interface(() => <AppInfoDisplay />);
     await screen.findByText("/opt/clackwave/clackwave");
-    expect(screen.getByText("Executable:", { exact: false }).nextElementSibling!.textContent).toBe("/opt/clackwave/clackwave");
+    expect(screen.getByText("Executable:", { exact: false }).nextElementSibling!.textContent).toBe(
+      "/opt/clackwave/clackwave",
+    );
     expect(screen.getByText("Working Dir:", { exact: false }).nextElementSibling!.textContent).toBe("/home/user");
     expect(screen.getByText("linux").previousElementSibling!.textContent).toBe("OS: ");
     expect(screen.getByText("x86_64").previousElementSibling!.textContent).toBe("Arch: ");
@@ -27,7 +29,14 @@ describe("AppInfoDisplay", () => {
   });
 
   it.each([
-    ["a setting is saved", (h: Harness) => h.bridge.push("config", h.bridge.change_config((c) => (c.floating_dock = true)))],
+    [
+      "a setting is saved",
+      (h: Harness) =>
+        h.bridge.push(
+          "config",
+          h.bridge.change_config((c) => (c.floating_dock = true)),
+        ),
+    ],
     ["the packs are refreshed", (h: Harness) => h.bridge.push("refresh", { counter: h.state.refresh() + 1 })],
     ["the user comes back to the window", () => void window.dispatchEvent(new Event("focus"))],
   ])("reads the files again when %s", async (_when, happen) => {

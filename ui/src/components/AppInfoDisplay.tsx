@@ -17,7 +17,9 @@ export function AppInfoDisplay() {
   // packs or update information refreshed) and whenever the user comes back
   // to the window. Until the new answer is in, and if none comes, the last
   // one stays.
-  const [info, { refetch }] = createResource<AppInfo | undefined>((_, { value }) => bridge.call("app.info", {}).catch(() => value));
+  const [info, { refetch }] = createResource<AppInfo | undefined>((_, { value }) =>
+    bridge.call("app.info", {}).catch(() => value),
+  );
   createEffect(on([state.config_revision, state.refresh], () => void refetch(), { defer: true }));
   const read_again = () => {
     if (document.visibilityState === "visible") void refetch();

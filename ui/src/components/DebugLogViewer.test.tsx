@@ -35,14 +35,23 @@ describe("DebugLogViewer", () => {
 
   it("each export replaces the last status", async () => {
     const h = render_viewer(lines(2));
-    h.bridge.override("log.export", { path: "/run/user/1000/clackwave/clackwave-logs/clackwave-log-20261226-231500.txt" });
+    h.bridge.override("log.export", {
+      path: "/run/user/1000/clackwave/clackwave-logs/clackwave-log-20261226-231500.txt",
+    });
     await userEvent.click(screen.getByRole("button", { name: "Export logs" }));
     await waitFor(() => expect(screen.getByText("Log file saved.")).toBeInTheDocument());
     expect(screen.getByText(/clackwave-log-20261226-231500\.txt$/)).toBeInTheDocument();
-    h.bridge.fail_next("log.export", "Could not write /run/user/1000/clackwave/clackwave-logs/x.txt: No space left on device");
+    h.bridge.fail_next(
+      "log.export",
+      "Could not write /run/user/1000/clackwave/clackwave-logs/x.txt: No space left on device",
+    );
     await userEvent.click(screen.getByRole("button", { name: "Export logs" }));
     await waitFor(() =>
-      expect(screen.getByText("Could not save the log file: Could not write /run/user/1000/clackwave/clackwave-logs/x.txt: No space left on device")).toBeInTheDocument(),
+      expect(
+        screen.getByText(
+          "Could not save the log file: Could not write /run/user/1000/clackwave/clackwave-logs/x.txt: No space left on device",
+        ),
+      ).toBeInTheDocument(),
     );
     expect(screen.queryByText("Log file saved.")).toBeNull();
   });

@@ -36,7 +36,10 @@ export function DebugLogViewer() {
       },
     );
   });
-  state.bridge.call("log.verbose", {}).then((value) => !signal.aborted && set_verbose(value), () => {});
+  state.bridge.call("log.verbose", {}).then(
+    (value) => !signal.aborted && set_verbose(value),
+    () => {},
+  );
 
   const on_export = async () => {
     try {
@@ -48,13 +51,16 @@ export function DebugLogViewer() {
   };
   const on_verbose = (value: boolean) => {
     set_verbose(value);
-    state.bridge.call("log.setVerbose", { value }).catch((error: unknown) => console.warn("log.setVerbose failed", error));
+    state.bridge
+      .call("log.setVerbose", { value })
+      .catch((error: unknown) => console.warn("log.setVerbose failed", error));
   };
 
   return (
     <div class="space-y-4">
       <p class="text-sm text-base-content/70">
-        Recent activity from the app, kept in memory only. Installed builds have no console, so this is where log lines go. Nothing is written to disk and nothing leaves your device unless you press Export.
+        Recent activity from the app, kept in memory only. Installed builds have no console, so this is where log lines
+        go. Nothing is written to disk and nothing leaves your device unless you press Export.
       </p>
       <div
         class="mockup-code text-xs overflow-y-auto overflow-x-auto w-full p-3 rounded-lg"
@@ -62,7 +68,9 @@ export function DebugLogViewer() {
       >
         <div>
           <Show when={lines().length > 0} fallback={<div class="opacity-60">No log lines captured yet.</div>}>
-            <For each={lines()}>{(line) => <div class="whitespace-pre-wrap break-all leading-relaxed">{line}</div>}</For>
+            <For each={lines()}>
+              {(line) => <div class="whitespace-pre-wrap break-all leading-relaxed">{line}</div>}
+            </For>
           </Show>
         </div>
       </div>

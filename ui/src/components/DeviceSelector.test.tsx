@@ -14,7 +14,10 @@ function render_selector(selected: string | null = null) {
   bridge.override("devices.select", ({ id }) => bridge.change_config((c) => (c.selected_audio_device = id)));
   const harness = render_in_interface(() => <AudioOutputSelector />, { bridge });
   const radios = () => screen.queryAllByRole("radio") as HTMLInputElement[];
-  const checked = () => radios().filter((r) => r.checked).map((r) => r.closest("label")!.querySelector(".line-clamp-1")!.textContent);
+  const checked = () =>
+    radios()
+      .filter((r) => r.checked)
+      .map((r) => r.closest("label")!.querySelector(".line-clamp-1")!.textContent);
   return { ...harness, radios, checked };
 }
 
@@ -38,7 +41,10 @@ describe("DeviceSelector", () => {
     expect(s.checked()).toEqual(["System Default"]);
     expect(warning()).toBeNull();
     // The device appears: the back end pushes the new list.
-    s.bridge.push("outputDevices", [...s.bridge.records.devices, { id: "output_name:0000000000000000", name: "Dock speakers", is_default: false }]);
+    s.bridge.push("outputDevices", [
+      ...s.bridge.records.devices,
+      { id: "output_name:0000000000000000", name: "Dock speakers", is_default: false },
+    ]);
     await waitFor(() => expect(s.checked()).toEqual(["Dock speakers"]));
     s.bridge.push("outputDevices", []);
     await waitFor(() => expect(screen.getByText("No audio devices found")).toBeInTheDocument());
@@ -74,7 +80,9 @@ describe("DeviceSelector", () => {
     await waitFor(() => expect(s.radios()).toHaveLength(3));
     s.bridge.fail_next("devices.outputs", "Failed to access device cache");
     await userEvent.click(screen.getByTitle("Refresh device list"));
-    await waitFor(() => expect(screen.getByText("Failed to load audio devices: Failed to access device cache")).toBeInTheDocument());
+    await waitFor(() =>
+      expect(screen.getByText("Failed to load audio devices: Failed to access device cache")).toBeInTheDocument(),
+    );
     expect(s.radios()).toHaveLength(3);
     expect(s.lines()).toContain("❌ [DeviceSelector] Failed to load cached devices: Failed to access device cache");
   });

@@ -112,7 +112,12 @@ export function DeviceSelector(props: { title: string; description?: string }) {
       <div class="flex items-center gap-2 text-sm font-bold text-base-content/80">
         <Headphones class="w-4 h-4" />
         <span>{props.title}</span>
-        <button class="btn btn-ghost btn-xs" title="Refresh device list" disabled={loading()} onClick={() => void refresh_devices()}>
+        <button
+          class="btn btn-ghost btn-xs"
+          title="Refresh device list"
+          disabled={loading()}
+          onClick={() => void refresh_devices()}
+        >
           <RefreshCw class={loading() ? "w-3 h-3 animate-spin" : "w-3 h-3"} />
         </button>
       </div>

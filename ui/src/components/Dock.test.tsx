@@ -29,9 +29,15 @@ describe("Dock", () => {
     const bar = result.container.firstElementChild as HTMLElement;
     expect(bar.getAttribute("class")).toBe("dock dock-xl bg-base-300/30 backdrop-blur-lg ");
     expect(bar.hasAttribute("style")).toBe(false);
-    bridge.push("config", bridge.change_config((c) => (c.floating_dock = true)));
+    bridge.push(
+      "config",
+      bridge.change_config((c) => (c.floating_dock = true)),
+    );
     expect(bar.getAttribute("style")).toBe(FLOATING_DOCK_STYLE);
-    bridge.push("config", bridge.change_config((c) => (c.floating_dock = false)));
+    bridge.push(
+      "config",
+      bridge.change_config((c) => (c.floating_dock = false)),
+    );
     expect(bar.hasAttribute("style")).toBe(false);
   });
 
@@ -43,7 +49,12 @@ describe("Dock", () => {
     await settle();
     expect(router.route()).toBe(Route.Soundpacks);
     expect(router.history()).toEqual(["/mood", "/soundpacks", "/soundpacks"]);
-    expect(lines()).toEqual(["────────────────────", "📍 Tab: Soundpacks", "────────────────────", "📍 Tab: Soundpacks"]);
+    expect(lines()).toEqual([
+      "────────────────────",
+      "📍 Tab: Soundpacks",
+      "────────────────────",
+      "📍 Tab: Soundpacks",
+    ]);
   });
 
   it.each([

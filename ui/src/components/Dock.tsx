@@ -50,7 +50,10 @@ export function Dock() {
   const bridge = use_bridge();
   const { config } = use_config();
   return (
-    <div class="dock dock-xl bg-base-300/30 backdrop-blur-lg " style={config.floating_dock ? FLOATING_DOCK_STYLE : undefined}>
+    <div
+      class="dock dock-xl bg-base-300/30 backdrop-blur-lg "
+      style={config.floating_dock ? FLOATING_DOCK_STYLE : undefined}
+    >
       <For each={BUTTONS}>
         {(button) => (
           <button

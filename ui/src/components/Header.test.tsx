@@ -9,7 +9,15 @@ const INJECT_LINE = "🎨 Header: Injecting fonts and dynamic CSS";
 
 function colours(id: string, css: string): ThemesConfig {
   const list = empty_themes_config();
-  list.custom_themes[id] = { id, name: "Mine", description: "", css, created_at: "", updated_at: "", is_built_in: false };
+  list.custom_themes[id] = {
+    id,
+    name: "Mine",
+    description: "",
+    css,
+    created_at: "",
+    updated_at: "",
+    is_built_in: false,
+  };
   return list;
 }
 
@@ -51,7 +59,10 @@ describe("Header", () => {
       ACTIVE_THEME.set({ Custom: "abc" });
       await settle();
       eased.push(page.transition());
-      bridge.push("config", bridge.change_config((c) => (c.custom_css = "p { margin: 0; }")));
+      bridge.push(
+        "config",
+        bridge.change_config((c) => (c.custom_css = "p { margin: 0; }")),
+      );
       await settle();
       expect(eased[0]!.finish).not.toHaveBeenCalled();
       bridge.push("themesConfig", { revision: 2, themes_config: colours("abc", "--color-primary: blue;") });
@@ -66,11 +77,17 @@ describe("Header", () => {
   it("replaces the element when custom_css changes and keeps its text unchanged", async () => {
     const { bridge } = render_in_interface(() => <Header />);
     const css = `body::after { content: "a\\"b"; }\n/* two lines */`;
-    bridge.push("config", bridge.change_config((c) => (c.custom_css = css)));
+    bridge.push(
+      "config",
+      bridge.change_config((c) => (c.custom_css = css)),
+    );
     await settle();
     expect(injected()).toHaveLength(1);
     expect(injected()[0].textContent!.endsWith(`${css}\n`)).toBe(true);
-    bridge.push("config", bridge.change_config((c) => (c.floating_dock = true)));
+    bridge.push(
+      "config",
+      bridge.change_config((c) => (c.floating_dock = true)),
+    );
     await settle();
     expect(bridge.log.filter((l) => l.text === INJECT_LINE)).toHaveLength(2);
   });

@@ -26,10 +26,22 @@ describe("logo_style", () => {
 
   it.each([
     ["key held", undefined, true, true, "logo-pressed border-primary text-primary bg-transparent"],
-    ["sound off", undefined, false, false, "logo-pressed border-primary text-primary bg-transparent logo-muted opacity-50"],
+    [
+      "sound off",
+      undefined,
+      false,
+      false,
+      "logo-pressed border-primary text-primary bg-transparent logo-muted opacity-50",
+    ],
     ["customised, sound on", custom(), true, false, ""],
     ["customised, muted, not dimmed", custom(), false, false, "logo-pressed logo-muted"],
-    ["customised, muted, dimmed", custom({ dimmed_when_muted: true }), false, false, "logo-pressed logo-muted opacity-50"],
+    [
+      "customised, muted, dimmed",
+      custom({ dimmed_when_muted: true }),
+      false,
+      false,
+      "logo-pressed logo-muted opacity-50",
+    ],
   ])("%s gives class %j", (_name, customization, sound_on, pressed, expected) => {
     expect(logo_style(customization, sound_on, pressed).class).toBe(expected);
   });
@@ -48,15 +60,34 @@ describe("logo_style", () => {
   it.each([
     ["image with its flag off", custom({ background_image: "/custom-images/a.png" }), true, "background-color: white"],
     ["flag on without an image", custom({ use_background_image: true }), true, "background-color: white"],
-    ["image in use", custom({ background_image: "/custom-images/a.png", use_background_image: true }), true, "background: url('/custom-images/a.png') center / cover"],
-    ["muted uses the muted fields", custom({ muted_background_image: "/custom-images/m.png", use_muted_background_image: true }), false, "background: url('/custom-images/m.png') center / cover"],
-    ["muted colour", custom({ background_image: "/custom-images/a.png", use_background_image: true }), false, "background-color: gray"],
+    [
+      "image in use",
+      custom({ background_image: "/custom-images/a.png", use_background_image: true }),
+      true,
+      "background: url('/custom-images/a.png') center / cover",
+    ],
+    [
+      "muted uses the muted fields",
+      custom({ muted_background_image: "/custom-images/m.png", use_muted_background_image: true }),
+      false,
+      "background: url('/custom-images/m.png') center / cover",
+    ],
+    [
+      "muted colour",
+      custom({ background_image: "/custom-images/a.png", use_background_image: true }),
+      false,
+      "background-color: gray",
+    ],
   ])("%s", (_name, customization, sound_on, expected) => {
     expect(logo_style(customization, sound_on, false).style).toContain(expected);
   });
 
   it("keeps a quote in an image reference inside the url string", () => {
-    const look = logo_style(custom({ background_image: "x'); color: red; ('", use_background_image: true }), true, false);
+    const look = logo_style(
+      custom({ background_image: "x'); color: red; ('", use_background_image: true }),
+      true,
+      false,
+    );
     expect(look.style).toContain("url('x\\27 ); color: red; (\\27 ')");
   });
 });
@@ -80,7 +111,10 @@ describe("Logo", () => {
   it("follows the sound switch and the logo customisation from the settings", () => {
     const { bridge } = render_in_interface(() => <Logo />);
     const logo = screen.getByText("Clackwave");
-    bridge.push("config", bridge.change_config((c) => (c.enable_sound = false)));
+    bridge.push(
+      "config",
+      bridge.change_config((c) => (c.enable_sound = false)),
+    );
     expect(logo.className).toContain("logo-muted opacity-50");
     bridge.push(
       "config",

@@ -39,7 +39,9 @@ export function logo_style(custom: LogoCustomization | undefined, sound_on: bool
       ? [custom.background_color, custom.background_image, custom.use_background_image]
       : [custom.muted_background, custom.muted_background_image, custom.use_muted_background_image];
     const background =
-      image != null && use_image ? `background: url('${css_string_text(image)}') center / cover` : `background: revert-layer; background-color: ${color}`;
+      image != null && use_image
+        ? `background: url('${css_string_text(image)}') center / cover`
+        : `background: revert-layer; background-color: ${color}`;
     if (!sound_on) {
       classes.push("logo-muted");
       if (custom.dimmed_when_muted) classes.push("opacity-50");
@@ -52,7 +54,8 @@ export function logo_style(custom: LogoCustomization | undefined, sound_on: bool
 
 // No transition: every key press and release changes the look, and easing
 // its shadow and colours repainted the large cap frame after frame.
-const LOGO_CLASS = "logo select-none border-4 font-black py-6 px-8 pt-7 text-5xl rounded-box flex justify-center items-center ";
+const LOGO_CLASS =
+  "logo select-none border-4 font-black py-6 px-8 pt-7 text-5xl rounded-box flex justify-center items-center ";
 
 /** The product name as a key cap that sinks while a key is held. */
 export function Logo() {
@@ -63,7 +66,9 @@ export function Logo() {
   const customization = createMemo(() => ({ ...config.logo_customization }), undefined, {
     equals: (a, b) => JSON.stringify(a) === JSON.stringify(b),
   });
-  const look = createMemo(() => logo_style(customized() ? safe_logo_colors(customization()) : undefined, sound_on(), keyboard.pressed));
+  const look = createMemo(() =>
+    logo_style(customized() ? safe_logo_colors(customization()) : undefined, sound_on(), keyboard.pressed),
+  );
   return (
     <div class={LOGO_CLASS + look().class} style={look().style}>
       Clackwave

@@ -51,7 +51,9 @@ export function MoodSoundTile(props: {
     props.on_volume(props.sound.id, value / 100);
   };
   return (
-    <div class={` rounded-box border ${"p-4"} ${"space-y-4"} ${active() ? "bg-base-100 border-base-100" : "bg-base-300 border-base-300"}`}>
+    <div
+      class={` rounded-box border ${"p-4"} ${"space-y-4"} ${active() ? "bg-base-100 border-base-100" : "bg-base-300 border-base-300"}`}
+    >
       <div class="flex items-center justify-between">
         <div class="flex items-center gap-3 flex-1 min-w-0">
           <div class="flex-shrink-0">
@@ -64,7 +66,11 @@ export function MoodSoundTile(props: {
         </div>
         <div class="flex-shrink-0 flex items-center gap-2">
           <Show when={props.sound.is_custom}>
-            <button class="btn btn-ghost btn-xs btn-square" title="Remove this sound" onClick={() => props.on_remove(props.sound.id)}>
+            <button
+              class="btn btn-ghost btn-xs btn-square"
+              title="Remove this sound"
+              onClick={() => props.on_remove(props.sound.id)}
+            >
               <Trash2 class="w-4 h-4 text-base-content/50" />
             </button>
           </Show>

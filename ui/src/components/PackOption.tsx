@@ -4,7 +4,12 @@ import type { SoundpackMetadata } from "../bridge/protocol";
 import { PackCover } from "./ui/PackCover";
 
 /** One row of a pack selector's open list; the pack in use is marked and disabled. */
-export function PackOption(props: { pack: SoundpackMetadata; selected: boolean; is_new: boolean; on_select: () => void }) {
+export function PackOption(props: {
+  pack: SoundpackMetadata;
+  selected: boolean;
+  is_new: boolean;
+  on_select: () => void;
+}) {
   return (
     <button
       class={`w-full px-4 rounded-none py-2 text-left btn btn-lg justify-start gap-4 border-b border-base-300 last:border-b-0 h-auto ${props.selected ? "btn-disabled" : "btn-ghost"}`}

@@ -24,7 +24,8 @@ export function SoundSelectionPanel(props: { ambiance: AmbianceState; on_state: 
     );
   };
   const count = () => Object.keys(props.ambiance.active).length;
-  const status = () => (count() === 0 ? "Select at least one sound to play" : `${count()} active sound${count() === 1 ? "" : "s"}`);
+  const status = () =>
+    count() === 0 ? "Select at least one sound to play" : `${count()} active sound${count() === 1 ? "" : "s"}`;
   const master = () => mood_percent(props.ambiance.global_volume);
   const on_master = (text: string) => {
     const percent = Number.parseFloat(text);
@@ -44,12 +45,20 @@ export function SoundSelectionPanel(props: { ambiance: AmbianceState; on_state: 
         <p class="text-sm text-base-content/70">{status()}</p>
       </div>
       <div class="flex items-center gap-4 w-full justify-between">
-        <button class="btn btn-primary btn-square" aria-label={props.ambiance.is_playing ? "Pause" : "Play"} onClick={() => run("mood.togglePlaying", {})}>
+        <button
+          class="btn btn-primary btn-square"
+          aria-label={props.ambiance.is_playing ? "Pause" : "Play"}
+          onClick={() => run("mood.togglePlaying", {})}
+        >
           <Show when={props.ambiance.is_playing} fallback={<Play class="w-4 h-4" />}>
             <Pause class="w-4 h-4" />
           </Show>
         </button>
-        <button class="btn btn-ghost btn-sm btn-square" aria-label={props.ambiance.is_muted ? "Unmute Mood" : "Mute Mood"} onClick={() => run("mood.toggleMute", {})}>
+        <button
+          class="btn btn-ghost btn-sm btn-square"
+          aria-label={props.ambiance.is_muted ? "Unmute Mood" : "Mute Mood"}
+          onClick={() => run("mood.toggleMute", {})}
+        >
           <Show when={props.ambiance.is_muted} fallback={<Volume2 class="w-4 h-4" />}>
             <VolumeOff class="w-4 h-4" />
           </Show>

@@ -48,7 +48,9 @@ describe("SoundpackDropdown", () => {
     await userEvent.click(screen.getByText("Cherry MX Blue"));
     expect(screen.queryByPlaceholderText("Search keyboard sound packs...")).toBeNull();
     await waitFor(() => expect(trigger("Keyboard")).toHaveTextContent("Cherry MX Blue"));
-    expect(bridge.calls.filter((c) => c.method === "packs.select").map((c) => c.params)).toEqual([{ kind: "keyboard", id: "keyboard/cherry-blue" }]);
+    expect(bridge.calls.filter((c) => c.method === "packs.select").map((c) => c.params)).toEqual([
+      { kind: "keyboard", id: "keyboard/cherry-blue" },
+    ]);
     // Opening again starts with an empty search.
     await userEvent.click(trigger("Keyboard"));
     expect(screen.getByPlaceholderText("Search keyboard sound packs...")).toHaveValue("");
@@ -82,12 +84,15 @@ describe("SoundpackDropdown", () => {
 
   it("Tab out of the list closes it like the backdrop; Tab within it keeps it open", async () => {
     const bridge = bridge_with((c) => (c.pinned_soundpacks = ["keyboard/eg-oreo", "keyboard/cherry-blue"]));
-    render_in_interface(() => (
-      <>
-        <KeyboardSoundpackSelector />
-        <input type="range" aria-label="Volume" />
-      </>
-    ), { bridge });
+    render_in_interface(
+      () => (
+        <>
+          <KeyboardSoundpackSelector />
+          <input type="range" aria-label="Volume" />
+        </>
+      ),
+      { bridge },
+    );
     await waitFor(() => expect(trigger("Keyboard")).not.toBeDisabled());
     await userEvent.click(trigger("Keyboard"));
     await userEvent.type(screen.getByPlaceholderText("Search keyboard sound packs..."), "e");

@@ -27,7 +27,9 @@ export function SoundpackDropdown(props: { icon: JSX.Element; label: string; sou
   // A pack list that could not be read counts as no packs; the page stays up.
   const pack_list = () => (list.error ? undefined : list.latest);
   const all_packs = createMemo(() => pack_list()?.soundpacks ?? []);
-  const selected_id = createMemo(() => (props.soundpack_type === "Mouse" ? config.mouse_soundpack : config.keyboard_soundpack));
+  const selected_id = createMemo(() =>
+    props.soundpack_type === "Mouse" ? config.mouse_soundpack : config.keyboard_soundpack,
+  );
   const seen = createMemo(() => [...config.soundpacks_seen]);
   const choice_input = (): PackChoiceInput => ({
     packs: all_packs(),
@@ -78,10 +80,7 @@ export function SoundpackDropdown(props: { icon: JSX.Element; label: string; sou
   };
 
   const selection_view = () => (
-    <Show
-      when={has_packs()}
-      fallback={<div class="text-base-content/50 text-sm">No sound packs available</div>}
-    >
+    <Show when={has_packs()} fallback={<div class="text-base-content/50 text-sm">No sound packs available</div>}>
       <Show
         when={current()}
         fallback={<div class="text-base-content/50 text-sm">{`Select a ${kind_lower()} sound pack...`}</div>}
@@ -89,10 +88,7 @@ export function SoundpackDropdown(props: { icon: JSX.Element; label: string; sou
         {(pack) => (
           <>
             <div class="flex-shrink-0 overflow-hidden  w-11 h-11 bg-base-200 rounded-lg flex items-center justify-center">
-              <Show
-                when={!loading()}
-                fallback={<span class="loading loading-spinner loading-sm" />}
-              >
+              <Show when={!loading()} fallback={<span class="loading loading-spinner loading-sm" />}>
                 <Show when={pack().icon} fallback={<PackCover name={pack().name} size={44} />}>
                   {(icon) => <img class="w-full h-full bg-blend-multiply object-cover" src={icon()} alt="" />}
                 </Show>
@@ -162,7 +158,9 @@ export function SoundpackDropdown(props: { icon: JSX.Element; label: string; sou
             <div class="overflow-y-auto max-h-50" style="background-color: var(--color-base-200) !important;">
               <Show
                 when={visible().length > 0 || search() === ""}
-                fallback={<div class="p-4 text-center text-base-content/50">{`No ${kind_lower()} sound packs found`}</div>}
+                fallback={
+                  <div class="p-4 text-center text-base-content/50">{`No ${kind_lower()} sound packs found`}</div>
+                }
               >
                 <For each={visible()}>
                   {(pack) => (

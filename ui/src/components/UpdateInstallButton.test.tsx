@@ -27,7 +27,12 @@ describe("UpdateInstallButton", () => {
   it("a failure of this version offers a retry and the release page", async () => {
     const h = render_button({ state: "failed", version: "3.6.0", message: "No installer asset in this release" });
     expect(screen.getByText("No installer asset in this release")).toBeInTheDocument();
-    await waitFor(() => expect(screen.getByRole("link", { name: "Open download page" })).toHaveAttribute("href", "https://github.com/quillbright/clackwave/releases/tag/v3.6.0"));
+    await waitFor(() =>
+      expect(screen.getByRole("link", { name: "Open download page" })).toHaveAttribute(
+        "href",
+        "https://github.com/quillbright/clackwave/releases/tag/v3.6.0",
+      ),
+    );
     await userEvent.click(screen.getByRole("button", { name: "Retry" }));
     expect(calls_of(h.bridge, "updates.install")).toEqual([{ latest_version: "3.6.0" }]);
     // The back end's download starts.

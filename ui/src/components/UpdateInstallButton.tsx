@@ -19,7 +19,9 @@ export function UpdateInstallButton(props: { info: UpdateInfo }) {
   createEffect(() => {
     const current = download();
     if (current.state === "failed" && current.version !== offered) {
-      state.bridge.call("updates.clearStaleFailure", { latest_version: offered }).catch((error: unknown) => console.warn("updates.clearStaleFailure failed", error));
+      state.bridge
+        .call("updates.clearStaleFailure", { latest_version: offered })
+        .catch((error: unknown) => console.warn("updates.clearStaleFailure failed", error));
     }
   });
 

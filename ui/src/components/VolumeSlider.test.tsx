@@ -12,7 +12,9 @@ function render_slider(volume: number, config: Partial<ReturnType<typeof default
   const bridge = create_mock_bridge({ snapshot });
   // The back end stores the kind's switch and answers with the settings.
   bridge.override("sound.setKindEnabled", ({ kind, value }) =>
-    bridge.change_config((c) => (kind === "mouse" ? (c.enable_mouse_sound = value) : (c.enable_keyboard_sound = value))),
+    bridge.change_config((c) =>
+      kind === "mouse" ? (c.enable_mouse_sound = value) : (c.enable_keyboard_sound = value),
+    ),
   );
   const [value, set_value] = createSignal(volume);
   const moves: number[] = [];
@@ -42,9 +44,33 @@ describe("volume_percent", () => {
 
 describe("VolumeSliderBase", () => {
   it.each([
-    { name: "boost off at 100 %", volume: 1.0, boost: false, label: true, percent: "text-base-content", range: "range-primary", max: "1" },
-    { name: "boost on at 150 %", volume: 1.5, boost: true, label: false, percent: "text-warning", range: "range-warning", max: "2" },
-    { name: "boost off with a stored 150 %", volume: 1.5, boost: false, label: true, percent: "text-base-content", range: "range-warning", max: "1" },
+    {
+      name: "boost off at 100 %",
+      volume: 1.0,
+      boost: false,
+      label: true,
+      percent: "text-base-content",
+      range: "range-primary",
+      max: "1",
+    },
+    {
+      name: "boost on at 150 %",
+      volume: 1.5,
+      boost: true,
+      label: false,
+      percent: "text-warning",
+      range: "range-warning",
+      max: "2",
+    },
+    {
+      name: "boost off with a stored 150 %",
+      volume: 1.5,
+      boost: false,
+      label: true,
+      percent: "text-base-content",
+      range: "range-warning",
+      max: "1",
+    },
   ])("$name", ({ volume, boost, label, percent, range, max }) => {
     const s = render_slider(volume, { enable_volume_boost: boost });
     expect(screen.queryAllByText("Volume", { exact: false }).length > 0).toBe(label);
@@ -72,7 +98,9 @@ describe("VolumeSliderBase", () => {
     expect(keyboard_button.className.split(" ")).toContain("btn-active");
     fireEvent.click(keyboard_button);
     await waitFor(() => expect(s.range).not.toBeDisabled());
-    expect(s.bridge.calls.filter((c) => c.method === "sound.setKindEnabled").map((c) => c.params)).toEqual([{ kind: "keyboard", value: true }]);
+    expect(s.bridge.calls.filter((c) => c.method === "sound.setKindEnabled").map((c) => c.params)).toEqual([
+      { kind: "keyboard", value: true },
+    ]);
     expect(screen.getAllByRole("button").map((button) => button.getAttribute("aria-label"))).toEqual(["Mute", "Mute"]);
   });
 });

@@ -13,7 +13,12 @@ export function volume_percent(volume: number): number {
 
 /** One volume row: the percent, the slider and that kind's mute button. The
  * parent owns the volume and hears every move through `on_change`. */
-export function VolumeSliderBase(props: { id: string; volume: number; on_change?: (volume: number) => void; is_mouse: boolean }) {
+export function VolumeSliderBase(props: {
+  id: string;
+  volume: number;
+  on_change?: (volume: number) => void;
+  is_mouse: boolean;
+}) {
   const state = use_interface();
   const { config } = use_config();
   const sound_enabled = createMemo(() => (props.is_mouse ? config.enable_mouse_sound : config.enable_keyboard_sound));
@@ -70,9 +75,13 @@ export function VolumeSliderBase(props: { id: string; volume: number; on_change?
 }
 
 export function KeyboardVolumeSlider(props: { volume: number; on_change?: (volume: number) => void }) {
-  return <VolumeSliderBase id="keyboard-volume-slider" volume={props.volume} on_change={props.on_change} is_mouse={false} />;
+  return (
+    <VolumeSliderBase id="keyboard-volume-slider" volume={props.volume} on_change={props.on_change} is_mouse={false} />
+  );
 }
 
 export function MouseVolumeSlider(props: { volume: number; on_change?: (volume: number) => void }) {
-  return <VolumeSliderBase id="mouse-volume-slider" volume={props.volume} on_change={props.on_change} is_mouse={true} />;
+  return (
+    <VolumeSliderBase id="mouse-volume-slider" volume={props.volume} on_change={props.on_change} is_mouse={true} />
+  );
 }

@@ -6,7 +6,14 @@ import { create_delayed_save, SAVE_PAUSE_MS } from "../utils/delayed_save";
 
 /** What the page shows until the mood player's state arrives. */
 export function default_ambiance(): AmbianceState {
-  return { sounds: builtin_mood_sounds(), active: {}, global_volume: 0.5, is_muted: false, is_playing: false, muted_by_sound: false };
+  return {
+    sounds: builtin_mood_sounds(),
+    active: {},
+    global_volume: 0.5,
+    is_muted: false,
+    is_playing: false,
+    muted_by_sound: false,
+  };
 }
 
 /** A 0..1 volume as the page writes it: percent cut toward zero, 0 for what is not a number. */

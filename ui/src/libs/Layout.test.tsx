@@ -12,11 +12,36 @@ const bg = (overrides: Partial<BackgroundCustomization>): BackgroundCustomizatio
 
 describe("background_css", () => {
   it.each([
-    ["off, even with an image in use", false, bg({ background_image: "/custom-images/a.png", use_image: true }), "background: revert-layer;"],
-    ["image in use", true, bg({ background_image: "/custom-images/a.png", use_image: true }), 'background: url("/custom-images/a.png") center center / cover no-repeat;'],
-    ["image not in use: the colour", true, bg({ background_image: "/custom-images/a.png", background_color: " red " }), "background: revert-layer; background-color:  red ;"],
-    ["blank colour", true, bg({ background_image: "/custom-images/a.png", background_color: "   " }), "background: revert-layer;"],
-    ["a quote in the reference stays inside the string", true, bg({ background_image: 'a") ; x: ("', use_image: true }), 'background: url("a\\22 ) ; x: (\\22 ") center center / cover no-repeat;'],
+    [
+      "off, even with an image in use",
+      false,
+      bg({ background_image: "/custom-images/a.png", use_image: true }),
+      "background: revert-layer;",
+    ],
+    [
+      "image in use",
+      true,
+      bg({ background_image: "/custom-images/a.png", use_image: true }),
+      'background: url("/custom-images/a.png") center center / cover no-repeat;',
+    ],
+    [
+      "image not in use: the colour",
+      true,
+      bg({ background_image: "/custom-images/a.png", background_color: " red " }),
+      "background: revert-layer; background-color:  red ;",
+    ],
+    [
+      "blank colour",
+      true,
+      bg({ background_image: "/custom-images/a.png", background_color: "   " }),
+      "background: revert-layer;",
+    ],
+    [
+      "a quote in the reference stays inside the string",
+      true,
+      bg({ background_image: 'a") ; x: ("', use_image: true }),
+      'background: url("a\\22 ) ; x: (\\22 ") center center / cover no-repeat;',
+    ],
   ])("%s", (_name, enabled, background, expected) => {
     expect(background_css(enabled, background)).toBe(expected);
   });
@@ -27,20 +52,39 @@ describe("Layout", () => {
 
   const colours = () => {
     const list = empty_themes_config();
-    list.custom_themes.abc = { id: "abc", name: "Mine", description: "", css: "", created_at: "", updated_at: "", is_built_in: false };
+    list.custom_themes.abc = {
+      id: "abc",
+      name: "Mine",
+      description: "",
+      css: "",
+      created_at: "",
+      updated_at: "",
+      is_built_in: false,
+    };
     return list;
   };
 
   it("frames the page and wears the theme of the settings", async () => {
-    const { bridge, result } = render_in_interface(() => <Layout><p>page</p></Layout>, {
-      snapshot: { themes_config: { revision: 1, themes_config: colours() } },
-    });
+    const { bridge, result } = render_in_interface(
+      () => (
+        <Layout>
+          <p>page</p>
+        </Layout>
+      ),
+      {
+        snapshot: { themes_config: { revision: 1, themes_config: colours() } },
+      },
+    );
     const frame = result.container.firstElementChild as HTMLElement;
     expect(frame.className).toBe("h-screen flex flex-col");
     expect(frame.dataset.theme).toBe("light");
     expect(result.getByText("page").parentElement!.className).toBe("flex-1 overflow-auto pb-28 px-8 pt-20");
 
-    const set_theme = (theme: Theme) => bridge.push("config", bridge.change_config((c) => (c.theme = theme)));
+    const set_theme = (theme: Theme) =>
+      bridge.push(
+        "config",
+        bridge.change_config((c) => (c.theme = theme)),
+      );
     set_theme({ Custom: "abc" });
     expect(frame.dataset.theme).toBe("custom-abc");
     set_theme({ Custom: "missing" });
@@ -61,7 +105,10 @@ describe("Layout", () => {
     const { bridge, result } = render_in_interface(() => <Layout>{null}</Layout>, {
       snapshot: { themes_config: { revision: 1, themes_config: colours() } },
     });
-    bridge.push("config", bridge.change_config((c) => (c.theme = { Custom: "abc" })));
+    bridge.push(
+      "config",
+      bridge.change_config((c) => (c.theme = { Custom: "abc" })),
+    );
     const frame = result.container.firstElementChild as HTMLElement;
     expect(frame.dataset.theme).toBe("custom-abc");
     bridge.push("themesConfig", { revision: 2, themes_config: empty_themes_config() });
@@ -94,13 +141,19 @@ describe("Layout", () => {
       const { bridge, result } = render_in_interface(() => <Layout>{null}</Layout>);
       frame = result.container.firstElementChild as HTMLElement;
       await settle();
-      bridge.push("config", bridge.change_config((c) => (c.theme = { BuiltIn: "Dark" })));
+      bridge.push(
+        "config",
+        bridge.change_config((c) => (c.theme = { BuiltIn: "Dark" })),
+      );
       await settle();
       expect(eased.finish).toHaveBeenCalledOnce();
       expect(spinner.finish).not.toHaveBeenCalled();
       // A change that leaves the theme alone finishes nothing.
       later = [page.transition()];
-      bridge.push("config", bridge.change_config((c) => (c.floating_dock = true)));
+      bridge.push(
+        "config",
+        bridge.change_config((c) => (c.floating_dock = true)),
+      );
       await settle();
       expect(later[0]!.finish).not.toHaveBeenCalled();
     } finally {

@@ -6,7 +6,13 @@ import { use_bridge, use_themes_config } from "../state/interface";
 import { use_config } from "../utils/config";
 import { css_string_text } from "../utils/css";
 import { push_log } from "../utils/log";
-import { ACTIVE_THEME, data_theme_of, hold_transitions_for_switch, record_applied_theme, theme_debug_text } from "./theme";
+import {
+  ACTIVE_THEME,
+  data_theme_of,
+  hold_transitions_for_switch,
+  record_applied_theme,
+  theme_debug_text,
+} from "./theme";
 
 /** The window background's declarations. */
 export function background_css(enabled: boolean, background: BackgroundCustomization): string {

@@ -14,8 +14,7 @@ export type Route = (typeof Route)[keyof typeof Route];
 export type RouteName = (typeof ROUTES)[number]["name"];
 
 export type RouteSegmentError =
-  | { kind: "StaticSegmentMismatch"; found: string }
-  | { kind: "ExtraSegments"; segments: string };
+  { kind: "StaticSegmentMismatch"; found: string } | { kind: "ExtraSegments"; segments: string };
 
 export interface RouteMatchError {
   route: Route;

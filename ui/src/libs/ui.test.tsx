@@ -51,7 +51,12 @@ describe("App", () => {
     await settle();
     await vi.advanceTimersByTimeAsync(COVER_MS);
     const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
-    for (const [label, heading] of [["Sound packs", "Sound packs"], ["Customize", "Customize"], ["Mood", "Mood"], ["Settings", "Settings"]]) {
+    for (const [label, heading] of [
+      ["Sound packs", "Sound packs"],
+      ["Customize", "Customize"],
+      ["Mood", "Mood"],
+      ["Settings", "Settings"],
+    ]) {
       await user.click(screen.getByText(label, { selector: ".dock-label" }));
       expect(screen.getByRole("heading", { level: 1 }).textContent).toBe(heading);
     }
@@ -168,7 +173,9 @@ describe("App: theme files dragged onto the window", () => {
     const cover = box.parentElement!;
     expect(cover.className).toBe("fixed inset-0 z-50 flex items-center justify-center");
     expect(cover.style.pointerEvents).toBe("none");
-    expect(cover.getAttribute("style")).toContain("background:color-mix(in oklab, var(--color-base-100) 85%, transparent)");
+    expect(cover.getAttribute("style")).toContain(
+      "background:color-mix(in oklab, var(--color-base-100) 85%, transparent)",
+    );
     expect(cover.parentElement!.className).toBe("contents");
 
     // GTK reports a leave right before the drop; the drop does not wait for it.

@@ -83,7 +83,9 @@ export function App(props: { bridge: Bridge; location?: { pathname: string } }) 
   const [is_loading, set_is_loading] = createSignal(true);
   const [state, set_state] = createSignal<InterfaceState>();
   const [failure, set_failure] = createSignal<string>();
-  const router = create_router(initial_path(props.location ?? window.location), (text) => push_log(bridge, "error", text));
+  const router = create_router(initial_path(props.location ?? window.location), (text) =>
+    push_log(bridge, "error", text),
+  );
   const signal = component_signal();
 
   // Pushes that arrive before the snapshot's reply wait for it; they all
@@ -139,17 +141,25 @@ export function App(props: { bridge: Bridge; location?: { pathname: string } }) 
       set_failure(error instanceof BridgeError ? error.message : "The window could not reach the program.");
     });
 
-  onMount(() => spawn(async () => {
-    await delay(COVER_MS, signal);
-    set_is_loading(false);
-  }));
+  onMount(() =>
+    spawn(async () => {
+      await delay(COVER_MS, signal);
+      set_is_loading(false);
+    }),
+  );
 
   return (
     <>
       <Show when={is_loading() || !state()}>
         <StartupCover message={failure() ?? "Loading..."} />
       </Show>
-      <Show when={state()}>{(s) => <InterfaceProvider state={s()}><Interface router={router} is_dragging={is_dragging} /></InterfaceProvider>}</Show>
+      <Show when={state()}>
+        {(s) => (
+          <InterfaceProvider state={s()}>
+            <Interface router={router} is_dragging={is_dragging} />
+          </InterfaceProvider>
+        )}
+      </Show>
     </>
   );
 }

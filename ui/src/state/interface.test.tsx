@@ -20,10 +20,22 @@ describe("interface contexts", () => {
   it("takes saved themes only from a push with a new revision", () => {
     const { bridge, state } = render_in_interface(() => null);
     const theme = {
-      id: "t1", name: "Mine", kind: "mine" as const, library_id: null, library_checksum: null, fingerprint: null,
-      colors: { built_in: "Dark" as const }, logo: null, background: null, created_at: "", updated_at: "",
+      id: "t1",
+      name: "Mine",
+      kind: "mine" as const,
+      library_id: null,
+      library_checksum: null,
+      fingerprint: null,
+      colors: { built_in: "Dark" as const },
+      logo: null,
+      background: null,
+      created_at: "",
+      updated_at: "",
     };
-    bridge.push("savedThemes", { revision: 1, saved_themes: { state: "usable", themes: [theme], some_unreadable: false } });
+    bridge.push("savedThemes", {
+      revision: 1,
+      saved_themes: { state: "usable", themes: [theme], some_unreadable: false },
+    });
     expect(state.saved_themes.themes.map((t) => t.id)).toEqual(["t1"]);
     bridge.push("savedThemes", { revision: 1, saved_themes: { state: "usable", themes: [], some_unreadable: false } });
     expect(state.saved_themes.themes).toHaveLength(1);
@@ -39,12 +51,22 @@ describe("interface contexts", () => {
     bridge.push("refresh", { counter: 7 });
     bridge.push("logGeneration", { generation: 3 });
     bridge.push("keyState", { last_key: "KeyB", pressed: true });
-    expect([state.refresh(), state.log_generation(), keyboard.last_key, keyboard.pressed]).toEqual([7, 3, "KeyB", true]);
+    expect([state.refresh(), state.log_generation(), keyboard.last_key, keyboard.pressed]).toEqual([
+      7,
+      3,
+      "KeyB",
+      true,
+    ]);
   });
 
   it("keeps the newest three notices and drops a repeated error", () => {
     const { bridge, state } = render_in_interface(() => null);
-    const notice = (id: number, message: string, kind: Notice["kind"] = "success"): Notice => ({ id, message, kind, action: null });
+    const notice = (id: number, message: string, kind: Notice["kind"] = "success"): Notice => ({
+      id,
+      message,
+      kind,
+      action: null,
+    });
     bridge.push("notices", [notice(1, "Saved."), notice(2, "Broken.", "error")]);
     bridge.push("notices", [notice(3, "Broken.", "error"), notice(4, "Saved."), notice(5, "Done.")]);
     expect(state.notices.map((n) => n.id)).toEqual([2, 4, 5]);

@@ -48,8 +48,12 @@ export interface InterfaceState {
 export function create_interface_state(bridge: Bridge, snapshot: UiSnapshot): InterfaceState {
   const [config, set_config] = createStore<AppConfig>(structuredClone(snapshot.config.config));
   const [config_revision, set_config_revision] = createSignal(snapshot.config.revision);
-  const [saved_themes, set_saved_themes] = createStore<SavedThemes>(structuredClone(snapshot.saved_themes.saved_themes));
-  const [themes_config, set_themes_config] = createStore<ThemesConfig>(structuredClone(snapshot.themes_config.themes_config));
+  const [saved_themes, set_saved_themes] = createStore<SavedThemes>(
+    structuredClone(snapshot.saved_themes.saved_themes),
+  );
+  const [themes_config, set_themes_config] = createStore<ThemesConfig>(
+    structuredClone(snapshot.themes_config.themes_config),
+  );
   const [keyboard, set_keyboard] = createStore<KeyboardState>({ ...snapshot.key_state });
   const [notices, set_notices] = createStore<Notice[]>([]);
   const [update, set_update] = createStore<UpdateState>(structuredClone(snapshot.update));

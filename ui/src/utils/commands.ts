@@ -4,7 +4,11 @@ import type { MethodName, ParamsOf, ResultOf } from "../bridge/protocol";
 import type { InterfaceState } from "../state/interface";
 
 /** The result, or undefined after showing the refusal as an error notice. */
-export async function call_reporting<M extends MethodName>(state: InterfaceState, method: M, params: ParamsOf<M>): Promise<ResultOf<M> | undefined> {
+export async function call_reporting<M extends MethodName>(
+  state: InterfaceState,
+  method: M,
+  params: ParamsOf<M>,
+): Promise<ResultOf<M> | undefined> {
   try {
     return await state.bridge.call(method, params);
   } catch (error) {

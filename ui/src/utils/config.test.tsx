@@ -18,7 +18,9 @@ function setup() {
   const runs = { floating: 0 };
   const harness = render_in_interface(() => <Probe out={(h) => (hook = h)} runs={runs} />);
   // The back end stores the switch and answers with the settings.
-  harness.bridge.override("settings.setSwitch", ({ key, value }) => harness.bridge.change_config((c) => (c[key] = value)));
+  harness.bridge.override("settings.setSwitch", ({ key, value }) =>
+    harness.bridge.change_config((c) => (c[key] = value)),
+  );
   return { ...harness, hook: () => hook, runs };
 }
 
@@ -27,7 +29,10 @@ describe("use_config", () => {
     const { bridge, hook, runs } = setup();
     await hook().update("settings.setSwitch", { key: "floating_dock", value: true });
     expect(hook().config.floating_dock).toBe(true);
-    expect(bridge.calls.at(-1)).toMatchObject({ method: "settings.setSwitch", params: { key: "floating_dock", value: true } });
+    expect(bridge.calls.at(-1)).toMatchObject({
+      method: "settings.setSwitch",
+      params: { key: "floating_dock", value: true },
+    });
     expect(runs.floating).toBe(2);
   });
 
@@ -37,20 +42,29 @@ describe("use_config", () => {
     await hook().update("settings.setSwitch", { key: "floating_dock", value: true });
     expect(state.config_revision()).toBe(before + 1);
     bridge.push("config", bridge.records.snapshot.config);
-    bridge.push("config", { revision: before, config: { ...bridge.records.snapshot.config.config, floating_dock: false } });
+    bridge.push("config", {
+      revision: before,
+      config: { ...bridge.records.snapshot.config.config, floating_dock: false },
+    });
     expect(hook().config.floating_dock).toBe(true);
     expect(runs.floating).toBe(2);
   });
 
   it("wakes no reader for a newer snapshot that changes only other fields", () => {
     const { bridge, runs } = setup();
-    bridge.push("config", bridge.change_config((c) => (c.custom_css = "a {}")));
+    bridge.push(
+      "config",
+      bridge.change_config((c) => (c.custom_css = "a {}")),
+    );
     expect(runs.floating).toBe(1);
   });
 
   it("takes changes made elsewhere from the pushes", () => {
     const { bridge, hook } = setup();
-    bridge.push("config", bridge.change_config((c) => (c.enable_sound = false)));
+    bridge.push(
+      "config",
+      bridge.change_config((c) => (c.enable_sound = false)),
+    );
     expect(hook().config.enable_sound).toBe(false);
   });
 

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { check_css_color, is_css_color, NAMED_COLOR_COUNT, resolve_typed_color, safe_declarations, single_css_value } from "./css";
+import {
+  check_css_color,
+  is_css_color,
+  NAMED_COLOR_COUNT,
+  resolve_typed_color,
+  safe_declarations,
+  single_css_value,
+} from "./css";
 
 describe("is_css_color", () => {
   it.each([
@@ -88,7 +95,8 @@ describe("resolve_typed_color", () => {
 
 describe("safe_declarations", () => {
   it("keeps colour-variable declarations and drops anything that could escape the style", () => {
-    const css = "--color-primary: oklch(70% 0.1 200);\n--color-base-100: #fff;\nbackground: url(x);\n--x: red; } body { color: red";
+    const css =
+      "--color-primary: oklch(70% 0.1 200);\n--color-base-100: #fff;\nbackground: url(x);\n--x: red; } body { color: red";
     expect(safe_declarations(css)).toBe("--color-primary: oklch(70% 0.1 200); --color-base-100: #fff; --x: red;");
   });
 });

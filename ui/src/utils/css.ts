@@ -6,7 +6,22 @@ export function css_string_text(text: string): string {
 }
 
 const CSS_FUNCTIONS = new Set([
-  "var", "min", "max", "rgb", "hsl", "hwb", "lab", "lch", "calc", "rgba", "hsla", "clamp", "oklab", "oklch", "color", "color-mix",
+  "var",
+  "min",
+  "max",
+  "rgb",
+  "hsl",
+  "hwb",
+  "lab",
+  "lch",
+  "calc",
+  "rgba",
+  "hsla",
+  "clamp",
+  "oklab",
+  "oklch",
+  "color",
+  "color-mix",
 ]);
 
 /** The trimmed text when it is safe to place as a CSS value in style text,
@@ -67,7 +82,19 @@ const NAMED_COLORS = new Set(
 
 export const NAMED_COLOR_COUNT = NAMED_COLORS.size;
 
-const COLOR_FUNCTIONS = new Set(["rgb", "rgba", "hsl", "hsla", "hwb", "lab", "lch", "oklab", "oklch", "color", "color-mix"]);
+const COLOR_FUNCTIONS = new Set([
+  "rgb",
+  "rgba",
+  "hsl",
+  "hsla",
+  "hwb",
+  "lab",
+  "lch",
+  "oklab",
+  "oklch",
+  "color",
+  "color-mix",
+]);
 
 /** Whether the colour picker accepts the text as a colour. */
 export function is_css_color(text: string): boolean {
@@ -81,7 +108,10 @@ export function is_css_color(text: string): boolean {
   if (open < 0) return NAMED_COLORS.has(lower);
   const name = lower.slice(0, open);
   const well_formed =
-    value.length >= name.length + 3 && value.endsWith(")") && check_css_color(value) !== null && single_css_value(value);
+    value.length >= name.length + 3 &&
+    value.endsWith(")") &&
+    check_css_color(value) !== null &&
+    single_css_value(value);
   if (!well_formed) return false;
   if (COLOR_FUNCTIONS.has(name)) return true;
   return name === "var" && value.length > 11 && lower.startsWith("var(--color-");

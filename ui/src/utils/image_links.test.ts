@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { image_link_problem, LINK_BAD_CHARACTER, LINK_INCOMPLETE, LINK_NOT_SECURE, LINK_TOO_LONG, usable_image_reference } from "./image_links";
+import {
+  image_link_problem,
+  LINK_BAD_CHARACTER,
+  LINK_INCOMPLETE,
+  LINK_NOT_SECURE,
+  LINK_TOO_LONG,
+  usable_image_reference,
+} from "./image_links";
 
 describe("image_link_problem", () => {
   it.each([
@@ -31,6 +38,8 @@ describe("image_link_problem", () => {
 
 describe("usable_image_reference", () => {
   it("takes none and what the field would report, not a link with spaces around it", () => {
-    expect([null, "https://x/a.png", "/custom-images/a.png", " https://x/a.png", "https://"].map(usable_image_reference)).toEqual([true, true, true, false, false]);
+    expect(
+      [null, "https://x/a.png", "/custom-images/a.png", " https://x/a.png", "https://"].map(usable_image_reference),
+    ).toEqual([true, true, true, false, false]);
   });
 });

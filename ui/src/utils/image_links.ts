@@ -9,7 +9,7 @@ const MAX_BYTES = 2048;
 
 export const LINK_INCOMPLETE = "Type the whole link, starting with https://.";
 export const LINK_NOT_SECURE = "Only links that start with https:// can be used.";
-export const LINK_BAD_CHARACTER = "A link cannot hold spaces, apostrophes, \")\" or \";\".";
+export const LINK_BAD_CHARACTER = 'A link cannot hold spaces, apostrophes, ")" or ";".';
 export const LINK_TOO_LONG = "This link is too long to use.";
 
 /** Why the typed text cannot be the image, or null when it can (spaces

@@ -27,8 +27,18 @@ describe("listed_packs", () => {
   it.each([
     ["no own pins of the kind: the built-in packs", input("Mouse", ["keyboard/alpha"]), "", ["mouse/ping"]],
     ["own pins of the kind only", input("Keyboard", ["keyboard/bravo", "mouse/click"]), "", ["keyboard/bravo"]],
-    ["same second: by name without case", input("Keyboard", all_keyboard, Object.fromEntries(all_keyboard.map((id) => [id, 5]))), "", ["keyboard/alpha", "keyboard/bravo", "keyboard/eg-oreo", "keyboard/space"]],
-    ["newest first, packs without a time last", input("Keyboard", all_keyboard, { "keyboard/space": 9, "keyboard/bravo": 3 }), "", ["keyboard/space", "keyboard/bravo", "keyboard/alpha", "keyboard/eg-oreo"]],
+    [
+      "same second: by name without case",
+      input("Keyboard", all_keyboard, Object.fromEntries(all_keyboard.map((id) => [id, 5]))),
+      "",
+      ["keyboard/alpha", "keyboard/bravo", "keyboard/eg-oreo", "keyboard/space"],
+    ],
+    [
+      "newest first, packs without a time last",
+      input("Keyboard", all_keyboard, { "keyboard/space": 9, "keyboard/bravo": 3 }),
+      "",
+      ["keyboard/space", "keyboard/bravo", "keyboard/alpha", "keyboard/eg-oreo"],
+    ],
     ["capitals find a lower-case name", input("Keyboard", all_keyboard), "ALP", ["keyboard/alpha"]],
     ["the id is searched", input("Keyboard", all_keyboard), "EG-OR", ["keyboard/eg-oreo"]],
     ["a tag in any case", input("Keyboard", all_keyboard), "linear", ["keyboard/eg-oreo"]],
@@ -41,9 +51,19 @@ describe("listed_packs", () => {
 
 describe("random_candidates", () => {
   it.each([
-    ["the pack in use is never a candidate", input("Keyboard", ["keyboard/alpha", "keyboard/bravo"]), "keyboard/alpha", ["keyboard/bravo"]],
+    [
+      "the pack in use is never a candidate",
+      input("Keyboard", ["keyboard/alpha", "keyboard/bravo"]),
+      "keyboard/alpha",
+      ["keyboard/bravo"],
+    ],
     ["only the current pack starred: none", input("Mouse", []), "mouse/ping", []],
-    ["an unstarred current pack leaves all starred ones", input("Keyboard", ["keyboard/alpha"]), "keyboard/space", ["keyboard/alpha"]],
+    [
+      "an unstarred current pack leaves all starred ones",
+      input("Keyboard", ["keyboard/alpha"]),
+      "keyboard/space",
+      ["keyboard/alpha"],
+    ],
   ])("%s", (_name, choice, selected, expected) => {
     expect(random_candidates(choice, selected)).toEqual(expected);
   });

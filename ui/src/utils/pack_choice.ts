@@ -11,7 +11,9 @@ export interface PackChoiceInput {
 }
 
 const starred = (input: PackChoiceInput) =>
-  input.packs.filter((pack) => pack.soundpack_type === input.type && is_pack_pinned(input.pins, input.default_pins, pack.folder_path));
+  input.packs.filter(
+    (pack) => pack.soundpack_type === input.type && is_pack_pinned(input.pins, input.default_pins, pack.folder_path),
+  );
 
 /** The starred packs of the kind that match the search (name, id, then
  * tags, case-blind, untrimmed), newest first, then by name. */

@@ -27,8 +27,18 @@ describe("which theme is on", () => {
     ["default with the logo on", { kind: "default" } as const, { enable_logo_customization: true }, false],
     ["saved by id", { kind: "saved", theme: saved } as const, { active_theme_id: "t1" }, true],
     ["saved without an id", { kind: "saved", theme: saved } as const, {}, false],
-    ["starter by its prefixed id", { kind: "starter", id: "retro-beige" } as const, { active_theme_id: "starter:retro-beige" }, true],
-    ["starter id in other case", { kind: "starter", id: "retro-beige" } as const, { active_theme_id: "starter:Retro-Beige" }, false],
+    [
+      "starter by its prefixed id",
+      { kind: "starter", id: "retro-beige" } as const,
+      { active_theme_id: "starter:retro-beige" },
+      true,
+    ],
+    [
+      "starter id in other case",
+      { kind: "starter", id: "retro-beige" } as const,
+      { active_theme_id: "starter:Retro-Beige" },
+      false,
+    ],
   ])("%s", (_name, ref, change, on) => {
     expect(is_theme_on(ref, config(change))).toBe(on);
   });
@@ -37,7 +47,9 @@ describe("which theme is on", () => {
     const themes = [{ id: "t1", name: "Night" }];
     expect(current_theme_name(config({ active_theme_id: "t1" }), themes)).toBe("Night");
     expect(current_theme_name(config({ active_theme_id: "gone" }), themes)).toBe("Default");
-    expect(current_theme_name(config({ active_theme_id: "gone", enable_background_customization: true }), themes)).toBeNull();
+    expect(
+      current_theme_name(config({ active_theme_id: "gone", enable_background_customization: true }), themes),
+    ).toBeNull();
   });
 });
 
@@ -59,12 +71,22 @@ describe("records the editors show", () => {
 
 describe("colours list", () => {
   const entry = (id: string, updated_at: string) => ({
-    id, name: id, description: "", css: "", created_at: updated_at, updated_at, is_built_in: false,
+    id,
+    name: id,
+    description: "",
+    css: "",
+    created_at: updated_at,
+    updated_at,
+    is_built_in: false,
   });
   const list: ThemesConfig = {
     version: "1.0.0",
     last_updated: "2024-01-01T00:00:00Z",
-    custom_themes: { a: entry("a", "2024-01-01T00:00:00Z"), b: entry("b", "2025-01-01T00:00:00Z"), c: entry("c", "2024-01-01T00:00:00Z") },
+    custom_themes: {
+      a: entry("a", "2024-01-01T00:00:00Z"),
+      b: entry("b", "2025-01-01T00:00:00Z"),
+      c: entry("c", "2024-01-01T00:00:00Z"),
+    },
   };
 
   it("shows the newest change first, equal times in list order", () => {
@@ -73,9 +95,15 @@ describe("colours list", () => {
 
   it("guards the colours of the theme that is on", () => {
     const themes = [{ id: "t1", name: "Night" }];
-    expect(colors_belong_to_current_theme("a", config({ theme: { Custom: "a" }, active_theme_id: "t1" }), themes)).toBe(true);
-    expect(colors_belong_to_current_theme("a", config({ theme: { Custom: "a" }, active_theme_id: "gone" }), themes)).toBe(false);
-    expect(colors_belong_to_current_theme("a", config({ theme: { Custom: "b" }, active_theme_id: "t1" }), themes)).toBe(false);
+    expect(colors_belong_to_current_theme("a", config({ theme: { Custom: "a" }, active_theme_id: "t1" }), themes)).toBe(
+      true,
+    );
+    expect(
+      colors_belong_to_current_theme("a", config({ theme: { Custom: "a" }, active_theme_id: "gone" }), themes),
+    ).toBe(false);
+    expect(colors_belong_to_current_theme("a", config({ theme: { Custom: "b" }, active_theme_id: "t1" }), themes)).toBe(
+      false,
+    );
   });
 
   it("counts declarations as the user wrote them", () => {

@@ -1,6 +1,12 @@
 // Looks in memory: what is on screen, a mix of two looks, and what an
 // offered theme would change.
-import type { AppConfig, BackgroundCustomization, LogoCustomization, SharedColors, ThemesConfig } from "../bridge/protocol";
+import type {
+  AppConfig,
+  BackgroundCustomization,
+  LogoCustomization,
+  SharedColors,
+  ThemesConfig,
+} from "../bridge/protocol";
 
 export interface ThemeLook {
   colors: SharedColors;
@@ -69,15 +75,29 @@ export function describe_theme_parts(offered: ThemeLook, config: AppConfig): Par
   return [
     { title: `Colors: ${colors_label(offered.colors)}`, note: null, available: true, part: "Colors" },
     offered.logo
-      ? { title: logo_title(offered.logo), note: config.enable_logo_customization ? "Replaces your logo" : null, available: true, part: "Logo" }
+      ? {
+          title: logo_title(offered.logo),
+          note: config.enable_logo_customization ? "Replaces your logo" : null,
+          available: true,
+          part: "Logo",
+        }
       : { title: "Logo", note: NOT_IN_THEME, available: false, part: "Logo" },
     offered.background
-      ? { title: background_title(offered.background), note: config.enable_background_customization ? "Replaces your background" : null, available: true, part: "Background" }
+      ? {
+          title: background_title(offered.background),
+          note: config.enable_background_customization ? "Replaces your background" : null,
+          available: true,
+          part: "Background",
+        }
       : { title: "Background", note: NOT_IN_THEME, available: false, part: "Background" },
   ];
 }
 
 /** The parts an offer would really change with these choices. */
 export function usable_parts(offered: ThemeLook, choices: PartChoices): PartChoices {
-  return { colors: choices.colors, logo: choices.logo && offered.logo !== null, background: choices.background && offered.background !== null };
+  return {
+    colors: choices.colors,
+    logo: choices.logo && offered.logo !== null,
+    background: choices.background && offered.background !== null,
+  };
 }

@@ -23,17 +23,29 @@ namespace {
 constexpr std::uint32_t FALLBACK_RATE = 48000;
 
 // Ramps in frames at the output rate.
-std::uint32_t gain_ramp_frames(std::uint32_t rate) { return rate / 200; } // 5 ms
-std::uint32_t cut_fade_frames(std::uint32_t rate) { return rate / 100; }  // 10 ms
+std::uint32_t gain_ramp_frames(std::uint32_t rate)
+{
+    return rate / 200;
+} // 5 ms
+std::uint32_t cut_fade_frames(std::uint32_t rate)
+{
+    return rate / 100;
+} // 10 ms
 
-VoiceGroup group_of(PackKind kind) { return kind == PackKind::Keyboard ? VoiceGroup::Keyboard : VoiceGroup::Mouse; }
+VoiceGroup group_of(PackKind kind)
+{
+    return kind == PackKind::Keyboard ? VoiceGroup::Keyboard : VoiceGroup::Mouse;
+}
 
 double milliseconds_since(std::chrono::steady_clock::time_point started)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
-float finite_or_default(float volume) { return std::isfinite(volume) ? volume : 1.0f; }
+float finite_or_default(float volume)
+{
+    return std::isfinite(volume) ? volume : 1.0f;
+}
 
 // Decoding and resampling leave several megabytes of freed buffers in the
 // heap; hand them back once the work is over (declared first, runs last).
@@ -219,7 +231,8 @@ void Engine::handle_command(AudioCommand command)
                 }
                 PackKind const kind = std::is_same_v<T, SetKeyboardVolume> ? PackKind::Keyboard : PackKind::Mouse;
                 kind_state(kind).volume = c.volume;
-                m_mixer.set_group_gain(group_of(kind), c.volume, gain_ramp_frames(m_device_rate.value_or(FALLBACK_RATE)));
+                m_mixer.set_group_gain(group_of(kind), c.volume,
+                    gain_ramp_frames(m_device_rate.value_or(FALLBACK_RATE)));
             } else if constexpr (std::is_same_v<T, SetSoundEnabled>) {
                 m_sound_enabled = c.enabled;
             } else if constexpr (std::is_same_v<T, SetKeyboardSoundEnabled>) {
@@ -361,8 +374,8 @@ void Engine::play_segment(PackKind kind, std::string_view name, media::SoundSegm
     std::size_t const end = channels * to_frames(segment.end_ms);
     std::size_t const last = std::min(end, audio.sample_count());
     if (!times || last <= first) {
-        utils::warn("❌ [AudioEngine] Invalid sample range for '{}': {}..{} (max {})", name, first,
-            times ? last : end, audio.sample_count());
+        utils::warn("❌ [AudioEngine] Invalid sample range for '{}': {}..{} (max {})", name, first, times ? last : end,
+            audio.sample_count());
         return;
     }
     auto const frames = static_cast<std::uint32_t>((last - first) / channels);

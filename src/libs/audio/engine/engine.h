@@ -102,7 +102,6 @@ std::optional<CommandSender> try_audio_engine_sender();
 // engine has ended: the load's outcome arrives later as an engine reply.
 utils::Result<void> request_keyboard_soundpack_load(CommandSender const& sender, std::string const& id,
     bool record_error);
-utils::Result<void> request_mouse_soundpack_load(CommandSender const& sender, std::string const& id,
-    bool record_error);
+utils::Result<void> request_mouse_soundpack_load(CommandSender const& sender, std::string const& id, bool record_error);
 
 } // namespace libs::audio::engine

@@ -66,7 +66,8 @@ EngineEnvironment program_environment(std::function<void()> request_tray_update)
     };
     env.pack_dir = [](std::string_view id) { return state::soundpack_dir(id); };
     env.pack_config_path = [](std::string_view id) { return state::soundpack_config_path(id); };
-    env.pack_loaded = [](std::string const& folder, state::soundpack_library::SoundPack const& pack, std::string const& id) {
+    env.pack_loaded = [](std::string const& folder, state::soundpack_library::SoundPack const& pack,
+                          std::string const& id) {
         build_pack_metadata(folder, pack, id, state::soundpack_library::PackRoots::current());
     };
     env.pack_load_failed = [](std::string const& id, std::string const& error) {
@@ -157,7 +158,8 @@ utils::Result<void> request_load(CommandSender const& sender, std::string const&
 
 } // namespace
 
-utils::Result<void> request_keyboard_soundpack_load(CommandSender const& sender, std::string const& id, bool record_error)
+utils::Result<void> request_keyboard_soundpack_load(CommandSender const& sender, std::string const& id,
+    bool record_error)
 {
     return request_load<LoadKeyboardSoundpack>(sender, id, record_error, "🎹", "keyboard");
 }

@@ -46,7 +46,8 @@ struct EngineEnvironment {
     std::function<std::string(std::string_view)> pack_dir;
     std::function<std::string(std::string_view)> pack_config_path;
     // The pack cache: a loaded pack's entry refreshed, a failed load recorded.
-    std::function<void(std::string const& folder, state::soundpack_library::SoundPack const&, std::string const& id)> pack_loaded;
+    std::function<void(std::string const& folder, state::soundpack_library::SoundPack const&, std::string const& id)>
+        pack_loaded;
     std::function<void(std::string const& id, std::string const& error)> pack_load_failed;
     std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };

@@ -27,7 +27,7 @@ private:
 };
 
 struct MicWatcherEnvironment {
-    std::function<bool()> setting;          // mute_while_mic_in_use, read each poll
+    std::function<bool()> setting; // mute_while_mic_in_use, read each poll
     std::function<void(std::chrono::milliseconds)> sleep;
     std::function<bool()> keep_going = [] { return true; };
 };

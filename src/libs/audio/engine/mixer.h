@@ -40,9 +40,9 @@ struct VoiceId {
 struct VoiceStart {
     media::PackSample const* samples = nullptr; // interleaved, `channels` per frame
     std::uint32_t frames = 0;
-    std::uint16_t channels = 1;     // 1 plays on both sides; 2 as left, right
-    std::uint32_t fade_in = 0;      // frames; frame i < fade_in is scaled by i / fade_in
-    std::uint32_t fade_out = 0;     // frames before the last frame, mirrored
+    std::uint16_t channels = 1; // 1 plays on both sides; 2 as left, right
+    std::uint32_t fade_in = 0;  // frames; frame i < fade_in is scaled by i / fade_in
+    std::uint32_t fade_out = 0; // frames before the last frame, mirrored
     float gain = 1.0f;
     VoiceGroup group = VoiceGroup::Keyboard;
 };

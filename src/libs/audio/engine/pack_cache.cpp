@@ -19,8 +19,8 @@ namespace {
 
 std::uint64_t unix_now()
 {
-    auto const seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+    auto const seconds
+        = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
 }
 

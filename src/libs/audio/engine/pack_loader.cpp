@@ -79,7 +79,8 @@ std::optional<std::string> file_of(state::soundpack_library::KeyDefinition const
     return std::nullopt;
 }
 
-Result<media::DecodedAudio> join_multi_file_pack(std::string const& folder, SoundPack& pack, std::optional<std::uint32_t> device_rate)
+Result<media::DecodedAudio> join_multi_file_pack(std::string const& folder, SoundPack& pack,
+    std::optional<std::uint32_t> device_rate)
 {
     std::vector<std::string> files;
     for (auto const& [key, definition] : pack.definitions)
@@ -114,7 +115,8 @@ Result<media::DecodedAudio> join_multi_file_pack(std::string const& folder, Soun
     std::map<std::string, FileSpan> spans;
     for (auto const& [file, audio] : decoded) {
         std::size_t const start_frame = joined.samples.size() / joined.channels;
-        auto converted = media::convert_audio_format(audio.samples, audio.channels, audio.sample_rate, joined.channels, joined.sample_rate);
+        auto converted = media::convert_audio_format(audio.samples, audio.channels, audio.sample_rate, joined.channels,
+            joined.sample_rate);
         joined.samples.insert(joined.samples.end(), converted.begin(), converted.end());
         std::size_t const end_frame = joined.samples.size() / joined.channels;
         spans[file] = { static_cast<float>(static_cast<double>(start_frame) * 1000.0 / joined.sample_rate),
@@ -171,7 +173,8 @@ Result<std::pair<media::PackAudio, media::PackAudio>> build_sound_map(std::strin
     // From the decoded floats, so the rate change adds no second rounding.
     auto const started = std::chrono::steady_clock::now();
     auto converted = media::resample(audio.samples, source.channels, source.sample_rate, *device_rate);
-    double const elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    double const elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                               .count();
     utils::info("🔁 Resampled soundpack audio {}Hz -> {}Hz in {:.1f}ms", source.sample_rate, *device_rate, elapsed);
     return std::pair { source, media::make_pack_audio(converted, source.channels, *device_rate) };
 }

@@ -16,13 +16,13 @@ inline constexpr char ENTRY[] = "clackwave_http_module";
 struct Functions {
     // One request whose address get() and post() have checked; `post_body`
     // null for a GET.
-    libs::online::Response (*perform)(const std::string& url, const libs::online::Options& options, const libs::online::BodySink* sink,
-        const std::string_view* post_body);
+    libs::online::Response (*perform)(const std::string& url, const libs::online::Options& options,
+        const libs::online::BodySink* sink, const std::string_view* post_body);
 };
 
 // Inside the module: the transport over libcurl.
-libs::online::Response perform(const std::string& url, const libs::online::Options& options, const libs::online::BodySink* sink,
-    const std::string_view* post_body);
+libs::online::Response perform(const std::string& url, const libs::online::Options& options,
+    const libs::online::BodySink* sink, const std::string_view* post_body);
 
 } // namespace libs::online::http_module
 

@@ -1,8 +1,8 @@
 // Microphone activity from PulseAudio's introspection: the source list (to
 // tell monitors apart) and the source-output list (the recording streams).
 
-#include "platform/mic_activity.h"
 #include "platform/linux/audio_module/audio_module.h"
+#include "platform/mic_activity.h"
 
 #include "utils/log.h"
 
@@ -53,7 +53,8 @@ public:
             return false;
         }
         for (auto const& [source, corked, pid] : query.streams)
-            if (!corked && !query.monitors.contains(source) && query.known_sources.contains(source) && pid != query.own_pid)
+            if (!corked && !query.monitors.contains(source) && query.known_sources.contains(source)
+                && pid != query.own_pid)
                 return true;
         return false;
     }
@@ -105,7 +106,8 @@ private:
         while (!done()) {
             if (Clock::now() >= deadline)
                 return false;
-            if (pa_mainloop_prepare(m_loop, 100'000) < 0 || pa_mainloop_poll(m_loop) < 0 || pa_mainloop_dispatch(m_loop) < 0)
+            if (pa_mainloop_prepare(m_loop, 100'000) < 0 || pa_mainloop_poll(m_loop) < 0
+                || pa_mainloop_dispatch(m_loop) < 0)
                 return false;
             if (m_context && !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)))
                 return false;
@@ -165,7 +167,10 @@ private:
 } // namespace
 
 namespace audio_module {
-std::unique_ptr<MicActivityProbe> create_pulse_mic_activity_probe() { return std::make_unique<PulseMicActivityProbe>(); }
+std::unique_ptr<MicActivityProbe> create_pulse_mic_activity_probe()
+{
+    return std::make_unique<PulseMicActivityProbe>();
+}
 } // namespace audio_module
 
 } // namespace platform

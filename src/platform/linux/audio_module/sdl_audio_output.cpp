@@ -133,8 +133,8 @@ public:
     Result<std::unique_ptr<AudioStream>> open_output(const std::optional<std::string>& device, std::uint32_t rate,
         AudioRenderer& renderer, StreamLatency latency) override;
 
-    Result<SDL_AudioDeviceID> open_device(
-        const std::optional<std::string>& device, std::uint32_t rate, StreamLatency latency, void* user)
+    Result<SDL_AudioDeviceID> open_device(const std::optional<std::string>& device, std::uint32_t rate,
+        StreamLatency latency, void* user)
     {
         std::lock_guard lock(mutex);
         TRY(ensure_init());
@@ -380,8 +380,8 @@ void SdlHost::callback(void* user, Uint8* stream, int length)
     static_cast<SdlStream*>(user)->render(stream, length);
 }
 
-Result<std::unique_ptr<AudioStream>> SdlHost::open_output(
-    const std::optional<std::string>& device, std::uint32_t rate, AudioRenderer& renderer, StreamLatency latency)
+Result<std::unique_ptr<AudioStream>> SdlHost::open_output(const std::optional<std::string>& device, std::uint32_t rate,
+    AudioRenderer& renderer, StreamLatency latency)
 {
     auto stream = std::make_unique<SdlStream>(renderer, rate, latency);
     TRY(stream->open(device));
@@ -391,7 +391,10 @@ Result<std::unique_ptr<AudioStream>> SdlHost::open_output(
 } // namespace
 
 namespace audio_module {
-AudioHost& sdl_audio_host() { return host(); }
+AudioHost& sdl_audio_host()
+{
+    return host();
+}
 } // namespace audio_module
 
 } // namespace platform

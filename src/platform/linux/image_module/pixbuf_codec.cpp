@@ -37,8 +37,9 @@ void read_png_input(png_structp png, png_bytep out, png_size_t length)
 bool png_reads_whole(const void* bytes, std::size_t length)
 {
     PngInput input { static_cast<const unsigned char*>(bytes), length };
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr,
-        [](png_structp failed, png_const_charp) { png_longjmp(failed, 1); }, [](png_structp, png_const_charp) {});
+    png_structp png = png_create_read_struct(
+        PNG_LIBPNG_VER_STRING, nullptr, [](png_structp failed, png_const_charp) { png_longjmp(failed, 1); },
+        [](png_structp, png_const_charp) {});
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -82,7 +83,8 @@ int decode(const char* type, const void* bytes, std::size_t length, CwImage* out
     int status = 1;
     if (pixbuf && !out) {
         status = 0;
-    } else if (pixbuf && gdk_pixbuf_get_bits_per_sample(pixbuf) == 8 && gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB) {
+    } else if (pixbuf && gdk_pixbuf_get_bits_per_sample(pixbuf) == 8
+        && gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB) {
         int width = gdk_pixbuf_get_width(pixbuf);
         int height = gdk_pixbuf_get_height(pixbuf);
         int channels = gdk_pixbuf_get_n_channels(pixbuf);

@@ -2,10 +2,10 @@
 // WebKitGTK view, the page's scheme and the bridge transport. Built into
 // lib/clackwave/libclackwave-window.so; nothing else of the program links
 // GTK or WebKit.
-#include "platform/linux/window_host/tray_sni.h"
-#include "platform/linux/window_host/webkit_setup.h"
 #include "platform/ending.h"
 #include "platform/linux/gobject_ref.h"
+#include "platform/linux/window_host/tray_sni.h"
+#include "platform/linux/window_host/webkit_setup.h"
 #include "platform/window_host.h"
 
 #include <gdk/gdk.h>
@@ -119,9 +119,9 @@ public:
         g_signal_connect(m_content.get(), "script-message-with-reply-received::bridge", G_CALLBACK(on_bridge_message),
             this);
 
-        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
-            "user-content-manager", m_content.get(), "is-controlled-by-automation", spec.automation ? TRUE : FALSE,
-            nullptr));
+        m_view = WEBKIT_WEB_VIEW(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(), "user-content-manager", m_content.get(),
+                "is-controlled-by-automation", spec.automation ? TRUE : FALSE, nullptr));
         auto* settings = webkit_web_view_get_settings(m_view);
         leave_out_unused_features(settings);
         paint_on_the_cpu(settings, spec.automation);
@@ -260,8 +260,7 @@ public:
     {
         bool save = spec.kind == FileDialog::Kind::Save;
         auto* dialog = gtk_file_chooser_native_new(spec.title.c_str(), m_window.get(),
-            save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, save ? "_Save" : "_Open",
-            "_Cancel");
+            save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, save ? "_Save" : "_Open", "_Cancel");
         auto* chooser = GTK_FILE_CHOOSER(dialog);
         gtk_file_chooser_set_local_only(chooser, TRUE);
         for (const auto& filter : spec.filters) {
@@ -436,8 +435,7 @@ private:
         gdk_drag_status(context, taken ? copy_action(context) : static_cast<GdkDragAction>(0), time);
     }
 
-    static gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time,
-        gpointer)
+    static gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer)
     {
         bool known = file_drag_of(context) != nullptr;
         auto* drag = take_file_drag(context);
@@ -478,8 +476,8 @@ private:
         return TRUE;
     }
 
-    static void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
-        GtkSelectionData* data, guint, guint time, gpointer self_ptr)
+    static void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data,
+        guint, guint time, gpointer self_ptr)
     {
         auto* drag = file_drag_of(context);
         if (!drag)
@@ -517,8 +515,8 @@ private:
     static void on_push_done(GObject* view, GAsyncResult* result, gpointer)
     {
         GError* error = nullptr;
-        GObjectRef<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result,
-            &error));
+        GObjectRef<JSCValue> value(
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error));
         if (error)
             g_error_free(error);
     }

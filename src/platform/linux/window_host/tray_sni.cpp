@@ -44,7 +44,7 @@ constexpr const char* ITEM_XML = R"xml(<node>
 // once per icon; every read of IconPixmap hands out the same value.
 class SniIcon final : public TrayIcon {
 public:
-    explicit SniIcon(GVariant* pixmaps) : m_pixmaps(g_variant_ref_sink(pixmaps)) { }
+    explicit SniIcon(GVariant* pixmaps) : m_pixmaps(g_variant_ref_sink(pixmaps)) {}
     ~SniIcon() override { g_variant_unref(m_pixmaps); }
     SniIcon(const SniIcon&) = delete;
     SniIcon& operator=(const SniIcon&) = delete;
@@ -77,7 +77,11 @@ GVariant* pixmap_list(const IconImage* image)
 class SniTray final : public Tray {
 public:
     SniTray(const TraySpec& spec, TrayEvents& events, GDBusConnection* bus)
-        : m_events(events), m_bus(bus), m_id(spec.id), m_tooltip(spec.tooltip), m_icon(spec.icon)
+        : m_events(events)
+        , m_bus(bus)
+        , m_id(spec.id)
+        , m_tooltip(spec.tooltip)
+        , m_icon(spec.icon)
         , m_no_icon(g_variant_ref_sink(pixmap_list(nullptr)))
     {
         m_bus_name = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-1";

@@ -31,7 +31,10 @@ struct archive* open(int fd, std::string& error)
     return a;
 }
 
-void close(struct archive* a) { archive_read_free(a); }
+void close(struct archive* a)
+{
+    archive_read_free(a);
+}
 
 int next(struct archive* a, ZipReader::Entry& entry, std::string& error)
 {
@@ -119,7 +122,8 @@ bool write_zip(const WriteEntry* entries, std::size_t count, std::int64_t mtime,
                                   : archive_write_zip_set_compression_store(a.get());
         if (method != ARCHIVE_OK)
             return failed();
-        std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)> entry(archive_entry_new(), archive_entry_free);
+        std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)> entry(archive_entry_new(),
+            archive_entry_free);
         archive_entry_set_pathname_utf8(entry.get(), item.name);
         archive_entry_set_filetype(entry.get(), AE_IFREG);
         archive_entry_set_perm(entry.get(), 0644);

@@ -12,9 +12,14 @@ function render_background(change: (config: AppConfig) => void = () => {}) {
   const bridge = create_mock_bridge({ snapshot });
   const h = render_in_interface(() => <BackgroundTab />, { bridge });
   const strip = () => document.querySelector(".rounded-box.border.border-base-300.bg-base-100") as HTMLElement;
-  const toggle = () => within(screen.getByText("Use my own background").closest("label")!).getByRole("checkbox") as HTMLInputElement;
+  const toggle = () =>
+    within(screen.getByText("Use my own background").closest("label")!).getByRole("checkbox") as HTMLInputElement;
   /** Has the back end answer `method` with the background switched as given and its record. */
-  const answer = (method: "look.setText" | "look.setEnabled" | "look.reset", enabled: boolean, background?: BackgroundCustomization) =>
+  const answer = (
+    method: "look.setText" | "look.setEnabled" | "look.reset",
+    enabled: boolean,
+    background?: BackgroundCustomization,
+  ) =>
     bridge.override(method, () =>
       bridge.change_config((c) => {
         c.enable_background_customization = enabled;
@@ -37,26 +42,59 @@ describe("BackgroundTab", () => {
 
   it("a preset while off sends its colour and shows the background the back end turned on", async () => {
     const t = render_background();
-    t.answer("look.setText", true, { ...default_background_customization(), background_color: "var(--color-base-200)" });
+    t.answer("look.setText", true, {
+      ...default_background_customization(),
+      background_color: "var(--color-base-200)",
+    });
     fireEvent.click(screen.getByText("Panel"));
     await waitFor(() => expect(t.toggle().checked).toBe(true));
-    expect(calls_of(t.bridge, "look.setText")).toEqual([{ part: "background", field: "background_color", value: "var(--color-base-200)" }]);
+    expect(calls_of(t.bridge, "look.setText")).toEqual([
+      { part: "background", field: "background_color", value: "var(--color-base-200)" },
+    ]);
     expect(t.strip().style.backgroundColor).toBe("var(--color-base-200)");
   });
 
   it.each<[string, Partial<AppConfig["background_customization"]>, string]>([
     ["a colour of blanks", { background_color: "   " }, "background: revert-layer;"],
-    ["Image chosen without an image", { use_image: true }, "background: revert-layer; background-color: var(--color-base-100);"],
-    ["an image while Color is chosen", { background_image: "/custom-images/a.png" }, "background: revert-layer; background-color: var(--color-base-100);"],
-    ["an image in use", { background_image: "/custom-images/a.png", use_image: true }, 'background: url("/custom-images/a.png") center center / cover no-repeat;'],
-    ["an image reference with a quote", { background_image: '/x.png") red; x:("', use_image: true }, 'background: url("/x.png\\22 ) red; x:(\\22 ") center center / cover no-repeat;'],
-    ["a colour that would end the declaration", { background_color: "red; background: url(https://example.com/x)" }, "background: revert-layer;"],
+    [
+      "Image chosen without an image",
+      { use_image: true },
+      "background: revert-layer; background-color: var(--color-base-100);",
+    ],
+    [
+      "an image while Color is chosen",
+      { background_image: "/custom-images/a.png" },
+      "background: revert-layer; background-color: var(--color-base-100);",
+    ],
+    [
+      "an image in use",
+      { background_image: "/custom-images/a.png", use_image: true },
+      'background: url("/custom-images/a.png") center center / cover no-repeat;',
+    ],
+    [
+      "an image reference with a quote",
+      { background_image: '/x.png") red; x:("', use_image: true },
+      'background: url("/x.png\\22 ) red; x:(\\22 ") center center / cover no-repeat;',
+    ],
+    [
+      "a colour that would end the declaration",
+      { background_color: "red; background: url(https://example.com/x)" },
+      "background: revert-layer;",
+    ],
   ])("switched on, %s", (_case, record, css) => {
-    expect(background_preview_style(true, { ...default_background_customization(), ...record })).toBe(`height: 4rem; ${css}`);
+    expect(background_preview_style(true, { ...default_background_customization(), ...record })).toBe(
+      `height: 4rem; ${css}`,
+    );
   });
 
   it("switched off, the strip keeps the theme's background whatever is stored", () => {
-    expect(background_preview_style(false, { background_color: "#112233", background_image: "/custom-images/a.png", use_image: true })).toBe("height: 4rem; background: revert-layer;");
+    expect(
+      background_preview_style(false, {
+        background_color: "#112233",
+        background_image: "/custom-images/a.png",
+        use_image: true,
+      }),
+    ).toBe("height: 4rem; background: revert-layer;");
   });
 
   it("a link typed key by key is sent only from its first usable form on, and no refusal shows", async () => {
@@ -74,7 +112,8 @@ describe("BackgroundTab", () => {
   it("a pasted link is sent once it is one the back end takes; a half-typed or plain-http one is not", async () => {
     const t = render_background((c) => (c.background_customization.use_image = true));
     const link = screen.getByRole("textbox", { name: "Paste an image link" });
-    for (const value of ["h", "http://example.com/a.png", "/home/me/a.png", "https://example.com/a.png", ""]) fireEvent.input(link, { target: { value } });
+    for (const value of ["h", "http://example.com/a.png", "/home/me/a.png", "https://example.com/a.png", ""])
+      fireEvent.input(link, { target: { value } });
     await settle();
     expect(calls_of(t.bridge, "look.setText").map((call) => call.value)).toEqual(["https://example.com/a.png", null]);
   });

@@ -8,7 +8,10 @@ import { PartPanel } from "./PartPanel";
 
 /** The strip's style: painted as the window is, with only a colour that is safe as style text. */
 export function background_preview_style(enabled: boolean, stored: BackgroundCustomization): string {
-  return "height: 4rem; " + background_css(enabled, { ...stored, background_color: check_css_color(stored.background_color) ?? "" });
+  return (
+    "height: 4rem; " +
+    background_css(enabled, { ...stored, background_color: check_css_color(stored.background_color) ?? "" })
+  );
 }
 
 /** The window background editor: a colour or an image, with a strip painted as the window is. */

@@ -13,9 +13,7 @@ export function CardFace(props: { name: string; preview: CardPreview; active: bo
       <div class="bg-base-200 flex items-center gap-2 px-2 py-2">
         <div class="min-w-0 flex-1 truncate text-sm font-medium text-base-content">{props.name}</div>
         <ColorDots preview={props.preview} />
-        <Show when={props.active}>
-          {icon_copy(Check, "w-4 h-4 shrink-0 text-primary")}
-        </Show>
+        <Show when={props.active}>{icon_copy(Check, "w-4 h-4 shrink-0 text-primary")}</Show>
       </div>
     </>
   );

@@ -32,7 +32,11 @@ function render_editor(colors_id: string | null) {
   const alert = () => screen.queryByRole("alert")?.textContent ?? null;
   /** Has the back end keep `kept` of the text and put the set `id` on. */
   const saved_as = (id: string, kept: string) =>
-    bridge.override("colors.save", () => ({ id, css: kept, config: bridge.change_config((c) => (c.theme = { Custom: id })) }));
+    bridge.override("colors.save", () => ({
+      id,
+      css: kept,
+      config: bridge.change_config((c) => (c.theme = { Custom: id })),
+    }));
   return { ...h, on_close, name, css, save, alert, saved_as };
 }
 
@@ -47,7 +51,11 @@ describe("ColorsEditorModal", () => {
   });
 
   it.each([
-    ["the back end's sentence", new BridgeError("You already have one with this name. Pick another name."), "You already have one with this name. Pick another name."],
+    [
+      "the back end's sentence",
+      new BridgeError("You already have one with this name. Pick another name."),
+      "You already have one with this name. Pick another name.",
+    ],
     ["a failure without one", new Error("lost"), "Could not save the colors."],
   ])("a refused save shows %s inside the dialog, which keeps the text", async (_case, refusal, message) => {
     const e = render_editor(null);

@@ -19,7 +19,10 @@ export function ColorsEditorModal(props: { colors_id: string | null; on_close: (
   const state = use_interface();
   // The fields start once, from the set being edited or the default text.
   const id = props.colors_id;
-  const entry = id !== null && Object.keys(state.themes_config.custom_themes).includes(id) ? state.themes_config.custom_themes[id] : undefined;
+  const entry =
+    id !== null && Object.keys(state.themes_config.custom_themes).includes(id)
+      ? state.themes_config.custom_themes[id]
+      : undefined;
   const [name, set_name] = createSignal(entry?.name ?? "");
   const [css, set_css] = createSignal(entry ? entry.css : id === null ? DEFAULT_COLORS_TEXT : "");
   const [error, set_error] = createSignal<string | null>(null);
@@ -29,7 +32,8 @@ export function ColorsEditorModal(props: { colors_id: string | null; on_close: (
     try {
       const saved = await state.bridge.call("colors.save", { id, name: name(), css: typed });
       state.apply_config(saved.config);
-      if (count_css_declarations(typed) > line_count(saved.css)) state.report_success("Some lines were left out because they are not colors.");
+      if (count_css_declarations(typed) > line_count(saved.css))
+        state.report_success("Some lines were left out because they are not colors.");
       props.on_close();
     } catch (failure) {
       set_error(failure instanceof BridgeError ? failure.message : "Could not save the colors.");
@@ -42,11 +46,23 @@ export function ColorsEditorModal(props: { colors_id: string | null; on_close: (
       <div class="space-y-4">
         <fieldset class="fieldset">
           <legend class="fieldset-legend">Name</legend>
-          <input class="input w-full" type="text" placeholder="My colors" aria-label="Name" value={name()} onInput={(event) => set_name(event.currentTarget.value)} />
+          <input
+            class="input w-full"
+            type="text"
+            placeholder="My colors"
+            aria-label="Name"
+            value={name()}
+            onInput={(event) => set_name(event.currentTarget.value)}
+          />
         </fieldset>
         <fieldset class="fieldset">
           <legend class="fieldset-legend">Color code (advanced)</legend>
-          <textarea class="textarea w-full h-64 font-mono text-sm" aria-label="Color code (advanced)" value={css()} onInput={(event) => set_css(event.currentTarget.value)} />
+          <textarea
+            class="textarea w-full h-64 font-mono text-sm"
+            aria-label="Color code (advanced)"
+            value={css()}
+            onInput={(event) => set_css(event.currentTarget.value)}
+          />
           <div class="label whitespace-break-spaces">Change the values after each colon. Each line is one color.</div>
         </fieldset>
         <Show when={error()}>

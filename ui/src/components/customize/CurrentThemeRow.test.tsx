@@ -31,7 +31,13 @@ describe("CurrentThemeRow", () => {
     ["the default settings", () => {}, "Default", "light", ""],
     ["Dark without an active theme", (c) => (c.theme = { BuiltIn: "Dark" }), "Dark", "dark", ""],
     ["System with the logo customised", (c) => (c.enable_logo_customization = true), "System", "light", ""],
-    ["custom colours named Ocean", (c) => (c.theme = { Custom: OCEAN }), "Ocean", OCEAN, "--color-primary: #0077be; --color-secondary: #00a8cc;"],
+    [
+      "custom colours named Ocean",
+      (c) => (c.theme = { Custom: OCEAN }),
+      "Ocean",
+      OCEAN,
+      "--color-primary: #0077be; --color-secondary: #00a8cc;",
+    ],
     ["custom colours that were removed", (c) => (c.theme = { Custom: "gone" }), "System", "light", ""],
     [
       "an active saved theme",
@@ -61,7 +67,10 @@ describe("CurrentThemeRow", () => {
   it("follows the settings: the swatch at once, the name with the active theme", async () => {
     const h = render_in_interface(() => <CurrentThemeRow />);
     await settle();
-    h.bridge.push("config", h.bridge.change_config((c) => (c.theme = { BuiltIn: "Cupcake" })));
+    h.bridge.push(
+      "config",
+      h.bridge.change_config((c) => (c.theme = { BuiltIn: "Cupcake" })),
+    );
     await waitFor(() => expect(swatch().getAttribute("data-theme")).toBe("cupcake"));
     expect(screen.getByText("Cupcake")).toBeInTheDocument();
   });
@@ -89,7 +98,9 @@ describe("CurrentThemeRow", () => {
     await waitFor(() => expect(calls_of(h.bridge, "themes.pickFile")).toEqual([{}]));
     const find_more = screen.getByText("Find more").closest("a")!;
     await waitFor(() =>
-      expect(find_more.getAttribute("href")).toBe("https://clackwave.app/themes?utm_source=clackwave&utm_medium=app&utm_campaign=theme_creator"),
+      expect(find_more.getAttribute("href")).toBe(
+        "https://clackwave.app/themes?utm_source=clackwave&utm_medium=app&utm_campaign=theme_creator",
+      ),
     );
     expect(find_more.getAttribute("target")).toBe("_blank");
     expect(find_more.getAttribute("rel")).toBe("noopener noreferrer");

@@ -12,7 +12,10 @@ import { ColorDots } from "./colors_tab/ColorDots";
 import { listed_names } from "./theme_list";
 
 /** The name and swatch the theme setting alone gives; missing custom colours count as System. */
-export function theme_fallback(config: AppConfig, themes: ThemesConfig): { name: string; data_theme: string; css: string } {
+export function theme_fallback(
+  config: AppConfig,
+  themes: ThemesConfig,
+): { name: string; data_theme: string; css: string } {
   const theme = config.theme;
   if ("BuiltIn" in theme) return { name: theme.BuiltIn, data_theme: data_theme_name(theme.BuiltIn), css: "" };
   if (has_custom_theme(themes, theme.Custom)) {
@@ -59,7 +62,14 @@ export function CurrentThemeRow() {
           <Download class="w-4 h-4" />
           Import
         </button>
-        <a role="link" aria-disabled={gallery() ? undefined : "true"} class={gallery() ? "btn btn-sm btn-soft" : "btn btn-sm btn-soft btn-disabled"} target="_blank" rel="noopener noreferrer" href={gallery()}>
+        <a
+          role="link"
+          aria-disabled={gallery() ? undefined : "true"}
+          class={gallery() ? "btn btn-sm btn-soft" : "btn btn-sm btn-soft btn-disabled"}
+          target="_blank"
+          rel="noopener noreferrer"
+          href={gallery()}
+        >
           <ExternalLink class="w-4 h-4" />
           Find more
         </a>

@@ -23,7 +23,13 @@ export function CustomizeTabs(props: { children: JSX.Element }) {
         {({ tab, label }) => (
           <>
             <label class="tab [--tab-border-color:var(--color-base-300)] [--tab-bg:var(--color-base-200)]">
-              <input type="radio" name="customize-tab" aria-label={label} checked={CUSTOMIZE_TAB.get() === tab} onChange={() => CUSTOMIZE_TAB.set(tab)} />
+              <input
+                type="radio"
+                name="customize-tab"
+                aria-label={label}
+                checked={CUSTOMIZE_TAB.get() === tab}
+                onChange={() => CUSTOMIZE_TAB.set(tab)}
+              />
               {label}
             </label>
             <Show when={CUSTOMIZE_TAB.get() === tab}>

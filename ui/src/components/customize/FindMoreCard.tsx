@@ -11,14 +11,21 @@ export function FindMoreCard() {
   return (
     <a
       role="link"
-      class={"card w-full overflow-hidden text-left cursor-pointer border" + " border-base-300" + (href() ? "" : " pointer-events-none opacity-50")}
+      class={
+        "card w-full overflow-hidden text-left cursor-pointer border" +
+        " border-base-300" +
+        (href() ? "" : " pointer-events-none opacity-50")
+      }
       style="border-width: 2px;"
       target="_blank"
       rel="noopener noreferrer"
       href={href()}
       aria-disabled={href() ? undefined : "true"}
     >
-      <div class="flex flex-col items-center justify-center gap-2 bg-base-100 text-base-content/70" style="aspect-ratio: 4 / 3;">
+      <div
+        class="flex flex-col items-center justify-center gap-2 bg-base-100 text-base-content/70"
+        style="aspect-ratio: 4 / 3;"
+      >
         <ExternalLink class="w-5 h-5" />
         <div class="text-xs px-3 text-center">Themes made by other people</div>
       </div>

@@ -14,12 +14,18 @@ function render_logo(change: (config: AppConfig) => void = () => {}) {
   change(snapshot.config.config);
   const bridge = create_mock_bridge({ snapshot });
   const h = render_in_interface(() => <LogoTab />, { bridge });
-  const switch_of = (title: string) => within(screen.getByText(title).closest("label")!).getByRole("checkbox") as HTMLInputElement;
+  const switch_of = (title: string) =>
+    within(screen.getByText(title).closest("label")!).getByRole("checkbox") as HTMLInputElement;
   const typed = (label: string) => screen.getByRole("textbox", { name: label }) as HTMLInputElement;
   const picker_name = (index: number) => document.querySelectorAll(".dropdown .truncate.w-26")[index]!.textContent;
-  const logos = () => [...document.querySelectorAll(".grid.grid-cols-2.gap-2.p-4 > div > div:last-child")] as HTMLElement[];
+  const logos = () =>
+    [...document.querySelectorAll(".grid.grid-cols-2.gap-2.p-4 > div > div:last-child")] as HTMLElement[];
   /** Has the back end answer `method` with the logo switched as given and its record. */
-  const answer = (method: "look.setText" | "look.setFlag" | "look.setEnabled" | "look.reset", enabled: boolean, logo?: LogoCustomization) =>
+  const answer = (
+    method: "look.setText" | "look.setFlag" | "look.setEnabled" | "look.reset",
+    enabled: boolean,
+    logo?: LogoCustomization,
+  ) =>
     bridge.override(method, () =>
       bridge.change_config((c) => {
         c.enable_logo_customization = enabled;
@@ -35,11 +41,18 @@ describe("LogoTab", () => {
     await settle();
     expect(t.switch_of("Use my own logo").checked).toBe(false);
     expect([0, 1, 2].map(t.picker_name)).toEqual(["Main color", "Main color", "Main color"]);
-    expect(screen.getAllByRole("textbox", { name: "Pick a color" }).map((box) => (box as HTMLInputElement).value)).toEqual([TINT, TINT]);
-    expect(screen.getAllByText("Color").map((b) => b.className)).toEqual(["btn btn-sm join-item btn-active", "btn btn-sm join-item btn-active"]);
+    expect(
+      screen.getAllByRole("textbox", { name: "Pick a color" }).map((box) => (box as HTMLInputElement).value),
+    ).toEqual([TINT, TINT]);
+    expect(screen.getAllByText("Color").map((b) => b.className)).toEqual([
+      "btn btn-sm join-item btn-active",
+      "btn btn-sm join-item btn-active",
+    ]);
     expect(t.switch_of("Fade the logo when sound is off").checked).toBe(true);
     const [on, off] = t.logos();
-    expect(on!.className).toBe("select-none border-3 font-black py-2 px-4 text-2xl rounded-box flex justify-center items-center w-full mt-1 border-primary text-primary bg-transparent");
+    expect(on!.className).toBe(
+      "select-none border-3 font-black py-2 px-4 text-2xl rounded-box flex justify-center items-center w-full mt-1 border-primary text-primary bg-transparent",
+    );
     expect(off!.className).toContain("logo-pressed border-primary text-primary bg-transparent logo-muted opacity-50");
     expect(on!.textContent).toBe("Clackwave");
   });
@@ -101,13 +114,19 @@ describe("LogoTab", () => {
     const fresh = render_logo();
     fireEvent.click(fresh.switch_of("Fade the logo when sound is off"));
     await settle();
-    expect(calls_of(fresh.bridge, "look.setFlag")).toEqual([{ part: "logo", field: "dimmed_when_muted", value: false }]);
+    expect(calls_of(fresh.bridge, "look.setFlag")).toEqual([
+      { part: "logo", field: "dimmed_when_muted", value: false },
+    ]);
   });
 
   it("a stored colour that is not safe style text never reaches the preview", async () => {
     const t = render_logo((c) => {
       c.enable_logo_customization = true;
-      c.logo_customization = { ...default_logo_customization(), text_color: "red; background: url(https://example.com/x.png)", border_color: "#abcdef" };
+      c.logo_customization = {
+        ...default_logo_customization(),
+        text_color: "red; background: url(https://example.com/x.png)",
+        border_color: "#abcdef",
+      };
     });
     await settle();
     const logo = t.logos()[0]!;

@@ -7,7 +7,8 @@ import { Toggler } from "../ui/Toggler";
 import { look_edits } from "./look_edits";
 import { PartPanel } from "./PartPanel";
 
-const LOGO_CLASS = "select-none border-3 font-black py-2 px-4 text-2xl rounded-box flex justify-center items-center w-full mt-1 ";
+const LOGO_CLASS =
+  "select-none border-3 font-black py-2 px-4 text-2xl rounded-box flex justify-center items-center w-full mt-1 ";
 
 /** The logo editor: colours and backgrounds of the logo in both sound states. */
 export function LogoTab() {
@@ -29,7 +30,14 @@ export function LogoTab() {
     );
   };
   const color_row = (label: string, field: "border_color" | "text_color" | "shadow_color") => (
-    <ColorPicker label={label} value={shown()[field]} options={FILL_COLOR_PRESETS} custom_label="Pick a color" field={field} on_change={(value) => edit.text(field, value)} />
+    <ColorPicker
+      label={label}
+      value={shown()[field]}
+      options={FILL_COLOR_PRESETS}
+      custom_label="Pick a color"
+      field={field}
+      on_change={(value) => edit.text(field, value)}
+    />
   );
 
   // One boxed fill of the logo: its colour, its image and the choice between them.
@@ -70,8 +78,17 @@ export function LogoTab() {
       {color_row("Text", "text_color")}
       {color_row("Shadow", "shadow_color")}
       {fill_row("Logo background", "background_color", "use_background_image", "background_image")}
-      {fill_row("Logo background when sound is off", "muted_background", "use_muted_background_image", "muted_background_image")}
-      <Toggler label="Fade the logo when sound is off" checked={shown().dimmed_when_muted} on_change={(value) => edit.flag("dimmed_when_muted", value)} />
+      {fill_row(
+        "Logo background when sound is off",
+        "muted_background",
+        "use_muted_background_image",
+        "muted_background_image",
+      )}
+      <Toggler
+        label="Fade the logo when sound is off"
+        checked={shown().dimmed_when_muted}
+        on_change={(value) => edit.flag("dimmed_when_muted", value)}
+      />
     </PartPanel>
   );
 }

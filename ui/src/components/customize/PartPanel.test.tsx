@@ -3,11 +3,21 @@ import { createSignal } from "solid-js";
 import { describe, expect, it, vi } from "vitest";
 import { PartPanel } from "./PartPanel";
 
-function panel(enabled: boolean, preview: () => unknown = () => <div data-testid="preview" />, rows: () => unknown = () => <div data-testid="rows" />) {
+function panel(
+  enabled: boolean,
+  preview: () => unknown = () => <div data-testid="preview" />,
+  rows: () => unknown = () => <div data-testid="rows" />,
+) {
   const on_toggle = vi.fn();
   const on_reset = vi.fn();
   render(() => (
-    <PartPanel title="Use my own logo" enabled={enabled} on_toggle={on_toggle} on_reset={on_reset} preview={preview() as never}>
+    <PartPanel
+      title="Use my own logo"
+      enabled={enabled}
+      on_toggle={on_toggle}
+      on_reset={on_reset}
+      preview={preview() as never}
+    >
       {rows() as never}
     </PartPanel>
   ));
@@ -30,7 +40,16 @@ describe("PartPanel", () => {
 
   it("follows the state the parent passes back", () => {
     const [enabled, set_enabled] = createSignal(false);
-    render(() => <PartPanel title="Use my own background" enabled={enabled()} on_toggle={set_enabled} on_reset={() => {}} preview={<div />} children={<div />} />);
+    render(() => (
+      <PartPanel
+        title="Use my own background"
+        enabled={enabled()}
+        on_toggle={set_enabled}
+        on_reset={() => {}}
+        preview={<div />}
+        children={<div />}
+      />
+    ));
     fireEvent.click(screen.getByRole("checkbox"));
     expect((screen.getByRole("checkbox") as HTMLInputElement).checked).toBe(true);
   });
@@ -43,7 +62,11 @@ describe("PartPanel", () => {
   });
 
   it("an empty preview and rows leave the frame in place, in its order", () => {
-    panel(false, () => null, () => null);
+    panel(
+      false,
+      () => null,
+      () => null,
+    );
     const texts = [...document.querySelectorAll(".space-y-4 > *")].map((e) => e.textContent);
     expect(texts[0]).toBe("Preview");
     expect(texts[1]).toContain("Use my own logo");

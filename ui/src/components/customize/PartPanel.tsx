@@ -17,7 +17,12 @@ export function PartPanel(props: {
         <div class="text-sm text-base-content">Preview</div>
         {props.preview}
       </div>
-      <Toggler label={props.title} description="Changing anything below turns this on." checked={props.enabled} on_change={(value) => props.on_toggle(value)} />
+      <Toggler
+        label={props.title}
+        description="Changing anything below turns this on."
+        checked={props.enabled}
+        on_change={(value) => props.on_toggle(value)}
+      />
       {props.children}
       <div class="flex items-center gap-2">
         <button class="btn btn-ghost btn-sm" onClick={() => props.on_reset()}>

@@ -56,10 +56,15 @@ describe("RenameModal", () => {
 
   it("the store's refusal stays in the dialog with the typed text", async () => {
     const d = render_dialog();
-    d.bridge.fail_next("themes.rename", "Your saved themes come from a newer Clackwave. Update Clackwave to change them.");
+    d.bridge.fail_next(
+      "themes.rename",
+      "Your saved themes come from a newer Clackwave. Update Clackwave to change them.",
+    );
     d.type("Harbour 2");
     fireEvent.click(screen.getByText("Save"));
-    await waitFor(() => expect(d.alert()).toBe("Your saved themes come from a newer Clackwave. Update Clackwave to change them."));
+    await waitFor(() =>
+      expect(d.alert()).toBe("Your saved themes come from a newer Clackwave. Update Clackwave to change them."),
+    );
     expect(d.on_close).not.toHaveBeenCalled();
     expect(d.field.value).toBe("Harbour 2");
   });

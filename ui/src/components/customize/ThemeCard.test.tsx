@@ -13,11 +13,20 @@ const CUSTOM: CardPreview = {
   background: { background_color: "   ", background_image: "/custom-images/sea.png", use_image: false },
 };
 
-function card(props: Partial<{ name: string; preview: CardPreview; menu: readonly CardMenuItem[]; active: boolean }> = {}) {
+function card(
+  props: Partial<{ name: string; preview: CardPreview; menu: readonly CardMenuItem[]; active: boolean }> = {},
+) {
   const on_click = vi.fn();
   const on_menu = vi.fn();
   render(() => (
-    <ThemeCard name={props.name ?? "Dusk"} preview={props.preview ?? BUILT_IN} menu={props.menu ?? MINE_MENU} active={props.active ?? false} on_click={on_click} on_menu={on_menu} />
+    <ThemeCard
+      name={props.name ?? "Dusk"}
+      preview={props.preview ?? BUILT_IN}
+      menu={props.menu ?? MINE_MENU}
+      active={props.active ?? false}
+      on_click={on_click}
+      on_menu={on_menu}
+    />
   ));
   const button = () => screen.getByRole("button", { name: props.name ?? "Dusk" });
   return { on_click, on_menu, button };
@@ -86,7 +95,9 @@ describe("ThemeCard", () => {
     card({ preview: CUSTOM });
     const picture = document.querySelector(".card .relative.overflow-hidden") as HTMLElement;
     expect(picture.hasAttribute("data-theme")).toBe(false);
-    expect(picture.getAttribute("style")).toBe("aspect-ratio: 4 / 3; --color-primary: #ff0000; --color-secondary: oklch(70% 0.2 200);");
+    expect(picture.getAttribute("style")).toBe(
+      "aspect-ratio: 4 / 3; --color-primary: #ff0000; --color-secondary: oklch(70% 0.2 200);",
+    );
     expect(picture.querySelector("img")).toBeNull();
     const dots = picture.nextElementSibling!.querySelector(".flex.shrink-0") as HTMLElement;
     expect(dots.hasAttribute("data-theme")).toBe(false);
@@ -94,9 +105,14 @@ describe("ThemeCard", () => {
   });
 
   it("a failed image stays hidden until the preview changes", async () => {
-    const shown: CardPreview = { ...CUSTOM, background: { background_color: "#000000", background_image: "/custom-images/sea.png", use_image: true } };
+    const shown: CardPreview = {
+      ...CUSTOM,
+      background: { background_color: "#000000", background_image: "/custom-images/sea.png", use_image: true },
+    };
     const [preview, set_preview] = createSignal(shown);
-    render(() => <ThemeCard name="Sea" preview={preview()} menu={[]} active={false} on_click={() => {}} on_menu={() => {}} />);
+    render(() => (
+      <ThemeCard name="Sea" preview={preview()} menu={[]} active={false} on_click={() => {}} on_menu={() => {}} />
+    ));
     fireEvent.error(document.querySelector("img")!);
     expect(document.querySelector("img")).toBeNull();
     set_preview({ ...shown });

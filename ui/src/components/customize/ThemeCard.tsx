@@ -34,46 +34,61 @@ export function ThemeCard(props: {
   return (
     <div class="relative">
       <button
-        class={"card w-full overflow-hidden text-left cursor-pointer border " + (props.active ? "border-primary" : "border-base-300")}
+        class={
+          "card w-full overflow-hidden text-left cursor-pointer border " +
+          (props.active ? "border-primary" : "border-base-300")
+        }
         style="border-width: 2px;"
         title={props.name}
         aria-pressed={props.active ? "true" : "false"}
         onClick={() => props.on_click()}
       >
         <Show when={key()} keyed>
-          {(_key: string) => <CardFace name={props.name} preview={card_preview_from_look(props.preview)} active={props.active} />}
+          {(_key: string) => (
+            <CardFace name={props.name} preview={card_preview_from_look(props.preview)} active={props.active} />
+          )}
         </Show>
       </button>
       <Show when={props.menu.length > 0}>
         <div class="absolute top-2 right-2">
           <div class="dropdown dropdown-left" onFocusIn={() => set_menu_made(true)}>
-            <div class="btn btn-xs btn-circle shadow-sm" tabindex="0" role="button" title="More" aria-label={`More for ${props.name}`}>
+            <div
+              class="btn btn-xs btn-circle shadow-sm"
+              tabindex="0"
+              role="button"
+              title="More"
+              aria-label={`More for ${props.name}`}
+            >
               {icon_copy(Ellipsis, "w-4 h-4")}
             </div>
             <Show when={menu_made()}>
-            <ul class="dropdown-content menu bg-base-100 rounded-box z-1 p-2 shadow-sm" style="min-width: 9rem;" tabindex="0">
-              <For each={props.menu}>
-                {(item) => {
-                  const entry = MENU_ENTRIES[item];
-                  return (
-                    <li>
-                      <a
-                        class={entry.link_class}
-                        tabindex="0"
-                        onKeyDown={click_on_enter}
-                        onClick={() => {
-                          blur_active();
-                          props.on_menu(item);
-                        }}
-                      >
-                        {icon_copy(entry.icon, "w-4 h-4 mr-1")}
-                        {entry.label}
-                      </a>
-                    </li>
-                  );
-                }}
-              </For>
-            </ul>
+              <ul
+                class="dropdown-content menu bg-base-100 rounded-box z-1 p-2 shadow-sm"
+                style="min-width: 9rem;"
+                tabindex="0"
+              >
+                <For each={props.menu}>
+                  {(item) => {
+                    const entry = MENU_ENTRIES[item];
+                    return (
+                      <li>
+                        <a
+                          class={entry.link_class}
+                          tabindex="0"
+                          onKeyDown={click_on_enter}
+                          onClick={() => {
+                            blur_active();
+                            props.on_menu(item);
+                          }}
+                        >
+                          {icon_copy(entry.icon, "w-4 h-4 mr-1")}
+                          {entry.label}
+                        </a>
+                      </li>
+                    );
+                  }}
+                </For>
+              </ul>
             </Show>
           </div>
         </div>

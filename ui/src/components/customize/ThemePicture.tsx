@@ -24,7 +24,9 @@ export function ThemePicture(props: { preview: CardPreview; class: string; style
   };
   const image = () => {
     const background = props.preview.background;
-    return background && background.use_image && background.background_image != null && !failed() ? background.background_image : undefined;
+    return background && background.use_image && background.background_image != null && !failed()
+      ? background.background_image
+      : undefined;
   };
   const logo = () => logo_style(safe_logo(props.preview.logo), true, false);
   return (
@@ -35,10 +37,25 @@ export function ThemePicture(props: { preview: CardPreview; class: string; style
       aria-hidden="true"
     >
       <Show when={image()}>
-        {(src) => <img class="absolute inset-0 w-full h-full object-cover" src={src()} alt="" loading="lazy" decoding="async" onError={() => set_failed(true)} />}
+        {(src) => (
+          <img
+            class="absolute inset-0 w-full h-full object-cover"
+            src={src()}
+            alt=""
+            loading="lazy"
+            decoding="async"
+            onError={() => set_failed(true)}
+          />
+        )}
       </Show>
       <div class="relative" style="zoom: 0.5;">
-        <div class={"select-none border-3 font-black py-2 px-4 text-2xl rounded-box flex justify-center items-center " + logo().class} style={logo().style}>
+        <div
+          class={
+            "select-none border-3 font-black py-2 px-4 text-2xl rounded-box flex justify-center items-center " +
+            logo().class
+          }
+          style={logo().style}
+        >
           Clackwave
         </div>
       </div>

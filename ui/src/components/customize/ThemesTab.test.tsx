@@ -15,8 +15,12 @@ function with_themes(...themes: SavedTheme[]): MockBridge {
 
 /** Has the back end put each selected theme on (the Default look for "default"). */
 function puts_themes_on(bridge: MockBridge): void {
-  const active_id = (kind: ThemeRefKind, id: string) => (kind === "default" ? null : kind === "starter" ? `starter:${id}` : id);
-  bridge.override("themes.select", ({ kind, id }) => ({ changed: true, config: bridge.change_config((c) => (c.active_theme_id = active_id(kind, id))) }));
+  const active_id = (kind: ThemeRefKind, id: string) =>
+    kind === "default" ? null : kind === "starter" ? `starter:${id}` : id;
+  bridge.override("themes.select", ({ kind, id }) => ({
+    changed: true,
+    config: bridge.change_config((c) => (c.active_theme_id = active_id(kind, id))),
+  }));
 }
 
 /** The saved themes as the back end changed them, pushed. */
@@ -37,7 +41,9 @@ async function render_tab(bridge: MockBridge = create_mock_bridge()) {
 function sections(): [string, string[]][] {
   return [...document.querySelectorAll(".text-xs.font-semibold")].map((title) => [
     title.textContent!,
-    [...title.nextElementSibling!.children].map((child) => (child.tagName === "A" ? "Find more" : child.querySelector("button")!.getAttribute("title")!)),
+    [...title.nextElementSibling!.children].map((child) =>
+      child.tagName === "A" ? "Find more" : child.querySelector("button")!.getAttribute("title")!,
+    ),
   ]);
 }
 const card = (name: string) => screen.getByRole("button", { name });
@@ -46,13 +52,21 @@ const menu_of = (name: string) => {
   return [...card(name).parentElement!.querySelectorAll(".dropdown-content a")] as HTMLElement[];
 };
 const choose = (name: string, entry: string) => fireEvent.click(menu_of(name).find((a) => a.textContent === entry)!);
-const active_cards = () => [...document.querySelectorAll('button[aria-pressed="true"]')].map((b) => b.getAttribute("title"));
+const active_cards = () =>
+  [...document.querySelectorAll('button[aria-pressed="true"]')].map((b) => b.getAttribute("title"));
 const READY = ["Default", "Retro Beige", "Midnight Blue", "RGB Night", "Rainy Cafe"];
 
 describe("ThemesTab", () => {
   it.each<[string, SavedTheme[], [string, string[]][]]>([
     ["no saved themes", [], [["Ready-made", [...READY, "Find more"]]]],
-    ["only imported themes", [saved_theme("i1", "Night Owl", "imported", { built_in: "Night" })], [["Ready-made", READY], ["Installed", ["Night Owl", "Find more"]]]],
+    [
+      "only imported themes",
+      [saved_theme("i1", "Night Owl", "imported", { built_in: "Night" })],
+      [
+        ["Ready-made", READY],
+        ["Installed", ["Night Owl", "Find more"]],
+      ],
+    ],
     [
       "themes of every kind, newest first, equal times in store order",
       [
@@ -61,16 +75,35 @@ describe("ThemesTab", () => {
         saved_theme("m2", "Eleven", "mine", { built_in: "Dim" }, "2026-01-01T11:00:00Z"),
         saved_theme("m3", "Also ten", "mine", { built_in: "Dim" }, "2026-01-01T10:00:00Z"),
       ],
-      [["Ready-made", READY], ["My themes", ["Eleven", "Ten", "Also ten"]], ["Installed", ["From the library", "Find more"]]],
+      [
+        ["Ready-made", READY],
+        ["My themes", ["Eleven", "Ten", "Also ten"]],
+        ["Installed", ["From the library", "Find more"]],
+      ],
     ],
-    ["mine only", [saved_theme("m1", "Mine", "mine", { built_in: "Dim" })], [["Ready-made", READY], ["My themes", ["Mine", "Find more"]]]],
+    [
+      "mine only",
+      [saved_theme("m1", "Mine", "mine", { built_in: "Dim" })],
+      [
+        ["Ready-made", READY],
+        ["My themes", ["Mine", "Find more"]],
+      ],
+    ],
   ])("with %s", async (_case, themes, expected) => {
     await render_tab(with_themes(...themes));
     expect(sections()).toEqual(expected);
   });
 
   it("shows the cards that fill the window at once and the rest over the next frames, in order", async () => {
-    const themes = Array.from({ length: 80 }, (_, i) => saved_theme(`m${i}`, `Theme ${i}`, "mine", { built_in: "Dim" }, new Date(Date.UTC(2026, 0, 1, 0, i)).toISOString()));
+    const themes = Array.from({ length: 80 }, (_, i) =>
+      saved_theme(
+        `m${i}`,
+        `Theme ${i}`,
+        "mine",
+        { built_in: "Dim" },
+        new Date(Date.UTC(2026, 0, 1, 0, i)).toISOString(),
+      ),
+    );
     render_in_interface(() => <ThemesTab />, { bridge: with_themes(...themes) });
     // 1024 x 768: five columns of at least 10rem, seven rows.
     expect(document.querySelectorAll("button.card")).toHaveLength(35);
@@ -82,7 +115,12 @@ describe("ThemesTab", () => {
   });
 
   it("menus: all four for mine, no Rename for library, Share and Duplicate for built-in looks", async () => {
-    await render_tab(with_themes(saved_theme("m1", "Mine", "mine", { built_in: "Dim" }), saved_theme("l1", "Lib", "library", { built_in: "Nord" })));
+    await render_tab(
+      with_themes(
+        saved_theme("m1", "Mine", "mine", { built_in: "Dim" }),
+        saved_theme("l1", "Lib", "library", { built_in: "Nord" }),
+      ),
+    );
     const texts = (name: string) => menu_of(name).map((a) => a.textContent);
     expect(texts("Mine")).toEqual(["Share", "Rename", "Duplicate", "Delete"]);
     expect(texts("Lib")).toEqual(["Share", "Duplicate", "Delete"]);
@@ -98,15 +136,18 @@ describe("ThemesTab", () => {
     await waitFor(() => expect(active_cards()).toEqual(["RGB Night"]));
     expect(calls_of(h.bridge, "themes.select")).toEqual([{ kind: "starter", id: "rgb-night" }]);
     expect(h.state.notices).toHaveLength(0);
-    h.bridge.push("config", h.bridge.change_config((c) => {
-      c.active_theme_id = null;
-      c.theme = { BuiltIn: "System" };
-      c.enable_logo_customization = true;
-    }));
+    h.bridge.push(
+      "config",
+      h.bridge.change_config((c) => {
+        c.active_theme_id = null;
+        c.theme = { BuiltIn: "System" };
+        c.enable_logo_customization = true;
+      }),
+    );
     await waitFor(() => expect(active_cards()).toEqual([]));
   });
 
-  it("Default: no notice when the back end changed nothing, \"Default look is on.\" with Undo when it put Default on", async () => {
+  it('Default: no notice when the back end changed nothing, "Default look is on." with Undo when it put Default on', async () => {
     const h = await render_tab();
     fireEvent.click(card("Default"));
     await settle();
@@ -116,7 +157,9 @@ describe("ThemesTab", () => {
     fireEvent.click(card("Retro Beige"));
     await waitFor(() => expect(active_cards()).toEqual(["Retro Beige"]));
     fireEvent.click(card("Default"));
-    await waitFor(() => expect(h.state.notices.map((n) => [n.message, n.action])).toEqual([["Default look is on.", "undo"]]));
+    await waitFor(() =>
+      expect(h.state.notices.map((n) => [n.message, n.action])).toEqual([["Default look is on.", "undo"]]),
+    );
     expect(active_cards()).toEqual(["Default"]);
   });
 
@@ -124,7 +167,9 @@ describe("ThemesTab", () => {
     const h = await render_tab();
     h.bridge.fail_next("themes.duplicate", "This theme has no colors to copy.");
     choose("Default", "Duplicate");
-    await waitFor(() => expect(h.state.notices.map((n) => [n.message, n.kind])).toEqual([["This theme has no colors to copy.", "error"]]));
+    await waitFor(() =>
+      expect(h.state.notices.map((n) => [n.message, n.kind])).toEqual([["This theme has no colors to copy.", "error"]]),
+    );
     choose("Retro Beige", "Duplicate");
     await settle();
     expect(calls_of(h.bridge, "themes.duplicate")).toEqual([

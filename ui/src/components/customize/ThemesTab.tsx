@@ -9,13 +9,15 @@ import { RenameModal } from "./RenameModal";
 import { ThemeCard } from "./ThemeCard";
 import { CardMenuItem, theme_sections, type CardModel } from "./theme_list";
 
-const same_list = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((item, i) => item === b[i]);
+const same_list = (a: readonly string[], b: readonly string[]) =>
+  a.length === b.length && a.every((item, i) => item === b[i]);
 
 // The cards that fill the window come with the tab's first frame (the grid's
 // columns are at least 10rem wide, a card about 150 px high, a row more for
 // good measure); the rest follow a few dozen a frame after that, so a long
 // list of themes never holds up the frame that shows the tab.
-const first_cards = () => Math.max(1, Math.floor((window.innerWidth - 52) / 172)) * (Math.ceil(window.innerHeight / 150) + 1);
+const first_cards = () =>
+  Math.max(1, Math.floor((window.innerWidth - 52) / 172)) * (Math.ceil(window.innerHeight / 150) + 1);
 const CARDS_PER_FRAME = 12;
 
 interface Target {
@@ -33,11 +35,15 @@ export function ThemesTab() {
   // The store read here as one plain copy (every field, so any change of it
   // builds the sections again): the cards then draw plain values, and
   // hundreds of them set up no store reads of their own.
-  const sections = createMemo(() => theme_sections(state.config, JSON.parse(JSON.stringify(state.saved_themes)) as SavedThemes, starters()));
+  const sections = createMemo(() =>
+    theme_sections(state.config, JSON.parse(JSON.stringify(state.saved_themes)) as SavedThemes, starters()),
+  );
   // Lists of keys, compared by value: a settings change re-renders only the
   // cards whose model changed.
   const titles = createMemo(() => sections().map((section) => section.title), undefined, { equals: same_list });
-  const cards = createMemo(() => new Map(sections().flatMap((section) => section.cards.map((card) => [card.key, card] as const))));
+  const cards = createMemo(
+    () => new Map(sections().flatMap((section) => section.cards.map((card) => [card.key, card] as const))),
+  );
   const [built, set_built] = createSignal(first_cards());
   const total = () => sections().reduce((sum, section) => sum + section.cards.length, 0);
   // Each section's cards as far as the cards built reach, in section order.
@@ -104,7 +110,8 @@ export function ThemesTab() {
   return (
     <div class="space-y-4">
       <div class="text-sm text-base-content/70">
-        A theme is a whole look: colors, logo and background. Put one on, then change any part in the Colors, Logo and Background tabs.
+        A theme is a whole look: colors, logo and background. Put one on, then change any part in the Colors, Logo and
+        Background tabs.
       </div>
       <For each={titles()}>
         {(title, index) => (
@@ -137,11 +144,17 @@ export function ThemesTab() {
       </For>
       <div class="text-sm text-base-content/70">Got a theme file? Double-click it, or drop it on this window.</div>
       <Show when={rename_target()}>
-        {(target) => <RenameModal theme_id={target().id} name={target().name} on_close={() => set_rename_target(null)} />}
+        {(target) => (
+          <RenameModal theme_id={target().id} name={target().name} on_close={() => set_rename_target(null)} />
+        )}
       </Show>
       <Show when={delete_target()}>
         {(target) => (
-          <DeleteQuestion name={target().name} on_confirm={() => void confirm_delete(target())} on_cancel={() => set_delete_target(null)} />
+          <DeleteQuestion
+            name={target().name}
+            on_confirm={() => void confirm_delete(target())}
+            on_cancel={() => set_delete_target(null)}
+          />
         )}
       </Show>
     </div>

@@ -13,8 +13,17 @@ export enum CardMenuItem {
   Delete = 3,
 }
 
-export const MINE_MENU: readonly CardMenuItem[] = [CardMenuItem.Share, CardMenuItem.Rename, CardMenuItem.Duplicate, CardMenuItem.Delete];
-export const INSTALLED_MENU: readonly CardMenuItem[] = [CardMenuItem.Share, CardMenuItem.Duplicate, CardMenuItem.Delete];
+export const MINE_MENU: readonly CardMenuItem[] = [
+  CardMenuItem.Share,
+  CardMenuItem.Rename,
+  CardMenuItem.Duplicate,
+  CardMenuItem.Delete,
+];
+export const INSTALLED_MENU: readonly CardMenuItem[] = [
+  CardMenuItem.Share,
+  CardMenuItem.Duplicate,
+  CardMenuItem.Delete,
+];
 export const BUILT_IN_MENU: readonly CardMenuItem[] = [CardMenuItem.Share, CardMenuItem.Duplicate];
 
 /** How a theme command names a theme. */
@@ -39,7 +48,10 @@ export interface ThemeSection {
 
 /** Every selectable theme by its settings id and name: saved, then starter. */
 export function listed_names(saved: SavedThemes, starters: readonly StarterTheme[]): ListedName[] {
-  return [...saved.themes.map((theme) => ({ id: theme.id, name: theme.name })), ...starters.map((starter) => ({ id: `starter:${starter.id}`, name: starter.name }))];
+  return [
+    ...saved.themes.map((theme) => ({ id: theme.id, name: theme.name })),
+    ...starters.map((starter) => ({ id: `starter:${starter.id}`, name: starter.name })),
+  ];
 }
 
 /** Newest first; the sort is stable, so equal times keep the store's order. */
@@ -50,19 +62,47 @@ function newest_first(themes: SavedTheme[]): SavedTheme[] {
     .map(({ theme }) => theme);
 }
 
-function card(ref: ThemeRef, key: string, name: string, preview: CardPreview, menu: readonly CardMenuItem[], config: AppConfig, target: ThemeTarget): CardModel {
+function card(
+  ref: ThemeRef,
+  key: string,
+  name: string,
+  preview: CardPreview,
+  menu: readonly CardMenuItem[],
+  config: AppConfig,
+  target: ThemeTarget,
+): CardModel {
   return { key, name, preview, menu, active: is_theme_on(ref, config), target };
 }
 
 function saved_card(theme: SavedTheme, config: AppConfig): CardModel {
   const preview = { colors: theme.colors, logo: theme.logo, background: theme.background };
-  return card({ kind: "saved", theme }, theme.id, theme.name, preview, theme.kind === "mine" ? MINE_MENU : INSTALLED_MENU, config, { kind: "saved", id: theme.id });
+  return card(
+    { kind: "saved", theme },
+    theme.id,
+    theme.name,
+    preview,
+    theme.kind === "mine" ? MINE_MENU : INSTALLED_MENU,
+    config,
+    { kind: "saved", id: theme.id },
+  );
 }
 
 /** "Ready-made", "My themes" and "Installed", without the empty ones. */
-export function theme_sections(config: AppConfig, saved: SavedThemes, starters: readonly StarterTheme[]): ThemeSection[] {
+export function theme_sections(
+  config: AppConfig,
+  saved: SavedThemes,
+  starters: readonly StarterTheme[],
+): ThemeSection[] {
   const ready: CardModel[] = [
-    card({ kind: "default" }, "default", "Default", { colors: { built_in: "System" }, logo: null, background: null }, BUILT_IN_MENU, config, { kind: "default", id: "" }),
+    card(
+      { kind: "default" },
+      "default",
+      "Default",
+      { colors: { built_in: "System" }, logo: null, background: null },
+      BUILT_IN_MENU,
+      config,
+      { kind: "default", id: "" },
+    ),
     ...starters.map((starter) =>
       card(
         { kind: "starter", id: starter.id },

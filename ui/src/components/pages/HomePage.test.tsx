@@ -9,9 +9,14 @@ function render_home(volume = 0.5, mouse_volume = 0.7) {
   const snapshot = default_snapshot();
   snapshot.config.config.volume = volume;
   snapshot.config.config.mouse_volume = mouse_volume;
-  const bridge = create_mock_bridge({ snapshot, web_addresses: { website: "https://clackwave.app", pack_editor: "https://editor.example.org" } });
+  const bridge = create_mock_bridge({
+    snapshot,
+    web_addresses: { website: "https://clackwave.app", pack_editor: "https://editor.example.org" },
+  });
   // The back end stores the volume and answers with the settings.
-  bridge.override("sound.saveVolume", ({ kind, volume }) => bridge.change_config((c) => (kind === "mouse" ? (c.mouse_volume = volume) : (c.volume = volume))));
+  bridge.override("sound.saveVolume", ({ kind, volume }) =>
+    bridge.change_config((c) => (kind === "mouse" ? (c.mouse_volume = volume) : (c.volume = volume))),
+  );
   const harness = render_in_interface(() => <HomePage />, { bridge });
   const saves = () => calls_of(bridge, "sound.saveVolume");
   const previews = () => calls_of(bridge, "sound.previewVolume");
@@ -51,7 +56,12 @@ describe("HomePage", () => {
       move(h.slider, value);
       await vi.advanceTimersByTimeAsync(20);
     }
-    expect(h.previews().slice(2).map((p) => p.volume)).toEqual([0.55, 0.6, 0.65, 0.7, 0.75, 0.8].map(Math.fround));
+    expect(
+      h
+        .previews()
+        .slice(2)
+        .map((p) => p.volume),
+    ).toEqual([0.55, 0.6, 0.65, 0.7, 0.75, 0.8].map(Math.fround));
     expect(h.saves().length).toBe(saves_before);
     await vi.advanceTimersByTimeAsync(129);
     expect(h.saves().length).toBe(saves_before);
@@ -91,10 +101,15 @@ describe("HomePage", () => {
     expect(toggle).toBeChecked();
     fireEvent.change(toggle, { target: { checked: false } });
     await settle();
-    expect(h.bridge.calls.filter((c) => c.method === "sound.setEnabled").map((c) => c.params)).toEqual([{ value: false }]);
+    expect(h.bridge.calls.filter((c) => c.method === "sound.setEnabled").map((c) => c.params)).toEqual([
+      { value: false },
+    ]);
     expect(toggle).not.toBeChecked();
     // A change made elsewhere (the shortcut, the tray) shows too.
-    h.bridge.push("config", h.bridge.change_config((c) => (c.enable_sound = true)));
+    h.bridge.push(
+      "config",
+      h.bridge.change_config((c) => (c.enable_sound = true)),
+    );
     expect(toggle).toBeChecked();
   });
 

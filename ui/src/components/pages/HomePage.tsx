@@ -24,7 +24,9 @@ const SAVE_LATER: Record<PackKind, (save: () => void) => void> = {
 function follow_volume(state: InterfaceState, kind: PackKind, volume: () => number): void {
   createEffect(() => {
     const value = volume();
-    state.bridge.call("sound.previewVolume", { kind, volume: value }).catch((error: unknown) => console.warn("sound.previewVolume failed", error));
+    state.bridge
+      .call("sound.previewVolume", { kind, volume: value })
+      .catch((error: unknown) => console.warn("sound.previewVolume failed", error));
     SAVE_LATER[kind](() => void apply_config_update(state, "sound.saveVolume", { kind, volume: value }));
   });
 }
@@ -94,7 +96,13 @@ export function HomePage() {
               </span>
               Sound pack editor
             </div>
-            <a role="link" aria-disabled={editor_link() ? undefined : "true"} class={editor_link() ? "btn btn-soft btn-xs rounded-box" : "btn btn-soft btn-xs rounded-box btn-disabled"} target="_blank" href={editor_link()}>
+            <a
+              role="link"
+              aria-disabled={editor_link() ? undefined : "true"}
+              class={editor_link() ? "btn btn-soft btn-xs rounded-box" : "btn btn-soft btn-xs rounded-box btn-disabled"}
+              target="_blank"
+              href={editor_link()}
+            >
               Open
               <ExternalLink class="w-3 h-3 ml-1" />
             </a>

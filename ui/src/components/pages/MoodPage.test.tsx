@@ -15,7 +15,13 @@ function render_mood(change: (mood: AmbianceState) => void = () => {}, bridge: M
   return { ...h, tile, master };
 }
 
-const own_sound = (id: string, name: string) => ({ id, name, description: "Your sound", icon: "music", is_custom: true });
+const own_sound = (id: string, name: string) => ({
+  id,
+  name,
+  description: "Your sound",
+  icon: "music",
+  is_custom: true,
+});
 
 const quiet = "Mood is quiet while Clackwave is muted or your microphone is in use.";
 
@@ -111,7 +117,10 @@ describe("MoodPage", () => {
     await waitFor(() => expect(screen.getByLabelText("Pause")).toBeInTheDocument());
     fireEvent.click(screen.getByLabelText("Mute Mood"));
     await waitFor(() => expect(screen.getByLabelText("Unmute Mood")).toBeInTheDocument());
-    expect(h.bridge.calls.map((c) => c.method).filter((m) => m.startsWith("mood.toggle"))).toEqual(["mood.togglePlaying", "mood.toggleMute"]);
+    expect(h.bridge.calls.map((c) => c.method).filter((m) => m.startsWith("mood.toggle"))).toEqual([
+      "mood.togglePlaying",
+      "mood.toggleMute",
+    ]);
   });
 
   it("only the user's own sounds can be removed", async () => {
@@ -119,7 +128,11 @@ describe("MoodPage", () => {
       m.sounds.push({ id: "custom-a", name: "My rain", description: "Your sound", icon: "music", is_custom: true });
       m.active = { "custom-a": 0.5 };
     });
-    h.bridge.override("mood.removeSound", () => ({ ...h.bridge.records.mood, sounds: builtin_mood_sounds(), active: {} }));
+    h.bridge.override("mood.removeSound", () => ({
+      ...h.bridge.records.mood,
+      sounds: builtin_mood_sounds(),
+      active: {},
+    }));
     await waitFor(() => expect(screen.getByText("My rain")).toBeInTheDocument());
     expect(screen.getAllByTitle("Remove this sound")).toHaveLength(1);
     fireEvent.click(screen.getByTitle("Remove this sound"));
@@ -145,9 +158,14 @@ describe("MoodPage", () => {
       bridge.override("files.choose", { token: "t1", file_name: "rain.flac" });
       let finish!: () => void;
       const base = bridge.records.mood;
-      bridge.override("mood.importSound", () => new Promise((resolve) => {
-        finish = () => resolve({ added: true, state: { ...base, sounds: [...base.sounds, own_sound("custom-t1", "rain")] } });
-      }));
+      bridge.override(
+        "mood.importSound",
+        () =>
+          new Promise((resolve) => {
+            finish = () =>
+              resolve({ added: true, state: { ...base, sounds: [...base.sounds, own_sound("custom-t1", "rain")] } });
+          }),
+      );
       render_mood(() => {}, bridge);
       fireEvent.click(add_button());
       await waitFor(() => expect(add_button()).toHaveTextContent("Adding..."));
@@ -163,12 +181,19 @@ describe("MoodPage", () => {
       const mood = h.bridge.records.mood;
       const listed = { ...mood, sounds: [...mood.sounds, own_sound("custom-same", "My sound")] };
       // The back end adds the sound once and then finds it in the list.
-      const answers = [{ added: true, state: listed }, { added: false, state: listed }];
+      const answers = [
+        { added: true, state: listed },
+        { added: false, state: listed },
+      ];
       h.bridge.override("mood.importSound", () => answers.shift()!);
       fireEvent.click(add_button());
       await waitFor(() => expect(screen.getByText("My sound")).toBeInTheDocument());
       fireEvent.click(add_button());
-      await waitFor(() => expect(h.state.notices.map((n) => [n.kind, n.message])).toEqual([["success", "This sound is already in your list."]]));
+      await waitFor(() =>
+        expect(h.state.notices.map((n) => [n.kind, n.message])).toEqual([
+          ["success", "This sound is already in your list."],
+        ]),
+      );
       expect(screen.getAllByText("My sound")).toHaveLength(1);
     });
 
@@ -177,7 +202,11 @@ describe("MoodPage", () => {
       h.bridge.override("files.choose", { token: "bad", file_name: "notes.txt" });
       h.bridge.fail_next("mood.importSound", "This file is not a sound Clackwave can play.");
       fireEvent.click(add_button());
-      await waitFor(() => expect(h.state.notices.map((n) => [n.kind, n.message])).toEqual([["error", "This file is not a sound Clackwave can play."]]));
+      await waitFor(() =>
+        expect(h.state.notices.map((n) => [n.kind, n.message])).toEqual([
+          ["error", "This file is not a sound Clackwave can play."],
+        ]),
+      );
       expect(h.lines()).toContain("Failed to add a Mood sound: This file is not a sound Clackwave can play.");
       expect(add_button()).toHaveTextContent("Add your own sound");
     });

@@ -22,7 +22,11 @@ export function MoodPage() {
 
   return (
     <div class="space-y-6">
-      <PageHeader icon={<CloudSunRain class="w-8 h-8 mx-auto" />} title="Mood" subtitle="Ambient sounds to set the perfect atmosphere" />
+      <PageHeader
+        icon={<CloudSunRain class="w-8 h-8 mx-auto" />}
+        title="Mood"
+        subtitle="Ambient sounds to set the perfect atmosphere"
+      />
       <SoundSelectionPanel ambiance={ambiance()} on_state={show} />
     </div>
   );

@@ -22,7 +22,8 @@ function render_settings(change: (c: Config) => void = () => {}) {
 }
 
 const open = (title: string) => fireEvent.click(screen.getByLabelText(title));
-const switch_of = (title: string) => within(screen.getByText(title).closest("label")!).getByRole("checkbox") as HTMLInputElement;
+const switch_of = (title: string) =>
+  within(screen.getByText(title).closest("label")!).getByRole("checkbox") as HTMLInputElement;
 const section = (title: string) => screen.getByLabelText(title).closest(".collapse") as HTMLElement;
 
 interface Ending {
@@ -33,10 +34,14 @@ interface Ending {
 /** Makes the next check wait until the test ends it. */
 function hold_check(bridge: MockBridge): Ending {
   const ending = {} as Ending;
-  bridge.override("updates.check", () => new Promise<UpdateInfo>((resolve, reject) => {
-    ending.found = resolve;
-    ending.failed = (message) => reject(new BridgeError(message));
-  }));
+  bridge.override(
+    "updates.check",
+    () =>
+      new Promise<UpdateInfo>((resolve, reject) => {
+        ending.found = resolve;
+        ending.failed = (message) => reject(new BridgeError(message));
+      }),
+  );
   return ending;
 }
 
@@ -128,13 +133,19 @@ describe("SettingsPage", () => {
       open("Updates");
       await waitFor(() => expect(screen.getByText("Update available: v3.6.0")).toBeInTheDocument());
       expect(screen.getByRole("button", { name: "Update now" })).toBeInTheDocument();
-      expect(screen.getByRole("link", { name: "View release notes" })).toHaveAttribute("href", "https://github.com/quillbright/clackwave/releases/tag/v3.6.0");
+      expect(screen.getByRole("link", { name: "View release notes" })).toHaveAttribute(
+        "href",
+        "https://github.com/quillbright/clackwave/releases/tag/v3.6.0",
+      );
     });
 
     it("a check that finds nothing newer says so, and shows the check the back end recorded", async () => {
       const h = render_settings();
       h.bridge.override("updates.check", () => {
-        h.bridge.push("config", h.bridge.change_config((c) => (c.auto_update.last_check = Math.floor(Date.now() / 1000))));
+        h.bridge.push(
+          "config",
+          h.bridge.change_config((c) => (c.auto_update.last_check = Math.floor(Date.now() / 1000))),
+        );
         return update_offer("3.5.11", false);
       });
       open("Updates");
@@ -155,7 +166,11 @@ describe("SettingsPage", () => {
       expect(button).toBeDisabled();
       const { BridgeError } = await import("../../bridge/client");
       fail(new BridgeError("Failed to check for updates: Network error: could not resolve host"));
-      await waitFor(() => expect(screen.getByText("❌ Failed to check for updates: Network error: could not resolve host")).toBeInTheDocument());
+      await waitFor(() =>
+        expect(
+          screen.getByText("❌ Failed to check for updates: Network error: could not resolve host"),
+        ).toBeInTheDocument(),
+      );
       expect(screen.getByRole("button", { name: "Check for Updates" })).not.toBeDisabled();
     });
 
@@ -173,8 +188,16 @@ describe("SettingsPage", () => {
     });
 
     it.each([
-      ["finds nothing newer", (end: Ending) => end.found(update_offer("3.5.11", false)), "You're running the latest version (v3.5.11)"],
-      ["fails", (end: Ending) => end.failed("Failed to check for updates: Network error: timed out"), "❌ Failed to check for updates: Network error: timed out"],
+      [
+        "finds nothing newer",
+        (end: Ending) => end.found(update_offer("3.5.11", false)),
+        "You're running the latest version (v3.5.11)",
+      ],
+      [
+        "fails",
+        (end: Ending) => end.failed("Failed to check for updates: Network error: timed out"),
+        "❌ Failed to check for updates: Network error: timed out",
+      ],
     ])("a check that %s after the page was left is shown when the page is back", async (_case, finish, shown) => {
       const { bridge, end } = await check_then_leave();
       finish(end);
@@ -228,8 +251,14 @@ describe("SettingsPage", () => {
   it("links the footer to the repository and its contributors", async () => {
     render_settings();
     await settle();
-    expect(screen.getByRole("link", { name: "quillbright" })).toHaveAttribute("href", "https://github.com/quillbright/clackwave");
-    expect(screen.getByRole("link", { name: "these awesome people" })).toHaveAttribute("href", "https://github.com/quillbright/clackwave/graphs/contributors?all=1");
+    expect(screen.getByRole("link", { name: "quillbright" })).toHaveAttribute(
+      "href",
+      "https://github.com/quillbright/clackwave",
+    );
+    expect(screen.getByRole("link", { name: "these awesome people" })).toHaveAttribute(
+      "href",
+      "https://github.com/quillbright/clackwave/graphs/contributors?all=1",
+    );
   });
 
   it("creates the log viewer only while Debug is open", async () => {

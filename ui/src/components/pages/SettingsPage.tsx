@@ -23,7 +23,14 @@ import { PageHeader } from "../ui/PageHeader";
 const GROUP = "setting-accordion";
 const SECTION_CLASS = "border border-base-300 bg-base-200 text-base-content";
 
-function Section(props: { title: string; default_open?: boolean; lazy?: boolean; class?: string; title_class?: string; children: JSX.Element }) {
+function Section(props: {
+  title: string;
+  default_open?: boolean;
+  lazy?: boolean;
+  class?: string;
+  title_class?: string;
+  children: JSX.Element;
+}) {
   return (
     <Collapse
       title={props.title}
@@ -107,12 +114,24 @@ export function SettingsPage() {
 
   return (
     <div class="">
-      <PageHeader icon={<SettingsIcon class="w-8 h-8 mx-auto" />} title="Settings" subtitle="Config your Clackwave experience." />
+      <PageHeader
+        icon={<SettingsIcon class="w-8 h-8 mx-auto" />}
+        title="Settings"
+        subtitle="Config your Clackwave experience."
+      />
       <div class="space-y-4">
         <Section title="General" default_open>
           <div class="space-y-6">
             <For each={GENERAL_ROWS}>
-              {(row) => (row.key === "start_minimized" ? <Show when={show_start_minimized()}><SettingsSwitch row={row} /></Show> : <SettingsSwitch row={row} />)}
+              {(row) =>
+                row.key === "start_minimized" ? (
+                  <Show when={show_start_minimized()}>
+                    <SettingsSwitch row={row} />
+                  </Show>
+                ) : (
+                  <SettingsSwitch row={row} />
+                )
+              }
             </For>
           </div>
         </Section>
@@ -121,13 +140,16 @@ export function SettingsPage() {
             <AudioOutputSelector />
             <SettingsSwitch row={ON_SCREEN_KEYBOARD_ROW} />
             <div class="text-xs mt-2 text-base-content/70">
-              Device changes apply immediately — no restart needed. If audio ever stops working (e.g. after unplugging a device), restarting the app can help.
+              Device changes apply immediately — no restart needed. If audio ever stops working (e.g. after unplugging a
+              device), restarting the app can help.
             </div>
           </div>
         </Section>
         <Section title="Updates">
           <div class="space-y-4">
-            <p class="text-sm text-base-content/70">Update checking runs every 24 hours. Nothing is downloaded until you choose to install.</p>
+            <p class="text-sm text-base-content/70">
+              Update checking runs every 24 hours. Nothing is downloaded until you choose to install.
+            </p>
             <div class="flex items-center gap-3">
               <button class="btn btn-soft btn-sm" ref={check_button} disabled={checking()} onClick={check_updates}>
                 <Show when={checking()} fallback="Check for Updates">
@@ -136,16 +158,22 @@ export function SettingsPage() {
                 </Show>
               </button>
               <div class="text-xs text-base-content/60">
-                {config.auto_update.last_check !== null ? `Last checked: ${format_time_ago(config.auto_update.last_check)}` : "Never checked"}
+                {config.auto_update.last_check !== null
+                  ? `Last checked: ${format_time_ago(config.auto_update.last_check)}`
+                  : "Never checked"}
               </div>
             </div>
             <Switch>
-              <Match when={update_error()}>{(message) => <div class="alert alert-error text-sm">{`❌ ${message()}`}</div>}</Match>
+              <Match when={update_error()}>
+                {(message) => <div class="alert alert-error text-sm">{`❌ ${message()}`}</div>}
+              </Match>
               <Match when={update_info()?.update_available && update_info()} keyed>
                 {(offer) => offer_box(offer, offer.release_url ?? undefined, false)}
               </Match>
               <Match when={update_info()} keyed>
-                {(offer) => <div class="alert alert-success alert-soft ">{`You're running the latest version (v${offer.current_version})`}</div>}
+                {(offer) => (
+                  <div class="alert alert-success alert-soft ">{`You're running the latest version (v${offer.current_version})`}</div>
+                )}
               </Match>
               <Match when={saved_offer.latest} keyed>
                 {(offer) => offer_box(offer, release_page(site(), offer.latest_version), true)}
@@ -164,8 +192,14 @@ export function SettingsPage() {
         <Section title="Debug" lazy>
           <DebugLogViewer />
         </Section>
-        <Section title="Danger zone" class="border border-base-300 bg-base-200" title_class="collapse-title font-semibold text-error">
-          <p class="mb-4 text-base-content/70">Reset all settings to their default values. This action cannot be undone.</p>
+        <Section
+          title="Danger zone"
+          class="border border-base-300 bg-base-200"
+          title_class="collapse-title font-semibold text-error"
+        >
+          <p class="mb-4 text-base-content/70">
+            Reset all settings to their default values. This action cannot be undone.
+          </p>
           <div class=" justify-start">
             <button class="btn btn-error btn-soft btn-sm" onClick={reset_to_defaults}>
               Reset to Defaults
@@ -178,12 +212,24 @@ export function SettingsPage() {
             <span>Made with </span>
             <Heart class="inline w-3.5 h-3.5 -mt-1 text-primary/70 fill-primary/30" color="currentColor" fill="none" />
             <span> by </span>
-            <a role="link" aria-disabled={site() ? undefined : "true"} class="link " target="_blank" href={site() && `${site()}${REPOSITORY_PATH}`}>
+            <a
+              role="link"
+              aria-disabled={site() ? undefined : "true"}
+              class="link "
+              target="_blank"
+              href={site() && `${site()}${REPOSITORY_PATH}`}
+            >
               quillbright
             </a>
             <br />
             {" and "}
-            <a role="link" aria-disabled={site() ? undefined : "true"} class="link " target="_blank" href={site() && `${site()}${REPOSITORY_PATH}/graphs/contributors?all=1`}>
+            <a
+              role="link"
+              aria-disabled={site() ? undefined : "true"}
+              class="link "
+              target="_blank"
+              href={site() && `${site()}${REPOSITORY_PATH}/graphs/contributors?all=1`}
+            >
               these awesome people
             </a>
           </div>

@@ -4,7 +4,8 @@ import { create_mock_bridge } from "../../bridge/mock";
 import { calls_of, render_in_interface } from "../../test-utils";
 import { Soundpacks } from "./Soundpacks";
 
-const tab = (name: string) => screen.getByText(name, { selector: "label.tab" }).querySelector("input") as HTMLInputElement;
+const tab = (name: string) =>
+  screen.getByText(name, { selector: "label.tab" }).querySelector("input") as HTMLInputElement;
 const panel = (name: string) => screen.getByText(name, { selector: "label.tab" }).nextElementSibling as HTMLElement;
 
 describe("Soundpacks", () => {

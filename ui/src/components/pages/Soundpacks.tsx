@@ -46,7 +46,12 @@ export function Soundpacks() {
   const tab = (index: PackKindHint, icon: JSX.Element, text: string, content_class: string, content: JSX.Element) => (
     <>
       <label class={TAB_CLASS}>
-        <input type="radio" name="soundpack-tab" checked={selected_tab() === index} onChange={() => set_selected_tab(index)} />
+        <input
+          type="radio"
+          name="soundpack-tab"
+          checked={selected_tab() === index}
+          onChange={() => set_selected_tab(index)}
+        />
         {icon}
         {text}
       </label>
@@ -58,13 +63,47 @@ export function Soundpacks() {
     <div class="">
       <PageHeader icon={<Music class="w-8 h-8 mx-auto" />} title="Sound packs" subtitle="Manage your sound packs" />
       <div class="tabs tabs-lift">
-        {tab(0, <KeyboardIcon class="w-5 h-5 mr-2" />, "Keyboard", TABLE_CONTENT,
-          <SoundpackTable soundpacks={keyboard()} kind_label="Keyboard" default_pins={default_pins()} on_add={() => open_import(0)} />)}
-        {tab(1, <MouseIcon class="w-5 h-5 mr-2" />, "Mouse", TABLE_CONTENT,
-          later(() => <SoundpackTable soundpacks={mouse()} kind_label="Mouse" default_pins={default_pins()} on_add={() => open_import(1)} />))}
-        {tab(2, <Settings2 class="w-5 h-5 mr-2" />, "Manage", "tab-content overflow-hidden bg-base-200 border-base-300 p-4", later(() => <SoundpackManager />))}
+        {tab(
+          0,
+          <KeyboardIcon class="w-5 h-5 mr-2" />,
+          "Keyboard",
+          TABLE_CONTENT,
+          <SoundpackTable
+            soundpacks={keyboard()}
+            kind_label="Keyboard"
+            default_pins={default_pins()}
+            on_add={() => open_import(0)}
+          />,
+        )}
+        {tab(
+          1,
+          <MouseIcon class="w-5 h-5 mr-2" />,
+          "Mouse",
+          TABLE_CONTENT,
+          later(() => (
+            <SoundpackTable
+              soundpacks={mouse()}
+              kind_label="Mouse"
+              default_pins={default_pins()}
+              on_add={() => open_import(1)}
+            />
+          )),
+        )}
+        {tab(
+          2,
+          <Settings2 class="w-5 h-5 mr-2" />,
+          "Manage",
+          "tab-content overflow-hidden bg-base-200 border-base-300 p-4",
+          later(() => <SoundpackManager />),
+        )}
       </div>
-      {later(() => <SoundpackImportModal id="soundpack_import_modal" on_imported={() => void refresh()} kind_hint={selected_tab()} />)}
+      {later(() => (
+        <SoundpackImportModal
+          id="soundpack_import_modal"
+          on_imported={() => void refresh()}
+          kind_hint={selected_tab()}
+        />
+      ))}
     </div>
   );
 }

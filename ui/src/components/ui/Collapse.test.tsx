@@ -32,16 +32,32 @@ describe("Collapse", () => {
   });
 
   it("keeps the open section when the sections are rebuilt", async () => {
-    const first = render(() => <Collapse title="A" group="g">a</Collapse>);
+    const first = render(() => (
+      <Collapse title="A" group="g">
+        a
+      </Collapse>
+    ));
     await userEvent.click(box("A"));
     first.unmount();
-    render(() => <Collapse title="A" group="g">a</Collapse>);
+    render(() => (
+      <Collapse title="A" group="g">
+        a
+      </Collapse>
+    ));
     expect(box("A").checked).toBe(true);
   });
 
   it("builds lazy content only while open, and shows the dot and classes", async () => {
     const { container } = render(() => (
-      <Collapse title="Debug" group="g" lazy show_dot class="border" extra_class="x" title_class="collapse-title font-semibold text-error">
+      <Collapse
+        title="Debug"
+        group="g"
+        lazy
+        show_dot
+        class="border"
+        extra_class="x"
+        title_class="collapse-title font-semibold text-error"
+      >
         <span>inside</span>
       </Collapse>
     ));

@@ -55,14 +55,17 @@ describe("ColorPicker", () => {
   it.each([
     ["the text is no colour", [" RED ", "RED x"], ["RED"]],
     ["the box is cleared", ["#aabbcc", ""], ["#aabbcc"]],
-  ])("puts back the value from before the first applied keystroke when %s and the box is left", async (_case, texts, applied) => {
-    const { reported, box, type } = setup("blue");
-    texts.forEach(type);
-    expect(reported).toEqual(applied);
-    await fireEvent.blur(box);
-    expect(reported).toEqual([...applied, "blue"]);
-    expect(box.value).toBe(texts[texts.length - 1]);
-  });
+  ])(
+    "puts back the value from before the first applied keystroke when %s and the box is left",
+    async (_case, texts, applied) => {
+      const { reported, box, type } = setup("blue");
+      texts.forEach(type);
+      expect(reported).toEqual(applied);
+      await fireEvent.blur(box);
+      expect(reported).toEqual([...applied, "blue"]);
+      expect(box.value).toBe(texts[texts.length - 1]);
+    },
+  );
 
   it("changes nothing on commit when no keystroke was applied", async () => {
     const { reported, box, type } = setup("blue");

@@ -61,12 +61,18 @@ export function ColorPicker(props: {
             </div>
             <ChevronDown class="w-4 h-4" />
           </button>
-          <ul class="dropdown-content bg-base-100 rounded-box z-1 flex-col p-2 h-52 overflow-y-auto w-full shadow-sm" tabindex="0">
+          <ul
+            class="dropdown-content bg-base-100 rounded-box z-1 flex-col p-2 h-52 overflow-y-auto w-full shadow-sm"
+            tabindex="0"
+          >
             <For each={props.options}>
               {([label, value]) => (
                 <li class="w-full">
                   <a
-                    class={"flex w-full cursor-pointer items-center gap-2 p-2 rounded hover:bg-base-200 text-left " + (value === props.value ? "bg-primary/10" : "")}
+                    class={
+                      "flex w-full cursor-pointer items-center gap-2 p-2 rounded hover:bg-base-200 text-left " +
+                      (value === props.value ? "bg-primary/10" : "")
+                    }
                     tabindex="0"
                     onClick={() => {
                       props.on_change(value);

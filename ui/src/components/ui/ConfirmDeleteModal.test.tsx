@@ -6,7 +6,13 @@ import { ConfirmDeleteModal, open_confirm_delete_dialog } from "./ConfirmDeleteM
 describe("ConfirmDeleteModal", () => {
   it("opens by the pack's id, and only Delete confirms", async () => {
     const on_confirm = vi.fn();
-    render(() => <ConfirmDeleteModal id="confirm_delete_modal_keyboard/a" soundpack_name={'Bad "<i>name</i>'} on_confirm={on_confirm} />);
+    render(() => (
+      <ConfirmDeleteModal
+        id="confirm_delete_modal_keyboard/a"
+        soundpack_name={'Bad "<i>name</i>'}
+        on_confirm={on_confirm}
+      />
+    ));
     const dialog = document.getElementById("confirm_delete_modal_keyboard/a") as HTMLDialogElement;
     expect(dialog.open).toBe(false);
     open_confirm_delete_dialog("keyboard/a");

@@ -8,7 +8,12 @@ export function open_confirm_delete_dialog(pack_id: string): void {
 }
 
 /** The confirmation for deleting one sound pack; it stays in the page closed. */
-export function ConfirmDeleteModal(props: { id: string; soundpack_name: string; on_confirm: () => void; on_close?: () => void }) {
+export function ConfirmDeleteModal(props: {
+  id: string;
+  soundpack_name: string;
+  on_confirm: () => void;
+  on_close?: () => void;
+}) {
   return (
     <dialog class="modal" id={props.id} aria-label="Delete soundpack" onClose={() => props.on_close?.()}>
       <div class="modal-box">

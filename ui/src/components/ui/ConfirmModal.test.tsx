@@ -7,7 +7,15 @@ describe("ConfirmModal", () => {
   function setup(confirm_label = "Delete") {
     const on_confirm = vi.fn();
     const on_cancel = vi.fn();
-    const { container } = render(() => <ConfirmModal title={'Delete "<b>x</b>"?'} message="This cannot be undone." confirm_label={confirm_label} on_confirm={on_confirm} on_cancel={on_cancel} />);
+    const { container } = render(() => (
+      <ConfirmModal
+        title={'Delete "<b>x</b>"?'}
+        message="This cannot be undone."
+        confirm_label={confirm_label}
+        on_confirm={on_confirm}
+        on_cancel={on_cancel}
+      />
+    ));
     return { on_confirm, on_cancel, container };
   }
 
@@ -33,7 +41,9 @@ describe("ConfirmModal", () => {
     const outside = document.createElement("button");
     document.body.append(outside);
     outside.focus();
-    const { unmount } = render(() => <ConfirmModal title="t" message="m" confirm_label="OK" on_confirm={() => {}} on_cancel={() => {}} />);
+    const { unmount } = render(() => (
+      <ConfirmModal title="t" message="m" confirm_label="OK" on_confirm={() => {}} on_cancel={() => {}} />
+    ));
     expect(document.activeElement?.textContent).toBe("Cancel");
     await userEvent.tab();
     expect(document.activeElement?.textContent).toBe("OK");

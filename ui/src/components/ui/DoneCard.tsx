@@ -19,7 +19,9 @@ export function result_lines(done: ImportDone): { text: string; applied: boolean
   return [
     applied.colors ? { text: `Colors: ${colors_label(offer.colors)}`, applied: true } : kept("colors"),
     applied.logo && offer.logo ? { text: logo_title(offer.logo), applied: true } : kept("logo"),
-    applied.background && offer.background ? { text: background_title(offer.background), applied: true } : kept("background"),
+    applied.background && offer.background
+      ? { text: background_title(offer.background), applied: true }
+      : kept("background"),
   ];
 }
 
@@ -34,7 +36,13 @@ export function DoneCard(props: { picture: CardPreview; done: ImportDone }) {
           <div class="space-y-1">
             <For each={result_lines(props.done)}>
               {(line) => (
-                <div class={line.applied ? "flex items-center gap-2 text-sm text-base-content" : "flex items-center gap-2 text-sm text-base-content/50"}>
+                <div
+                  class={
+                    line.applied
+                      ? "flex items-center gap-2 text-sm text-base-content"
+                      : "flex items-center gap-2 text-sm text-base-content/50"
+                  }
+                >
                   <Show when={line.applied} fallback={<Minus class="w-3.5 h-3.5 shrink-0" />}>
                     <Check class="w-3.5 h-3.5 shrink-0 text-success" />
                   </Show>

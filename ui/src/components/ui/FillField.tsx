@@ -36,10 +36,18 @@ export function FillField(props: {
       <div class="flex items-center justify-between gap-2">
         <div class="text-sm text-base-content">{props.label}</div>
         <div class="join">
-          <button class={props.use_image ? "btn btn-sm join-item" : "btn btn-sm join-item btn-active"} aria-pressed={!props.use_image} onClick={() => props.on_use_image(false)}>
+          <button
+            class={props.use_image ? "btn btn-sm join-item" : "btn btn-sm join-item btn-active"}
+            aria-pressed={!props.use_image}
+            onClick={() => props.on_use_image(false)}
+          >
             Color
           </button>
-          <button class={props.use_image ? "btn btn-sm join-item btn-active" : "btn btn-sm join-item"} aria-pressed={props.use_image} onClick={() => props.on_use_image(true)}>
+          <button
+            class={props.use_image ? "btn btn-sm join-item btn-active" : "btn btn-sm join-item"}
+            aria-pressed={props.use_image}
+            onClick={() => props.on_use_image(true)}
+          >
             Image
           </button>
         </div>
@@ -47,7 +55,14 @@ export function FillField(props: {
       <Show
         when={props.use_image}
         fallback={
-          <ColorPicker label="" value={props.color} options={FILL_COLOR_PRESETS} custom_label="Pick a color" field={props.field} on_change={(v) => props.on_color(v)} />
+          <ColorPicker
+            label=""
+            value={props.color}
+            options={FILL_COLOR_PRESETS}
+            custom_label="Pick a color"
+            field={props.field}
+            on_change={(v) => props.on_color(v)}
+          />
         }
       >
         <ImagePicker value={props.image} on_change={(v) => props.on_image(v)} />

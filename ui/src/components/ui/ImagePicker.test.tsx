@@ -66,7 +66,11 @@ describe("ImagePicker", () => {
     await settle();
     expect(reported).toEqual([]);
     expect(lines()).toContain("Failed to copy image: This is not a PNG, JPEG, GIF, WebP or BMP image.");
-    expect(state.notices.map((n) => [n.kind, n.message])).toEqual([["error", "Could not use this image. Try another one."]]);
-    expect((screen.getByPlaceholderText("Paste an image link") as HTMLInputElement).value).toBe("/custom-images/old.png");
+    expect(state.notices.map((n) => [n.kind, n.message])).toEqual([
+      ["error", "Could not use this image. Try another one."],
+    ]);
+    expect((screen.getByPlaceholderText("Paste an image link") as HTMLInputElement).value).toBe(
+      "/custom-images/old.png",
+    );
   });
 });

@@ -14,7 +14,13 @@ export function ImagePicker(props: { value: string | null; on_change: (value: st
   const problem_id = createUniqueId();
   const [problem, set_problem] = createSignal<string | null>(null);
   // A new image from anywhere replaces whatever was typed.
-  createEffect(on(() => props.value, () => set_problem(null), { defer: true }));
+  createEffect(
+    on(
+      () => props.value,
+      () => set_problem(null),
+      { defer: true },
+    ),
+  );
   const on_input = (text: string) => {
     const found = image_link_problem(text);
     set_problem(found);
@@ -51,7 +57,12 @@ export function ImagePicker(props: { value: string | null; on_change: (value: st
           aria-describedby={problem() !== null ? problem_id : undefined}
           onInput={(event) => on_input(event.currentTarget.value)}
         />
-        <button class="btn btn-neutral btn-sm" title="Pick an image" aria-label="Pick an image" onClick={() => void pick()}>
+        <button
+          class="btn btn-neutral btn-sm"
+          title="Pick an image"
+          aria-label="Pick an image"
+          onClick={() => void pick()}
+        >
           <Upload class="w-4 h-4" />
         </button>
       </div>

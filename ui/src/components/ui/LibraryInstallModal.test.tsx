@@ -7,7 +7,15 @@ import { install_note, LibraryInstallModal, size_text } from "./LibraryInstallMo
 
 const ID = "kx-0123456789abcdef0123456789abcdef";
 const pack = (overrides: Partial<LibraryPack> = {}): LibraryPack => ({
-  id: ID, name: "Cream <b>", author: "Ana", type: null, category: "keyboard", revision: 7, checksum: "0".repeat(64), zipSize: 1_048_576, ...overrides,
+  id: ID,
+  name: "Cream <b>",
+  author: "Ana",
+  type: null,
+  category: "keyboard",
+  revision: 7,
+  checksum: "0".repeat(64),
+  zipSize: 1_048_576,
+  ...overrides,
 });
 
 function setup(install_state: PackInstallState = { state: "not_installed" }, record: LibraryPack = pack()) {

@@ -41,13 +41,16 @@ export function install_note(install: PackInstallState): string {
     case "not_installed":
       return "Only install sound packs you trust.";
     case "installed":
-      return install.version === null ? "You already have this pack. Updating replaces it." : `You have version ${install.version}. Updating replaces it.`;
+      return install.version === null
+        ? "You already have this pack. Updating replaces it."
+        : `You have version ${install.version}. Updating replaces it.`;
     case "up_to_date":
       return `You already have version ${install.version} of this pack.`;
   }
 }
 
-const message_of = (error: unknown) => (error instanceof BridgeError ? error.message : "The install stopped unexpectedly.");
+const message_of = (error: unknown) =>
+  error instanceof BridgeError ? error.message : "The install stopped unexpectedly.";
 
 /** Installs or updates a pack of the online library when a pack link arrives. */
 export function LibraryInstallModal() {
@@ -80,7 +83,11 @@ export function LibraryInstallModal() {
     set_state({ kind: "Installing", pack, is_update });
     try {
       const { name } = await app.bridge.call("library.installPack", { pack_id: pack.id });
-      set_state({ kind: "Done", message: `${is_update ? "Updated" : "Installed"} ${name}. Pick it on the Home page to hear it.`, is_update });
+      set_state({
+        kind: "Done",
+        message: `${is_update ? "Updated" : "Installed"} ${name}. Pick it on the Home page to hear it.`,
+        is_update,
+      });
     } catch (error) {
       set_state({ kind: "Failed", message: message_of(error) });
     }
@@ -122,12 +129,18 @@ export function LibraryInstallModal() {
             )}
           </Match>
           <Match when={state().kind === "Done" || state().kind === "Failed"}>
-            <div class={state().kind === "Done" ? "alert alert-success alert-soft" : "alert alert-error alert-soft"} role={state().kind === "Done" ? "status" : "alert"} style="overflow-wrap: anywhere;">
+            <div
+              class={state().kind === "Done" ? "alert alert-success alert-soft" : "alert alert-error alert-soft"}
+              role={state().kind === "Done" ? "status" : "alert"}
+              style="overflow-wrap: anywhere;"
+            >
               {(state() as { message: string }).message}
             </div>
           </Match>
         </Switch>
-        <Show when={offer()}>{(o) => <div class="text-sm text-base-content/70 mt-3">{install_note(o().install)}</div>}</Show>
+        <Show when={offer()}>
+          {(o) => <div class="text-sm text-base-content/70 mt-3">{install_note(o().install)}</div>}
+        </Show>
         <div class="modal-action mt-6">
           <button class="btn btn-sm btn-ghost" disabled={busy()} onClick={on_close}>
             {state().kind === "Offer" ? "Cancel" : "Close"}

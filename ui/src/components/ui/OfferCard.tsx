@@ -44,7 +44,10 @@ export function OfferCard(props: { picture: CardPreview; offer: ThemeOffer }) {
               {props.offer.description}
             </div>
           </Show>
-          <div class="flex flex-wrap items-center text-xs text-base-content/60" style="column-gap: 0.75rem; row-gap: 0.25rem;">
+          <div
+            class="flex flex-wrap items-center text-xs text-base-content/60"
+            style="column-gap: 0.75rem; row-gap: 0.25rem;"
+          >
             <span class="badge badge-sm gap-2">
               <ColorDots preview={card_preview_from_look(offer_look(props.offer))} />
               {colors_label(props.offer.colors)}

@@ -43,6 +43,8 @@ describe("PackCover", () => {
       "display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); grid-template-rows: repeat(2, minmax(0, 1fr)); flex-shrink: 0; box-sizing: border-box; width: 32px; height: 32px; border-radius: 7px; padding: 3px; gap: 2px; background: hsl(234 70% 86%);",
     );
     expect(look.plain).toBe("border-radius: 3px; background: hsl(234 66% 81%);");
-    expect(look.letter).toContain("border-radius: 3px; background: hsl(234 70% 91%); color: hsl(234 45% 20%); font-size: 9px;");
+    expect(look.letter).toContain(
+      "border-radius: 3px; background: hsl(234 70% 91%); color: hsl(234 45% 20%); font-size: 9px;",
+    );
   });
 });

@@ -17,7 +17,9 @@ describe("ProgressStep", () => {
   });
 
   it("shows the step's own number while pending, the label without colon when there is no detail", () => {
-    const { container } = render(() => <ProgressStep label="Validating" error="" detail="" current_step={0} step={2} />);
+    const { container } = render(() => (
+      <ProgressStep label="Validating" error="" detail="" current_step={0} step={2} />
+    ));
     const bubble = container.querySelector(".rounded-full")!;
     expect(bubble.className).toContain("bg-base-200 text-base-content/50");
     expect(bubble.textContent).toBe("2");
@@ -25,7 +27,15 @@ describe("ProgressStep", () => {
   });
 
   it("adds a colon and the detail line, and shows the error box of a failed step", () => {
-    const { container, getByText } = render(() => <ProgressStep label="Select file (zip)" error="Invalid file: ZIP file is empty" detail="a.zip" current_step={3} step={1} />);
+    const { container, getByText } = render(() => (
+      <ProgressStep
+        label="Select file (zip)"
+        error="Invalid file: ZIP file is empty"
+        detail="a.zip"
+        current_step={3}
+        step={1}
+      />
+    ));
     expect(getByText("Select file (zip):").className).toBe("text-sm whitespace-nowrap text-error");
     expect(getByText("a.zip").className).toBe("ml-1 text-sm text-base-content/50 truncate");
     expect(getByText("Invalid file: ZIP file is empty").className).toContain("ml-9 text-xs text-error");
@@ -33,8 +43,12 @@ describe("ProgressStep", () => {
   });
 
   it("spins on the active step", () => {
-    const { container } = render(() => <ProgressStep label="Finalizing" error="" detail="" current_step={5} step={5} />);
+    const { container } = render(() => (
+      <ProgressStep label="Finalizing" error="" detail="" current_step={5} step={5} />
+    ));
     expect(container.querySelector(".loading.loading-spinner.loading-xs")).not.toBeNull();
-    expect(container.querySelector(".text-sm")!.className).toBe("text-sm whitespace-nowrap text-base-content font-medium");
+    expect(container.querySelector(".text-sm")!.className).toBe(
+      "text-sm whitespace-nowrap text-base-content font-medium",
+    );
   });
 });

@@ -26,12 +26,23 @@ const LABEL_CLASS: Record<StepState, string> = {
 };
 
 /** One numbered step of a multi-step job. */
-export function ProgressStep(props: { label: string; error: string; detail: string; current_step: number; step: number }) {
+export function ProgressStep(props: {
+  label: string;
+  error: string;
+  detail: string;
+  current_step: number;
+  step: number;
+}) {
   const state = () => step_state(props.error, props.current_step, props.step);
   return (
     <div class="space-y-2">
       <div class="flex items-center">
-        <div class={"flex items-center mr-3 justify-center w-6 h-6 shrink-0 rounded-full text-xs font-medium " + BUBBLE_CLASS[state()]}>
+        <div
+          class={
+            "flex items-center mr-3 justify-center w-6 h-6 shrink-0 rounded-full text-xs font-medium " +
+            BUBBLE_CLASS[state()]
+          }
+        >
           <Switch>
             <Match when={state() === "failed"}>
               <X class="w-3 h-3" />
@@ -47,13 +58,18 @@ export function ProgressStep(props: { label: string; error: string; detail: stri
             </Match>
           </Switch>
         </div>
-        <div class={"text-sm whitespace-nowrap " + LABEL_CLASS[state()]}>{props.detail !== "" ? `${props.label}:` : props.label}</div>
+        <div class={"text-sm whitespace-nowrap " + LABEL_CLASS[state()]}>
+          {props.detail !== "" ? `${props.label}:` : props.label}
+        </div>
         <Show when={props.detail !== ""}>
           <div class="ml-1 text-sm text-base-content/50 truncate">{props.detail}</div>
         </Show>
       </div>
       <Show when={props.error !== ""}>
-        <div class="ml-9 text-xs text-error bg-error/10 p-2 rounded border border-error/20" style="white-space: pre-line; overflow-wrap: anywhere;">
+        <div
+          class="ml-9 text-xs text-error bg-error/10 p-2 rounded border border-error/20"
+          style="white-space: pre-line; overflow-wrap: anywhere;"
+        >
           {props.error}
         </div>
       </Show>

@@ -8,7 +8,9 @@ import { STEP_PAUSE_MS, SUCCESS_SHOWN_MS, SoundpackImportModal } from "./Soundpa
 
 function setup(kind_hint: 0 | 1 | 2 = 1) {
   const on_imported = vi.fn();
-  const harness = render_in_interface(() => <SoundpackImportModal id="soundpack_import_modal" on_imported={on_imported} kind_hint={kind_hint} />);
+  const harness = render_in_interface(() => (
+    <SoundpackImportModal id="soundpack_import_modal" on_imported={on_imported} kind_hint={kind_hint} />
+  ));
   // The back end's answers to each step of an import that goes through.
   harness.bridge.override("packs.checkZip", { pack_id: "my-pack" });
   harness.bridge.override("packs.zipInstallPlan", { mode: "install" });
@@ -57,13 +59,26 @@ describe("SoundpackImportModal", () => {
     expect(within(dialog).getByText("Importing...")).toBeInTheDocument();
     await run_steps(6);
     const methods = bridge.calls.map((c) => c.method).filter((m) => m.startsWith("packs.") || m === "files.choose");
-    expect(methods).toEqual(["files.choose", "packs.checkZip", "packs.zipInstallPlan", "packs.installZip", "packs.reloadCurrent", "packs.refresh"]);
-    expect(bridge.calls.find((c) => c.method === "packs.installZip")?.params).toEqual({ token: "z1", kind_hint: 1, mode: "install" });
+    expect(methods).toEqual([
+      "files.choose",
+      "packs.checkZip",
+      "packs.zipInstallPlan",
+      "packs.installZip",
+      "packs.reloadCurrent",
+      "packs.refresh",
+    ]);
+    expect(bridge.calls.find((c) => c.method === "packs.installZip")?.params).toEqual({
+      token: "z1",
+      kind_hint: 1,
+      mode: "install",
+    });
     expect(on_imported).toHaveBeenCalledTimes(1);
     expect(within(dialog).getByText("Successfully installed: My Pack")).toBeInTheDocument();
     expect(dialog.querySelectorAll(".bg-success\\/70")).toHaveLength(6);
     expect(buttons().every((b) => b.disabled)).toBe(true);
-    expect(lines()).toEqual(expect.arrayContaining(["⚒️ Installing soundpack ...", "🔄 Triggering soundpack cache refresh after import..."]));
+    expect(lines()).toEqual(
+      expect.arrayContaining(["⚒️ Installing soundpack ...", "🔄 Triggering soundpack cache refresh after import..."]),
+    );
     await vi.advanceTimersByTimeAsync(SUCCESS_SHOWN_MS);
     expect(within(dialog).getByText(/To import a sound pack/)).toBeInTheDocument();
     expect(buttons().every((b) => !b.disabled)).toBe(true);
@@ -72,28 +87,46 @@ describe("SoundpackImportModal", () => {
   it.each<[string, MethodName, number, string, string]>([
     ["not a ZIP", "packs.checkZip", 2, "Invalid file: File must be a ZIP archive", "Validating"],
     ["an empty ZIP", "packs.checkZip", 2, "Invalid file: ZIP file is empty", "Validating"],
-    ["a second import of the same pack", "packs.zipInstallPlan", 3, "A sound pack with ID 'cream' already exists.\nPlease remove the existing sound pack and try again.", "Checking conflicts"],
-    ["a built-in id", "packs.zipInstallPlan", 3, "'keyboard/eg-oreo' is the ID of a built-in sound pack, so the built-in one would hide the pack you are importing.\nEdit the pack's config.json to use a different ID and try again.", "Checking conflicts"],
+    [
+      "a second import of the same pack",
+      "packs.zipInstallPlan",
+      3,
+      "A sound pack with ID 'cream' already exists.\nPlease remove the existing sound pack and try again.",
+      "Checking conflicts",
+    ],
+    [
+      "a built-in id",
+      "packs.zipInstallPlan",
+      3,
+      "'keyboard/eg-oreo' is the ID of a built-in sound pack, so the built-in one would hide the pack you are importing.\nEdit the pack's config.json to use a different ID and try again.",
+      "Checking conflicts",
+    ],
     ["a failed install", "packs.installZip", 4, "Could not write the pack.", "Installing sound pack"],
-  ])("%s fails at its step with the sentence, buttons enabled again, nothing refreshed", async (_name, method, step, text, label) => {
-    const { start, run_steps, buttons, bridge, on_imported, step_error, failed_label, pick } = setup();
-    pick("x.zip");
-    bridge.fail_next(method, text);
-    await start();
-    await run_steps(step);
-    expect(step_error()).toBe(text);
-    expect(failed_label()).toBe(label);
-    expect(buttons().every((b) => !b.disabled)).toBe(true);
-    expect(bridge.calls.some((c) => c.method === "packs.refresh")).toBe(false);
-    expect(on_imported).not.toHaveBeenCalled();
-  });
+  ])(
+    "%s fails at its step with the sentence, buttons enabled again, nothing refreshed",
+    async (_name, method, step, text, label) => {
+      const { start, run_steps, buttons, bridge, on_imported, step_error, failed_label, pick } = setup();
+      pick("x.zip");
+      bridge.fail_next(method, text);
+      await start();
+      await run_steps(step);
+      expect(step_error()).toBe(text);
+      expect(failed_label()).toBe(label);
+      expect(buttons().every((b) => !b.disabled)).toBe(true);
+      expect(bridge.calls.some((c) => c.method === "packs.refresh")).toBe(false);
+      expect(on_imported).not.toHaveBeenCalled();
+    },
+  );
 
   it("gives the focus back to Select file when a run that took it away ends", async () => {
     const { dialog, start, run_steps, bridge, pick } = setup();
     const select = within(dialog).getByText("Select file").closest("button")!;
     pick("x.zip");
     bridge.fail_next("packs.checkZip", "Invalid file: ZIP file is empty");
-    for (const finish of [() => run_steps(2), async () => (await run_steps(6), await vi.advanceTimersByTimeAsync(SUCCESS_SHOWN_MS))]) {
+    for (const finish of [
+      () => run_steps(2),
+      async () => (await run_steps(6), await vi.advanceTimersByTimeAsync(SUCCESS_SHOWN_MS)),
+    ]) {
       select.focus();
       await start();
       lose_focus();

@@ -31,7 +31,8 @@ const LAYOUT_LINES = [
   '├── key_c.ogg (for "multi" def type)',
 ];
 
-const message_of = (error: unknown) => (error instanceof BridgeError ? error.message : "The import stopped unexpectedly.");
+const message_of = (error: unknown) =>
+  error instanceof BridgeError ? error.message : "The import stopped unexpectedly.";
 
 /** Installs a sound pack from a ZIP archive as six visible steps. It stays in
  * the page and is opened with showModal(). */
@@ -88,14 +89,20 @@ export function SoundpackImportModal(props: { id: string; on_imported: () => voi
     await state.bridge.call("packs.checkZip", { token }).catch((error: unknown) => fail(2, message_of(error)));
     set_current_step(3);
     await pause();
-    const { mode } = await state.bridge.call("packs.zipInstallPlan", { token, kind_hint }).catch((error: unknown) => fail(3, message_of(error)));
+    const { mode } = await state.bridge
+      .call("packs.zipInstallPlan", { token, kind_hint })
+      .catch((error: unknown) => fail(3, message_of(error)));
     set_current_step(4);
     await pause();
     push_log(state.bridge, "info", "⚒️ Installing soundpack ...");
-    const { name } = await state.bridge.call("packs.installZip", { token, kind_hint, mode }).catch((error: unknown) => fail(4, message_of(error)));
+    const { name } = await state.bridge
+      .call("packs.installZip", { token, kind_hint, mode })
+      .catch((error: unknown) => fail(4, message_of(error)));
     set_current_step(5);
     await pause();
-    await state.bridge.call("packs.reloadCurrent", {}).catch((error: unknown) => console.warn("packs.reloadCurrent failed", error));
+    await state.bridge
+      .call("packs.reloadCurrent", {})
+      .catch((error: unknown) => console.warn("packs.reloadCurrent failed", error));
     set_current_step(6);
     await pause();
     push_log(state.bridge, "info", "🔄 Triggering soundpack cache refresh after import...");
@@ -123,7 +130,11 @@ export function SoundpackImportModal(props: { id: string; on_imported: () => voi
     <dialog class="modal" id={props.id} aria-label="Import sound pack">
       <div class="modal-box max-w-2xl">
         <form method="dialog">
-          <button class="btn btn-sm btn-circle btn-ghost absolute right-2 top-2" disabled={is_importing()} aria-label="Close">
+          <button
+            class="btn btn-sm btn-circle btn-ghost absolute right-2 top-2"
+            disabled={is_importing()}
+            aria-label="Close"
+          >
             ✕
           </button>
         </form>
@@ -140,7 +151,8 @@ export function SoundpackImportModal(props: { id: string; on_imported: () => voi
                 <div>Notes:</div>
                 <ul class="list list-disc text-xs ml-4 text-base-content/70 space-y-1">
                   <li>
-                    <span class="kbd kbd-xs bg-base-100">single</span> Use a single sound file to play for the entire sound pack.
+                    <span class="kbd kbd-xs bg-base-100">single</span> Use a single sound file to play for the entire
+                    sound pack.
                   </li>
                   <li>
                     <span class="kbd kbd-xs bg-base-100">multi</span> Use multiple sound files for different keys.
@@ -178,7 +190,12 @@ export function SoundpackImportModal(props: { id: string; on_imported: () => voi
               Close
             </button>
           </form>
-          <button class="btn btn-sm btn-neutral" ref={select_button} disabled={is_importing()} onClick={on_import_click}>
+          <button
+            class="btn btn-sm btn-neutral"
+            ref={select_button}
+            disabled={is_importing()}
+            onClick={on_import_click}
+          >
             <Show
               when={is_importing()}
               fallback={

@@ -60,13 +60,16 @@ describe("SoundpackManager", () => {
       "🔄 Reloading current soundpacks...",
       "✅ Soundpack refresh complete",
     ]);
-    expect(bridge.calls.map((c) => c.method).filter((m) => m === "packs.refresh" || m === "packs.reloadCurrent")).toEqual(["packs.refresh", "packs.reloadCurrent"]);
+    expect(
+      bridge.calls.map((c) => c.method).filter((m) => m === "packs.refresh" || m === "packs.reloadCurrent"),
+    ).toEqual(["packs.refresh", "packs.reloadCurrent"]);
   });
 
   it("opens the built-in and custom folders of each kind", async () => {
     const { bridge } = setup();
     await settle();
-    for (const button of screen.getAllByText(/^(Keyboard|Mouse)$/, { selector: "button" })) await userEvent.click(button);
+    for (const button of screen.getAllByText(/^(Keyboard|Mouse)$/, { selector: "button" }))
+      await userEvent.click(button);
     expect(bridge.calls.filter((c) => c.method === "packs.openKindFolder").map((c) => c.params)).toEqual([
       { place: "built_in", kind: "keyboard" },
       { place: "built_in", kind: "mouse" },

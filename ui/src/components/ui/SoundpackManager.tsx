@@ -45,14 +45,18 @@ export function SoundpackManager() {
       await refresh();
       log("🔄 State trigger called successfully");
       log("🔄 Reloading current soundpacks...");
-      await state.bridge.call("packs.reloadCurrent", {}).catch((error: unknown) => console.warn("packs.reloadCurrent failed", error));
+      await state.bridge
+        .call("packs.reloadCurrent", {})
+        .catch((error: unknown) => console.warn("packs.reloadCurrent failed", error));
       await delay(100, signal);
       set_is_refreshing(false);
       log("✅ Soundpack refresh complete");
     });
   };
   const open_folder = (place: "built_in" | "custom", kind: PackKind) => {
-    state.bridge.call("packs.openKindFolder", { place, kind }).catch((error: unknown) => console.warn("packs.openKindFolder failed", error));
+    state.bridge
+      .call("packs.openKindFolder", { place, kind })
+      .catch((error: unknown) => console.warn("packs.openKindFolder failed", error));
   };
   const link = (base: string | null | undefined, path: string) => (base ? `${base}${path}?${UTM}` : undefined);
 
@@ -77,7 +81,9 @@ export function SoundpackManager() {
     <div class="space-y-4">
       <div class="text-base-content">
         <div>
-          <div class="font-medium text-sm pb-1">{total() === 0 ? "Click refresh to scan for sound packs" : `Found ${total()} sound pack(s)`}</div>
+          <div class="font-medium text-sm pb-1">
+            {total() === 0 ? "Click refresh to scan for sound packs" : `Found ${total()} sound pack(s)`}
+          </div>
           <Show when={total() !== 0}>
             <ul class="list-disc pl-6">
               <li class="text-sm text-base-content/70">{`Keyboard: ${list()?.count.keyboard ?? 0}`}</li>
@@ -87,7 +93,9 @@ export function SoundpackManager() {
         </div>
       </div>
       <div class="space-y-2">
-        <div class="text-base-content/70 text-sm">Refresh sound pack list to detect newly added or removed sound packs.</div>
+        <div class="text-base-content/70 text-sm">
+          Refresh sound pack list to detect newly added or removed sound packs.
+        </div>
         <div class="flex items-center gap-4">
           <button class="btn  btn-soft btn-sm" ref={refresh_button} disabled={is_refreshing()} onClick={run_refresh}>
             <Show
@@ -116,14 +124,27 @@ export function SoundpackManager() {
       <div class="space-y-3">
         <div class="text-base-content font-medium text-sm">Need more sound packs?</div>
         <div class="text-sm text-base-content/70">
-          Check out the Clackwave website to find more sound packs. You can also create your own sound packs using the Sound Pack Editor.
+          Check out the Clackwave website to find more sound packs. You can also create your own sound packs using the
+          Sound Pack Editor.
         </div>
         <div class="flex items-center gap-2">
-          <a role="link" aria-disabled={addresses()?.website ? undefined : "true"} class={addresses()?.website ? "btn btn-soft btn-sm" : "btn btn-soft btn-sm btn-disabled"} target="_blank" href={link(addresses()?.website, "/sound-packs")}>
+          <a
+            role="link"
+            aria-disabled={addresses()?.website ? undefined : "true"}
+            class={addresses()?.website ? "btn btn-soft btn-sm" : "btn btn-soft btn-sm btn-disabled"}
+            target="_blank"
+            href={link(addresses()?.website, "/sound-packs")}
+          >
             Browse sound packs
             <ExternalLink class="w-4 h-4 ml-1" />
           </a>
-          <a role="link" aria-disabled={addresses()?.pack_editor ? undefined : "true"} class={addresses()?.pack_editor ? "btn btn-soft btn-sm" : "btn btn-soft btn-sm btn-disabled"} target="_blank" href={link(addresses()?.pack_editor, "/")}>
+          <a
+            role="link"
+            aria-disabled={addresses()?.pack_editor ? undefined : "true"}
+            class={addresses()?.pack_editor ? "btn btn-soft btn-sm" : "btn btn-soft btn-sm btn-disabled"}
+            target="_blank"
+            href={link(addresses()?.pack_editor, "/")}
+          >
             Open Editor
             <ExternalLink class="w-4 h-4 ml-1" />
           </a>

@@ -14,7 +14,9 @@ const PACKS = [
 ];
 
 function setup(packs: SoundpackMetadata[] = PACKS, on_add?: (e: MouseEvent) => void) {
-  const harness = render_in_interface(() => <SoundpackTable soundpacks={packs} kind_label="Keyboard" default_pins={PINS} on_add={on_add} />);
+  const harness = render_in_interface(() => (
+    <SoundpackTable soundpacks={packs} kind_label="Keyboard" default_pins={PINS} on_add={on_add} />
+  ));
   // The back end's rescan raises the refresh counter and answers with it (no push).
   harness.bridge.override("packs.refresh", () => ({ counter: ++harness.bridge.records.snapshot.refresh }));
   const rows = () => screen.queryAllByRole("row").map((row) => row.querySelector(".font-medium")!.textContent);
@@ -25,7 +27,9 @@ function setup(packs: SoundpackMetadata[] = PACKS, on_add?: (e: MouseEvent) => v
 describe("SoundpackTable", () => {
   it("shows the no-pack text with the kind word as passed, whatever the search", () => {
     setup([]);
-    expect(screen.getByText("No Keyboard sound pack found. You can add new sound packs by clicking the 'Add' button above.")).toBeInTheDocument();
+    expect(
+      screen.getByText("No Keyboard sound pack found. You can add new sound packs by clicking the 'Add' button above."),
+    ).toBeInTheDocument();
     expect(screen.getByPlaceholderText("Search keyboard sound packs...")).toBeInTheDocument();
     expect(screen.queryByText("Add")).toBeNull();
   });
@@ -52,7 +56,10 @@ describe("SoundpackTable", () => {
 
   it("sorts recently added first and switches to name order", async () => {
     const { bridge, rows, row } = setup();
-    bridge.push("config", bridge.change_config((c) => (c.soundpack_added_at = { "keyboard/blank": 5, "keyboard/cream": 9 })));
+    bridge.push(
+      "config",
+      bridge.change_config((c) => (c.soundpack_added_at = { "keyboard/blank": 5, "keyboard/cream": 9 })),
+    );
     expect(rows()).toEqual(["Cream", "Blank", "EG Oreo"]);
     const cream = row("Cream");
     await userEvent.click(screen.getByTitle("Sorted by recently added - click to change"));
@@ -77,7 +84,10 @@ describe("SoundpackTable", () => {
     );
     await userEvent.click(within(row("Cream")).getByTitle("Use this sound pack"));
     await settle();
-    expect(bridge.calls.find((c) => c.method === "packs.select")?.params).toEqual({ kind: "keyboard", id: "keyboard/cream" });
+    expect(bridge.calls.find((c) => c.method === "packs.select")?.params).toEqual({
+      kind: "keyboard",
+      id: "keyboard/cream",
+    });
     expect(within(row("Cream")).getByText("In use")).toBeInTheDocument();
     expect(within(row("Cream")).queryByText("New")).toBeNull();
     expect(within(row("EG Oreo")).queryByText("In use")).toBeNull();
@@ -123,9 +133,14 @@ describe("SoundpackTable", () => {
     const before = state.refresh();
     await userEvent.click(screen.getByTitle("Refresh sound pack list"));
     await settle();
-    expect(bridge.calls.map((c) => c.method).filter((m) => m.startsWith("packs."))).toEqual(["packs.reloadCurrent", "packs.refresh"]);
+    expect(bridge.calls.map((c) => c.method).filter((m) => m.startsWith("packs."))).toEqual([
+      "packs.reloadCurrent",
+      "packs.refresh",
+    ]);
     expect(state.refresh()).toBe(before + 1);
-    expect(lines()).toEqual(expect.arrayContaining(["🔄 Refreshing soundpack cache...", "✅ Soundpack cache refreshed"]));
+    expect(lines()).toEqual(
+      expect.arrayContaining(["🔄 Refreshing soundpack cache...", "✅ Soundpack cache refreshed"]),
+    );
   });
 
   it("calls on_add with the click", async () => {
@@ -145,7 +160,10 @@ describe("SoundpackTable", () => {
     const before = state.refresh();
     await userEvent.click(within(dialog).getByText("Delete", { selector: "button" }));
     await settle();
-    expect(bridge.calls.map((c) => c.method).filter((m) => m === "packs.delete" || m === "packs.refresh")).toEqual(["packs.delete", "packs.refresh"]);
+    expect(bridge.calls.map((c) => c.method).filter((m) => m === "packs.delete" || m === "packs.refresh")).toEqual([
+      "packs.delete",
+      "packs.refresh",
+    ]);
     expect(bridge.calls.find((c) => c.method === "packs.delete")?.params).toEqual({ id: "keyboard/cream" });
     expect(lines()).toContain("✅ Successfully deleted soundpack: keyboard/cream");
     expect(state.refresh()).toBe(before + 1);
@@ -175,7 +193,9 @@ describe("SoundpackTable", () => {
 
 describe("SoundpackTable with many packs", () => {
   const many = (count: number) =>
-    Array.from({ length: count }, (_, i) => pack_entry(`keyboard/p${String(i).padStart(3, "0")}`, `Pack ${String(i).padStart(3, "0")}`, { author: "A" }));
+    Array.from({ length: count }, (_, i) =>
+      pack_entry(`keyboard/p${String(i).padStart(3, "0")}`, `Pack ${String(i).padStart(3, "0")}`, { author: "A" }),
+    );
   const setup_many = (count = 500) => {
     const packs = many(count);
     const harness = setup(packs);
@@ -200,9 +220,13 @@ describe("SoundpackTable with many packs", () => {
     expect(first).toEqual(first.map((_, i) => i + 1));
     expect(screen.getAllByRole("row")[0]).toHaveTextContent("Pack 000");
     // The rows left out are one spacer, hidden from assistive technology.
-    const spacers = [...screen.getByRole("table").querySelectorAll<HTMLElement>("tr[aria-hidden=true]")].filter((tr) => tr.style.display !== "none");
+    const spacers = [...screen.getByRole("table").querySelectorAll<HTMLElement>("tr[aria-hidden=true]")].filter(
+      (tr) => tr.style.display !== "none",
+    );
     expect(spacers).toHaveLength(1);
-    expect(spacers[0]!.compareDocumentPosition(screen.getByText(`Pack ${String(first.length - 1).padStart(3, "0")}`))).toBe(Node.DOCUMENT_POSITION_PRECEDING);
+    expect(
+      spacers[0]!.compareDocumentPosition(screen.getByText(`Pack ${String(first.length - 1).padStart(3, "0")}`)),
+    ).toBe(Node.DOCUMENT_POSITION_PRECEDING);
     expect((spacers[0]!.firstElementChild as HTMLElement).style.height).toBe(`${(500 - first.length) * 53}px`);
   });
 

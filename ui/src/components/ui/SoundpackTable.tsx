@@ -23,7 +23,10 @@ const OVERSCAN = 4;
  * and where each one stands, and the row that holds the focus stays built
  * with its neighbours, so Tab walks every row and the focus never drops
  * while the view moves. */
-function PackRows(props: { packs: readonly SoundpackMetadata[]; row: (pack: SoundpackMetadata, row_index: () => number) => JSX.Element }) {
+function PackRows(props: {
+  packs: readonly SoundpackMetadata[];
+  row: (pack: SoundpackMetadata, row_index: () => number) => JSX.Element;
+}) {
   let box: HTMLDivElement | undefined;
   let body: HTMLTableSectionElement | undefined;
   const [scroll_top, set_scroll_top] = createSignal(0);
@@ -73,12 +76,14 @@ function PackRows(props: { packs: readonly SoundpackMetadata[]; row: (pack: Soun
     // A row that the update had to move loses the focus on the way: it
     // gets it back.
     const active = document.activeElement;
-    if (focus_target?.isConnected && active !== focus_target && (active === null || active === document.body)) focus_target.focus({ preventScroll: true });
+    if (focus_target?.isConnected && active !== focus_target && (active === null || active === document.body))
+      focus_target.focus({ preventScroll: true });
   });
   window.addEventListener("resize", measure_soon);
   onCleanup(() => window.removeEventListener("resize", measure_soon));
 
-  const row_of = (target: EventTarget | null) => (target instanceof Element ? target.closest("tr[aria-rowindex]") : null);
+  const row_of = (target: EventTarget | null) =>
+    target instanceof Element ? target.closest("tr[aria-rowindex]") : null;
   const on_focus_in = (event: FocusEvent) => {
     // A row's delete question takes the focus outside the row: its row stays.
     const row = row_of(event.target);
@@ -186,12 +191,23 @@ export function SoundpackTable(props: {
           aria-label={`Search ${props.kind_label.toLowerCase()} sound packs...`}
           onInput={(event) => set_search_text(event.currentTarget.value)}
         />
-        <button class="btn btn-sm btn-ghost" title={sort_title()} aria-label={sort_title()} onClick={() => set_sort_order(sort_order() === "RecentlyAdded" ? "Name" : "RecentlyAdded")}>
+        <button
+          class="btn btn-sm btn-ghost"
+          title={sort_title()}
+          aria-label={sort_title()}
+          onClick={() => set_sort_order(sort_order() === "RecentlyAdded" ? "Name" : "RecentlyAdded")}
+        >
           <Show when={sort_order() === "RecentlyAdded"} fallback={<ArrowDownAZ class="w-4 h-4" />}>
             <Clock class="w-4 h-4" />
           </Show>
         </button>
-        <button class="btn btn-sm btn-ghost" title="Refresh sound pack list" aria-label="Refresh sound pack list" disabled={is_refreshing()} onClick={() => void run_refresh()}>
+        <button
+          class="btn btn-sm btn-ghost"
+          title="Refresh sound pack list"
+          aria-label="Refresh sound pack list"
+          disabled={is_refreshing()}
+          onClick={() => void run_refresh()}
+        >
           <Show when={is_refreshing()} fallback={<RefreshCw class="w-4 h-4" />}>
             <span class="loading loading-spinner loading-xs" />
           </Show>
@@ -207,7 +223,9 @@ export function SoundpackTable(props: {
       </div>
       <Switch>
         <Match when={props.soundpacks.length === 0}>
-          <div class={BODY_TEXT}>{`No ${props.kind_label} sound pack found. You can add new sound packs by clicking the 'Add' button above.`}</div>
+          <div
+            class={BODY_TEXT}
+          >{`No ${props.kind_label} sound pack found. You can add new sound packs by clicking the 'Add' button above.`}</div>
         </Match>
         <Match when={shown().length === 0}>
           <div class={BODY_TEXT}>No result match your search!</div>
@@ -221,7 +239,9 @@ export function SoundpackTable(props: {
                 row_index={row_index()}
                 is_new={!seen().has(pack.folder_path)}
                 is_pinned={is_pack_pinned(pins(), props.default_pins, pack.folder_path)}
-                is_selected={pack.folder_path === config.keyboard_soundpack || pack.folder_path === config.mouse_soundpack}
+                is_selected={
+                  pack.folder_path === config.keyboard_soundpack || pack.folder_path === config.mouse_soundpack
+                }
                 is_built_in={props.default_pins.includes(pack.id)}
               />
             )}

@@ -96,7 +96,12 @@ export function SoundpackTableRow(props: {
               <Show when={pack().icon} fallback={<PackCover name={pack().name} size={32} />}>
                 {(icon) => (
                   <div class="w-8 h-8 rounded-lg overflow-hidden">
-                    <img class="w-full h-full object-cover" src={cover_at(icon(), 32)} srcset={`${cover_at(icon(), 64)} 2x`} alt={pack().name} />
+                    <img
+                      class="w-full h-full object-cover"
+                      src={cover_at(icon(), 32)}
+                      srcset={`${cover_at(icon(), 64)} 2x`}
+                      alt={pack().name}
+                    />
                   </div>
                 )}
               </Show>
@@ -130,7 +135,9 @@ export function SoundpackTableRow(props: {
         <td>
           <div class="flex items-center justify-end gap-1">
             <button
-              class={props.is_pinned ? "btn btn-ghost btn-xs text-primary" : "btn btn-ghost btn-xs text-base-content/40"}
+              class={
+                props.is_pinned ? "btn btn-ghost btn-xs text-primary" : "btn btn-ghost btn-xs text-base-content/40"
+              }
               title={props.is_pinned ? "Remove from the Home list" : "Show on the Home list"}
               aria-label={props.is_pinned ? "Remove from the Home list" : "Show on the Home list"}
               aria-pressed={props.is_pinned}
@@ -138,7 +145,12 @@ export function SoundpackTableRow(props: {
             >
               {icon_copy(Star, props.is_pinned ? "w-4 h-4 fill-primary" : "w-4 h-4")}
             </button>
-            <button class="btn btn-soft btn-xs" title="Open soundpack folder" aria-label="Open soundpack folder" onClick={() => void open_folder()}>
+            <button
+              class="btn btn-soft btn-xs"
+              title="Open soundpack folder"
+              aria-label="Open soundpack folder"
+              onClick={() => void open_folder()}
+            >
               {icon_copy(FolderOpen, "w-4 h-4")}
             </button>
             <button

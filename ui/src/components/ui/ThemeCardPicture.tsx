@@ -7,7 +7,13 @@ export function ThemeCardPicture(props: { picture: CardPreview }) {
   const key = () => preview_key(props.picture);
   return (
     <Show when={key()} keyed>
-      {(_key: string) => <ThemePicture preview={props.picture} class="shrink-0 rounded-lg border border-base-300" style="width: 7rem; aspect-ratio: 47 / 82; align-self: flex-start;" />}
+      {(_key: string) => (
+        <ThemePicture
+          preview={props.picture}
+          class="shrink-0 rounded-lg border border-base-300"
+          style="width: 7rem; aspect-ratio: 47 / 82; align-self: flex-start;"
+        />
+      )}
     </Show>
   );
 }

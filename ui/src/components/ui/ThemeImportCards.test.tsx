@@ -23,7 +23,12 @@ describe("OfferCard", () => {
 
   it("clips a long description with the whole text as its tooltip, and labels custom colours", () => {
     const description = "word ".repeat(200).trim();
-    render(() => <OfferCard picture={picture} offer={offer({ description, colors: { custom: { css: "--color-primary: red;" } }, author: null })} />);
+    render(() => (
+      <OfferCard
+        picture={picture}
+        offer={offer({ description, colors: { custom: { css: "--color-primary: red;" } }, author: null })}
+      />
+    ));
     const shown = screen.getByText(description);
     expect(shown.getAttribute("title")).toBe(description);
     expect(shown.getAttribute("style")).toMatch(/-webkit-line-clamp: ?6/);
@@ -34,8 +39,18 @@ describe("OfferCard", () => {
 
 describe("DoneCard", () => {
   it.each([
-    ["all applied", { colors: true, logo: true, background: true }, ["Colors: Night", "Logo style", "Background color"], [true, true, true]],
-    ["nothing but colours", { colors: true, logo: false, background: false }, ["Colors: Night", "Kept your logo", "Kept your background"], [true, false, false]],
+    [
+      "all applied",
+      { colors: true, logo: true, background: true },
+      ["Colors: Night", "Logo style", "Background color"],
+      [true, true, true],
+    ],
+    [
+      "nothing but colours",
+      { colors: true, logo: false, background: false },
+      ["Colors: Night", "Kept your logo", "Kept your background"],
+      [true, false, false],
+    ],
   ])("%s", (_name, applied, texts, flags) => {
     const done = { offer: offer({ logo: default_logo_customization() }), applied };
     expect(result_lines(done).map((l) => l.text)).toEqual(texts);
@@ -43,27 +58,50 @@ describe("DoneCard", () => {
   });
 
   it("marks kept parts faded with the Minus glyph", () => {
-    render(() => <DoneCard picture={picture} done={{ offer: offer(), applied: { colors: false, logo: false, background: true } }} />);
-    expect(screen.getByText("Kept your colors").parentElement!.className).toBe("flex items-center gap-2 text-sm text-base-content/50");
-    expect(screen.getByText("Background color").parentElement!.className).toBe("flex items-center gap-2 text-sm text-base-content");
+    render(() => (
+      <DoneCard
+        picture={picture}
+        done={{ offer: offer(), applied: { colors: false, logo: false, background: true } }}
+      />
+    ));
+    expect(screen.getByText("Kept your colors").parentElement!.className).toBe(
+      "flex items-center gap-2 text-sm text-base-content/50",
+    );
+    expect(screen.getByText("Background color").parentElement!.className).toBe(
+      "flex items-center gap-2 text-sm text-base-content",
+    );
   });
 });
 
 describe("ThemePicture", () => {
   it("uses the built-in theme's data-theme and the background colour rule", () => {
     const { container } = render(() => (
-      <ThemePicture preview={{ colors: { built_in: "System" }, logo: null, background: { ...default_background_customization(), background_color: " red " } }} class="x" style="width: 7rem;" />
+      <ThemePicture
+        preview={{
+          colors: { built_in: "System" },
+          logo: null,
+          background: { ...default_background_customization(), background_color: " red " },
+        }}
+        class="x"
+        style="width: 7rem;"
+      />
     ));
     const el = container.firstElementChild as HTMLElement;
     expect(el.getAttribute("data-theme")).toBe("light");
-    expect(el.className).toBe("relative overflow-hidden flex items-center justify-center bg-base-100 text-base-content x");
+    expect(el.className).toBe(
+      "relative overflow-hidden flex items-center justify-center bg-base-100 text-base-content x",
+    );
     expect(el.style.backgroundColor).toBe("red");
   });
 
   it("keeps custom colours to safe declarations and drops an unsafe background colour", () => {
     const { container } = render(() => (
       <ThemePicture
-        preview={{ colors: { custom: { css: "--color-primary: #123456;\nbackground-image: url(https://evil)" } }, logo: null, background: { ...default_background_customization(), background_color: "red; background: url(x)" } }}
+        preview={{
+          colors: { custom: { css: "--color-primary: #123456;\nbackground-image: url(https://evil)" } },
+          logo: null,
+          background: { ...default_background_customization(), background_color: "red; background: url(x)" },
+        }}
         class=""
         style=""
       />
@@ -77,7 +115,15 @@ describe("ThemePicture", () => {
 
   it("shows the background image until it fails to load", () => {
     const { container } = render(() => (
-      <ThemePicture preview={{ colors: { built_in: "Dark" }, logo: null, background: { background_color: "", background_image: "data:image/png;base64,AA==", use_image: true } }} class="" style="" />
+      <ThemePicture
+        preview={{
+          colors: { built_in: "Dark" },
+          logo: null,
+          background: { background_color: "", background_image: "data:image/png;base64,AA==", use_image: true },
+        }}
+        class=""
+        style=""
+      />
     ));
     const img = container.querySelector("img")!;
     expect(img.getAttribute("src")).toBe("data:image/png;base64,AA==");

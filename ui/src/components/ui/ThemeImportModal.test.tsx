@@ -49,7 +49,12 @@ describe("ThemeImportModal", () => {
     await userEvent.click(box(/^Background color/));
     await userEvent.click(use_button());
     await settle();
-    expect(bridge.calls.find((c) => c.method === "themes.putOn")?.params).toEqual({ offer_id: 1, colors: true, logo: false, background: false });
+    expect(bridge.calls.find((c) => c.method === "themes.putOn")?.params).toEqual({
+      offer_id: 1,
+      colors: true,
+      logo: false,
+      background: false,
+    });
     expect(title()).toBe("Theme is on");
     expect(screen.getByText("Colors: Night")).toBeInTheDocument();
     expect(screen.getByText("Kept your logo")).toBeInTheDocument();
@@ -79,7 +84,9 @@ describe("ThemeImportModal", () => {
   it("drops what arrives while busy; a result after Cancel is dropped, the next file's shows", async () => {
     const { bridge, file, title } = setup();
     const first = deferred<ThemeOffer>();
-    bridge.override("themes.openFile", ({ token }) => (token === "slow" ? first.promise : { ...sample_offer(9), name: "Second" }));
+    bridge.override("themes.openFile", ({ token }) =>
+      token === "slow" ? first.promise : { ...sample_offer(9), name: "Second" },
+    );
     await file("slow");
     expect(screen.getByText("Opening the theme...")).toBeInTheDocument();
     await file("other");
@@ -159,7 +166,10 @@ describe("ThemeImportModal", () => {
 
   it("lists the logo and background an offer carries", async () => {
     const { bridge, file } = setup();
-    bridge.override("themes.openFile", () => ({ ...sample_offer(1), logo: { ...default_logo_customization(), use_background_image: true } }));
+    bridge.override("themes.openFile", () => ({
+      ...sample_offer(1),
+      logo: { ...default_logo_customization(), use_background_image: true },
+    }));
     await file();
     expect(screen.getByText("Logo with images")).toBeInTheDocument();
     expect(screen.getByText("Logo", { selector: "span" })).toBeInTheDocument();

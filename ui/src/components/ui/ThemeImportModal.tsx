@@ -5,7 +5,14 @@ import { BridgeError } from "../../bridge/client";
 import type { ThemeOffer } from "../../bridge/protocol";
 import { use_interface } from "../../state/interface";
 import { apply_config_update } from "../../utils/config";
-import { describe_theme_parts, look_on_screen, merge_look_parts, usable_parts, type PartChoices, type ThemePart } from "../../utils/theme_parts";
+import {
+  describe_theme_parts,
+  look_on_screen,
+  merge_look_parts,
+  usable_parts,
+  type PartChoices,
+  type ThemePart,
+} from "../../utils/theme_parts";
 import { card_preview_from_look } from "../customize/card_preview";
 import { DoneCard, type ImportDone } from "./DoneCard";
 import { ImportWaiting } from "./ImportWaiting";
@@ -141,7 +148,8 @@ export function ThemeImportModal() {
     if (CANCELLABLE.has(kind)) requests.cancel();
     set_state({ kind: "Hidden" });
   };
-  const on_part_toggle = (part: ThemePart, checked: boolean) => set_choices({ ...choices(), [PART_FLAG[part]]: checked });
+  const on_part_toggle = (part: ThemePart, checked: boolean) =>
+    set_choices({ ...choices(), [PART_FLAG[part]]: checked });
 
   const offer = () => {
     const s = state();
@@ -158,7 +166,8 @@ export function ThemeImportModal() {
     return parts.colors || parts.logo || parts.background;
   };
   const screen_look = createMemo(() => look_on_screen(app.config, app.themes_config));
-  const offer_picture = (o: ThemeOffer) => card_preview_from_look(merge_look_parts(screen_look(), offer_look(o), usable_parts(offer_look(o), choices())));
+  const offer_picture = (o: ThemeOffer) =>
+    card_preview_from_look(merge_look_parts(screen_look(), offer_look(o), usable_parts(offer_look(o), choices())));
 
   return (
     <Show when={state().kind !== "Hidden"}>
@@ -178,7 +187,13 @@ export function ThemeImportModal() {
                 </div>
                 <div class="space-y-3 mt-3">
                   <For each={describe_theme_parts(offer_look(o()), app.config)}>
-                    {(row) => <PartRowView row={row} checked={choices()[PART_FLAG[row.part]]} on_toggle={(checked) => on_part_toggle(row.part, checked)} />}
+                    {(row) => (
+                      <PartRowView
+                        row={row}
+                        checked={choices()[PART_FLAG[row.part]]}
+                        on_toggle={(checked) => on_part_toggle(row.part, checked)}
+                      />
+                    )}
                   </For>
                 </div>
                 <div class="text-xs text-base-content/60 mt-3">Your current theme stays in the Themes tab.</div>
@@ -189,7 +204,9 @@ export function ThemeImportModal() {
             {(d) => (
               <>
                 <DoneCard picture={card_preview_from_look(screen_look())} done={d()} />
-                <div class="text-xs text-base-content/60 mt-3">Find it any time in Customize &gt; Themes. The look you had before is there too.</div>
+                <div class="text-xs text-base-content/60 mt-3">
+                  Find it any time in Customize &gt; Themes. The look you had before is there too.
+                </div>
               </>
             )}
           </Match>

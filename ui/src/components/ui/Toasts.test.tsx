@@ -6,7 +6,12 @@ import { render_in_interface, settle } from "../../test-utils";
 import { SUCCESS_TOAST_MS } from "./toast";
 import { Toasts } from "./Toasts";
 
-const ok = (id: number, message = `ok ${id}`, action: Notice["action"] = null): Notice => ({ id, message, kind: "success", action });
+const ok = (id: number, message = `ok ${id}`, action: Notice["action"] = null): Notice => ({
+  id,
+  message,
+  kind: "success",
+  action,
+});
 const err = (id: number, message: string): Notice => ({ id, message, kind: "error", action: null });
 
 function setup() {
@@ -62,7 +67,10 @@ describe("Toasts", () => {
     bridge.push("notices", [ok(7, "Saved.", "show_file")]);
     await userEvent.click(screen.getByText("Show file"));
     await userEvent.click(screen.getByText("Show file"));
-    expect(bridge.calls.filter((c) => c.method === "notices.showFile").map((c) => c.params)).toEqual([{ id: 7 }, { id: 7 }]);
+    expect(bridge.calls.filter((c) => c.method === "notices.showFile").map((c) => c.params)).toEqual([
+      { id: 7 },
+      { id: 7 },
+    ]);
     expect(messages()).toEqual(["Saved."]);
   });
 

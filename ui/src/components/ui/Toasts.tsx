@@ -14,10 +14,17 @@ export function Toasts() {
     void apply_config_update(state, "themes.undoLook", {});
   };
   const on_show_file = (id: number) => {
-    state.bridge.call("notices.showFile", { id }).catch((error: unknown) => console.warn("notices.showFile failed", error));
+    state.bridge
+      .call("notices.showFile", { id })
+      .catch((error: unknown) => console.warn("notices.showFile failed", error));
   };
   const render_notice = (notice: Notice) => (
-    <div class={notice.kind === "success" ? "alert alert-success alert-soft text-sm" : "alert alert-error alert-soft text-sm"} role={notice.kind === "error" ? "alert" : "status"}>
+    <div
+      class={
+        notice.kind === "success" ? "alert alert-success alert-soft text-sm" : "alert alert-error alert-soft text-sm"
+      }
+      role={notice.kind === "error" ? "alert" : "status"}
+    >
       <div class="flex items-center gap-1 min-w-0">
         <span class="grow min-w-0" style="overflow-wrap: anywhere;">
           {notice.message}
@@ -32,7 +39,12 @@ export function Toasts() {
             Undo
           </button>
         </Show>
-        <button class="btn btn-xs btn-ghost shrink-0" title="Close" aria-label="Close" onClick={() => on_dismiss(notice.id)}>
+        <button
+          class="btn btn-xs btn-ghost shrink-0"
+          title="Close"
+          aria-label="Close"
+          onClick={() => on_dismiss(notice.id)}
+        >
           <X class="w-3 h-3" />
         </button>
       </div>

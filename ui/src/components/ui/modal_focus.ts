@@ -2,7 +2,8 @@
 // Tab stays inside it, Escape cancels, and focus goes back where it was.
 import { createEffect, on, onCleanup, onMount } from "solid-js";
 
-const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), select, textarea, [tabindex]:not([tabindex="-1"])';
+const FOCUSABLE =
+  'button:not([disabled]), [href], input:not([disabled]), select, textarea, [tabindex]:not([tabindex="-1"])';
 
 export function use_modal_focus(box: () => HTMLElement | undefined, on_escape: () => void): void {
   const before = document.activeElement as HTMLElement | null;
@@ -74,9 +75,13 @@ export function click_on_enter(event: KeyboardEvent): void {
  * to the button, and the keyboard goes on where it was. */
 export function keep_focus_while_busy(button: () => HTMLElement | undefined, busy: () => boolean): void {
   createEffect(
-    on(busy, (now) => {
-      const active = document.activeElement;
-      if (!now && (active === null || active === document.body)) button()?.focus();
-    }, { defer: true }),
+    on(
+      busy,
+      (now) => {
+        const active = document.activeElement;
+        if (!now && (active === null || active === document.body)) button()?.focus();
+      },
+      { defer: true },
+    ),
   );
 }

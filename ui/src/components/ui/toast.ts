@@ -11,7 +11,11 @@ export const SUCCESS_TOAST_MS = 6000;
  * dropped (errors stay until closed, so it would only repeat), then only the
  * newest MAX_TOASTS remain. Each success notice gets its own one-shot timer;
  * one that the trim already removed finds nothing to remove. */
-export function push_notices(notices: readonly Notice[], set_notices: SetStoreFunction<Notice[]>, incoming: readonly Notice[]): void {
+export function push_notices(
+  notices: readonly Notice[],
+  set_notices: SetStoreFunction<Notice[]>,
+  incoming: readonly Notice[],
+): void {
   const next = [...notices];
   const timed: number[] = [];
   for (const notice of incoming) {

@@ -5,7 +5,11 @@ import { safe_declarations } from "../../../utils/css";
 export function ColorDots(props: { data_theme: string; css: string; faded: boolean }) {
   return (
     <div
-      class={props.faded ? "bg-base-100 grid shrink-0 grid-cols-2 gap-0.5 rounded-md p-1 shadow-sm opacity-30" : "bg-base-100 grid shrink-0 grid-cols-2 gap-0.5 rounded-md p-1 shadow-sm"}
+      class={
+        props.faded
+          ? "bg-base-100 grid shrink-0 grid-cols-2 gap-0.5 rounded-md p-1 shadow-sm opacity-30"
+          : "bg-base-100 grid shrink-0 grid-cols-2 gap-0.5 rounded-md p-1 shadow-sm"
+      }
       data-theme={props.data_theme}
       style={safe_declarations(props.css)}
       aria-hidden="true"

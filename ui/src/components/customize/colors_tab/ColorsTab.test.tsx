@@ -15,7 +15,15 @@ function with_sets(change: (config: AppConfig) => void = () => {}): MockBridge {
   const snapshot = default_snapshot();
   const list = snapshot.themes_config.themes_config.custom_themes;
   const entry = (id: string, name: string, updated_at: string) =>
-    (list[id] = { id, name, description: "", css: "--color-primary: #123456;", created_at: updated_at, updated_at, is_built_in: false });
+    (list[id] = {
+      id,
+      name,
+      description: "",
+      css: "--color-primary: #123456;",
+      created_at: updated_at,
+      updated_at,
+      is_built_in: false,
+    });
   entry(OCEAN, "Ocean", "2026-01-01T10:00:00Z");
   entry(SUNSET, "Sunset", "2026-01-01T11:00:00Z");
   change(snapshot.config.config);
@@ -35,8 +43,10 @@ function change_sets(bridge: MockBridge, change: (sets: Record<string, { updated
   bridge.push("themesConfig", list);
 }
 
-const ready = (name: string) => screen.getByText(name, { selector: ".grid.grid-cols-3 .line-clamp-1" }).closest("button") as HTMLButtonElement;
-const set_row = (name: string) => screen.getByText(name, { selector: ".flex.w-full .line-clamp-1" }).closest(".flex.w-full") as HTMLElement;
+const ready = (name: string) =>
+  screen.getByText(name, { selector: ".grid.grid-cols-3 .line-clamp-1" }).closest("button") as HTMLButtonElement;
+const set_row = (name: string) =>
+  screen.getByText(name, { selector: ".flex.w-full .line-clamp-1" }).closest(".flex.w-full") as HTMLElement;
 const my_sets = () => [...document.querySelectorAll(".flex.w-full.max-w-full .line-clamp-1")].map((e) => e.textContent);
 const disabled = () => [...document.querySelectorAll("button.btn-disabled .line-clamp-1")].map((e) => e.textContent);
 const faded = () => [...document.querySelectorAll("button .opacity-30")].map((e) => e.parentElement!.textContent);
@@ -93,7 +103,9 @@ describe("ColorsTab", () => {
       c.theme = { Custom: OCEAN };
       c.active_theme_id = "m1";
     });
-    bridge.records.snapshot.saved_themes.saved_themes.themes.push(saved_theme("m1", "Harbour", "mine", { custom: { css: "--color-primary: #123456;" } }));
+    bridge.records.snapshot.saved_themes.saved_themes.themes.push(
+      saved_theme("m1", "Harbour", "mine", { custom: { css: "--color-primary: #123456;" } }),
+    );
     // The back end removes the set and puts System colours on where it was used.
     bridge.override("colors.delete", ({ id }) => {
       change_sets(bridge, (sets) => delete sets[id]);
@@ -107,7 +119,10 @@ describe("ColorsTab", () => {
       ["These colors belong to the theme you are using. Pick other colors first, then delete them.", "success"],
     ]);
 
-    h.bridge.push("config", h.bridge.change_config((c) => (c.active_theme_id = null)));
+    h.bridge.push(
+      "config",
+      h.bridge.change_config((c) => (c.active_theme_id = null)),
+    );
     await settle();
     fireEvent.click(within(set_row("Ocean")).getByText("Delete"));
     const dialog = screen.getByRole("dialog", { name: "Delete Ocean?" });

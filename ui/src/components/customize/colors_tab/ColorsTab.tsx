@@ -39,7 +39,9 @@ export function ColorsTab() {
   const ask_delete = (entry: CustomThemeData) => {
     blur_active();
     if (colors_belong_to_current_theme(entry.id, state.config, listed_names(state.saved_themes, starters()))) {
-      state.report_success("These colors belong to the theme you are using. Pick other colors first, then delete them.");
+      state.report_success(
+        "These colors belong to the theme you are using. Pick other colors first, then delete them.",
+      );
       return;
     }
     set_pending_delete({ id: entry.id, name: entry.name });
@@ -58,7 +60,10 @@ export function ColorsTab() {
         <div class="grid grid-cols-3 gap-2">
           <For each={BUILT_IN_THEMES}>
             {(theme) => (
-              <button class={built_in_on(theme) ? READY_ITEM + " btn-disabled" : READY_ITEM} onClick={() => void put_on("built_in", theme)}>
+              <button
+                class={built_in_on(theme) ? READY_ITEM + " btn-disabled" : READY_ITEM}
+                onClick={() => void put_on("built_in", theme)}
+              >
                 <ColorDots data_theme={data_theme_name(theme)} css="" faded={built_in_on(theme)} />
                 <div class="line-clamp-1">{theme}</div>
               </button>
@@ -74,12 +79,21 @@ export function ColorsTab() {
         <For each={sets()}>
           {(entry) => (
             <div class="flex w-full max-w-full items-center gap-2">
-              <button class={set_on(entry.id) ? SET_BUTTON + " btn-disabled" : SET_BUTTON} onClick={() => void put_on("custom", entry.id)}>
+              <button
+                class={set_on(entry.id) ? SET_BUTTON + " btn-disabled" : SET_BUTTON}
+                onClick={() => void put_on("custom", entry.id)}
+              >
                 <ColorDots data_theme={entry.id} css={entry.css} faded={set_on(entry.id)} />
                 <div class="line-clamp-1">{entry.name}</div>
               </button>
               <div class="dropdown dropdown-left dropdown-center">
-                <div class="btn btn-ghost" tabindex="0" role="button" title="More" aria-label={`More for ${entry.name}`}>
+                <div
+                  class="btn btn-ghost"
+                  tabindex="0"
+                  role="button"
+                  title="More"
+                  aria-label={`More for ${entry.name}`}
+                >
                   <Ellipsis class="w-4 h-4" />
                 </div>
                 <ul class="dropdown-content menu bg-base-100 rounded-box z-1 p-2 shadow-sm" tabindex="0">
@@ -113,11 +127,18 @@ export function ColorsTab() {
         </button>
       </div>
       <Show when={editor().kind !== "closed"}>
-        <ColorsEditorModal colors_id={(editor() as { id?: string }).id ?? null} on_close={() => set_editor({ kind: "closed" })} />
+        <ColorsEditorModal
+          colors_id={(editor() as { id?: string }).id ?? null}
+          on_close={() => set_editor({ kind: "closed" })}
+        />
       </Show>
       <Show when={pending_delete()}>
         {(target) => (
-          <DeleteQuestion name={target().name} on_confirm={() => void confirm_delete(target().id)} on_cancel={() => set_pending_delete(null)} />
+          <DeleteQuestion
+            name={target().name}
+            on_confirm={() => void confirm_delete(target().id)}
+            on_cancel={() => set_pending_delete(null)}
+          />
         )}
       </Show>
     </div>
