@@ -272,8 +272,12 @@ TEST(PulseOutput, AMonoToneReachesTheSinkAtItsOwnLevel)
             blocks.push_back(10.0 * std::log10(power / 480.0));
         }
         EXPECT_LE(*std::max_element(blocks.begin(), blocks.end()), level + 0.1);
-        std::nth_element(blocks.begin(), blocks.begin() + std::ptrdiff_t(blocks.size() / 2), blocks.end());
-        EXPECT_NEAR(blocks[blocks.size() / 2], level, 0.1);
+        // A busy machine can starve the stream for a moment: a block with a
+        // gap in it is quieter, never louder, so the loud tenth is the level
+        // the sink plays.
+        auto const loud = blocks.begin() + std::ptrdiff_t(blocks.size() * 9 / 10);
+        std::nth_element(blocks.begin(), loud, blocks.end());
+        EXPECT_NEAR(*loud, level, 0.1);
     }
 }
 

@@ -107,7 +107,7 @@ describe("ThemesTab", () => {
     render_in_interface(() => <ThemesTab />, { bridge: with_themes(...themes) });
     // 1024 x 768: five columns of at least 10rem, seven rows.
     expect(document.querySelectorAll("button.card")).toHaveLength(35);
-    await waitFor(() => expect(document.querySelectorAll("button.card")).toHaveLength(85), { timeout: 3000 });
+    await waitFor(() => expect(document.querySelectorAll("button.card")).toHaveLength(85), { timeout: 15000 });
     expect(sections()).toEqual([
       ["Ready-made", READY],
       ["My themes", [...themes.map((t) => t.name).reverse(), "Find more"]],

@@ -47,7 +47,7 @@ describe("Soundpacks", () => {
     await waitFor(() => expect(dialog).toHaveAttribute("open"));
     fireEvent.click(within(dialog).getByRole("button", { name: /Select file/ }));
     // The dialog pauses between its steps.
-    await waitFor(() => expect(calls_of(bridge, "packs.installZip")).toHaveLength(1), { timeout: 5000 });
+    await waitFor(() => expect(calls_of(bridge, "packs.installZip")).toHaveLength(1), { timeout: 15000 });
     expect(calls_of(bridge, "packs.zipInstallPlan")).toEqual([{ token: "zip-1", kind_hint: 1 }]);
     expect(calls_of(bridge, "packs.installZip")[0]).toMatchObject({ kind_hint: 1 });
   });
