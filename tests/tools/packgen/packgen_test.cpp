@@ -965,7 +965,9 @@ TEST(PackGenerator, SameBuildWritesTheSameBytes)
 {
     const fs::path out = fs::temp_directory_path() / ("packgen-test-" + std::to_string(::getpid()));
     fs::remove_all(out);
-    ASSERT_EQ(test::run_command({ CW_PACKGEN, out.string() }), 0);
+    // All fifteen packs: a sanitized build on a busy machine takes well over
+    // the usual wait.
+    ASSERT_EQ(test::run_command({ CW_PACKGEN, out.string() }, std::chrono::minutes(10)), 0);
     for (const auto& [kind, ids] : { std::pair { "keyboard", KEYBOARD_IDS }, std::pair { "mouse", MOUSE_IDS } }) {
         for (const std::string& id : ids) {
             for (std::string file : { std::string("config.json"), std::string(tools::packgen::AUDIO_FILE),
