@@ -10,6 +10,7 @@
 // owning subsystem checks itself, after work of its own, stay std::string
 // with their page type named (a union of the contract, see table.cpp).
 
+#include "libs/shell/settings_switches.h"
 #include "utils/json/json.h"
 #include "utils/result.h"
 
@@ -230,21 +231,9 @@ constexpr std::array<Field, N> fields_of(const std::array<OutField<Record>, N>& 
 
 // --- Choices -----------------------------------------------------------------
 
-// The on/off rows of the Settings page, in the order of SWITCH_NAMES.
-enum class SwitchKey {
-    EnableVolumeBoost,
-    MuteWhileMicInUse,
-    MuteMoodWithSounds,
-    AutoStart,
-    StartMinimized,
-    StartHidden,
-    FloatingDock,
-    PlayOnScreenKeyboard,
-    EnableTelemetry,
-};
-inline constexpr std::array<std::string_view, 9> SWITCH_NAMES { "enable_volume_boost", "mute_while_mic_in_use",
-    "mute_mood_with_sounds", "auto_start", "start_minimized", "start_hidden", "floating_dock",
-    "play_on_screen_keyboard", "enable_telemetry" };
+// The on/off rows of the Settings page (libs/shell/settings_switches.h).
+using libs::shell::SWITCH_NAMES;
+using libs::shell::SwitchKey;
 template<>
 struct ChoicesOf<SwitchKey> {
     static constexpr Choices value { "SwitchKey", SWITCH_NAMES, "There is no setting \"{}\" to switch." };
