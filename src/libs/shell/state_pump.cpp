@@ -56,9 +56,15 @@ Value saved_themes_value()
 
 } // namespace
 
+const std::array<utils::json::OutField<ConfigSnapshot>, 2> ConfigSnapshot::JSON_FIELDS {
+    utils::json::out_field<&ConfigSnapshot::revision>("revision")
+        .doc("The settings change counter; only a larger value is newer."),
+    utils::json::out_field<&ConfigSnapshot::config>("config"),
+};
+
 Value config_snapshot(std::uint64_t revision, const state::AppConfig& config)
 {
-    return revisioned("config", revision, config.serialize());
+    return utils::json::record_value(ConfigSnapshot { revision, config });
 }
 
 Value key_state_value(const state::KeyboardState& keys)

@@ -31,6 +31,7 @@
 #include "utils/json/json.h"
 #include "utils/notice.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -84,6 +85,15 @@ struct Sources {
 };
 
 Sources program_sources(std::function<std::vector<libs::audio::engine::EngineReply>()> drain_replies);
+
+// The settings with the change counter they were read at, as the page gets
+// them.
+struct ConfigSnapshot {
+    std::uint64_t revision;
+    std::reference_wrapper<const state::AppConfig> config;
+    static constexpr std::string_view PAGE_NAME = "ConfigSnapshot";
+    static const std::array<utils::json::OutField<ConfigSnapshot>, 2> JSON_FIELDS;
+};
 
 // The push's JSON forms.
 Value config_snapshot(std::uint64_t revision, const state::AppConfig& config);

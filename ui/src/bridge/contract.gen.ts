@@ -8,15 +8,16 @@ import type {
   AppInfo,
   AudioDeviceInfo,
   ChosenFile,
-  ConfigSnapshot,
   KeyboardState,
   LogLines,
   Notice,
   PackInstallState,
   PackList,
   SavedThemesSnapshot,
+  SharedColors,
+  SoundpackType,
   StarterTheme,
-  ThemeOffer,
+  Theme,
   ThemesConfigSnapshot,
   UiSnapshot,
   UpdateInfo,
@@ -95,6 +96,145 @@ export interface LibraryPack {
   revision: number;
   checksum: string;
   zipSize: number;
+}
+
+/** The settings record, exactly as config.json holds it (39 keys). */
+export interface AppConfig {
+  version: string;
+  last_updated: string;
+  commit: string | null;
+  keyboard_soundpack: string;
+  mouse_soundpack: string;
+  /** null when the stored value is not a finite number. */
+  volume: number | null;
+  /** null when the stored value is not a finite number. */
+  mouse_volume: number | null;
+  enable_volume_boost: boolean;
+  enable_sound: boolean;
+  enable_keyboard_sound: boolean;
+  enable_mouse_sound: boolean;
+  soundpack_added_at: Record<string, number>;
+  soundpacks_seen: string[];
+  pinned_soundpacks: string[];
+  selected_audio_device: string | null;
+  enabled_keyboards: string[];
+  enabled_mice: string[];
+  theme: Theme;
+  custom_css: string;
+  logo_customization: LogoCustomization;
+  enable_logo_customization: boolean;
+  background_customization: BackgroundCustomization;
+  enable_background_customization: boolean;
+  active_theme_id: string | null;
+  music_player: MusicPlayerConfig;
+  ambiance_active_sounds: Record<string, number | null>;
+  ambiance_global_volume: number | null;
+  ambiance_is_muted: boolean;
+  ambiance_custom_sounds: CustomMoodSound[];
+  auto_start: boolean;
+  start_minimized: boolean;
+  start_hidden: boolean;
+  mute_while_mic_in_use: boolean;
+  mute_mood_with_sounds: boolean;
+  landscape_mode: boolean;
+  floating_dock: boolean;
+  play_on_screen_keyboard: boolean;
+  auto_update: AutoUpdateConfig;
+  enable_telemetry: boolean;
+}
+
+/** The settings with the change counter they were read at. */
+export interface ConfigSnapshot {
+  /** The settings change counter; only a larger value is newer. */
+  revision: number;
+  config: AppConfig;
+}
+
+/** An offered theme, held by the back end under `offer_id` until it is put
+ * on or replaced. Its logo and background are the display copy: every image
+ * is an inline data: URL of the image scaled to fit 320 by 320. */
+export interface ThemeOffer {
+  name: string;
+  author: string | null;
+  description: string | null;
+  colors: SharedColors;
+  logo: LogoCustomization | null;
+  background: BackgroundCustomization | null;
+  /** Bytes announced by the theme library; null for a theme file. */
+  size: number | null;
+  source: { kind: "file" } | { kind: "library"; library_id: string };
+  offer_id: number;
+}
+
+/** One pack's entry of the pack cache (soundpack_cache.json). `id` and
+ * `folder_path` both hold the pack identifier, "keyboard/…" or
+ * "mouse/…". */
+export interface SoundpackMetadata {
+  id: string;
+  name: string;
+  author: string | null;
+  description: string | null;
+  version: string;
+  tags: string[];
+  /** The web-view address of the cover image ("/soundpack-images/…");
+   * empty or null when none. */
+  icon: string | null;
+  soundpack_type: SoundpackType;
+  folder_path: string;
+  last_modified: number;
+  last_accessed: number;
+  config_version: number | null;
+  is_valid_v2: boolean;
+  validation_status: string;
+  can_be_converted: boolean;
+  last_error: string | null;
+}
+
+export interface LogoCustomization {
+  border_color: string;
+  text_color: string;
+  shadow_color: string;
+  background_color: string;
+  background_image: string | null;
+  use_background_image: boolean;
+  muted_background: string;
+  muted_background_image: string | null;
+  use_muted_background_image: boolean;
+  dimmed_when_muted: boolean;
+}
+
+export interface BackgroundCustomization {
+  background_color: string;
+  /** A "/custom-images/..." reference or a web address. */
+  background_image: string | null;
+  use_image: boolean;
+}
+
+export interface MusicPlayerConfig {
+  current_track_id: string | null;
+  volume: number | null;
+  is_muted: boolean;
+  auto_play: boolean;
+  music_last_updated: number;
+}
+
+export interface CustomMoodSound {
+  id: string;
+  name: string;
+  file_name: string;
+}
+
+export interface StagedUpdate {
+  version: string;
+  installer_path: string;
+  sha256: string;
+}
+
+export interface AutoUpdateConfig {
+  last_check: number | null;
+  available_version: string | null;
+  available_download_url: string | null;
+  staged_update: StagedUpdate | null;
 }
 
 // ---------------------------------------------------------------- methods

@@ -23,7 +23,15 @@
 // back end's command table into contract.gen.ts, re-exported here; this file
 // holds the records they carry.
 
-import type { MethodName, ParamsOf, ResultOf } from "./contract.gen";
+import type {
+  BackgroundCustomization,
+  ConfigSnapshot,
+  LogoCustomization,
+  MethodName,
+  ParamsOf,
+  ResultOf,
+  SoundpackMetadata,
+} from "./contract.gen";
 
 export * from "./contract.gen";
 
@@ -71,104 +79,6 @@ export type BuiltInTheme = (typeof BUILT_IN_THEMES)[number];
 
 /** `theme` of the settings: a built-in theme or the id of a colours-list entry. */
 export type Theme = { BuiltIn: BuiltInTheme } | { Custom: string };
-
-export interface LogoCustomization {
-  border_color: string;
-  text_color: string;
-  shadow_color: string;
-  background_color: string;
-  background_image: string | null;
-  use_background_image: boolean;
-  muted_background: string;
-  muted_background_image: string | null;
-  use_muted_background_image: boolean;
-  dimmed_when_muted: boolean;
-}
-
-export interface BackgroundCustomization {
-  background_color: string;
-  /** A "/custom-images/..." reference or a web address. */
-  background_image: string | null;
-  use_image: boolean;
-}
-
-export interface MusicPlayerConfig {
-  current_track_id: string | null;
-  volume: number;
-  is_muted: boolean;
-  auto_play: boolean;
-  music_last_updated: number;
-}
-
-export interface CustomMoodSound {
-  id: string;
-  name: string;
-  file_name: string;
-}
-
-export interface StagedUpdate {
-  version: string;
-  installer_path: string;
-  sha256: string;
-}
-
-export interface AutoUpdateConfig {
-  last_check: number | null;
-  available_version: string | null;
-  available_download_url: string | null;
-  staged_update: StagedUpdate | null;
-}
-
-/** The settings record, exactly as config.json holds it (39 keys). */
-export interface AppConfig {
-  version: string;
-  last_updated: string;
-  commit: string | null;
-  keyboard_soundpack: string;
-  mouse_soundpack: string;
-  /** null when the stored value is not a finite number. */
-  volume: number | null;
-  mouse_volume: number | null;
-  enable_volume_boost: boolean;
-  enable_sound: boolean;
-  enable_keyboard_sound: boolean;
-  enable_mouse_sound: boolean;
-  soundpack_added_at: Record<string, number>;
-  soundpacks_seen: string[];
-  pinned_soundpacks: string[];
-  selected_audio_device: string | null;
-  enabled_keyboards: string[];
-  enabled_mice: string[];
-  theme: Theme;
-  custom_css: string;
-  logo_customization: LogoCustomization;
-  enable_logo_customization: boolean;
-  background_customization: BackgroundCustomization;
-  enable_background_customization: boolean;
-  active_theme_id: string | null;
-  music_player: MusicPlayerConfig;
-  ambiance_active_sounds: Record<string, number | null>;
-  ambiance_global_volume: number | null;
-  ambiance_is_muted: boolean;
-  ambiance_custom_sounds: CustomMoodSound[];
-  auto_start: boolean;
-  start_minimized: boolean;
-  start_hidden: boolean;
-  mute_while_mic_in_use: boolean;
-  mute_mood_with_sounds: boolean;
-  landscape_mode: boolean;
-  floating_dock: boolean;
-  play_on_screen_keyboard: boolean;
-  auto_update: AutoUpdateConfig;
-  enable_telemetry: boolean;
-}
-
-/** The settings with the change counter they were read at. */
-export interface ConfigSnapshot {
-  /** The settings change counter; only a larger value is newer. */
-  revision: number;
-  config: AppConfig;
-}
 
 /** A saved theme's colours: a built-in theme or custom CSS declarations. */
 export type SharedColors = { built_in: BuiltInTheme } | { custom: { css: string } };
@@ -298,28 +208,6 @@ export interface UiSnapshot {
 
 export type SoundpackType = "Keyboard" | "Mouse";
 
-/** One pack's entry of the pack cache (soundpack_cache.json). `id` and
- * `folder_path` both hold the pack identifier, "keyboard/…" or "mouse/…". */
-export interface SoundpackMetadata {
-  id: string;
-  name: string;
-  author: string | null;
-  description: string | null;
-  version: string;
-  tags: string[];
-  /** The web-view address of the cover image ("/soundpack-images/…"); empty or null when none. */
-  icon: string | null;
-  soundpack_type: SoundpackType;
-  folder_path: string;
-  last_modified: number;
-  last_accessed: number;
-  config_version: number | null;
-  is_valid_v2: boolean;
-  validation_status: string;
-  can_be_converted: boolean;
-  last_error: string | null;
-}
-
 /** The pack cache as the pages read it. */
 export interface PackList {
   /** Every entry, in the cache's order. */
@@ -342,22 +230,6 @@ export type PackInstallState =
   | { state: "not_installed" }
   | { state: "installed"; version: number | null }
   | { state: "up_to_date"; version: number };
-
-/** An offered theme, held by the back end under `offer_id` until it is put on
- * or replaced. Its logo and background are the display copy: every image is an
- * inline data: URL of the image scaled to fit 320 by 320. */
-export interface ThemeOffer {
-  offer_id: number;
-  name: string;
-  author: string | null;
-  description: string | null;
-  colors: SharedColors;
-  logo: LogoCustomization | null;
-  background: BackgroundCustomization | null;
-  /** Bytes announced by the theme library; null for a theme file. */
-  size: number | null;
-  source: { kind: "file" } | { kind: "library"; library_id: string };
-}
 
 /** A starter theme as the Themes tab lists it; its images are addresses
  * among the starter-theme resources ("/starter-themes/<id>/<file>"). */
