@@ -3,12 +3,15 @@
 // is declared here; a command is added by its line here and its body.
 #include "bridge/bridge.h"
 #include "bridge/library_records.h"
-#include "bridge/theme_offer.h"
+#include "bridge/page_records.h"
 
+#include "libs/audio/device_manager.h"
 #include "libs/shell/state_pump.h"
 #include "libs/shell/theme_drop.h"
 #include "libs/themes/customizer.h"
+#include "state/ambiance.h"
 #include "state/app_config.h"
+#include "state/keyboard.h"
 #include "state/soundpack_library/identifiers.h"
 #include "state/soundpack_library/metadata.h"
 
@@ -356,6 +359,12 @@ std::vector<PageRecord> page_records()
         page_record<ThemeOffer>("An offered theme, held by the back end under `offer_id` until it is put on or "
                                 "replaced. Its logo and background are the display copy: every image is an inline "
                                 "data: URL of the image scaled to fit 320 by 320."),
+        page_record<AppInfo>("What the app information panel shows; read fresh on every call."),
+        page_record<state::AmbianceState>("The mood player's state as the Mood page shows it."),
+        page_record<state::MoodSound>("One ambient sound of the mood player (its file stays with the back end)."),
+        page_record<libs::audio::AudioDeviceInfo>(
+            "One output device of the sound engine. `id` is opaque and compared exactly."),
+        page_record<state::KeyboardState>("The last key event the sound engine handled. A release keeps `last_key`."),
         page_record<state::soundpack_library::SoundpackMetadata>(
             "One pack's entry of the pack cache (soundpack_cache.json). `id` and `folder_path` both hold the pack "
             "identifier, \"keyboard/…\" or \"mouse/…\"."),

@@ -3,7 +3,7 @@
 // the image picker's store.
 #include "bridge/bridge.h"
 #include "bridge/library_records.h"
-#include "bridge/theme_offer.h"
+#include "bridge/page_records.h"
 
 #include "libs/online/checksum.h"
 #include "libs/online/library_flows.h"

@@ -69,10 +69,7 @@ Value config_snapshot(std::uint64_t revision, const state::AppConfig& config)
 
 Value key_state_value(const state::KeyboardState& keys)
 {
-    auto object = Value::object();
-    object.set("last_key", keys.last_key);
-    object.set("pressed", keys.pressed);
-    return object;
+    return utils::json::record_value(keys);
 }
 
 Value notice_value(const utils::Notice& notice)
@@ -92,40 +89,15 @@ Value notice_value(const utils::Notice& notice)
 
 Value ambiance_value(const state::AmbianceState& state)
 {
-    auto sounds = Value::array();
-    for (const auto& sound : state.sounds) {
-        // The file stays here: the page names sounds by id.
-        auto item = Value::object();
-        item.set("id", sound.id);
-        item.set("name", sound.name);
-        item.set("description", sound.description);
-        item.set("icon", sound.icon);
-        item.set("is_custom", sound.is_custom);
-        sounds.push(std::move(item));
-    }
-    auto active = Value::object();
-    for (const auto& [id, volume] : state.active)
-        active.set(id, Value::from_f32(volume));
-    auto object = Value::object();
-    object.set("sounds", std::move(sounds));
-    object.set("active", std::move(active));
-    object.set("global_volume", Value::from_f32(state.global_volume));
-    object.set("is_muted", state.is_muted);
-    object.set("is_playing", state.is_playing);
-    object.set("muted_by_sound", state.muted_by_sound);
-    return object;
+    // The sound files stay here: the page names sounds by id.
+    return utils::json::record_value(state);
 }
 
 Value device_list_value(const std::vector<libs::audio::AudioDeviceInfo>& devices)
 {
     auto list = Value::array();
-    for (const auto& device : devices) {
-        auto item = Value::object();
-        item.set("id", device.id);
-        item.set("name", device.name);
-        item.set("is_default", device.is_default);
-        list.push(std::move(item));
-    }
+    for (const auto& device : devices)
+        list.push(utils::json::record_value(device));
     return list;
 }
 

@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,6 +112,8 @@ template<typename T>
 struct IsTextMap : std::false_type {};
 template<typename T>
 struct IsTextMap<std::unordered_map<std::string, T>> : std::true_type {};
+template<typename T>
+struct IsTextMap<std::map<std::string, T>> : std::true_type {};
 
 template<typename T>
 Value write(const T& value);

@@ -4,11 +4,7 @@
 // again; the test bridge_contract_drift fails while it is out of date.
 
 import type {
-  AmbianceState,
-  AppInfo,
-  AudioDeviceInfo,
   ChosenFile,
-  KeyboardState,
   LogLines,
   Notice,
   PackInstallState,
@@ -164,6 +160,59 @@ export interface ThemeOffer {
   size: number | null;
   source: { kind: "file" } | { kind: "library"; library_id: string };
   offer_id: number;
+}
+
+/** What the app information panel shows; read fresh on every call. */
+export interface AppInfo {
+  /** "Unknown" when it cannot be read. */
+  executable_path: string;
+  /** "Unknown" when it cannot be read. */
+  working_dir: string;
+  data_dir: string;
+  data_dir_exists: boolean;
+  config_file: string;
+  config_file_exists: boolean;
+  /** "linux". */
+  os: string;
+  /** The machine architecture, e.g. "x86_64". */
+  arch: string;
+}
+
+/** The mood player's state as the Mood page shows it. */
+export interface AmbianceState {
+  sounds: MoodSound[];
+  /** Sound id to that sound's own volume, 0.0 to 1.0; a sound is on exactly
+   * when listed. */
+  active: Record<string, number>;
+  global_volume: number;
+  is_muted: boolean;
+  is_playing: boolean;
+  muted_by_sound: boolean;
+}
+
+/** One ambient sound of the mood player (its file stays with the back end). */
+export interface MoodSound {
+  id: string;
+  name: string;
+  description: string;
+  /** "cloud-rain", "tree-pine", "waves", "zap", "flame", "wind", "moon",
+   * "coffee", "music"… */
+  icon: string;
+  is_custom: boolean;
+}
+
+/** One output device of the sound engine. `id` is opaque and compared
+ * exactly. */
+export interface AudioDeviceInfo {
+  id: string;
+  name: string;
+  is_default: boolean;
+}
+
+/** The last key event the sound engine handled. A release keeps `last_key`. */
+export interface KeyboardState {
+  last_key: string;
+  pressed: boolean;
 }
 
 /** One pack's entry of the pack cache (soundpack_cache.json). `id` and

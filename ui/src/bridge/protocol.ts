@@ -24,6 +24,7 @@
 // holds the records they carry.
 
 import type {
+  KeyboardState,
   BackgroundCustomization,
   ConfigSnapshot,
   LogoCustomization,
@@ -138,12 +139,6 @@ export interface ThemesConfigSnapshot {
   themes_config: ThemesConfig;
 }
 
-/** The last key event the sound engine handled. A release keeps `last_key`. */
-export interface KeyboardState {
-  last_key: string;
-  pressed: boolean;
-}
-
 export type NoticeKind = "success" | "error";
 /** The one button a notice may offer; "show_file" is carried out by notice id. */
 export type NoticeAction = "show_file" | "undo";
@@ -175,22 +170,6 @@ export interface UpdateState {
   /** The current offer, or null when there is nothing to offer. */
   info: UpdateInfo | null;
   download: UpdateDownloadState;
-}
-
-/** What the app information panel shows; read fresh on every call. */
-export interface AppInfo {
-  /** "Unknown" when it cannot be read. */
-  executable_path: string;
-  /** "Unknown" when it cannot be read. */
-  working_dir: string;
-  data_dir: string;
-  data_dir_exists: boolean;
-  config_file: string;
-  config_file_exists: boolean;
-  /** "linux". */
-  os: string;
-  /** The machine architecture, e.g. "x86_64". */
-  arch: string;
 }
 
 /** Everything the page mirrors, read at once when the page starts. */
@@ -239,34 +218,6 @@ export interface StarterTheme {
   colors: SharedColors;
   logo: LogoCustomization | null;
   background: BackgroundCustomization | null;
-}
-
-/** One output device of the sound engine. `id` is opaque and compared exactly. */
-export interface AudioDeviceInfo {
-  id: string;
-  name: string;
-  is_default: boolean;
-}
-
-/** One ambient sound of the mood player (its file stays with the back end). */
-export interface MoodSound {
-  id: string;
-  name: string;
-  description: string;
-  /** "cloud-rain", "tree-pine", "waves", "zap", "flame", "wind", "moon", "coffee", "music"… */
-  icon: string;
-  is_custom: boolean;
-}
-
-/** The mood player's state as the Mood page shows it. */
-export interface AmbianceState {
-  sounds: MoodSound[];
-  /** Sound id to that sound's own volume, 0.0 to 1.0; a sound is on exactly when listed. */
-  active: Record<string, number>;
-  global_volume: number;
-  is_muted: boolean;
-  is_playing: boolean;
-  muted_by_sound: boolean;
 }
 
 /** The newest lines of the log ring and how many it keeps. */

@@ -1,6 +1,6 @@
 #pragma once
-// What the theme import dialog shows of an offered theme, written once for
-// its JSON and for the page's ThemeOffer.
+// Records the bridge's own commands answer with, each field declared once
+// for its JSON and for the page's interface of the same name.
 
 #include "state/theme_records.h"
 #include "utils/json/json.h"
@@ -14,6 +14,7 @@
 
 namespace bridge {
 
+// What the theme import dialog shows of an offered theme.
 struct ThemeOffer {
     std::string name;
     std::optional<std::string> author;
@@ -28,6 +29,21 @@ struct ThemeOffer {
 
     static constexpr std::string_view PAGE_NAME = "ThemeOffer";
     static const std::array<utils::json::OutField<ThemeOffer>, 9> JSON_FIELDS;
+};
+
+// What the app information panel shows; read fresh on every call.
+struct AppInfo {
+    std::string executable_path;
+    std::string working_dir;
+    std::string data_dir;
+    bool data_dir_exists = false;
+    std::string config_file;
+    bool config_file_exists = false;
+    std::string os;
+    std::string arch;
+
+    static constexpr std::string_view PAGE_NAME = "AppInfo";
+    static const std::array<utils::json::OutField<AppInfo>, 8> JSON_FIELDS;
 };
 
 } // namespace bridge
