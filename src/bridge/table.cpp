@@ -6,6 +6,7 @@
 #include "bridge/page_records.h"
 
 #include "libs/audio/device_manager.h"
+#include "libs/online/update_state.h"
 #include "libs/shell/state_pump.h"
 #include "libs/shell/theme_drop.h"
 #include "libs/themes/customizer.h"
@@ -359,6 +360,8 @@ std::vector<PageRecord> page_records()
         page_record<ThemeOffer>("An offered theme, held by the back end under `offer_id` until it is put on or "
                                 "replaced. Its logo and background are the display copy: every image is an inline "
                                 "data: URL of the image scaled to fit 320 by 320."),
+        page_record<libs::online::UpdateInfo>(""),
+        page_record<libs::online::UpdateState>(""),
         page_record<AppInfo>("What the app information panel shows; read fresh on every call."),
         page_record<state::AmbianceState>("The mood player's state as the Mood page shows it."),
         page_record<state::MoodSound>("One ambient sound of the mood player (its file stays with the back end)."),

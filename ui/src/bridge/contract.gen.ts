@@ -16,8 +16,7 @@ import type {
   Theme,
   ThemesConfigSnapshot,
   UiSnapshot,
-  UpdateInfo,
-  UpdateState,
+  UpdateDownloadState,
 } from "./protocol";
 
 // ---------------------------------------------------------------- named types
@@ -160,6 +159,22 @@ export interface ThemeOffer {
   size: number | null;
   source: { kind: "file" } | { kind: "library"; library_id: string };
   offer_id: number;
+}
+
+export interface UpdateInfo {
+  current_version: string;
+  latest_version: string;
+  download_url: string | null;
+  release_url: string | null;
+  published_at: string | null;
+  update_available: boolean;
+  is_prerelease: boolean;
+}
+
+export interface UpdateState {
+  /** The current offer, or null when there is nothing to offer. */
+  info: UpdateInfo | null;
+  download: UpdateDownloadState;
 }
 
 /** What the app information panel shows; read fresh on every call. */

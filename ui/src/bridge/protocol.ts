@@ -25,6 +25,7 @@
 
 import type {
   KeyboardState,
+  UpdateState,
   BackgroundCustomization,
   ConfigSnapshot,
   LogoCustomization,
@@ -150,27 +151,11 @@ export interface Notice {
   action: NoticeAction | null;
 }
 
-export interface UpdateInfo {
-  current_version: string;
-  latest_version: string;
-  download_url: string | null;
-  release_url: string | null;
-  published_at: string | null;
-  update_available: boolean;
-  is_prerelease: boolean;
-}
-
 export type UpdateDownloadState =
   | { state: "idle" }
   | { state: "downloading"; version: string }
   | { state: "ready"; version: string }
   | { state: "failed"; version: string; message: string };
-
-export interface UpdateState {
-  /** The current offer, or null when there is nothing to offer. */
-  info: UpdateInfo | null;
-  download: UpdateDownloadState;
-}
 
 /** Everything the page mirrors, read at once when the page starts. */
 export interface UiSnapshot {
