@@ -357,6 +357,9 @@ std::vector<PageRecord> page_records()
             "A pack of the online library, as its record gives it (keys as the library writes them)." },
         page_record<state::AppConfig>("The settings record, exactly as config.json holds it (39 keys)."),
         page_record<libs::shell::ConfigSnapshot>("The settings with the change counter they were read at."),
+        page_record<libs::shell::UiSnapshot>("Everything the page mirrors, read at once when the page starts."),
+        page_record<libs::shell::SavedThemesSnapshot>(""),
+        page_record<libs::shell::ThemesConfigSnapshot>(""),
         page_record<ThemeOffer>("An offered theme, held by the back end under `offer_id` until it is put on or "
                                 "replaced. Its logo and background are the display copy: every image is an inline "
                                 "data: URL of the image scaled to fit 320 by 320."),

@@ -17,14 +17,6 @@ namespace engine = audio::engine;
 
 namespace {
 
-Value revisioned(std::string_view key, std::uint64_t revision, Value value)
-{
-    auto object = Value::object();
-    object.set("revision", Value::from_u64(revision));
-    object.set(std::string(key), std::move(value));
-    return object;
-}
-
 // The saved themes as the page mirrors them: usable records only, each
 // with its eleven keys.
 Value saved_themes_value()
@@ -60,6 +52,27 @@ const std::array<utils::json::OutField<ConfigSnapshot>, 2> ConfigSnapshot::JSON_
     utils::json::out_field<&ConfigSnapshot::revision>("revision")
         .doc("The settings change counter; only a larger value is newer."),
     utils::json::out_field<&ConfigSnapshot::config>("config"),
+};
+
+const std::array<utils::json::OutField<SavedThemesSnapshot>, 2> SavedThemesSnapshot::JSON_FIELDS {
+    utils::json::out_field<&SavedThemesSnapshot::revision>("revision").doc("The saved-themes change counter."),
+    utils::json::out_field<&SavedThemesSnapshot::saved_themes>("saved_themes").page_type("SavedThemes"),
+};
+
+const std::array<utils::json::OutField<ThemesConfigSnapshot>, 2> ThemesConfigSnapshot::JSON_FIELDS {
+    utils::json::out_field<&ThemesConfigSnapshot::revision>("revision").doc("The colours-list change counter."),
+    utils::json::out_field<&ThemesConfigSnapshot::themes_config>("themes_config").page_type("ThemesConfig"),
+};
+
+const std::array<utils::json::OutField<UiSnapshot>, 8> UiSnapshot::JSON_FIELDS {
+    utils::json::out_field<&UiSnapshot::config>("config"),
+    utils::json::out_field<&UiSnapshot::saved_themes>("saved_themes"),
+    utils::json::out_field<&UiSnapshot::themes_config>("themes_config"),
+    utils::json::out_field<&UiSnapshot::key_state>("key_state"),
+    utils::json::out_field<&UiSnapshot::refresh>("refresh"),
+    utils::json::out_field<&UiSnapshot::update>("update").page_type("UpdateState"),
+    utils::json::out_field<&UiSnapshot::log_generation>("log_generation"),
+    utils::json::out_field<&UiSnapshot::app_version>("app_version").doc("The program's version, \"3.5.11\"."),
 };
 
 Value config_snapshot(std::uint64_t revision, const state::AppConfig& config)
@@ -160,15 +173,10 @@ Value StatePump::snapshot(std::string_view app_version)
     if (m_sources.mood_mute)
         m_mood_mute = m_sources.mood_mute();
 
-    auto snapshot = Value::object();
-    snapshot.set("config", config_snapshot(m_config_revision, config));
-    snapshot.set("saved_themes", revisioned("saved_themes", m_saved_themes_revision, m_sources.saved_themes()));
-    snapshot.set("themes_config", revisioned("themes_config", m_themes_config_revision, m_sources.themes_config()));
-    snapshot.set("key_state", key_state_value(m_keys));
-    snapshot.set("refresh", Value::from_u64(m_refresh));
-    snapshot.set("update", m_sources.update_state());
-    snapshot.set("log_generation", Value::from_u64(m_log_generation));
-    snapshot.set("app_version", std::string(app_version));
+    auto snapshot = utils::json::record_value(UiSnapshot { ConfigSnapshot { m_config_revision, config },
+        SavedThemesSnapshot { m_saved_themes_revision, m_sources.saved_themes() },
+        ThemesConfigSnapshot { m_themes_config_revision, m_sources.themes_config() }, m_keys, m_refresh,
+        m_sources.update_state(), m_log_generation, std::string(app_version) });
     m_config_sent = std::move(config);
     if (!m_started) {
         m_started = true;
@@ -293,11 +301,13 @@ void StatePump::pass()
     }
     if (auto revision = m_sources.saved_themes_revision(); revision != m_saved_themes_revision) {
         m_saved_themes_revision = revision;
-        m_push(push_name(PushEvent::SavedThemes), revisioned("saved_themes", revision, m_sources.saved_themes()));
+        m_push(push_name(PushEvent::SavedThemes),
+            utils::json::record_value(SavedThemesSnapshot { revision, m_sources.saved_themes() }));
     }
     if (auto revision = m_sources.themes_config_revision(); revision != m_themes_config_revision) {
         m_themes_config_revision = revision;
-        m_push(push_name(PushEvent::ThemesConfig), revisioned("themes_config", revision, m_sources.themes_config()));
+        m_push(push_name(PushEvent::ThemesConfig),
+            utils::json::record_value(ThemesConfigSnapshot { revision, m_sources.themes_config() }));
     }
     if (auto notices = m_sources.take_notices(); !notices.empty()) {
         auto list = Value::array();

@@ -20,7 +20,7 @@
 // "T | null" (null when empty); a reference what it refers to; a vector
 // "T[]"; a map by text "Record<string, T>", its keys in ascending order; a
 // record with a PAGE_NAME that name, written from its JSON_FIELDS or else by
-// its serialize().
+// its serialize(); a Value as it is, its page type given with the field.
 
 #include "utils/json/json.h"
 #include "utils/rfc3339.h"
@@ -129,6 +129,8 @@ std::string page_type()
         return "number";
     else if constexpr (std::is_same_v<T, float>)
         return "number | null";
+    else if constexpr (std::is_same_v<T, Value>)
+        return "unknown";
     else if constexpr (IsReference<T>::value)
         return page_type<std::remove_const_t<typename T::type>>();
     else if constexpr (IsOptional<T>::value) {
@@ -156,6 +158,8 @@ Value write(const T& value)
         return Value::from_u64(value);
     else if constexpr (std::is_same_v<T, float>)
         return Value::from_f32(value);
+    else if constexpr (std::is_same_v<T, Value>)
+        return value;
     else if constexpr (IsReference<T>::value)
         return write(value.get());
     else if constexpr (IsOptional<T>::value)

@@ -9,13 +9,12 @@ import type {
   Notice,
   PackInstallState,
   PackList,
-  SavedThemesSnapshot,
+  SavedThemes,
   SharedColors,
   SoundpackType,
   StarterTheme,
   Theme,
-  ThemesConfigSnapshot,
-  UiSnapshot,
+  ThemesConfig,
   UpdateDownloadState,
 } from "./protocol";
 
@@ -143,6 +142,31 @@ export interface ConfigSnapshot {
   /** The settings change counter; only a larger value is newer. */
   revision: number;
   config: AppConfig;
+}
+
+/** Everything the page mirrors, read at once when the page starts. */
+export interface UiSnapshot {
+  config: ConfigSnapshot;
+  saved_themes: SavedThemesSnapshot;
+  themes_config: ThemesConfigSnapshot;
+  key_state: KeyboardState;
+  refresh: number;
+  update: UpdateState;
+  log_generation: number;
+  /** The program's version, "3.5.11". */
+  app_version: string;
+}
+
+export interface SavedThemesSnapshot {
+  /** The saved-themes change counter. */
+  revision: number;
+  saved_themes: SavedThemes;
+}
+
+export interface ThemesConfigSnapshot {
+  /** The colours-list change counter. */
+  revision: number;
+  themes_config: ThemesConfig;
 }
 
 /** An offered theme, held by the back end under `offer_id` until it is put

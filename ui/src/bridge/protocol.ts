@@ -24,10 +24,7 @@
 // holds the records they carry.
 
 import type {
-  KeyboardState,
-  UpdateState,
   BackgroundCustomization,
-  ConfigSnapshot,
   LogoCustomization,
   MethodName,
   ParamsOf,
@@ -111,12 +108,6 @@ export interface SavedThemes {
   some_unreadable: boolean;
 }
 
-export interface SavedThemesSnapshot {
-  /** The saved-themes change counter. */
-  revision: number;
-  saved_themes: SavedThemes;
-}
-
 export interface CustomThemeData {
   id: string;
   name: string;
@@ -132,12 +123,6 @@ export interface ThemesConfig {
   version: string;
   custom_themes: Record<string, CustomThemeData>;
   last_updated: string;
-}
-
-export interface ThemesConfigSnapshot {
-  /** The colours-list change counter. */
-  revision: number;
-  themes_config: ThemesConfig;
 }
 
 export type NoticeKind = "success" | "error";
@@ -156,19 +141,6 @@ export type UpdateDownloadState =
   | { state: "downloading"; version: string }
   | { state: "ready"; version: string }
   | { state: "failed"; version: string; message: string };
-
-/** Everything the page mirrors, read at once when the page starts. */
-export interface UiSnapshot {
-  config: ConfigSnapshot;
-  saved_themes: SavedThemesSnapshot;
-  themes_config: ThemesConfigSnapshot;
-  key_state: KeyboardState;
-  refresh: number;
-  update: UpdateState;
-  log_generation: number;
-  /** The program's version, "3.5.11". */
-  app_version: string;
-}
 
 export type SoundpackType = "Keyboard" | "Mouse";
 
