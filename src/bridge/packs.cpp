@@ -1,5 +1,6 @@
 // packs.*: the sound-pack list, the selectors and the pins.
 #include "bridge/bridge.h"
+#include "bridge/page_records.h"
 
 #include "libs/audio/audio_context.h"
 #include "libs/audio/engine/engine.h"
@@ -42,18 +43,10 @@ utils::Result<Value> list(WindowedApp&, const NoParams&)
 {
     auto snapshot = state::snapshot_soundpacks();
     const auto& cache = *snapshot.soundpack_cache;
-    auto packs = Value::array();
-    for (const auto& [id, metadata] : cache.soundpacks)
-        packs.push(library::metadata_to_json(metadata));
-    auto count = Value::object();
-    count.set("keyboard", Value::from_u64(cache.count.keyboard));
-    count.set("mouse", Value::from_u64(cache.count.mouse));
-    auto result = Value::object();
-    result.set("soundpacks", std::move(packs));
-    result.set("count", std::move(count));
-    result.set("last_scan", Value::from_u64(cache.last_scan));
-    result.set("default_pins", Value::string_list(built_in_ids()));
-    return result;
+    PackList out { {}, cache.count.keyboard, cache.count.mouse, cache.last_scan, built_in_ids() };
+    for (const auto& entry : cache.soundpacks)
+        out.soundpacks.emplace_back(entry.second);
+    return utils::json::record_value(out);
 }
 
 // Reading the archive and every install step below run on a job thread; the

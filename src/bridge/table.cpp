@@ -15,6 +15,7 @@
 #include "state/keyboard.h"
 #include "state/soundpack_library/identifiers.h"
 #include "state/soundpack_library/metadata.h"
+#include "state/theme_look.h"
 
 #include <array>
 
@@ -360,11 +361,19 @@ std::vector<PageRecord> page_records()
         page_record<libs::shell::UiSnapshot>("Everything the page mirrors, read at once when the page starts."),
         page_record<libs::shell::SavedThemesSnapshot>(""),
         page_record<libs::shell::ThemesConfigSnapshot>(""),
+        page_record<state::ThemesConfig>("The colours list (themes.json)."),
+        page_record<state::CustomThemeData>(""),
         page_record<ThemeOffer>("An offered theme, held by the back end under `offer_id` until it is put on or "
                                 "replaced. Its logo and background are the display copy: every image is an inline "
                                 "data: URL of the image scaled to fit 320 by 320."),
         page_record<libs::online::UpdateInfo>(""),
         page_record<libs::online::UpdateState>(""),
+        { "Notice", utils::json::page_fields(libs::shell::NOTICE_FIELDS), "" },
+        page_record<PackList>("The pack cache as the pages read it."),
+        page_record<StarterTheme>("A starter theme as the Themes tab lists it; its images are addresses among the "
+                                  "starter-theme resources (\"/starter-themes/<id>/<file>\")."),
+        page_record<ChosenFile>("A file the user chose: an opaque token (never a path) and its last path component."),
+        page_record<LogLines>("The newest lines of the log ring and how many it keeps."),
         page_record<AppInfo>("What the app information panel shows; read fresh on every call."),
         page_record<state::AmbianceState>("The mood player's state as the Mood page shows it."),
         page_record<state::MoodSound>("One ambient sound of the mood player (its file stays with the back end)."),

@@ -85,19 +85,24 @@ Value key_state_value(const state::KeyboardState& keys)
     return utils::json::record_value(keys);
 }
 
+const std::array<utils::json::OutField<utils::Notice>, 4> NOTICE_FIELDS {
+    utils::json::out_field<&utils::Notice::id>("id"),
+    utils::json::out_field<&utils::Notice::message>("message"),
+    utils::json::custom_field<utils::Notice>("kind", "NoticeKind",
+        [](const utils::Notice& notice) {
+            return Value(notice.kind == utils::NoticeKind::Error ? "error" : "success");
+        }),
+    utils::json::custom_field<utils::Notice>("action", "NoticeAction | null",
+        [](const utils::Notice& notice) {
+            if (!notice.action)
+                return Value(nullptr);
+            return Value(std::holds_alternative<utils::ShowFile>(*notice.action) ? "show_file" : "undo");
+        }),
+};
+
 Value notice_value(const utils::Notice& notice)
 {
-    auto object = Value::object();
-    object.set("id", Value::from_u64(notice.id));
-    object.set("message", notice.message);
-    object.set("kind", notice.kind == utils::NoticeKind::Error ? "error" : "success");
-    if (!notice.action)
-        object.set("action", nullptr);
-    else if (std::holds_alternative<utils::ShowFile>(*notice.action))
-        object.set("action", "show_file");
-    else
-        object.set("action", "undo");
-    return object;
+    return utils::json::record_value(NOTICE_FIELDS, notice);
 }
 
 Value ambiance_value(const state::AmbianceState& state)

@@ -124,6 +124,9 @@ struct UiSnapshot {
     static const std::array<utils::json::OutField<UiSnapshot>, 8> JSON_FIELDS;
 };
 
+// A notice as the page gets it.
+extern const std::array<utils::json::OutField<utils::Notice>, 4> NOTICE_FIELDS;
+
 // The push's JSON forms.
 Value config_snapshot(std::uint64_t revision, const state::AppConfig& config);
 Value key_state_value(const state::KeyboardState& state);

@@ -4,17 +4,13 @@
 // again; the test bridge_contract_drift fails while it is out of date.
 
 import type {
-  ChosenFile,
-  LogLines,
-  Notice,
+  NoticeAction,
+  NoticeKind,
   PackInstallState,
-  PackList,
   SavedThemes,
   SharedColors,
   SoundpackType,
-  StarterTheme,
   Theme,
-  ThemesConfig,
   UpdateDownloadState,
 } from "./protocol";
 
@@ -169,6 +165,23 @@ export interface ThemesConfigSnapshot {
   themes_config: ThemesConfig;
 }
 
+/** The colours list (themes.json). */
+export interface ThemesConfig {
+  version: string;
+  custom_themes: Record<string, CustomThemeData>;
+  last_updated: string;
+}
+
+export interface CustomThemeData {
+  id: string;
+  name: string;
+  description: string;
+  css: string;
+  created_at: string;
+  updated_at: string;
+  is_built_in: boolean;
+}
+
 /** An offered theme, held by the back end under `offer_id` until it is put
  * on or replaced. Its logo and background are the display copy: every image
  * is an inline data: URL of the image scaled to fit 320 by 320. */
@@ -199,6 +212,50 @@ export interface UpdateState {
   /** The current offer, or null when there is nothing to offer. */
   info: UpdateInfo | null;
   download: UpdateDownloadState;
+}
+
+export interface Notice {
+  id: number;
+  message: string;
+  kind: NoticeKind;
+  action: NoticeAction | null;
+}
+
+/** The pack cache as the pages read it. */
+export interface PackList {
+  /** Every entry, in the cache's order. */
+  soundpacks: SoundpackMetadata[];
+  count: { keyboard: number; mouse: number };
+  /** UNIX seconds of the last folder scan, 0 when never scanned. */
+  last_scan: number;
+  /** The identifiers of the packs that ship with the program (the default
+   * pins). */
+  default_pins: string[];
+}
+
+/** A starter theme as the Themes tab lists it; its images are addresses
+ * among the starter-theme resources ("/starter-themes/<id>/<file>"). */
+export interface StarterTheme {
+  id: string;
+  name: string;
+  colors: SharedColors;
+  logo: LogoCustomization | null;
+  background: BackgroundCustomization | null;
+}
+
+/** A file the user chose: an opaque token (never a path) and its last path
+ * component. */
+export interface ChosenFile {
+  /** Empty when the name is not valid text. */
+  file_name: string;
+  token: string;
+}
+
+/** The newest lines of the log ring and how many it keeps. */
+export interface LogLines {
+  /** Oldest first, each stamped by the ring. */
+  lines: string[];
+  kept: number;
 }
 
 /** What the app information panel shows; read fresh on every call. */

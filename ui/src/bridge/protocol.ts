@@ -19,18 +19,12 @@
 // present, absent optional values as null. Counters (revisions, generations)
 // are non-negative integers below 2^53.
 //
-// The methods, the push events and their named types are written from the
-// back end's command table into contract.gen.ts, re-exported here; this file
-// holds the records they carry.
+// The methods, the push events, their named types and the records whose
+// fields the back end declares with their JSON are written from the back
+// end's command table into contract.gen.ts, re-exported here; this file holds
+// the tagged unions and the saved-theme records, still written by hand.
 
-import type {
-  BackgroundCustomization,
-  LogoCustomization,
-  MethodName,
-  ParamsOf,
-  ResultOf,
-  SoundpackMetadata,
-} from "./contract.gen";
+import type { BackgroundCustomization, LogoCustomization, MethodName, ParamsOf, ResultOf } from "./contract.gen";
 
 export * from "./contract.gen";
 
@@ -108,33 +102,9 @@ export interface SavedThemes {
   some_unreadable: boolean;
 }
 
-export interface CustomThemeData {
-  id: string;
-  name: string;
-  description: string;
-  css: string;
-  created_at: string;
-  updated_at: string;
-  is_built_in: boolean;
-}
-
-/** The colours list (themes.json). */
-export interface ThemesConfig {
-  version: string;
-  custom_themes: Record<string, CustomThemeData>;
-  last_updated: string;
-}
-
 export type NoticeKind = "success" | "error";
 /** The one button a notice may offer; "show_file" is carried out by notice id. */
 export type NoticeAction = "show_file" | "undo";
-
-export interface Notice {
-  id: number;
-  message: string;
-  kind: NoticeKind;
-  action: NoticeAction | null;
-}
 
 export type UpdateDownloadState =
   | { state: "idle" }
@@ -144,45 +114,10 @@ export type UpdateDownloadState =
 
 export type SoundpackType = "Keyboard" | "Mouse";
 
-/** The pack cache as the pages read it. */
-export interface PackList {
-  /** Every entry, in the cache's order. */
-  soundpacks: SoundpackMetadata[];
-  count: { keyboard: number; mouse: number };
-  /** UNIX seconds of the last folder scan, 0 when never scanned. */
-  last_scan: number;
-  /** The identifiers of the packs that ship with the program (the default pins). */
-  default_pins: string[];
-}
-
-/** A file the user chose: an opaque token (never a path) and its last path component. */
-export interface ChosenFile {
-  token: string;
-  /** Empty when the name is not valid text. */
-  file_name: string;
-}
-
 export type PackInstallState =
   | { state: "not_installed" }
   | { state: "installed"; version: number | null }
   | { state: "up_to_date"; version: number };
-
-/** A starter theme as the Themes tab lists it; its images are addresses
- * among the starter-theme resources ("/starter-themes/<id>/<file>"). */
-export interface StarterTheme {
-  id: string;
-  name: string;
-  colors: SharedColors;
-  logo: LogoCustomization | null;
-  background: BackgroundCustomization | null;
-}
-
-/** The newest lines of the log ring and how many it keeps. */
-export interface LogLines {
-  /** Oldest first, each stamped by the ring. */
-  lines: string[];
-  kept: number;
-}
 
 // ---------------------------------------------------------------- wire
 
