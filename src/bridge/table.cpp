@@ -361,6 +361,8 @@ std::vector<PageRecord> page_records()
         page_record<libs::shell::UiSnapshot>("Everything the page mirrors, read at once when the page starts."),
         page_record<libs::shell::SavedThemesSnapshot>(""),
         page_record<libs::shell::ThemesConfigSnapshot>(""),
+        page_record<state::SavedTheme>(
+            "One usable saved theme, as saved_themes.json holds it (unknown keys left out)."),
         page_record<state::ThemesConfig>("The colours list (themes.json)."),
         page_record<state::CustomThemeData>(""),
         page_record<ThemeOffer>("An offered theme, held by the back end under `offer_id` until it is put on or "

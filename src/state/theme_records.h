@@ -172,6 +172,10 @@ struct SavedTheme {
     // Every key of the stored object that is none of the eleven, kept.
     std::map<std::string, Value> other_keys;
     bool operator==(const SavedTheme&) const = default;
+    // The eleven keys: the file holds them with `other_keys`, the page
+    // these only.
+    static constexpr std::string_view PAGE_NAME = "SavedTheme";
+    static const std::array<utils::json::OutField<SavedTheme>, 11> JSON_FIELDS;
 };
 
 enum class SavedThemeField {

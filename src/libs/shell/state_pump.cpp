@@ -23,17 +23,15 @@ Value saved_themes_value()
 {
     using state::SavedThemesState;
     auto store = state::saved_themes_snapshot();
-    static constexpr std::string_view KEYS[] = { "id", "name", "kind", "library_id", "library_checksum", "fingerprint",
-        "colors", "logo", "background", "created_at", "updated_at" };
     auto themes = Value::array();
     for (auto& entry : store.entries) {
         if (entry.kind != state::SavedThemeEntry::Kind::Usable || !entry.record)
             continue;
         auto full = state::saved_theme_to_value(*entry.record);
         auto record = Value::object();
-        for (auto key : KEYS)
-            if (auto* value = full.find(key))
-                record.set(std::string(key), *value);
+        for (const auto& field : state::SavedTheme::JSON_FIELDS)
+            if (auto* value = full.find(field.page.name))
+                record.set(std::string(field.page.name), *value);
         themes.push(std::move(record));
     }
     auto object = Value::object();

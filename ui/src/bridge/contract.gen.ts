@@ -11,6 +11,7 @@ import type {
   SharedColors,
   SoundpackType,
   Theme,
+  ThemeKind,
   UpdateDownloadState,
 } from "./protocol";
 
@@ -163,6 +164,22 @@ export interface ThemesConfigSnapshot {
   /** The colours-list change counter. */
   revision: number;
   themes_config: ThemesConfig;
+}
+
+/** One usable saved theme, as saved_themes.json holds it (unknown keys left
+ * out). */
+export interface SavedTheme {
+  id: string;
+  name: string;
+  kind: ThemeKind;
+  library_id: string | null;
+  library_checksum: string | null;
+  fingerprint: string | null;
+  colors: SharedColors;
+  logo: LogoCustomization | null;
+  background: BackgroundCustomization | null;
+  created_at: string;
+  updated_at: string;
 }
 
 /** The colours list (themes.json). */

@@ -24,7 +24,7 @@
 // end's command table into contract.gen.ts, re-exported here; this file holds
 // the tagged unions and the saved-theme records, still written by hand.
 
-import type { BackgroundCustomization, LogoCustomization, MethodName, ParamsOf, ResultOf } from "./contract.gen";
+import type { MethodName, ParamsOf, ResultOf, SavedTheme } from "./contract.gen";
 
 export * from "./contract.gen";
 
@@ -77,21 +77,6 @@ export type Theme = { BuiltIn: BuiltInTheme } | { Custom: string };
 export type SharedColors = { built_in: BuiltInTheme } | { custom: { css: string } };
 
 export type ThemeKind = "mine" | "imported" | "library";
-
-/** One usable saved theme, as saved_themes.json holds it (unknown keys left out). */
-export interface SavedTheme {
-  id: string;
-  name: string;
-  kind: ThemeKind;
-  library_id: string | null;
-  library_checksum: string | null;
-  fingerprint: string | null;
-  colors: SharedColors;
-  logo: LogoCustomization | null;
-  background: BackgroundCustomization | null;
-  created_at: string;
-  updated_at: string;
-}
 
 export type SavedThemesState = "usable" | "could_not_open" | "newer";
 
