@@ -1,5 +1,6 @@
 // app.*: the app information panel.
 #include "bridge/bridge.h"
+#include "bridge/page_records.h"
 
 #include "libs/online/services.h"
 #include "libs/shell/links.h"
@@ -16,16 +17,9 @@ utils::Result<Value> info(WindowedApp&, const NoParams&)
     auto exe = platform::executable_path();
     auto cwd = platform::working_dir();
     std::string arch = platform::machine_name().value_or("x86_64");
-    auto result = Value::object();
-    result.set("executable_path", exe.is_ok() ? state::display(exe.value()) : "Unknown");
-    result.set("working_dir", cwd.is_ok() ? state::display(cwd.value()) : "Unknown");
-    result.set("data_dir", state::data_dir_display());
-    result.set("data_dir_exists", state::data_dir_exists());
-    result.set("config_file", state::config_file_display());
-    result.set("config_file_exists", state::config_file_exists());
-    result.set("os", "linux");
-    result.set("arch", arch);
-    return result;
+    return utils::json::record_value(AppInfo { exe.is_ok() ? state::display(exe.value()) : "Unknown",
+        cwd.is_ok() ? state::display(cwd.value()) : "Unknown", state::data_dir_display(), state::data_dir_exists(),
+        state::config_file_display(), state::config_file_exists(), "linux", arch });
 }
 
 utils::Result<Value> open_app_directory(WindowedApp&, const NoParams&)
@@ -65,3 +59,18 @@ utils::Result<Value> code_site(WindowedApp&, const NoParams&)
 }
 
 } // namespace bridge::app
+
+namespace bridge {
+
+const std::array<utils::json::OutField<AppInfo>, 8> AppInfo::JSON_FIELDS {
+    utils::json::out_field<&AppInfo::executable_path>("executable_path").doc("\"Unknown\" when it cannot be read."),
+    utils::json::out_field<&AppInfo::working_dir>("working_dir").doc("\"Unknown\" when it cannot be read."),
+    utils::json::out_field<&AppInfo::data_dir>("data_dir"),
+    utils::json::out_field<&AppInfo::data_dir_exists>("data_dir_exists"),
+    utils::json::out_field<&AppInfo::config_file>("config_file"),
+    utils::json::out_field<&AppInfo::config_file_exists>("config_file_exists"),
+    utils::json::out_field<&AppInfo::os>("os").doc("\"linux\"."),
+    utils::json::out_field<&AppInfo::arch>("arch").doc("The machine architecture, e.g. \"x86_64\"."),
+};
+
+} // namespace bridge

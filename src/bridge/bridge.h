@@ -12,6 +12,7 @@
 #include "libs/shell/push_events.h"
 #include "libs/shell/windowed_app.h"
 #include "utils/json/json.h"
+#include "utils/json/record_writer.h"
 #include "utils/result.h"
 
 #include <cstdint>
@@ -95,10 +96,11 @@ struct PageUnion {
     std::string list;
 };
 
-// A record of the contract written from C++: its fields and their page types.
+// A record of the contract written from C++: the fields that also write its
+// JSON, with their page types.
 struct PageRecord {
     std::string_view name;
-    std::span<const Field> fields;
+    std::vector<utils::json::PageField> fields;
     std::string_view doc;
 };
 
@@ -153,7 +155,7 @@ std::span<const Command> command_table();
 std::span<const PushInfo> push_table();
 // The named unions and the records of the contract, in its order.
 std::vector<PageUnion> page_unions();
-std::span<const PageRecord> page_records();
+std::vector<PageRecord> page_records();
 
 // The largest request text taken; a larger one is refused unread.
 inline constexpr std::size_t MAX_REQUEST_BYTES = 1u << 20;

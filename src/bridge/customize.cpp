@@ -3,6 +3,7 @@
 // 300 ms after the last of a burst; colours-list and saved-themes changes
 // reach the page (a pump pass) before the reply that names them.
 #include "bridge/bridge.h"
+#include "bridge/page_records.h"
 
 #include "libs/shell/deep_link.h"
 #include "libs/shell/file_dialogs.h"
@@ -107,13 +108,8 @@ utils::Result<Value> starters(WindowedApp&, const NoParams&)
     auto out = Value::array();
     for (const auto& starter : libs::themes::starter_themes()) {
         auto look = libs::themes::look_with_starter_image_urls(starter.id, starter.file);
-        auto entry = Value::object();
-        entry.set("id", starter.id);
-        entry.set("name", starter.file.name);
-        entry.set("colors", state::colors_of(look).serialize());
-        entry.set("logo", look.logo ? look.logo->serialize() : Value());
-        entry.set("background", look.background ? look.background->serialize() : Value());
-        out.push(std::move(entry));
+        out.push(utils::json::record_value(
+            StarterTheme { starter.id, starter.file.name, state::colors_of(look), look.logo, look.background }));
     }
     return out;
 }

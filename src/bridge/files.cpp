@@ -1,6 +1,7 @@
 // files.*: the page asks for a file through the desktop's dialog and gets a
 // token for it, never its path.
 #include "bridge/bridge.h"
+#include "bridge/page_records.h"
 
 #include "libs/shell/file_dialogs.h"
 #include "libs/shell/file_tokens.h"
@@ -39,10 +40,8 @@ void choose(WindowedApp& app, const PurposeParams& params, Done done)
             if (!path)
                 return done(Value());
             std::string name = path->filename().string();
-            auto out = Value::object();
-            out.set("file_name", utils::is_valid_utf8(name) ? name : std::string());
-            out.set("token", libs::shell::issue(token_purpose, *path));
-            done(std::move(out));
+            done(utils::json::record_value(ChosenFile { utils::is_valid_utf8(name) ? name : std::string(),
+                libs::shell::issue(token_purpose, *path) }));
         });
 }
 

@@ -7,7 +7,7 @@ using Kind = state::soundpack_library::InstalledVersion::Kind;
 
 Value pack_value(const LibraryPack& pack)
 {
-    return record_value(PACK_FIELDS, pack);
+    return utils::json::record_value(PACK_FIELDS, pack);
 }
 
 Value install_state_value(const state::soundpack_library::InstalledVersion& installed)

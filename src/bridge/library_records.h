@@ -8,6 +8,7 @@
 #include "state/soundpack_library/identifiers.h"
 #include "state/theme_look.h"
 #include "utils/json/json.h"
+#include "utils/json/record_writer.h"
 
 #include <array>
 #include <string>
@@ -19,15 +20,15 @@ using libs::online::LibraryPack;
 using libs::online::LibraryTheme;
 
 // The library's own keys, as the page's LibraryPack record has them.
-inline constexpr std::array<OutField<LibraryPack>, 8> PACK_FIELDS {
-    out_field<&LibraryPack::id>("id"),
-    out_field<&LibraryPack::name>("name"),
-    out_field<&LibraryPack::author>("author"),
-    out_field<&LibraryPack::type>("type"),
-    out_field<&LibraryPack::category>("category"),
-    out_field<&LibraryPack::revision>("revision"),
-    out_field<&LibraryPack::checksum>("checksum"),
-    out_field<&LibraryPack::zip_size>("zipSize"),
+inline constexpr std::array<utils::json::OutField<LibraryPack>, 8> PACK_FIELDS {
+    utils::json::out_field<&LibraryPack::id>("id"),
+    utils::json::out_field<&LibraryPack::name>("name"),
+    utils::json::out_field<&LibraryPack::author>("author"),
+    utils::json::out_field<&LibraryPack::type>("type"),
+    utils::json::out_field<&LibraryPack::category>("category"),
+    utils::json::out_field<&LibraryPack::revision>("revision"),
+    utils::json::out_field<&LibraryPack::checksum>("checksum"),
+    utils::json::out_field<&LibraryPack::zip_size>("zipSize"),
 };
 utils::json::Value pack_value(const LibraryPack& pack);
 // {state: "not_installed"} | {state: "installed", version: n | null} |

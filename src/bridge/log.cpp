@@ -1,5 +1,6 @@
 // log.*: lines the page writes to the program's log.
 #include "bridge/bridge.h"
+#include "bridge/page_records.h"
 
 #include "libs/shell/opener.h"
 #include "state/log_export.h"
@@ -44,10 +45,8 @@ utils::Result<Value> lines(WindowedApp&, const CountParams& params)
     double count = params.count;
     if (!(count >= 1 && count <= 2000) || count != static_cast<double>(static_cast<std::size_t>(count)))
         return utils::Error("The number of log lines must be a whole number from 1 to 2000.");
-    auto result = Value::object();
-    result.set("lines", Value::string_list(utils::lines_from(static_cast<std::size_t>(count))));
-    result.set("kept", Value::from_u64(utils::line_count()));
-    return result;
+    return utils::json::record_value(
+        LogLines { utils::lines_from(static_cast<std::size_t>(count)), utils::line_count() });
 }
 
 utils::Result<Value> verbose(WindowedApp&, const NoParams&)

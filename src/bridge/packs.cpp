@@ -1,19 +1,19 @@
 // packs.*: the sound-pack list, the selectors and the pins.
 #include "bridge/bridge.h"
+#include "bridge/page_records.h"
 
+#include "libs/audio/audio_context.h"
 #include "libs/audio/engine/engine.h"
 #include "libs/audio/soundpack_reload.h"
 #include "libs/shell/opener.h"
 #include "libs/shell/soundpack_import.h"
 #include "state/app.h"
-#include "state/config.h"
 #include "state/path.h"
 #include "state/paths.h"
 #include "state/soundpack_library/metadata.h"
 #include "state/soundpack_library/soundpack_library.h"
 #include "utils/log.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -43,18 +43,10 @@ utils::Result<Value> list(WindowedApp&, const NoParams&)
 {
     auto snapshot = state::snapshot_soundpacks();
     const auto& cache = *snapshot.soundpack_cache;
-    auto packs = Value::array();
-    for (const auto& [id, metadata] : cache.soundpacks)
-        packs.push(library::metadata_to_json(metadata));
-    auto count = Value::object();
-    count.set("keyboard", Value::from_u64(cache.count.keyboard));
-    count.set("mouse", Value::from_u64(cache.count.mouse));
-    auto result = Value::object();
-    result.set("soundpacks", std::move(packs));
-    result.set("count", std::move(count));
-    result.set("last_scan", Value::from_u64(cache.last_scan));
-    result.set("default_pins", Value::string_list(built_in_ids()));
-    return result;
+    PackList out { {}, cache.count.keyboard, cache.count.mouse, cache.last_scan, built_in_ids() };
+    for (const auto& entry : cache.soundpacks)
+        out.soundpacks.emplace_back(entry.second);
+    return utils::json::record_value(out);
 }
 
 // Reading the archive and every install step below run on a job thread; the
@@ -134,46 +126,17 @@ utils::Result<Value> reload_current(WindowedApp&, const NoParams&)
 
 utils::Result<Value> select(WindowedApp& app, const PackChoiceParams& params)
 {
-    const std::string& id = params.id;
-    bool keyboard = params.kind == PackKind::Keyboard;
-    // Only a pack the list shows, of the row's kind, is taken.
-    auto snapshot = state::snapshot_soundpacks();
-    const auto& packs = snapshot.soundpack_cache->soundpacks;
-    auto found = packs.find(id);
-    bool kind_matches = found != packs.end()
-        && (found->second.soundpack_type == library::SoundpackType::Keyboard) == keyboard;
-    if (!kind_matches)
-        return utils::Error("There is no " + std::string(kind_name(params.kind)) + " sound pack \"" + id + "\".");
-
-    if (state::update_config([&](state::AppConfig& config) {
-            if (std::find(config.soundpacks_seen.begin(), config.soundpacks_seen.end(), id)
-                == config.soundpacks_seen.end())
-                config.soundpacks_seen.push_back(id);
-            (keyboard ? config.keyboard_soundpack : config.mouse_soundpack) = id;
-        }))
-        utils::debug("✅ [config_utils] Config saved successfully");
-    if (auto sender = engine::try_audio_engine_sender()) {
-        if (keyboard)
-            (void)engine::request_keyboard_soundpack_load(*sender, id, true);
-        else
-            (void)engine::request_mouse_soundpack_load(*sender, id, true);
-    }
+    auto kind = params.kind == PackKind::Keyboard ? library::SoundpackType::Keyboard : library::SoundpackType::Mouse;
+    if (!libs::audio::select_soundpack(kind, params.id))
+        return utils::Error(
+            "There is no " + std::string(kind_name(params.kind)) + " sound pack \"" + params.id + "\".");
     return config_reply(app);
 }
 
 utils::Result<Value> toggle_pin(WindowedApp& app, const IdParams& params)
 {
-    const std::string& id = params.id;
-    // A pack the list shows, or a pin left by a pack that is gone (so it
-    // can be taken out); nothing else joins the pins.
-    auto snapshot = state::snapshot_soundpacks();
-    auto pinned = state::current_config().pinned_soundpacks;
-    if (!snapshot.soundpack_cache->soundpacks.contains(id)
-        && std::find(pinned.begin(), pinned.end(), id) == pinned.end())
-        return utils::Error("There is no sound pack " + quoted_input(id) + " to pin.");
-    auto default_pins = built_in_ids();
-    state::update_config(
-        [&](state::AppConfig& config) { library::toggle_pinned(config.pinned_soundpacks, default_pins, id); });
+    if (!library::toggle_pin(params.id))
+        return utils::Error("There is no sound pack " + quoted_input(params.id) + " to pin.");
     return config_reply(app);
 }
 

@@ -10,7 +10,9 @@
 // owning subsystem checks itself, after work of its own, stay std::string
 // with their page type named (a union of the contract, see table.cpp).
 
+#include "libs/shell/settings_switches.h"
 #include "utils/json/json.h"
+#include "utils/json/record_writer.h"
 #include "utils/result.h"
 
 #include <fmt/format.h>
@@ -56,13 +58,7 @@ utils::Result<float> checked_volume(const Value& value, double max);
 
 namespace params_detail {
 
-template<typename T>
-struct MemberOf;
-template<typename Record, typename T>
-struct MemberOf<T Record::*> {
-    using record = Record;
-    using type = T;
-};
+using utils::json::MemberOf;
 
 template<typename T>
 constexpr FieldType wire_type()
@@ -178,73 +174,11 @@ utils::Result<Record> read_record(const Value& params)
     return record;
 }
 
-// --- Records the page reads ------------------------------------------------
-
-// One field of a record a result carries, and how it is written.
-template<typename Record>
-struct OutField {
-    Field field;
-    Value (*write)(const Record& record);
-};
-
-template<auto Member>
-Value write_member(const typename params_detail::MemberOf<decltype(Member)>::record& record)
-{
-    using T = typename params_detail::MemberOf<decltype(Member)>::type;
-    if constexpr (std::is_same_v<T, std::uint64_t>)
-        return Value::from_u64(record.*Member);
-    else if constexpr (std::is_same_v<T, std::optional<std::string>>)
-        return Value::from_optional(record.*Member);
-    else
-        return Value(record.*Member);
-}
-
-template<auto Member>
-constexpr auto out_field(std::string_view name)
-{
-    using Info = params_detail::MemberOf<decltype(Member)>;
-    using T = typename Info::type;
-    FieldType type = FieldType::Number;
-    if constexpr (!std::is_same_v<T, std::uint64_t>)
-        type = params_detail::wire_type<T>();
-    return OutField<typename Info::record> { { name, type, {} }, &write_member<Member> };
-}
-
-template<typename Record, std::size_t N>
-Value record_value(const std::array<OutField<Record>, N>& fields, const Record& record)
-{
-    auto out = Value::object();
-    for (const auto& entry : fields)
-        out.set(std::string(entry.field.name), entry.write(record));
-    return out;
-}
-
-template<typename Record, std::size_t N>
-constexpr std::array<Field, N> fields_of(const std::array<OutField<Record>, N>& fields)
-{
-    std::array<Field, N> out {};
-    for (std::size_t i = 0; i < N; ++i)
-        out[i] = fields[i].field;
-    return out;
-}
-
 // --- Choices -----------------------------------------------------------------
 
-// The on/off rows of the Settings page, in the order of SWITCH_NAMES.
-enum class SwitchKey {
-    EnableVolumeBoost,
-    MuteWhileMicInUse,
-    MuteMoodWithSounds,
-    AutoStart,
-    StartMinimized,
-    StartHidden,
-    FloatingDock,
-    PlayOnScreenKeyboard,
-    EnableTelemetry,
-};
-inline constexpr std::array<std::string_view, 9> SWITCH_NAMES { "enable_volume_boost", "mute_while_mic_in_use",
-    "mute_mood_with_sounds", "auto_start", "start_minimized", "start_hidden", "floating_dock",
-    "play_on_screen_keyboard", "enable_telemetry" };
+// The on/off rows of the Settings page (libs/shell/settings_switches.h).
+using libs::shell::SWITCH_NAMES;
+using libs::shell::SwitchKey;
 template<>
 struct ChoicesOf<SwitchKey> {
     static constexpr Choices value { "SwitchKey", SWITCH_NAMES, "There is no setting \"{}\" to switch." };

@@ -3,10 +3,19 @@
 // is declared here; a command is added by its line here and its body.
 #include "bridge/bridge.h"
 #include "bridge/library_records.h"
+#include "bridge/page_records.h"
 
+#include "libs/audio/device_manager.h"
+#include "libs/online/update_state.h"
+#include "libs/shell/state_pump.h"
 #include "libs/shell/theme_drop.h"
 #include "libs/themes/customizer.h"
+#include "state/ambiance.h"
+#include "state/app_config.h"
+#include "state/keyboard.h"
 #include "state/soundpack_library/identifiers.h"
+#include "state/soundpack_library/metadata.h"
+#include "state/theme_look.h"
 
 #include <array>
 
@@ -278,12 +287,12 @@ static_assert(
     }(),
     "one entry per push event, in the order of PushEvent");
 
-constexpr auto LIBRARY_PACK_FIELDS = fields_of(PACK_FIELDS);
-
-const std::array<PageRecord, 1> RECORDS { {
-    { "LibraryPack", LIBRARY_PACK_FIELDS,
-        "A pack of the online library, as its record gives it (keys as the library writes them)." },
-} };
+// A record whose fields write its JSON, as the page's interface of it.
+template<typename Record>
+PageRecord page_record(std::string_view doc)
+{
+    return { Record::PAGE_NAME, utils::json::page_fields(Record::JSON_FIELDS), doc };
+}
 
 std::vector<std::string> texts(std::span<const std::string_view> names)
 {
@@ -342,9 +351,47 @@ std::vector<PageUnion> page_unions()
     return out;
 }
 
-std::span<const PageRecord> page_records()
+std::vector<PageRecord> page_records()
 {
-    return RECORDS;
+    return {
+        { "LibraryPack", utils::json::page_fields(PACK_FIELDS),
+            "A pack of the online library, as its record gives it (keys as the library writes them)." },
+        page_record<state::AppConfig>("The settings record, exactly as config.json holds it (39 keys)."),
+        page_record<libs::shell::ConfigSnapshot>("The settings with the change counter they were read at."),
+        page_record<libs::shell::UiSnapshot>("Everything the page mirrors, read at once when the page starts."),
+        page_record<libs::shell::SavedThemesSnapshot>(""),
+        page_record<libs::shell::ThemesConfigSnapshot>(""),
+        page_record<state::SavedTheme>(
+            "One usable saved theme, as saved_themes.json holds it (unknown keys left out)."),
+        page_record<state::ThemesConfig>("The colours list (themes.json)."),
+        page_record<state::CustomThemeData>(""),
+        page_record<ThemeOffer>("An offered theme, held by the back end under `offer_id` until it is put on or "
+                                "replaced. Its logo and background are the display copy: every image is an inline "
+                                "data: URL of the image scaled to fit 320 by 320."),
+        page_record<libs::online::UpdateInfo>(""),
+        page_record<libs::online::UpdateState>(""),
+        { "Notice", utils::json::page_fields(libs::shell::NOTICE_FIELDS), "" },
+        page_record<PackList>("The pack cache as the pages read it."),
+        page_record<StarterTheme>("A starter theme as the Themes tab lists it; its images are addresses among the "
+                                  "starter-theme resources (\"/starter-themes/<id>/<file>\")."),
+        page_record<ChosenFile>("A file the user chose: an opaque token (never a path) and its last path component."),
+        page_record<LogLines>("The newest lines of the log ring and how many it keeps."),
+        page_record<AppInfo>("What the app information panel shows; read fresh on every call."),
+        page_record<state::AmbianceState>("The mood player's state as the Mood page shows it."),
+        page_record<state::MoodSound>("One ambient sound of the mood player (its file stays with the back end)."),
+        page_record<libs::audio::AudioDeviceInfo>(
+            "One output device of the sound engine. `id` is opaque and compared exactly."),
+        page_record<state::KeyboardState>("The last key event the sound engine handled. A release keeps `last_key`."),
+        page_record<state::soundpack_library::SoundpackMetadata>(
+            "One pack's entry of the pack cache (soundpack_cache.json). `id` and `folder_path` both hold the pack "
+            "identifier, \"keyboard/…\" or \"mouse/…\"."),
+        page_record<state::LogoCustomization>(""),
+        page_record<state::BackgroundCustomization>(""),
+        page_record<state::MusicPlayerConfig>(""),
+        page_record<state::CustomMoodSound>(""),
+        page_record<state::StagedUpdate>(""),
+        page_record<state::AutoUpdateConfig>(""),
+    };
 }
 
 } // namespace bridge

@@ -3,6 +3,7 @@
 // the image picker's store.
 #include "bridge/bridge.h"
 #include "bridge/library_records.h"
+#include "bridge/page_records.h"
 
 #include "libs/online/checksum.h"
 #include "libs/online/library_flows.h"
@@ -27,27 +28,17 @@ using libs::themes::theme_offers;
 constexpr std::string_view OFFER_GONE = libs::themes::ThemeOffers::GONE;
 
 // What the page shows of an offer, but its id.
-Value offer_value(const ThemeFile& file)
+ThemeOffer offer_value(const ThemeFile& file)
 {
     auto preview = libs::themes::theme_file_preview_look(file);
-    auto out = Value::object();
-    out.set("name", file.name);
-    out.set("author", Value::from_optional(file.author));
-    out.set("description", Value::from_optional(file.description));
-    out.set("colors", state::colors_of(preview).serialize());
-    out.set("logo", preview.logo ? preview.logo->serialize() : Value());
-    out.set("background", preview.background ? preview.background->serialize() : Value());
-    out.set("size", Value());
-    auto source = Value::object();
-    source.set("kind", "file");
-    out.set("source", std::move(source));
-    return out;
+    return ThemeOffer { file.name, file.author, file.description, state::colors_of(preview), preview.logo,
+        preview.background, std::nullopt, std::nullopt, 0 };
 }
 
 struct Opened {
     ThemeFile file;
     state::ThemeSource source;
-    Value shown;
+    ThemeOffer shown;
 };
 
 // The offer kept and shown with its id.
@@ -56,9 +47,8 @@ utils::Result<Value> offer_opened(utils::Result<Opened> opened)
     if (opened.is_error())
         return opened.release_error();
     Opened offer = opened.release_value();
-    auto id = theme_offers().offer(std::move(offer.file), std::move(offer.source));
-    offer.shown.set("offer_id", Value::from_u64(id));
-    return std::move(offer.shown);
+    offer.shown.offer_id = theme_offers().offer(std::move(offer.file), std::move(offer.source));
+    return utils::json::record_value(offer.shown);
 }
 
 } // namespace
@@ -74,7 +64,7 @@ void open_file(WindowedApp& app, const TokenParams& params, Done done)
         [path = *path]() -> utils::Result<Opened> {
             ThemeFile file = TRY(libs::themes::read_theme_file_at(path));
             state::ImportedSource source { libs::themes::theme_fingerprint(file) };
-            Value shown = offer_value(file);
+            ThemeOffer shown = offer_value(file);
             return Opened { std::move(file), std::move(source), std::move(shown) };
         },
         offer_opened, "Opening stopped unexpectedly.");
@@ -112,12 +102,9 @@ void download_library(WindowedApp& app, const ThemeIdParams& params, Done done)
             ThemeFile file = TRY(libs::themes::import_theme_file(bytes));
             file = bridge::with_library_texts(std::move(file), theme);
             state::LibrarySource source { theme.id, libs::online::normalized_digest(theme.checksum) };
-            Value shown = offer_value(file);
-            shown.set("size", Value::from_u64(theme.size));
-            auto from = Value::object();
-            from.set("kind", "library");
-            from.set("library_id", theme.id);
-            shown.set("source", std::move(from));
+            ThemeOffer shown = offer_value(file);
+            shown.size = theme.size;
+            shown.library_id = theme.id;
             return Opened { std::move(file), std::move(source), std::move(shown) };
         },
         offer_opened);
@@ -174,6 +161,40 @@ utils::Result<Value> undo_look(WindowedApp& app, const NoParams& params)
 }
 
 } // namespace bridge::themes
+
+namespace bridge {
+
+namespace {
+
+Value offer_source(const ThemeOffer& offer)
+{
+    auto source = Value::object();
+    if (!offer.library_id) {
+        source.set("kind", "file");
+        return source;
+    }
+    source.set("kind", "library");
+    source.set("library_id", *offer.library_id);
+    return source;
+}
+
+} // namespace
+
+const std::array<utils::json::OutField<ThemeOffer>, 9> ThemeOffer::JSON_FIELDS {
+    utils::json::out_field<&ThemeOffer::name>("name"),
+    utils::json::out_field<&ThemeOffer::author>("author"),
+    utils::json::out_field<&ThemeOffer::description>("description"),
+    utils::json::out_field<&ThemeOffer::colors>("colors"),
+    utils::json::out_field<&ThemeOffer::logo>("logo"),
+    utils::json::out_field<&ThemeOffer::background>("background"),
+    utils::json::out_field<&ThemeOffer::size>("size").doc(
+        "Bytes announced by the theme library; null for a theme file."),
+    utils::json::custom_field<ThemeOffer>("source", R"({ kind: "file" } | { kind: "library"; library_id: string })",
+        offer_source),
+    utils::json::out_field<&ThemeOffer::offer_id>("offer_id"),
+};
+
+} // namespace bridge
 
 namespace bridge::images {
 

@@ -13,6 +13,28 @@ namespace state {
 
 namespace fs = std::filesystem;
 
+const std::array<utils::json::OutField<MoodSound>, 5> MoodSound::JSON_FIELDS {
+    utils::json::out_field<&MoodSound::id>("id"),
+    utils::json::out_field<&MoodSound::name>("name"),
+    utils::json::out_field<&MoodSound::description>("description"),
+    utils::json::out_field<&MoodSound::icon>("icon").doc(
+        "\"cloud-rain\", \"tree-pine\", \"waves\", \"zap\", \"flame\", \"wind\", \"moon\", \"coffee\", \"music\"…"),
+    utils::json::out_field<&MoodSound::is_custom>("is_custom"),
+};
+
+// The volumes are numbers on the page: every one that gets here is finite
+// (read from the settings, checked by the command that set it, or 0.5).
+const std::array<utils::json::OutField<AmbianceState>, 6> AmbianceState::JSON_FIELDS {
+    utils::json::out_field<&AmbianceState::sounds>("sounds"),
+    utils::json::out_field<&AmbianceState::active>("active")
+        .page_type("Record<string, number>")
+        .doc("Sound id to that sound's own volume, 0.0 to 1.0; a sound is on exactly when listed."),
+    utils::json::out_field<&AmbianceState::global_volume>("global_volume").page_type("number"),
+    utils::json::out_field<&AmbianceState::is_muted>("is_muted"),
+    utils::json::out_field<&AmbianceState::is_playing>("is_playing"),
+    utils::json::out_field<&AmbianceState::muted_by_sound>("muted_by_sound"),
+};
+
 namespace {
 
 struct BuiltinSound {

@@ -43,6 +43,9 @@ struct MoodSound {
     bool is_custom = false;
 
     static MoodSound from_custom(const CustomMoodSound& sound);
+    // The page's fields: all but the file, which stays with the back end.
+    static constexpr std::string_view PAGE_NAME = "MoodSound";
+    static const std::array<utils::json::OutField<MoodSound>, 5> JSON_FIELDS;
     // The full path of the audio file; does not look at the disk.
     std::filesystem::path file_path() const;
     std::filesystem::path file_path_in(const std::filesystem::path& assets_dir,
@@ -119,6 +122,9 @@ struct AmbianceState {
     bool is_muted = false;
     bool is_playing = false;
     bool muted_by_sound = false;
+
+    static constexpr std::string_view PAGE_NAME = "AmbianceState";
+    static const std::array<utils::json::OutField<AmbianceState>, 6> JSON_FIELDS;
 
     bool audible() const { return is_playing && !is_muted && !muted_by_sound; }
     // A sound's own volume times the master volume, in 0..1.

@@ -12,60 +12,20 @@ namespace state {
 
 using namespace utils::json;
 
-const std::array<std::string_view, 39> APP_CONFIG_KEYS = {
-    "version",
-    "last_updated",
-    "commit",
-    "keyboard_soundpack",
-    "mouse_soundpack",
-    "volume",
-    "mouse_volume",
-    "enable_volume_boost",
-    "enable_sound",
-    "enable_keyboard_sound",
-    "enable_mouse_sound",
-    "soundpack_added_at",
-    "soundpacks_seen",
-    "pinned_soundpacks",
-    "selected_audio_device",
-    "enabled_keyboards",
-    "enabled_mice",
-    "theme",
-    "custom_css",
-    "logo_customization",
-    "enable_logo_customization",
-    "background_customization",
-    "enable_background_customization",
-    "active_theme_id",
-    "music_player",
-    "ambiance_active_sounds",
-    "ambiance_global_volume",
-    "ambiance_is_muted",
-    "ambiance_custom_sounds",
-    "auto_start",
-    "start_minimized",
-    "start_hidden",
-    "mute_while_mic_in_use",
-    "mute_mood_with_sounds",
-    "landscape_mode",
-    "floating_dock",
-    "play_on_screen_keyboard",
-    "auto_update",
-    "enable_telemetry",
-};
-
 // --- Nested records ----------------------------------------------------------------
 
 Value MusicPlayerConfig::serialize() const
 {
-    Value v = Value::object();
-    v.set("current_track_id", Value::from_optional(current_track_id));
-    v.set("volume", Value::from_f32(volume));
-    v.set("is_muted", is_muted);
-    v.set("auto_play", auto_play);
-    v.set("music_last_updated", Value::from_u64(music_last_updated));
-    return v;
+    return record_value(*this);
 }
+
+const std::array<OutField<MusicPlayerConfig>, 5> MusicPlayerConfig::JSON_FIELDS {
+    out_field<&MusicPlayerConfig::current_track_id>("current_track_id"),
+    out_field<&MusicPlayerConfig::volume>("volume"),
+    out_field<&MusicPlayerConfig::is_muted>("is_muted"),
+    out_field<&MusicPlayerConfig::auto_play>("auto_play"),
+    out_field<&MusicPlayerConfig::music_last_updated>("music_last_updated"),
+};
 
 namespace {
 
@@ -96,12 +56,14 @@ utils::Result<MusicPlayerConfig> MusicPlayerConfig::from_value(const Value& valu
 
 Value CustomMoodSound::serialize() const
 {
-    Value v = Value::object();
-    v.set("id", id);
-    v.set("name", name);
-    v.set("file_name", file_name);
-    return v;
+    return record_value(*this);
 }
+
+const std::array<OutField<CustomMoodSound>, 3> CustomMoodSound::JSON_FIELDS {
+    out_field<&CustomMoodSound::id>("id"),
+    out_field<&CustomMoodSound::name>("name"),
+    out_field<&CustomMoodSound::file_name>("file_name"),
+};
 
 utils::Result<CustomMoodSound> CustomMoodSound::from_value(const Value& value)
 {
@@ -157,68 +119,55 @@ void AppConfig::apply_look_settings(const LookSettings& look)
 
 namespace {
 
-template<typename Map, typename F>
-Value map_value(const Map& map, F to_value)
-{
-    // Sorted, so an unchanged record is written byte for byte the same.
-    std::vector<const typename Map::value_type*> entries;
-    entries.reserve(map.size());
-    for (const auto& entry : map)
-        entries.push_back(&entry);
-    std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
-    Value v = Value::object();
-    for (auto* entry : entries)
-        v.set(entry->first, to_value(entry->second));
-    return v;
-}
+constexpr std::string_view NOT_FINITE = "null when the stored value is not a finite number.";
 
 } // namespace
 
+const std::array<OutField<AppConfig>, 39> AppConfig::JSON_FIELDS {
+    out_field<&AppConfig::version>("version"),
+    out_field<&AppConfig::last_updated>("last_updated"),
+    out_field<&AppConfig::commit>("commit"),
+    out_field<&AppConfig::keyboard_soundpack>("keyboard_soundpack"),
+    out_field<&AppConfig::mouse_soundpack>("mouse_soundpack"),
+    out_field<&AppConfig::volume>("volume").doc(NOT_FINITE),
+    out_field<&AppConfig::mouse_volume>("mouse_volume").doc(NOT_FINITE),
+    out_field<&AppConfig::enable_volume_boost>("enable_volume_boost"),
+    out_field<&AppConfig::enable_sound>("enable_sound"),
+    out_field<&AppConfig::enable_keyboard_sound>("enable_keyboard_sound"),
+    out_field<&AppConfig::enable_mouse_sound>("enable_mouse_sound"),
+    out_field<&AppConfig::soundpack_added_at>("soundpack_added_at"),
+    out_field<&AppConfig::soundpacks_seen>("soundpacks_seen"),
+    out_field<&AppConfig::pinned_soundpacks>("pinned_soundpacks"),
+    out_field<&AppConfig::selected_audio_device>("selected_audio_device"),
+    out_field<&AppConfig::enabled_keyboards>("enabled_keyboards"),
+    out_field<&AppConfig::enabled_mice>("enabled_mice"),
+    out_field<&AppConfig::theme>("theme"),
+    out_field<&AppConfig::custom_css>("custom_css"),
+    out_field<&AppConfig::logo_customization>("logo_customization"),
+    out_field<&AppConfig::enable_logo_customization>("enable_logo_customization"),
+    out_field<&AppConfig::background_customization>("background_customization"),
+    out_field<&AppConfig::enable_background_customization>("enable_background_customization"),
+    out_field<&AppConfig::active_theme_id>("active_theme_id"),
+    out_field<&AppConfig::music_player>("music_player"),
+    out_field<&AppConfig::ambiance_active_sounds>("ambiance_active_sounds"),
+    out_field<&AppConfig::ambiance_global_volume>("ambiance_global_volume"),
+    out_field<&AppConfig::ambiance_is_muted>("ambiance_is_muted"),
+    out_field<&AppConfig::ambiance_custom_sounds>("ambiance_custom_sounds"),
+    out_field<&AppConfig::auto_start>("auto_start"),
+    out_field<&AppConfig::start_minimized>("start_minimized"),
+    out_field<&AppConfig::start_hidden>("start_hidden"),
+    out_field<&AppConfig::mute_while_mic_in_use>("mute_while_mic_in_use"),
+    out_field<&AppConfig::mute_mood_with_sounds>("mute_mood_with_sounds"),
+    out_field<&AppConfig::landscape_mode>("landscape_mode"),
+    out_field<&AppConfig::floating_dock>("floating_dock"),
+    out_field<&AppConfig::play_on_screen_keyboard>("play_on_screen_keyboard"),
+    out_field<&AppConfig::auto_update>("auto_update"),
+    out_field<&AppConfig::enable_telemetry>("enable_telemetry"),
+};
+
 Value AppConfig::serialize() const
 {
-    Value v = Value::object();
-    v.set("version", version);
-    v.set("last_updated", utils::format_rfc3339(last_updated));
-    v.set("commit", Value::from_optional(commit));
-    v.set("keyboard_soundpack", keyboard_soundpack);
-    v.set("mouse_soundpack", mouse_soundpack);
-    v.set("volume", Value::from_f32(volume));
-    v.set("mouse_volume", Value::from_f32(mouse_volume));
-    v.set("enable_volume_boost", enable_volume_boost);
-    v.set("enable_sound", enable_sound);
-    v.set("enable_keyboard_sound", enable_keyboard_sound);
-    v.set("enable_mouse_sound", enable_mouse_sound);
-    v.set("soundpack_added_at", map_value(soundpack_added_at, Value::from_u64));
-    v.set("soundpacks_seen", Value::string_list(soundpacks_seen));
-    v.set("pinned_soundpacks", Value::string_list(pinned_soundpacks));
-    v.set("selected_audio_device", Value::from_optional(selected_audio_device));
-    v.set("enabled_keyboards", Value::string_list(enabled_keyboards));
-    v.set("enabled_mice", Value::string_list(enabled_mice));
-    v.set("theme", theme.serialize());
-    v.set("custom_css", custom_css);
-    v.set("logo_customization", logo_customization.serialize());
-    v.set("enable_logo_customization", enable_logo_customization);
-    v.set("background_customization", background_customization.serialize());
-    v.set("enable_background_customization", enable_background_customization);
-    v.set("active_theme_id", Value::from_optional(active_theme_id));
-    v.set("music_player", music_player.serialize());
-    v.set("ambiance_active_sounds", map_value(ambiance_active_sounds, Value::from_f32));
-    v.set("ambiance_global_volume", Value::from_f32(ambiance_global_volume));
-    v.set("ambiance_is_muted", ambiance_is_muted);
-    Value& sounds = v.set("ambiance_custom_sounds", Value::array());
-    for (const auto& sound : ambiance_custom_sounds)
-        sounds.push(sound.serialize());
-    v.set("auto_start", auto_start);
-    v.set("start_minimized", start_minimized);
-    v.set("start_hidden", start_hidden);
-    v.set("mute_while_mic_in_use", mute_while_mic_in_use);
-    v.set("mute_mood_with_sounds", mute_mood_with_sounds);
-    v.set("landscape_mode", landscape_mode);
-    v.set("floating_dock", floating_dock);
-    v.set("play_on_screen_keyboard", play_on_screen_keyboard);
-    v.set("auto_update", auto_update.serialize());
-    v.set("enable_telemetry", enable_telemetry);
-    return v;
+    return record_value(*this);
 }
 
 namespace {

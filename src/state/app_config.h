@@ -7,9 +7,11 @@
 #include "state/theme_records.h"
 #include "state/update_records.h"
 #include "utils/json/json.h"
+#include "utils/json/record_writer.h"
 #include "utils/result.h"
 #include "utils/rfc3339.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +32,8 @@ struct MusicPlayerConfig {
 
     Value serialize() const;
     static utils::Result<MusicPlayerConfig> from_value(const Value& value);
+    static constexpr std::string_view PAGE_NAME = "MusicPlayerConfig";
+    static const std::array<utils::json::OutField<MusicPlayerConfig>, 5> JSON_FIELDS;
     bool operator==(const MusicPlayerConfig&) const = default;
 };
 
@@ -41,6 +45,8 @@ struct CustomMoodSound {
 
     Value serialize() const;
     static utils::Result<CustomMoodSound> from_value(const Value& value);
+    static constexpr std::string_view PAGE_NAME = "CustomMoodSound";
+    static const std::array<utils::json::OutField<CustomMoodSound>, 3> JSON_FIELDS;
     bool operator==(const CustomMoodSound&) const = default;
 };
 
@@ -112,15 +118,15 @@ struct AppConfig {
 
     // All 39 keys in field order; absent optionals and non-finite floats null.
     Value serialize() const;
+    static constexpr std::string_view PAGE_NAME = "AppConfig";
+    // The keys in field order, each with its writing and its page type.
+    static const std::array<utils::json::OutField<AppConfig>, 39> JSON_FIELDS;
 
     // Strict per key, lenient about absence: a missing key takes its default,
     // a key that names no field is skipped, a value that does not fit its key
     // fails the whole decoding. Keys are visited in ascending byte order.
     static utils::Result<AppConfig> deserialize_value(const Value& object);
 };
-
-// The 39 key names in field order.
-extern const std::array<std::string_view, 39> APP_CONFIG_KEYS;
 
 // "output_" or "input_" then an optional "+" and a decimal number that fits
 // 64 bits: the device ids of an older version.

@@ -3,6 +3,9 @@
 // the last pressed key's name and whether a key is down now. Written only by
 // the engine-reply watcher on the interface thread.
 
+#include "utils/json/record_writer.h"
+
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -11,6 +14,8 @@ namespace state {
 struct KeyboardState {
     std::string last_key;
     bool pressed = false;
+    static constexpr std::string_view PAGE_NAME = "KeyboardState";
+    static const std::array<utils::json::OutField<KeyboardState>, 2> JSON_FIELDS;
 
     // A press takes the name; a release keeps the last name. Returns whether
     // the record changed (an unchanged state is not written again).

@@ -55,11 +55,6 @@ SavedThemes damaged(const fs::path& path)
     return store;
 }
 
-Value optional_text(const std::optional<std::string>& text)
-{
-    return Value::from_optional(text);
-}
-
 // Keys of the old object that the new one lacks are carried over.
 void carry_unknown_keys(Value& fresh, const Value* old)
 {
@@ -119,20 +114,25 @@ SavedThemes load_saved_themes(const fs::path& path)
     return store;
 }
 
+const std::array<utils::json::OutField<SavedTheme>, 11> SavedTheme::JSON_FIELDS {
+    utils::json::out_field<&SavedTheme::id>("id"),
+    utils::json::out_field<&SavedTheme::name>("name"),
+    utils::json::custom_field<SavedTheme>("kind", "ThemeKind",
+        [](const SavedTheme& theme) { return Value(theme_kind_name(theme.kind)); }),
+    utils::json::out_field<&SavedTheme::library_id>("library_id"),
+    utils::json::out_field<&SavedTheme::library_checksum>("library_checksum"),
+    utils::json::out_field<&SavedTheme::fingerprint>("fingerprint"),
+    utils::json::out_field<&SavedTheme::colors>("colors"),
+    utils::json::out_field<&SavedTheme::logo>("logo"),
+    utils::json::out_field<&SavedTheme::background>("background"),
+    utils::json::out_field<&SavedTheme::created_at>("created_at"),
+    utils::json::out_field<&SavedTheme::updated_at>("updated_at"),
+};
+
 Value saved_theme_to_value(const SavedTheme& theme)
 {
-    Value out = Value::object();
-    out.set("id", theme.id);
-    out.set("name", theme.name);
-    out.set("kind", theme_kind_name(theme.kind));
-    out.set("library_id", optional_text(theme.library_id));
-    out.set("library_checksum", optional_text(theme.library_checksum));
-    out.set("fingerprint", optional_text(theme.fingerprint));
-    out.set("colors", theme.colors.serialize());
-    out.set("logo", theme.logo ? theme.logo->to_value() : Value());
-    out.set("background", theme.background ? theme.background->to_value() : Value());
-    out.set("created_at", utils::format_rfc3339(theme.created_at));
-    out.set("updated_at", utils::format_rfc3339(theme.updated_at));
+    // In ascending key order at every level, as the file has always held it.
+    Value out = utils::json::record_value(SavedTheme::JSON_FIELDS, theme);
     for (const auto& [key, value] : theme.other_keys)
         out.set(key, value);
     return out.canonical();

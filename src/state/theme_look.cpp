@@ -35,25 +35,25 @@ utils::Result<CustomThemeData> read_custom_theme(const Value& value)
 
 } // namespace
 
+const std::array<OutField<CustomThemeData>, 7> CustomThemeData::JSON_FIELDS {
+    out_field<&CustomThemeData::id>("id"),
+    out_field<&CustomThemeData::name>("name"),
+    out_field<&CustomThemeData::description>("description"),
+    out_field<&CustomThemeData::css>("css"),
+    out_field<&CustomThemeData::created_at>("created_at"),
+    out_field<&CustomThemeData::updated_at>("updated_at"),
+    out_field<&CustomThemeData::is_built_in>("is_built_in"),
+};
+
+const std::array<OutField<ThemesConfig>, 3> ThemesConfig::JSON_FIELDS {
+    out_field<&ThemesConfig::version>("version"),
+    out_field<&ThemesConfig::custom_themes>("custom_themes"),
+    out_field<&ThemesConfig::last_updated>("last_updated"),
+};
+
 Value ThemesConfig::serialize() const
 {
-    Value entries = Value::object();
-    for (const auto& [id, entry] : custom_themes) {
-        Value item = Value::object();
-        item.set("id", entry.id);
-        item.set("name", entry.name);
-        item.set("description", entry.description);
-        item.set("css", entry.css);
-        item.set("created_at", utils::format_rfc3339(entry.created_at));
-        item.set("updated_at", utils::format_rfc3339(entry.updated_at));
-        item.set("is_built_in", entry.is_built_in);
-        entries.set(id, std::move(item));
-    }
-    Value out = Value::object();
-    out.set("version", version);
-    out.set("custom_themes", std::move(entries));
-    out.set("last_updated", utils::format_rfc3339(last_updated));
-    return out;
+    return record_value(*this);
 }
 
 utils::Result<ThemesConfig> ThemesConfig::deserialize(const Value& value)

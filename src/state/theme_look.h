@@ -34,6 +34,8 @@ struct CustomThemeData {
     utils::UtcTime updated_at;
     bool is_built_in = false;
     bool operator==(const CustomThemeData&) const = default;
+    static constexpr std::string_view PAGE_NAME = "CustomThemeData";
+    static const std::array<utils::json::OutField<CustomThemeData>, 7> JSON_FIELDS;
 };
 
 struct ThemesConfig {
@@ -46,6 +48,8 @@ struct ThemesConfig {
     // Every key required, each once; other keys skipped.
     static utils::Result<ThemesConfig> deserialize(const Value& value);
     bool operator==(const ThemesConfig&) const = default;
+    static constexpr std::string_view PAGE_NAME = "ThemesConfig";
+    static const std::array<utils::json::OutField<ThemesConfig>, 3> JSON_FIELDS;
 };
 
 // The `data-theme` value of a built-in theme: "light" for System, else the

@@ -149,19 +149,21 @@ Value SharedColors::serialize() const
 
 Value LogoCustomization::serialize() const
 {
-    Value v = Value::object();
-    v.set("border_color", border_color);
-    v.set("text_color", text_color);
-    v.set("shadow_color", shadow_color);
-    v.set("background_color", background_color);
-    v.set("background_image", Value::from_optional(background_image));
-    v.set("use_background_image", use_background_image);
-    v.set("muted_background", muted_background);
-    v.set("muted_background_image", Value::from_optional(muted_background_image));
-    v.set("use_muted_background_image", use_muted_background_image);
-    v.set("dimmed_when_muted", dimmed_when_muted);
-    return v;
+    return record_value(*this);
 }
+
+const std::array<OutField<LogoCustomization>, 10> LogoCustomization::JSON_FIELDS {
+    out_field<&LogoCustomization::border_color>("border_color"),
+    out_field<&LogoCustomization::text_color>("text_color"),
+    out_field<&LogoCustomization::shadow_color>("shadow_color"),
+    out_field<&LogoCustomization::background_color>("background_color"),
+    out_field<&LogoCustomization::background_image>("background_image"),
+    out_field<&LogoCustomization::use_background_image>("use_background_image"),
+    out_field<&LogoCustomization::muted_background>("muted_background"),
+    out_field<&LogoCustomization::muted_background_image>("muted_background_image"),
+    out_field<&LogoCustomization::use_muted_background_image>("use_muted_background_image"),
+    out_field<&LogoCustomization::dimmed_when_muted>("dimmed_when_muted"),
+};
 
 Value LogoCustomization::to_value() const
 {
@@ -188,12 +190,15 @@ utils::Result<LogoCustomization> LogoCustomization::from_value(const Value& valu
 
 Value BackgroundCustomization::serialize() const
 {
-    Value v = Value::object();
-    v.set("background_color", background_color);
-    v.set("background_image", Value::from_optional(background_image));
-    v.set("use_image", use_image);
-    return v;
+    return record_value(*this);
 }
+
+const std::array<OutField<BackgroundCustomization>, 3> BackgroundCustomization::JSON_FIELDS {
+    out_field<&BackgroundCustomization::background_color>("background_color"),
+    out_field<&BackgroundCustomization::background_image>("background_image")
+        .doc("A \"/custom-images/...\" reference or a web address."),
+    out_field<&BackgroundCustomization::use_image>("use_image"),
+};
 
 Value BackgroundCustomization::to_value() const
 {

@@ -5,6 +5,7 @@
 // per-entry reading of the saved-themes store. Plain values; any thread.
 
 #include "utils/json/json.h"
+#include "utils/json/record_writer.h"
 #include "utils/result.h"
 #include "utils/rfc3339.h"
 
@@ -82,6 +83,7 @@ struct Theme {
     static Theme custom(std::string name) { return Theme { Custom { std::move(name) } }; }
     // {"BuiltIn": "System"} or {"Custom": "name"}
     Value serialize() const;
+    static constexpr std::string_view PAGE_NAME = "Theme";
     bool operator==(const Theme&) const = default;
 };
 // Only an object with exactly one entry, "BuiltIn" or "Custom".
@@ -105,6 +107,8 @@ struct LogoCustomization {
     Value to_value() const;
     // Object form by key, or array form by position.
     static utils::Result<LogoCustomization> from_value(const Value& value);
+    static constexpr std::string_view PAGE_NAME = "LogoCustomization";
+    static const std::array<utils::json::OutField<LogoCustomization>, 10> JSON_FIELDS;
     bool operator==(const LogoCustomization&) const = default;
 };
 
@@ -116,6 +120,8 @@ struct BackgroundCustomization {
     Value serialize() const;
     Value to_value() const;
     static utils::Result<BackgroundCustomization> from_value(const Value& value);
+    static constexpr std::string_view PAGE_NAME = "BackgroundCustomization";
+    static const std::array<utils::json::OutField<BackgroundCustomization>, 3> JSON_FIELDS;
     bool operator==(const BackgroundCustomization&) const = default;
 };
 
@@ -145,6 +151,7 @@ struct SharedColors {
     // {"built_in": name} or {"custom": {"css": text}}
     Value serialize() const;
     static utils::Result<SharedColors> deserialize(const Value& value);
+    static constexpr std::string_view PAGE_NAME = "SharedColors";
     bool operator==(const SharedColors&) const = default;
 };
 // The content of the `custom` variant: `css` required, other keys skipped.
@@ -165,6 +172,10 @@ struct SavedTheme {
     // Every key of the stored object that is none of the eleven, kept.
     std::map<std::string, Value> other_keys;
     bool operator==(const SavedTheme&) const = default;
+    // The eleven keys: the file holds them with `other_keys`, the page
+    // these only.
+    static constexpr std::string_view PAGE_NAME = "SavedTheme";
+    static const std::array<utils::json::OutField<SavedTheme>, 11> JSON_FIELDS;
 };
 
 enum class SavedThemeField {

@@ -8,12 +8,14 @@ using namespace utils::json;
 
 Value StagedUpdate::serialize() const
 {
-    Value v = Value::object();
-    v.set("version", version);
-    v.set("installer_path", installer_path);
-    v.set("sha256", sha256);
-    return v;
+    return utils::json::record_value(*this);
 }
+
+const std::array<utils::json::OutField<StagedUpdate>, 3> StagedUpdate::JSON_FIELDS {
+    utils::json::out_field<&StagedUpdate::version>("version"),
+    utils::json::out_field<&StagedUpdate::installer_path>("installer_path"),
+    utils::json::out_field<&StagedUpdate::sha256>("sha256"),
+};
 
 utils::Result<StagedUpdate> StagedUpdate::from_value(const Value& value)
 {
@@ -28,13 +30,15 @@ utils::Result<StagedUpdate> StagedUpdate::from_value(const Value& value)
 
 Value AutoUpdateConfig::serialize() const
 {
-    Value v = Value::object();
-    v.set("last_check", Value::from_optional_u64(last_check));
-    v.set("available_version", Value::from_optional(available_version));
-    v.set("available_download_url", Value::from_optional(available_download_url));
-    v.set("staged_update", staged_update ? staged_update->serialize() : Value());
-    return v;
+    return utils::json::record_value(*this);
 }
+
+const std::array<utils::json::OutField<AutoUpdateConfig>, 4> AutoUpdateConfig::JSON_FIELDS {
+    utils::json::out_field<&AutoUpdateConfig::last_check>("last_check"),
+    utils::json::out_field<&AutoUpdateConfig::available_version>("available_version"),
+    utils::json::out_field<&AutoUpdateConfig::available_download_url>("available_download_url"),
+    utils::json::out_field<&AutoUpdateConfig::staged_update>("staged_update"),
+};
 
 utils::Result<AutoUpdateConfig> AutoUpdateConfig::from_value(const Value& value)
 {

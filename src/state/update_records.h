@@ -3,8 +3,10 @@
 // downloaded, verified installer waiting to run. Plain values; any thread.
 
 #include "utils/json/json.h"
+#include "utils/json/record_writer.h"
 #include "utils/result.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +22,8 @@ struct StagedUpdate {
 
     Value serialize() const;
     static utils::Result<StagedUpdate> from_value(const Value& value);
+    static constexpr std::string_view PAGE_NAME = "StagedUpdate";
+    static const std::array<utils::json::OutField<StagedUpdate>, 3> JSON_FIELDS;
     bool operator==(const StagedUpdate&) const = default;
 };
 
@@ -34,6 +38,8 @@ struct AutoUpdateConfig {
     Value serialize() const;
     // Object form (every key may be missing) or an array of three or four.
     static utils::Result<AutoUpdateConfig> from_value(const Value& value);
+    static constexpr std::string_view PAGE_NAME = "AutoUpdateConfig";
+    static const std::array<utils::json::OutField<AutoUpdateConfig>, 4> JSON_FIELDS;
     bool operator==(const AutoUpdateConfig&) const = default;
 };
 

@@ -98,10 +98,6 @@ TEST(AppConfigRecord, DefaultWrittenWithAllKeysInOrder)
   },
   "enable_telemetry": true
 })json");
-    Value v = config.serialize();
-    ASSERT_EQ(v.members().size(), APP_CONFIG_KEYS.size());
-    for (std::size_t i = 0; i < APP_CONFIG_KEYS.size(); ++i)
-        EXPECT_EQ(v.members()[i].key, APP_CONFIG_KEYS[i]);
 }
 
 TEST(AppConfigRecord, WrittenRecordReadsBackEqual)

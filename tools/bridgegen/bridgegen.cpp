@@ -138,7 +138,7 @@ std::string contract()
         add_record_names(used, push.data);
     for (const auto& record : records)
         for (const auto& field : record.fields)
-            add_record_names(used, field.page_type);
+            add_record_names(used, field.type());
     std::vector<std::string> imported;
     std::set_difference(used.begin(), used.end(), defined.begin(), defined.end(), std::back_inserter(imported));
 
@@ -185,8 +185,10 @@ std::string contract()
         out << "\n";
         write_doc(out, record.doc, "");
         out << "export interface " << record.name << " {\n";
-        for (const auto& field : record.fields)
-            out << "  " << field.name << ": " << field_type(field) << ";\n";
+        for (const auto& field : record.fields) {
+            write_doc(out, field.doc, "  ");
+            out << "  " << field.name << ": " << field.type() << ";\n";
+        }
         out << "}\n";
     }
 

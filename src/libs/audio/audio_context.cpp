@@ -1,7 +1,11 @@
 #include "libs/audio/audio_context.h"
 
 #include "libs/audio/device_manager.h"
+#include "state/app.h"
 #include "state/config.h"
+#include "utils/log.h"
+
+#include <algorithm>
 
 #include <mutex>
 
@@ -125,6 +129,33 @@ bool select_output_device(const std::optional<std::string>& id)
     }
     if (follow)
         follow(device);
+    return true;
+}
+
+bool select_soundpack(state::soundpack_library::SoundpackType kind, const std::string& id)
+{
+    namespace engine = libs::audio::engine;
+    bool keyboard = kind == state::soundpack_library::SoundpackType::Keyboard;
+    // Only a pack the list shows, of the row's kind, is taken.
+    auto snapshot = state::snapshot_soundpacks();
+    const auto& packs = snapshot.soundpack_cache->soundpacks;
+    auto found = packs.find(id);
+    if (found == packs.end() || found->second.soundpack_type != kind)
+        return false;
+
+    if (state::update_config([&](state::AppConfig& config) {
+            if (std::find(config.soundpacks_seen.begin(), config.soundpacks_seen.end(), id)
+                == config.soundpacks_seen.end())
+                config.soundpacks_seen.push_back(id);
+            (keyboard ? config.keyboard_soundpack : config.mouse_soundpack) = id;
+        }))
+        utils::debug("✅ [config_utils] Config saved successfully");
+    if (auto sender = engine::try_audio_engine_sender()) {
+        if (keyboard)
+            (void)engine::request_keyboard_soundpack_load(*sender, id, true);
+        else
+            (void)engine::request_mouse_soundpack_load(*sender, id, true);
+    }
     return true;
 }
 

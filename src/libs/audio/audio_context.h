@@ -13,6 +13,7 @@
 // non-finite ones before they get here).
 
 #include "libs/audio/engine/engine.h"
+#include "state/soundpack_library/sound_pack.h"
 
 #include <functional>
 #include <optional>
@@ -65,6 +66,11 @@ private:
 // selected_audio_device, then the engine (when it runs) and the device's
 // follower switch to it. False, changing nothing, for any other device.
 bool select_output_device(const std::optional<std::string>& id);
+// The pack selector's choice: a pack the pack cache lists, of the selector's
+// kind, is added to soundpacks_seen and saved as keyboard_soundpack or
+// mouse_soundpack, then the engine (when it runs) is asked to load it,
+// recording a failed load. False, changing nothing, for any other pack.
+bool select_soundpack(state::soundpack_library::SoundpackType kind, const std::string& id);
 // What follows the engine to the chosen device (the mood player); none by
 // default.
 void set_device_follower(std::function<void(const std::optional<std::string>& device)> follower);

@@ -12,6 +12,12 @@ namespace libs::audio {
 using utils::Error;
 using utils::Result;
 
+const std::array<utils::json::OutField<AudioDeviceInfo>, 3> AudioDeviceInfo::JSON_FIELDS {
+    utils::json::out_field<&AudioDeviceInfo::id>("id"),
+    utils::json::out_field<&AudioDeviceInfo::name>("name"),
+    utils::json::out_field<&AudioDeviceInfo::is_default>("is_default"),
+};
+
 std::uint64_t fnv1a_64(std::string_view bytes)
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;

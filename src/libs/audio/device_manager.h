@@ -8,8 +8,10 @@
 // DeviceCache guards its lists with locks held only while copying.
 
 #include "platform/audio_output.h"
+#include "utils/json/record_writer.h"
 #include "utils/result.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -26,6 +28,8 @@ struct AudioDeviceInfo {
     std::string name;
     bool is_default = false;
     bool operator==(AudioDeviceInfo const&) const = default;
+    static constexpr std::string_view PAGE_NAME = "AudioDeviceInfo";
+    static const std::array<utils::json::OutField<AudioDeviceInfo>, 3> JSON_FIELDS;
 };
 
 // "{kind}_name:{:016x}" with the FNV-1a hash of the name's bytes.

@@ -241,18 +241,26 @@ void delete_staged_installer(const StagedUpdate& staged)
     }
 }
 
+const std::array<utils::json::OutField<UpdateInfo>, 7> UpdateInfo::JSON_FIELDS {
+    utils::json::out_field<&UpdateInfo::current_version>("current_version"),
+    utils::json::out_field<&UpdateInfo::latest_version>("latest_version"),
+    utils::json::out_field<&UpdateInfo::download_url>("download_url"),
+    utils::json::out_field<&UpdateInfo::release_url>("release_url"),
+    utils::json::out_field<&UpdateInfo::published_at>("published_at"),
+    utils::json::out_field<&UpdateInfo::update_available>("update_available"),
+    utils::json::out_field<&UpdateInfo::is_prerelease>("is_prerelease"),
+};
+
+const std::array<utils::json::OutField<UpdateState>, 2> UpdateState::JSON_FIELDS {
+    utils::json::out_field<&UpdateState::info>("info").doc(
+        "The current offer, or null when there is nothing to offer."),
+    utils::json::custom_field<UpdateState>("download", "UpdateDownloadState",
+        [](const UpdateState& state) { return download_state_value(state.download); }),
+};
+
 utils::json::Value update_info_value(const UpdateInfo& info)
 {
-    using utils::json::Value;
-    Value v = Value::object();
-    v.set("current_version", info.current_version);
-    v.set("latest_version", info.latest_version);
-    v.set("download_url", Value::from_optional(info.download_url));
-    v.set("release_url", Value::from_optional(info.release_url));
-    v.set("published_at", info.published_at ? Value(utils::format_rfc3339(*info.published_at)) : Value());
-    v.set("update_available", info.update_available);
-    v.set("is_prerelease", info.is_prerelease);
-    return v;
+    return utils::json::record_value(info);
 }
 
 utils::json::Value download_state_value(const UpdateDownloadState& state)
@@ -282,11 +290,7 @@ utils::json::Value download_state_value(const UpdateDownloadState& state)
 
 utils::json::Value update_state_value()
 {
-    utils::json::Value v = utils::json::Value::object();
-    auto info = get_update_info();
-    v.set("info", info ? update_info_value(*info) : utils::json::Value());
-    v.set("download", download_state_value(get_update_state()));
-    return v;
+    return utils::json::record_value(UpdateState { get_update_info(), get_update_state() });
 }
 
 void reset_update_state_for_tests()

@@ -12,8 +12,10 @@
 #include "libs/online/update_errors.h"
 #include "state/config.h"
 #include "utils/json/json.h"
+#include "utils/json/record_writer.h"
 #include "utils/rfc3339.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -38,6 +40,8 @@ struct UpdateInfo {
     bool update_available = false;
     bool is_prerelease = false;
     bool operator==(const UpdateInfo&) const = default;
+    static constexpr std::string_view PAGE_NAME = "UpdateInfo";
+    static const std::array<utils::json::OutField<UpdateInfo>, 7> JSON_FIELDS;
 };
 
 struct Idle {
@@ -58,6 +62,14 @@ struct Failed {
     bool operator==(const Failed&) const = default;
 };
 using UpdateDownloadState = std::variant<Idle, Downloading, Ready, Failed>;
+
+// The offer and the download state as the page reads them.
+struct UpdateState {
+    std::optional<UpdateInfo> info;
+    UpdateDownloadState download;
+    static constexpr std::string_view PAGE_NAME = "UpdateState";
+    static const std::array<utils::json::OutField<UpdateState>, 2> JSON_FIELDS;
+};
 
 // The settings the updater reads and changes: the process's own, or a
 // test's store.

@@ -17,31 +17,21 @@ namespace engine = audio::engine;
 
 namespace {
 
-Value revisioned(std::string_view key, std::uint64_t revision, Value value)
-{
-    auto object = Value::object();
-    object.set("revision", Value::from_u64(revision));
-    object.set(std::string(key), std::move(value));
-    return object;
-}
-
 // The saved themes as the page mirrors them: usable records only, each
 // with its eleven keys.
 Value saved_themes_value()
 {
     using state::SavedThemesState;
     auto store = state::saved_themes_snapshot();
-    static constexpr std::string_view KEYS[] = { "id", "name", "kind", "library_id", "library_checksum", "fingerprint",
-        "colors", "logo", "background", "created_at", "updated_at" };
     auto themes = Value::array();
     for (auto& entry : store.entries) {
         if (entry.kind != state::SavedThemeEntry::Kind::Usable || !entry.record)
             continue;
         auto full = state::saved_theme_to_value(*entry.record);
         auto record = Value::object();
-        for (auto key : KEYS)
-            if (auto* value = full.find(key))
-                record.set(std::string(key), *value);
+        for (const auto& field : state::SavedTheme::JSON_FIELDS)
+            if (auto* value = full.find(field.page.name))
+                record.set(std::string(field.page.name), *value);
         themes.push(std::move(record));
     }
     auto object = Value::object();
@@ -56,70 +46,74 @@ Value saved_themes_value()
 
 } // namespace
 
+const std::array<utils::json::OutField<ConfigSnapshot>, 2> ConfigSnapshot::JSON_FIELDS {
+    utils::json::out_field<&ConfigSnapshot::revision>("revision")
+        .doc("The settings change counter; only a larger value is newer."),
+    utils::json::out_field<&ConfigSnapshot::config>("config"),
+};
+
+const std::array<utils::json::OutField<SavedThemesSnapshot>, 2> SavedThemesSnapshot::JSON_FIELDS {
+    utils::json::out_field<&SavedThemesSnapshot::revision>("revision").doc("The saved-themes change counter."),
+    utils::json::out_field<&SavedThemesSnapshot::saved_themes>("saved_themes").page_type("SavedThemes"),
+};
+
+const std::array<utils::json::OutField<ThemesConfigSnapshot>, 2> ThemesConfigSnapshot::JSON_FIELDS {
+    utils::json::out_field<&ThemesConfigSnapshot::revision>("revision").doc("The colours-list change counter."),
+    utils::json::out_field<&ThemesConfigSnapshot::themes_config>("themes_config").page_type("ThemesConfig"),
+};
+
+const std::array<utils::json::OutField<UiSnapshot>, 8> UiSnapshot::JSON_FIELDS {
+    utils::json::out_field<&UiSnapshot::config>("config"),
+    utils::json::out_field<&UiSnapshot::saved_themes>("saved_themes"),
+    utils::json::out_field<&UiSnapshot::themes_config>("themes_config"),
+    utils::json::out_field<&UiSnapshot::key_state>("key_state"),
+    utils::json::out_field<&UiSnapshot::refresh>("refresh"),
+    utils::json::out_field<&UiSnapshot::update>("update").page_type("UpdateState"),
+    utils::json::out_field<&UiSnapshot::log_generation>("log_generation"),
+    utils::json::out_field<&UiSnapshot::app_version>("app_version").doc("The program's version, \"3.5.11\"."),
+};
+
 Value config_snapshot(std::uint64_t revision, const state::AppConfig& config)
 {
-    return revisioned("config", revision, config.serialize());
+    return utils::json::record_value(ConfigSnapshot { revision, config });
 }
 
 Value key_state_value(const state::KeyboardState& keys)
 {
-    auto object = Value::object();
-    object.set("last_key", keys.last_key);
-    object.set("pressed", keys.pressed);
-    return object;
+    return utils::json::record_value(keys);
 }
+
+const std::array<utils::json::OutField<utils::Notice>, 4> NOTICE_FIELDS {
+    utils::json::out_field<&utils::Notice::id>("id"),
+    utils::json::out_field<&utils::Notice::message>("message"),
+    utils::json::custom_field<utils::Notice>("kind", "NoticeKind",
+        [](const utils::Notice& notice) {
+            return Value(notice.kind == utils::NoticeKind::Error ? "error" : "success");
+        }),
+    utils::json::custom_field<utils::Notice>("action", "NoticeAction | null",
+        [](const utils::Notice& notice) {
+            if (!notice.action)
+                return Value(nullptr);
+            return Value(std::holds_alternative<utils::ShowFile>(*notice.action) ? "show_file" : "undo");
+        }),
+};
 
 Value notice_value(const utils::Notice& notice)
 {
-    auto object = Value::object();
-    object.set("id", Value::from_u64(notice.id));
-    object.set("message", notice.message);
-    object.set("kind", notice.kind == utils::NoticeKind::Error ? "error" : "success");
-    if (!notice.action)
-        object.set("action", nullptr);
-    else if (std::holds_alternative<utils::ShowFile>(*notice.action))
-        object.set("action", "show_file");
-    else
-        object.set("action", "undo");
-    return object;
+    return utils::json::record_value(NOTICE_FIELDS, notice);
 }
 
 Value ambiance_value(const state::AmbianceState& state)
 {
-    auto sounds = Value::array();
-    for (const auto& sound : state.sounds) {
-        // The file stays here: the page names sounds by id.
-        auto item = Value::object();
-        item.set("id", sound.id);
-        item.set("name", sound.name);
-        item.set("description", sound.description);
-        item.set("icon", sound.icon);
-        item.set("is_custom", sound.is_custom);
-        sounds.push(std::move(item));
-    }
-    auto active = Value::object();
-    for (const auto& [id, volume] : state.active)
-        active.set(id, Value::from_f32(volume));
-    auto object = Value::object();
-    object.set("sounds", std::move(sounds));
-    object.set("active", std::move(active));
-    object.set("global_volume", Value::from_f32(state.global_volume));
-    object.set("is_muted", state.is_muted);
-    object.set("is_playing", state.is_playing);
-    object.set("muted_by_sound", state.muted_by_sound);
-    return object;
+    // The sound files stay here: the page names sounds by id.
+    return utils::json::record_value(state);
 }
 
 Value device_list_value(const std::vector<libs::audio::AudioDeviceInfo>& devices)
 {
     auto list = Value::array();
-    for (const auto& device : devices) {
-        auto item = Value::object();
-        item.set("id", device.id);
-        item.set("name", device.name);
-        item.set("is_default", device.is_default);
-        list.push(std::move(item));
-    }
+    for (const auto& device : devices)
+        list.push(utils::json::record_value(device));
     return list;
 }
 
@@ -182,15 +176,10 @@ Value StatePump::snapshot(std::string_view app_version)
     if (m_sources.mood_mute)
         m_mood_mute = m_sources.mood_mute();
 
-    auto snapshot = Value::object();
-    snapshot.set("config", config_snapshot(m_config_revision, config));
-    snapshot.set("saved_themes", revisioned("saved_themes", m_saved_themes_revision, m_sources.saved_themes()));
-    snapshot.set("themes_config", revisioned("themes_config", m_themes_config_revision, m_sources.themes_config()));
-    snapshot.set("key_state", key_state_value(m_keys));
-    snapshot.set("refresh", Value::from_u64(m_refresh));
-    snapshot.set("update", m_sources.update_state());
-    snapshot.set("log_generation", Value::from_u64(m_log_generation));
-    snapshot.set("app_version", std::string(app_version));
+    auto snapshot = utils::json::record_value(UiSnapshot { ConfigSnapshot { m_config_revision, config },
+        SavedThemesSnapshot { m_saved_themes_revision, m_sources.saved_themes() },
+        ThemesConfigSnapshot { m_themes_config_revision, m_sources.themes_config() }, m_keys, m_refresh,
+        m_sources.update_state(), m_log_generation, std::string(app_version) });
     m_config_sent = std::move(config);
     if (!m_started) {
         m_started = true;
@@ -315,11 +304,13 @@ void StatePump::pass()
     }
     if (auto revision = m_sources.saved_themes_revision(); revision != m_saved_themes_revision) {
         m_saved_themes_revision = revision;
-        m_push(push_name(PushEvent::SavedThemes), revisioned("saved_themes", revision, m_sources.saved_themes()));
+        m_push(push_name(PushEvent::SavedThemes),
+            utils::json::record_value(SavedThemesSnapshot { revision, m_sources.saved_themes() }));
     }
     if (auto revision = m_sources.themes_config_revision(); revision != m_themes_config_revision) {
         m_themes_config_revision = revision;
-        m_push(push_name(PushEvent::ThemesConfig), revisioned("themes_config", revision, m_sources.themes_config()));
+        m_push(push_name(PushEvent::ThemesConfig),
+            utils::json::record_value(ThemesConfigSnapshot { revision, m_sources.themes_config() }));
     }
     if (auto notices = m_sources.take_notices(); !notices.empty()) {
         auto list = Value::array();

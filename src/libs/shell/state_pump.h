@@ -31,6 +31,7 @@
 #include "utils/json/json.h"
 #include "utils/notice.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -84,6 +85,47 @@ struct Sources {
 };
 
 Sources program_sources(std::function<std::vector<libs::audio::engine::EngineReply>()> drain_replies);
+
+// The settings with the change counter they were read at, as the page gets
+// them.
+struct ConfigSnapshot {
+    std::uint64_t revision;
+    std::reference_wrapper<const state::AppConfig> config;
+    static constexpr std::string_view PAGE_NAME = "ConfigSnapshot";
+    static const std::array<utils::json::OutField<ConfigSnapshot>, 2> JSON_FIELDS;
+};
+
+// The saved themes and the colours list as the page mirrors them, with their
+// change counters.
+struct SavedThemesSnapshot {
+    std::uint64_t revision;
+    Value saved_themes;
+    static constexpr std::string_view PAGE_NAME = "SavedThemesSnapshot";
+    static const std::array<utils::json::OutField<SavedThemesSnapshot>, 2> JSON_FIELDS;
+};
+struct ThemesConfigSnapshot {
+    std::uint64_t revision;
+    Value themes_config;
+    static constexpr std::string_view PAGE_NAME = "ThemesConfigSnapshot";
+    static const std::array<utils::json::OutField<ThemesConfigSnapshot>, 2> JSON_FIELDS;
+};
+
+// Everything the page mirrors, read at once when the page starts.
+struct UiSnapshot {
+    ConfigSnapshot config;
+    SavedThemesSnapshot saved_themes;
+    ThemesConfigSnapshot themes_config;
+    std::reference_wrapper<const state::KeyboardState> key_state;
+    std::uint64_t refresh;
+    Value update;
+    std::uint64_t log_generation;
+    std::string app_version;
+    static constexpr std::string_view PAGE_NAME = "UiSnapshot";
+    static const std::array<utils::json::OutField<UiSnapshot>, 8> JSON_FIELDS;
+};
+
+// A notice as the page gets it.
+extern const std::array<utils::json::OutField<utils::Notice>, 4> NOTICE_FIELDS;
 
 // The push's JSON forms.
 Value config_snapshot(std::uint64_t revision, const state::AppConfig& config);

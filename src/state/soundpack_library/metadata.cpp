@@ -76,25 +76,29 @@ SoundpackType kind_from_identifier(std::string_view id, const Value& config)
 
 Value metadata_to_json(const SoundpackMetadata& m)
 {
-    auto out = Value::object();
-    out.set("id", Value(m.id));
-    out.set("name", Value(m.name));
-    out.set("author", Value::from_optional(m.author));
-    out.set("description", Value::from_optional(m.description));
-    out.set("version", Value(m.version));
-    out.set("tags", Value::string_list(m.tags));
-    out.set("icon", Value::from_optional(m.icon));
-    out.set("soundpack_type", Value(soundpack_type_name(m.soundpack_type)));
-    out.set("folder_path", Value(m.folder_path));
-    out.set("last_modified", Value::from_u64(m.last_modified));
-    out.set("last_accessed", Value::from_u64(m.last_accessed));
-    out.set("config_version", m.config_version ? Value::from_u64(*m.config_version) : Value());
-    out.set("is_valid_v2", Value(m.is_valid_v2));
-    out.set("validation_status", Value(m.validation_status));
-    out.set("can_be_converted", Value(m.can_be_converted));
-    out.set("last_error", Value::from_optional(m.last_error));
-    return out;
+    return utils::json::record_value(m);
 }
+
+const std::array<utils::json::OutField<SoundpackMetadata>, 16> SoundpackMetadata::JSON_FIELDS {
+    utils::json::out_field<&SoundpackMetadata::id>("id"),
+    utils::json::out_field<&SoundpackMetadata::name>("name"),
+    utils::json::out_field<&SoundpackMetadata::author>("author"),
+    utils::json::out_field<&SoundpackMetadata::description>("description"),
+    utils::json::out_field<&SoundpackMetadata::version>("version"),
+    utils::json::out_field<&SoundpackMetadata::tags>("tags"),
+    utils::json::out_field<&SoundpackMetadata::icon>("icon").doc(
+        "The web-view address of the cover image (\"/soundpack-images/…\"); empty or null when none."),
+    utils::json::custom_field<SoundpackMetadata>("soundpack_type", "SoundpackType",
+        [](const SoundpackMetadata& m) { return Value(soundpack_type_name(m.soundpack_type)); }),
+    utils::json::out_field<&SoundpackMetadata::folder_path>("folder_path"),
+    utils::json::out_field<&SoundpackMetadata::last_modified>("last_modified"),
+    utils::json::out_field<&SoundpackMetadata::last_accessed>("last_accessed"),
+    utils::json::out_field<&SoundpackMetadata::config_version>("config_version"),
+    utils::json::out_field<&SoundpackMetadata::is_valid_v2>("is_valid_v2"),
+    utils::json::out_field<&SoundpackMetadata::validation_status>("validation_status"),
+    utils::json::out_field<&SoundpackMetadata::can_be_converted>("can_be_converted"),
+    utils::json::out_field<&SoundpackMetadata::last_error>("last_error"),
+};
 
 utils::Result<SoundpackMetadata> metadata_from_json(const Value& value)
 {

@@ -6,8 +6,10 @@
 
 #include "state/soundpack_library/sound_pack.h"
 #include "utils/json/json.h"
+#include "utils/json/record_writer.h"
 #include "utils/result.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +36,9 @@ struct SoundpackMetadata {
     std::optional<std::string> last_error;
 
     bool operator==(const SoundpackMetadata&) const = default;
+    static constexpr std::string_view PAGE_NAME = "SoundpackMetadata";
+    // The entry as soundpack_cache.json holds it and the pages read it.
+    static const std::array<utils::json::OutField<SoundpackMetadata>, 16> JSON_FIELDS;
 };
 
 utils::json::Value metadata_to_json(const SoundpackMetadata& metadata);

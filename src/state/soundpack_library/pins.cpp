@@ -2,7 +2,9 @@
 
 #include "state/soundpack_library/soundpack_library.h"
 
+#include "state/app.h"
 #include "state/config.h"
+#include "state/paths.h"
 #include "utils/log.h"
 
 #include <algorithm>
@@ -52,6 +54,17 @@ void toggle_pinned(std::vector<std::string>& pins, const std::vector<std::string
         pins.erase(it);
     else
         pins.emplace_back(id);
+}
+
+bool toggle_pin(const std::string& id)
+{
+    auto snapshot = snapshot_soundpacks();
+    auto pinned = current_config().pinned_soundpacks;
+    if (!snapshot.soundpack_cache->soundpacks.contains(id) && !holds(pinned, id))
+        return false;
+    const auto& default_pins = builtin_pack_dirs();
+    update_config([&](AppConfig& config) { toggle_pinned(config.pinned_soundpacks, default_pins, id); });
+    return true;
 }
 
 } // namespace state::soundpack_library

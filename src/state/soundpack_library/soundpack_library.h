@@ -78,5 +78,11 @@ bool is_pack_pinned(const std::vector<std::string>& pins, const std::vector<std:
 void toggle_pinned(std::vector<std::string>& pins, const std::vector<std::string>& default_pins, std::string_view id);
 void seed_pins_for_kind(std::vector<std::string>& pins, const std::vector<std::string>& default_pins,
     std::string_view kind);
+// The star of a pack on the Home list: a pack the pack cache lists, or a pin
+// left by a pack that is gone (so it can be taken out), is turned over in
+// pinned_soundpacks (saved), the default pins of its kind copied in first
+// when the user has none of that kind. False, changing nothing, for any
+// other identifier.
+bool toggle_pin(const std::string& id);
 
 } // namespace state::soundpack_library

@@ -19,11 +19,12 @@
 // present, absent optional values as null. Counters (revisions, generations)
 // are non-negative integers below 2^53.
 //
-// The methods, the push events and their named types are written from the
-// back end's command table into contract.gen.ts, re-exported here; this file
-// holds the records they carry.
+// The methods, the push events, their named types and the records whose
+// fields the back end declares with their JSON are written from the back
+// end's command table into contract.gen.ts, re-exported here; this file holds
+// the tagged unions and the saved-theme records, still written by hand.
 
-import type { MethodName, ParamsOf, ResultOf } from "./contract.gen";
+import type { MethodName, ParamsOf, ResultOf, SavedTheme } from "./contract.gen";
 
 export * from "./contract.gen";
 
@@ -72,123 +73,10 @@ export type BuiltInTheme = (typeof BUILT_IN_THEMES)[number];
 /** `theme` of the settings: a built-in theme or the id of a colours-list entry. */
 export type Theme = { BuiltIn: BuiltInTheme } | { Custom: string };
 
-export interface LogoCustomization {
-  border_color: string;
-  text_color: string;
-  shadow_color: string;
-  background_color: string;
-  background_image: string | null;
-  use_background_image: boolean;
-  muted_background: string;
-  muted_background_image: string | null;
-  use_muted_background_image: boolean;
-  dimmed_when_muted: boolean;
-}
-
-export interface BackgroundCustomization {
-  background_color: string;
-  /** A "/custom-images/..." reference or a web address. */
-  background_image: string | null;
-  use_image: boolean;
-}
-
-export interface MusicPlayerConfig {
-  current_track_id: string | null;
-  volume: number;
-  is_muted: boolean;
-  auto_play: boolean;
-  music_last_updated: number;
-}
-
-export interface CustomMoodSound {
-  id: string;
-  name: string;
-  file_name: string;
-}
-
-export interface StagedUpdate {
-  version: string;
-  installer_path: string;
-  sha256: string;
-}
-
-export interface AutoUpdateConfig {
-  last_check: number | null;
-  available_version: string | null;
-  available_download_url: string | null;
-  staged_update: StagedUpdate | null;
-}
-
-/** The settings record, exactly as config.json holds it (39 keys). */
-export interface AppConfig {
-  version: string;
-  last_updated: string;
-  commit: string | null;
-  keyboard_soundpack: string;
-  mouse_soundpack: string;
-  /** null when the stored value is not a finite number. */
-  volume: number | null;
-  mouse_volume: number | null;
-  enable_volume_boost: boolean;
-  enable_sound: boolean;
-  enable_keyboard_sound: boolean;
-  enable_mouse_sound: boolean;
-  soundpack_added_at: Record<string, number>;
-  soundpacks_seen: string[];
-  pinned_soundpacks: string[];
-  selected_audio_device: string | null;
-  enabled_keyboards: string[];
-  enabled_mice: string[];
-  theme: Theme;
-  custom_css: string;
-  logo_customization: LogoCustomization;
-  enable_logo_customization: boolean;
-  background_customization: BackgroundCustomization;
-  enable_background_customization: boolean;
-  active_theme_id: string | null;
-  music_player: MusicPlayerConfig;
-  ambiance_active_sounds: Record<string, number | null>;
-  ambiance_global_volume: number | null;
-  ambiance_is_muted: boolean;
-  ambiance_custom_sounds: CustomMoodSound[];
-  auto_start: boolean;
-  start_minimized: boolean;
-  start_hidden: boolean;
-  mute_while_mic_in_use: boolean;
-  mute_mood_with_sounds: boolean;
-  landscape_mode: boolean;
-  floating_dock: boolean;
-  play_on_screen_keyboard: boolean;
-  auto_update: AutoUpdateConfig;
-  enable_telemetry: boolean;
-}
-
-/** The settings with the change counter they were read at. */
-export interface ConfigSnapshot {
-  /** The settings change counter; only a larger value is newer. */
-  revision: number;
-  config: AppConfig;
-}
-
 /** A saved theme's colours: a built-in theme or custom CSS declarations. */
 export type SharedColors = { built_in: BuiltInTheme } | { custom: { css: string } };
 
 export type ThemeKind = "mine" | "imported" | "library";
-
-/** One usable saved theme, as saved_themes.json holds it (unknown keys left out). */
-export interface SavedTheme {
-  id: string;
-  name: string;
-  kind: ThemeKind;
-  library_id: string | null;
-  library_checksum: string | null;
-  fingerprint: string | null;
-  colors: SharedColors;
-  logo: LogoCustomization | null;
-  background: BackgroundCustomization | null;
-  created_at: string;
-  updated_at: string;
-}
 
 export type SavedThemesState = "usable" | "could_not_open" | "newer";
 
@@ -199,61 +87,9 @@ export interface SavedThemes {
   some_unreadable: boolean;
 }
 
-export interface SavedThemesSnapshot {
-  /** The saved-themes change counter. */
-  revision: number;
-  saved_themes: SavedThemes;
-}
-
-export interface CustomThemeData {
-  id: string;
-  name: string;
-  description: string;
-  css: string;
-  created_at: string;
-  updated_at: string;
-  is_built_in: boolean;
-}
-
-/** The colours list (themes.json). */
-export interface ThemesConfig {
-  version: string;
-  custom_themes: Record<string, CustomThemeData>;
-  last_updated: string;
-}
-
-export interface ThemesConfigSnapshot {
-  /** The colours-list change counter. */
-  revision: number;
-  themes_config: ThemesConfig;
-}
-
-/** The last key event the sound engine handled. A release keeps `last_key`. */
-export interface KeyboardState {
-  last_key: string;
-  pressed: boolean;
-}
-
 export type NoticeKind = "success" | "error";
 /** The one button a notice may offer; "show_file" is carried out by notice id. */
 export type NoticeAction = "show_file" | "undo";
-
-export interface Notice {
-  id: number;
-  message: string;
-  kind: NoticeKind;
-  action: NoticeAction | null;
-}
-
-export interface UpdateInfo {
-  current_version: string;
-  latest_version: string;
-  download_url: string | null;
-  release_url: string | null;
-  published_at: string | null;
-  update_available: boolean;
-  is_prerelease: boolean;
-}
 
 export type UpdateDownloadState =
   | { state: "idle" }
@@ -261,148 +97,12 @@ export type UpdateDownloadState =
   | { state: "ready"; version: string }
   | { state: "failed"; version: string; message: string };
 
-export interface UpdateState {
-  /** The current offer, or null when there is nothing to offer. */
-  info: UpdateInfo | null;
-  download: UpdateDownloadState;
-}
-
-/** What the app information panel shows; read fresh on every call. */
-export interface AppInfo {
-  /** "Unknown" when it cannot be read. */
-  executable_path: string;
-  /** "Unknown" when it cannot be read. */
-  working_dir: string;
-  data_dir: string;
-  data_dir_exists: boolean;
-  config_file: string;
-  config_file_exists: boolean;
-  /** "linux". */
-  os: string;
-  /** The machine architecture, e.g. "x86_64". */
-  arch: string;
-}
-
-/** Everything the page mirrors, read at once when the page starts. */
-export interface UiSnapshot {
-  config: ConfigSnapshot;
-  saved_themes: SavedThemesSnapshot;
-  themes_config: ThemesConfigSnapshot;
-  key_state: KeyboardState;
-  refresh: number;
-  update: UpdateState;
-  log_generation: number;
-  /** The program's version, "3.5.11". */
-  app_version: string;
-}
-
 export type SoundpackType = "Keyboard" | "Mouse";
-
-/** One pack's entry of the pack cache (soundpack_cache.json). `id` and
- * `folder_path` both hold the pack identifier, "keyboard/…" or "mouse/…". */
-export interface SoundpackMetadata {
-  id: string;
-  name: string;
-  author: string | null;
-  description: string | null;
-  version: string;
-  tags: string[];
-  /** The web-view address of the cover image ("/soundpack-images/…"); empty or null when none. */
-  icon: string | null;
-  soundpack_type: SoundpackType;
-  folder_path: string;
-  last_modified: number;
-  last_accessed: number;
-  config_version: number | null;
-  is_valid_v2: boolean;
-  validation_status: string;
-  can_be_converted: boolean;
-  last_error: string | null;
-}
-
-/** The pack cache as the pages read it. */
-export interface PackList {
-  /** Every entry, in the cache's order. */
-  soundpacks: SoundpackMetadata[];
-  count: { keyboard: number; mouse: number };
-  /** UNIX seconds of the last folder scan, 0 when never scanned. */
-  last_scan: number;
-  /** The identifiers of the packs that ship with the program (the default pins). */
-  default_pins: string[];
-}
-
-/** A file the user chose: an opaque token (never a path) and its last path component. */
-export interface ChosenFile {
-  token: string;
-  /** Empty when the name is not valid text. */
-  file_name: string;
-}
 
 export type PackInstallState =
   | { state: "not_installed" }
   | { state: "installed"; version: number | null }
   | { state: "up_to_date"; version: number };
-
-/** An offered theme, held by the back end under `offer_id` until it is put on
- * or replaced. Its logo and background are the display copy: every image is an
- * inline data: URL of the image scaled to fit 320 by 320. */
-export interface ThemeOffer {
-  offer_id: number;
-  name: string;
-  author: string | null;
-  description: string | null;
-  colors: SharedColors;
-  logo: LogoCustomization | null;
-  background: BackgroundCustomization | null;
-  /** Bytes announced by the theme library; null for a theme file. */
-  size: number | null;
-  source: { kind: "file" } | { kind: "library"; library_id: string };
-}
-
-/** A starter theme as the Themes tab lists it; its images are addresses
- * among the starter-theme resources ("/starter-themes/<id>/<file>"). */
-export interface StarterTheme {
-  id: string;
-  name: string;
-  colors: SharedColors;
-  logo: LogoCustomization | null;
-  background: BackgroundCustomization | null;
-}
-
-/** One output device of the sound engine. `id` is opaque and compared exactly. */
-export interface AudioDeviceInfo {
-  id: string;
-  name: string;
-  is_default: boolean;
-}
-
-/** One ambient sound of the mood player (its file stays with the back end). */
-export interface MoodSound {
-  id: string;
-  name: string;
-  description: string;
-  /** "cloud-rain", "tree-pine", "waves", "zap", "flame", "wind", "moon", "coffee", "music"… */
-  icon: string;
-  is_custom: boolean;
-}
-
-/** The mood player's state as the Mood page shows it. */
-export interface AmbianceState {
-  sounds: MoodSound[];
-  /** Sound id to that sound's own volume, 0.0 to 1.0; a sound is on exactly when listed. */
-  active: Record<string, number>;
-  global_volume: number;
-  is_muted: boolean;
-  is_playing: boolean;
-  muted_by_sound: boolean;
-}
-
-/** The newest lines of the log ring and how many it keeps. */
-export interface LogLines {
-  /** Oldest first, each stamped by the ring. */
-  lines: string[];
-  kept: number;
-}
 
 // ---------------------------------------------------------------- wire
 
