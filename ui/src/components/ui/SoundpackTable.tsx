@@ -6,6 +6,7 @@ import { createEffect, createMemo, createSignal, For, Match, onCleanup, Show, Sw
 import type { SoundpackMetadata } from "../../bridge/protocol";
 import { use_interface } from "../../state/interface";
 import { use_pack_cache_refresh } from "../../state/packs";
+import { after_first_frame } from "../../utils/delay";
 import { push_log } from "../../utils/log";
 import { display_packs, is_pack_pinned, pack_matches, SORT_LABEL, type PackSortOrder } from "../../utils/packs";
 import { gaps, rows_to_build } from "./row_window";
@@ -34,6 +35,8 @@ function PackRows(props: {
   const [view_height, set_view_height] = createSignal(Math.max(window.innerHeight - 400, 4 * ROW_HEIGHT_GUESS));
   const [row_height, set_row_height] = createSignal(ROW_HEIGHT_GUESS);
   const [focused, set_focused] = createSignal<SoundpackMetadata | null>(null);
+  // The first frame builds only the rows in view; the ones beyond come a frame later.
+  const rest = after_first_frame();
 
   const index_of = createMemo(() => new Map(props.packs.map((pack, index) => [pack, index])));
   const built = createMemo(() => {
@@ -43,7 +46,7 @@ function PackRows(props: {
       scroll_top: scroll_top(),
       view_height: view_height(),
       row_height: row_height(),
-      overscan: OVERSCAN,
+      overscan: rest.ready() ? OVERSCAN : 0,
       focused: pack === null ? null : (index_of().get(pack) ?? null),
     });
   });
