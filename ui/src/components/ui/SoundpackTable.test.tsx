@@ -251,7 +251,7 @@ describe("SoundpackTable with many packs", () => {
     expect(indices()[0]).toBe(1);
   });
 
-  it("builds only the rows in view for the first frame, then a few beyond them", async () => {
+  it("builds only the rows in view for the first frame and after a search, then a few beyond them", async () => {
     const { indices } = setup_many();
     const first = indices();
     await after_frames();
@@ -259,6 +259,12 @@ describe("SoundpackTable with many packs", () => {
     expect(then.length).toBeGreaterThan(first.length);
     expect(then.slice(0, first.length)).toEqual(first);
     expect(then).toEqual(then.map((_, i) => i + 1));
+    // A search that changes the rows builds those in view first too.
+    fireEvent.input(screen.getByPlaceholderText("Search keyboard sound packs..."), { target: { value: "pack 4" } });
+    expect(indices()).toHaveLength(first.length);
+    expect(screen.getAllByRole("row")[0]).toHaveTextContent("Pack 400");
+    await after_frames();
+    expect(indices()).toHaveLength(then.length);
   });
 
   it("Tab walks from row to row past the rows first built, and Shift+Tab back", async () => {
