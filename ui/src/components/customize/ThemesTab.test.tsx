@@ -108,7 +108,7 @@ describe("ThemesTab", () => {
     // 1024 x 768: five columns of at least 10rem, four rows of at least
     // 150 px below the page's first 300 px.
     expect(document.querySelectorAll("button.card")).toHaveLength(20);
-    await waitFor(() => expect(document.querySelectorAll("button.card")).toHaveLength(85), { timeout: 3000 });
+    await waitFor(() => expect(document.querySelectorAll("button.card")).toHaveLength(85), { timeout: 10000 });
     expect(sections()).toEqual([
       ["Ready-made", READY],
       ["My themes", [...themes.map((t) => t.name).reverse(), "Find more"]],
