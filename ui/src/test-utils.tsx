@@ -41,6 +41,12 @@ export async function settle(): Promise<void> {
   for (let i = 0; i < 5; i++) await Promise.resolve();
 }
 
+/** Waits out the frames after the first one, which bring what a page builds
+ * a frame late (after_first_frame). */
+export async function after_frames(): Promise<void> {
+  for (let i = 0; i < 3; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
+}
+
 /** The params of every call of one method, in order. */
 export function calls_of<M extends MethodName>(bridge: MockBridge, method: M): ParamsOf<M>[] {
   return bridge.calls.filter((call) => call.method === method).map((call) => call.params as ParamsOf<M>);

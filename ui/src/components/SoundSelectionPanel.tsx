@@ -6,6 +6,7 @@ import { Index, Show } from "solid-js";
 import type { AmbianceState, MethodName, ParamsOf } from "../bridge/protocol";
 import { BridgeError } from "../bridge/client";
 import { use_interface } from "../state/interface";
+import { after_first_frame } from "../utils/delay";
 import { AddSoundButton } from "./AddSoundButton";
 import { mood_percent, schedule_mood_save } from "./mood_state";
 import { MoodSoundTile } from "./MoodSoundTile";
@@ -13,6 +14,11 @@ import { MoodSoundTile } from "./MoodSoundTile";
 type MoodMethod = {
   [M in MethodName]: M extends `mood.${string}` ? (M extends "mood.save" | "mood.importSound" ? never : M) : never;
 }[MethodName];
+
+// The tiles that can be in view come with the page's first frame (they start
+// 300 px or more down the window and are at least 86 px high); the rest a
+// frame later.
+const first_tiles = () => Math.max(1, Math.ceil((window.innerHeight - 300) / 86));
 
 /** The mood controls: play, mute, master volume, and one tile per sound. */
 export function SoundSelectionPanel(props: { ambiance: AmbianceState; on_state: (state: AmbianceState) => void }) {
@@ -23,6 +29,8 @@ export function SoundSelectionPanel(props: { ambiance: AmbianceState; on_state: 
       state.report_error(error instanceof BridgeError ? error.message : String(error)),
     );
   };
+  const rest = after_first_frame();
+  const sounds = () => (rest.ready() ? props.ambiance.sounds : props.ambiance.sounds.slice(0, first_tiles()));
   const count = () => Object.keys(props.ambiance.active).length;
   const status = () =>
     count() === 0 ? "Select at least one sound to play" : `${count()} active sound${count() === 1 ? "" : "s"}`;
@@ -81,7 +89,7 @@ export function SoundSelectionPanel(props: { ambiance: AmbianceState; on_state: 
       <div class="space-y-4">
         {/* By position, so a reply during a drag updates the tiles in place
             instead of replacing the slider under the pointer. */}
-        <Index each={props.ambiance.sounds}>
+        <Index each={sounds()}>
           {(sound) => (
             <MoodSoundTile
               sound={sound()}

@@ -105,8 +105,9 @@ describe("ThemesTab", () => {
       ),
     );
     render_in_interface(() => <ThemesTab />, { bridge: with_themes(...themes) });
-    // 1024 x 768: five columns of at least 10rem, seven rows.
-    expect(document.querySelectorAll("button.card")).toHaveLength(35);
+    // 1024 x 768: five columns of at least 10rem, four rows of at least
+    // 150 px below the page's first 300 px.
+    expect(document.querySelectorAll("button.card")).toHaveLength(20);
     await waitFor(() => expect(document.querySelectorAll("button.card")).toHaveLength(85), { timeout: 15000 });
     expect(sections()).toEqual([
       ["Ready-made", READY],

@@ -12,12 +12,13 @@ import { CardMenuItem, theme_sections, type CardModel } from "./theme_list";
 const same_list = (a: readonly string[], b: readonly string[]) =>
   a.length === b.length && a.every((item, i) => item === b[i]);
 
-// The cards that fill the window come with the tab's first frame (the grid's
-// columns are at least 10rem wide, a card about 150 px high, a row more for
-// good measure); the rest follow a few dozen a frame after that, so a long
-// list of themes never holds up the frame that shows the tab.
+// The cards that can be in view come with the tab's first frame (the grid's
+// columns are at least 10rem wide and a card at least 150 px high; the page's
+// header, the current theme and the tab strip take the window's first 300 px
+// or more); the rest follow a dozen a frame after that, so a long list of
+// themes never holds up the frame that shows the tab.
 const first_cards = () =>
-  Math.max(1, Math.floor((window.innerWidth - 52) / 172)) * (Math.ceil(window.innerHeight / 150) + 1);
+  Math.max(1, Math.floor((window.innerWidth - 52) / 172)) * Math.max(1, Math.ceil((window.innerHeight - 300) / 150));
 const CARDS_PER_FRAME = 12;
 
 interface Target {

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { builtin_mood_sounds } from "../../bridge/defaults";
 import { create_mock_bridge, type MockBridge } from "../../bridge/mock";
 import type { AmbianceState } from "../../bridge/protocol";
-import { calls_of, render_in_interface, settle } from "../../test-utils";
+import { after_frames, calls_of, render_in_interface, settle } from "../../test-utils";
 import { mood_icon } from "../MoodSoundTile";
 import { MoodPage } from "./MoodPage";
 
@@ -27,6 +27,16 @@ const quiet = "Mood is quiet while Clackwave is muted or your microphone is in u
 
 describe("MoodPage", () => {
   afterEach(() => vi.useRealTimers());
+
+  it("shows the tiles that can be in view first and the others a frame later", async () => {
+    render_mood();
+    await waitFor(() => expect(screen.getByText(builtin_mood_sounds()[0]!.name)).toBeInTheDocument());
+    const tiles = () => document.querySelectorAll(".space-y-4 > .rounded-box").length;
+    // 768 px high: six tiles of at least 86 px below the window's first 300 px.
+    expect(tiles()).toBe(6);
+    await after_frames();
+    expect(tiles()).toBe(builtin_mood_sounds().length);
+  });
 
   it.each([
     [{}, "Select at least one sound to play"],

@@ -1,6 +1,7 @@
 import { render, screen } from "@solidjs/testing-library";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it } from "vitest";
+import { after_frames } from "../../test-utils";
 import { Collapse, reset_collapse_state } from "./Collapse";
 
 const box = (title: string) => screen.getByLabelText(title) as HTMLInputElement;
@@ -29,6 +30,32 @@ describe("Collapse", () => {
     expect([box("A").checked, box("B").checked]).toEqual([false, true]);
     await userEvent.click(box("B"));
     expect(box("B").checked).toBe(false);
+  });
+
+  it("builds a closed section's content a frame later, keeps it once built, and a lazy one's only while open", async () => {
+    render(() => (
+      <>
+        <Collapse title="Open" group="g" default_open>
+          open content
+        </Collapse>
+        <Collapse title="Closed" group="g">
+          closed content
+        </Collapse>
+        <Collapse title="Lazy" group="g" lazy>
+          lazy content
+        </Collapse>
+      </>
+    ));
+    expect(screen.getByText("open content")).toBeInTheDocument();
+    expect(screen.queryByText("closed content")).toBeNull();
+    await after_frames();
+    expect(screen.getByText("closed content")).toBeInTheDocument();
+    expect(screen.queryByText("lazy content")).toBeNull();
+    await userEvent.click(box("Lazy"));
+    expect(screen.getByText("lazy content")).toBeInTheDocument();
+    expect(screen.getByText("open content")).toBeInTheDocument();
+    await userEvent.click(box("Lazy"));
+    expect(screen.queryByText("lazy content")).toBeNull();
   });
 
   it("keeps the open section when the sections are rebuilt", async () => {

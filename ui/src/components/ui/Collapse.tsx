@@ -1,4 +1,5 @@
-import { createRoot, createSignal, Show, type JSX } from "solid-js";
+import { createMemo, createRoot, createSignal, Show, type JSX } from "solid-js";
+import { after_first_frame } from "../../utils/delay";
 
 /** The open section of each accordion group for the whole run: no entry means
  * untouched (each section follows default_open), null means all closed. */
@@ -9,7 +10,9 @@ export function reset_collapse_state(): void {
 }
 
 /** A collapsible section; at most one section of a group is open once the
- * user has clicked in that group. */
+ * user has clicked in that group. A closed section shows nothing of its
+ * content, so a section that starts closed builds it a frame later (a lazy
+ * one only while it is open). */
 export function Collapse(props: {
   title: string;
   group: string;
@@ -27,6 +30,9 @@ export function Collapse(props: {
     if (groups.has(props.group)) return groups.get(props.group) === props.title;
     return props.default_open ?? false;
   };
+  const rest = after_first_frame();
+  // Once built, the content stays while the section closes (a lazy one goes).
+  const built = createMemo<boolean>((was) => is_open() || (!props.lazy && (was || rest.ready())), false);
   const toggle = () => {
     const next = new Map(COLLAPSE_OPEN[0]());
     next.set(props.group, is_open() ? null : props.title);
@@ -44,7 +50,7 @@ export function Collapse(props: {
         </span>
       </div>
       <div class={props.content_class ?? "collapse-content text-sm"}>
-        <Show when={!props.lazy || is_open()}>{props.children}</Show>
+        <Show when={built()}>{props.children}</Show>
       </div>
     </div>
   );

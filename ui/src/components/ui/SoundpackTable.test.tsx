@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { pack_entry } from "../../bridge/defaults";
 import type { SoundpackMetadata } from "../../bridge/protocol";
-import { calls_of, render_in_interface, settle } from "../../test-utils";
+import { after_frames, calls_of, render_in_interface, settle } from "../../test-utils";
 import { SoundpackTable } from "./SoundpackTable";
 
 const PINS = ["keyboard/eg-oreo", "mouse/ping"];
@@ -251,8 +251,25 @@ describe("SoundpackTable with many packs", () => {
     expect(indices()[0]).toBe(1);
   });
 
+  it("builds only the rows in view for the first frame and after a search, then a few beyond them", async () => {
+    const { indices } = setup_many();
+    const first = indices();
+    await after_frames();
+    const then = indices();
+    expect(then.length).toBeGreaterThan(first.length);
+    expect(then.slice(0, first.length)).toEqual(first);
+    expect(then).toEqual(then.map((_, i) => i + 1));
+    // A search that changes the rows builds those in view first too.
+    fireEvent.input(screen.getByPlaceholderText("Search keyboard sound packs..."), { target: { value: "pack 4" } });
+    expect(indices()).toHaveLength(first.length);
+    expect(screen.getAllByRole("row")[0]).toHaveTextContent("Pack 400");
+    await after_frames();
+    expect(indices()).toHaveLength(then.length);
+  });
+
   it("Tab walks from row to row past the rows first built, and Shift+Tab back", async () => {
     const { indices, row_of } = setup_many();
+    await after_frames();
     const last_built = indices().at(-1)!;
     screen.getByText("Pack 000").closest("td")!.focus();
     // Each row: the cell that puts the pack in use, then its three buttons.
@@ -267,8 +284,9 @@ describe("SoundpackTable with many packs", () => {
     expect(document.activeElement).toHaveAttribute("title", "Delete this soundpack");
   }, 30_000);
 
-  it("keeps the focused row, and the focus in it, while the view moves away", () => {
+  it("keeps the focused row, and the focus in it, while the view moves away", async () => {
     const { scroll_to, row_of } = setup_many();
+    await after_frames();
     const pin = within(screen.getByText("Pack 003").closest("tr")!).getByTitle("Show on the Home list");
     pin.focus();
     fireEvent.focusIn(pin);

@@ -2,7 +2,19 @@ import ArrowDownAZ from "lucide-solid/icons/arrow-down-a-z";
 import Clock from "lucide-solid/icons/clock";
 import Plus from "lucide-solid/icons/plus";
 import RefreshCw from "lucide-solid/icons/refresh-cw";
-import { createEffect, createMemo, createSignal, For, Match, onCleanup, Show, Switch, type JSX } from "solid-js";
+import {
+  createComputed,
+  createEffect,
+  createMemo,
+  createSignal,
+  For,
+  Match,
+  on,
+  onCleanup,
+  Show,
+  Switch,
+  type JSX,
+} from "solid-js";
 import type { SoundpackMetadata } from "../../bridge/protocol";
 import { use_interface } from "../../state/interface";
 import { use_pack_cache_refresh } from "../../state/packs";
@@ -34,6 +46,24 @@ function PackRows(props: {
   const [view_height, set_view_height] = createSignal(Math.max(window.innerHeight - 400, 4 * ROW_HEIGHT_GUESS));
   const [row_height, set_row_height] = createSignal(ROW_HEIGHT_GUESS);
   const [focused, set_focused] = createSignal<SoundpackMetadata | null>(null);
+  // The rows beyond the view come a frame after the list changes (the table's
+  // first frame too), so a page opening or a keystroke builds only the rows
+  // seen in its frame.
+  const [overscan_on, set_overscan_on] = createSignal(false);
+  let overscan_frame = 0;
+  createComputed(
+    on(
+      () => props.packs,
+      () => {
+        set_overscan_on(false);
+        cancelAnimationFrame(overscan_frame);
+        overscan_frame = requestAnimationFrame(
+          () => (overscan_frame = requestAnimationFrame(() => ((overscan_frame = 0), set_overscan_on(true)))),
+        );
+      },
+    ),
+  );
+  onCleanup(() => cancelAnimationFrame(overscan_frame));
 
   const index_of = createMemo(() => new Map(props.packs.map((pack, index) => [pack, index])));
   const built = createMemo(() => {
@@ -43,7 +73,7 @@ function PackRows(props: {
       scroll_top: scroll_top(),
       view_height: view_height(),
       row_height: row_height(),
-      overscan: OVERSCAN,
+      overscan: overscan_on() ? OVERSCAN : 0,
       focused: pack === null ? null : (index_of().get(pack) ?? null),
     });
   });
