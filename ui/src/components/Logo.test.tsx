@@ -102,10 +102,14 @@ describe("Logo", () => {
     // Nothing eases between the two looks.
     expect(logo.className).not.toMatch(/transition|duration/);
     expect(logo.getAttribute("style")).not.toContain("transition");
+    const style = logo.getAttribute("style");
     bridge.push("keyState", { last_key: "KeyA", pressed: true });
-    expect(logo.className).toMatch(/ items-center logo-pressed border-primary/);
+    expect(logo.className).toMatch(/ border-primary text-primary bg-transparent logo-pressed$/);
+    // A key changes the class alone; the sinking class drops the shadow.
+    expect(logo.getAttribute("style")).toBe(style);
     bridge.push("keyState", { last_key: "KeyA", pressed: false });
     expect(logo.className).not.toContain("logo-pressed");
+    expect(logo.getAttribute("style")).toBe(style);
   });
 
   it("follows the sound switch and the logo customisation from the settings", () => {
@@ -116,6 +120,12 @@ describe("Logo", () => {
       bridge.change_config((c) => (c.enable_sound = false)),
     );
     expect(logo.className).toContain("logo-muted opacity-50");
+    // Muted, the cap is down already: a held key changes nothing.
+    const muted = logo.className;
+    bridge.push("keyState", { last_key: "KeyA", pressed: true });
+    expect(logo.className).toBe(muted);
+    expect(logo.className.match(/logo-pressed/g)).toHaveLength(1);
+    bridge.push("keyState", { last_key: "KeyA", pressed: false });
     bridge.push(
       "config",
       bridge.change_config((c) => {

@@ -66,11 +66,14 @@ export function Logo() {
   const customization = createMemo(() => ({ ...config.logo_customization }), undefined, {
     equals: (a, b) => JSON.stringify(a) === JSON.stringify(b),
   });
+  // The look of the cap at rest; a held key only adds the sinking class, so
+  // a key changes one attribute and the inline style is never parsed again.
   const look = createMemo(() =>
-    logo_style(customized() ? safe_logo_colors(customization()) : undefined, sound_on(), keyboard.pressed),
+    logo_style(customized() ? safe_logo_colors(customization()) : undefined, sound_on(), false),
   );
+  const held = () => (keyboard.pressed && sound_on() ? " logo-pressed" : "");
   return (
-    <div class={LOGO_CLASS + look().class} style={look().style}>
+    <div class={LOGO_CLASS + look().class + held()} style={look().style}>
       Clackwave
     </div>
   );

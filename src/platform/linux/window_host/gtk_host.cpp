@@ -252,9 +252,11 @@ public:
         g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&args, "{sv}", "event", g_variant_new_take_string(g_strndup(event.data(), event.size())));
         g_variant_builder_add(&args, "{sv}", "data", g_variant_new_take_string(g_strndup(json.data(), json.size())));
+        // No callback: WebKit then sends no result back, which a push never
+        // needs (a key press is one of these, several times a second).
         webkit_web_view_call_async_javascript_function(m_view,
             "if (typeof window.__clackwave_push === 'function') window.__clackwave_push(event, JSON.parse(data));", -1,
-            g_variant_builder_end(&args), nullptr, "app://main/push", nullptr, on_push_done, nullptr);
+            g_variant_builder_end(&args), nullptr, "app://main/push", nullptr, nullptr, nullptr);
     }
     void choose_file(const FileDialog& spec, FileChosen chosen) override
     {
@@ -512,15 +514,6 @@ private:
     }
 
     // Every call is finished, so its result (undefined) is let go at once.
-    static void on_push_done(GObject* view, GAsyncResult* result, gpointer)
-    {
-        GError* error = nullptr;
-        GObjectRef<JSCValue> value(
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error));
-        if (error)
-            g_error_free(error);
-    }
-
     // Shown: mapped and not minimised (as WebKit counts its page visible:
     // a hide unmaps at once, a window manager's minimise only sets the state).
     void report_shown()
