@@ -16,6 +16,7 @@
 #include "state/soundpack_library/identifiers.h"
 #include "state/soundpack_library/metadata.h"
 #include "state/theme_look.h"
+#include "state/theme_records.h"
 
 #include <array>
 
@@ -343,6 +344,8 @@ std::vector<PageUnion> page_unions()
         "Which theme a theme command acts on: the Default look (id \"\"), a saved theme by its id, or a "
         "starter theme by its own id (\"retro-beige\").",
         "" });
+    out.push_back({ "BuiltInTheme", texts(state::BUILT_IN_THEME_NAMES), false,
+        "The built-in colour themes, in the order the Colors tab lists them.", "BUILT_IN_THEMES" });
     out.push_back({ "ThemeDragPhase",
         { std::string(libs::shell::phase_name(libs::shell::Phase::Over)),
             std::string(libs::shell::phase_name(libs::shell::Phase::Leave)),

@@ -72,6 +72,47 @@ export type LookFlagField =
  * theme by its id, or a starter theme by its own id ("retro-beige"). */
 export type ThemeRefKind = "default" | "saved" | "starter";
 
+/** The built-in colour themes, in the order the Colors tab lists them. */
+export const BUILT_IN_THEMES = [
+  "Light",
+  "Dark",
+  "System",
+  "Cupcake",
+  "Bumblebee",
+  "Emerald",
+  "Corporate",
+  "Synthwave",
+  "Retro",
+  "Cyberpunk",
+  "Valentine",
+  "Halloween",
+  "Garden",
+  "Forest",
+  "Aqua",
+  "Lofi",
+  "Pastel",
+  "Fantasy",
+  "Wireframe",
+  "Black",
+  "Luxury",
+  "Dracula",
+  "Cmyk",
+  "Autumn",
+  "Business",
+  "Acid",
+  "Lemonade",
+  "Night",
+  "Coffee",
+  "Winter",
+  "Dim",
+  "Nord",
+  "Sunset",
+  "Abyss",
+  "Silk",
+  "Caramellatte",
+] as const;
+export type BuiltInTheme = (typeof BUILT_IN_THEMES)[number];
+
 export type ThemeDragPhase = "over" | "leave" | "drop";
 
 // ---------------------------------------------------------------- records

@@ -24,51 +24,11 @@
 // end's command table into contract.gen.ts, re-exported here; this file holds
 // the tagged unions and the saved-theme records, still written by hand.
 
-import type { MethodName, ParamsOf, ResultOf, SavedTheme } from "./contract.gen";
+import type { BuiltInTheme, MethodName, ParamsOf, ResultOf, SavedTheme } from "./contract.gen";
 
 export * from "./contract.gen";
 
 // ---------------------------------------------------------------- records
-
-export const BUILT_IN_THEMES = [
-  "Light",
-  "Dark",
-  "System",
-  "Cupcake",
-  "Bumblebee",
-  "Emerald",
-  "Corporate",
-  "Synthwave",
-  "Retro",
-  "Cyberpunk",
-  "Valentine",
-  "Halloween",
-  "Garden",
-  "Forest",
-  "Aqua",
-  "Lofi",
-  "Pastel",
-  "Fantasy",
-  "Wireframe",
-  "Black",
-  "Luxury",
-  "Dracula",
-  "Cmyk",
-  "Autumn",
-  "Business",
-  "Acid",
-  "Lemonade",
-  "Night",
-  "Coffee",
-  "Winter",
-  "Dim",
-  "Nord",
-  "Sunset",
-  "Abyss",
-  "Silk",
-  "Caramellatte",
-] as const;
-export type BuiltInTheme = (typeof BUILT_IN_THEMES)[number];
 
 /** `theme` of the settings: a built-in theme or the id of a colours-list entry. */
 export type Theme = { BuiltIn: BuiltInTheme } | { Custom: string };
