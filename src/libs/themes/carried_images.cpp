@@ -33,42 +33,6 @@ state::ThemeLook rewrite_look(const state::ThemeFile& theme, Rewrite rewrite)
     return look;
 }
 
-void escape_into(std::string& out, const std::string& text)
-{
-    out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20)
-                out += fmt::format("\\u{:04x}", c);
-            else
-                out += char(c);
-        }
-    }
-    out += '"';
-}
-
 // No white space between tokens; members in the order the value holds them.
 void compact_into(std::string& out, const Value& value)
 {
@@ -83,7 +47,7 @@ void compact_into(std::string& out, const Value& value)
         out += fmt::format("{}", value.as_double());
         break;
     case Kind::String:
-        escape_into(out, value.as_string());
+        utils::json::write_escaped(out, value.as_string());
         break;
     case Kind::Array:
         out += '[';
@@ -99,7 +63,7 @@ void compact_into(std::string& out, const Value& value)
         for (std::size_t i = 0; i < value.members().size(); ++i) {
             if (i)
                 out += ',';
-            escape_into(out, value.members()[i].key);
+            utils::json::write_escaped(out, value.members()[i].key);
             out += ':';
             compact_into(out, value.members()[i].value);
         }

@@ -164,6 +164,10 @@ inline Value::Value(const char* s) : Value(std::string(s))
 // value" and the like, each followed by " at line L column C".
 Result<Value> parse(std::string_view text);
 
+// Appends `text` as a JSON string: quoted, with `"`, `\\` and the control
+// characters escaped, everything else as it is.
+void write_escaped(std::string& out, std::string_view text);
+
 // Two-space pretty print, LF line ends, no final line break.
 std::string to_pretty_string(const Value& value);
 
