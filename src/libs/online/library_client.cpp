@@ -112,6 +112,29 @@ std::string os_error(int code)
     return std::strerror(code);
 }
 
+// Why a download of a `what` ("sound pack", "theme") brought nothing usable,
+// or nothing when it came whole with a success status.
+std::optional<Error> download_failure(const Response& response, std::string_view what)
+{
+    using O = Response::Outcome;
+    switch (response.outcome) {
+    case O::NoClient:
+        return Error(response.start_failure());
+    case O::NoResponse:
+        return Error(fmt::format("Could not download the {}. Check your connection and try again.", what));
+    case O::TooLarge:
+        return Error(fmt::format("This {} is too large to install.", what));
+    case O::Interrupted:
+    case O::Stopped:
+        return Error("The download was interrupted. Try again.");
+    case O::Done:
+        break;
+    }
+    if (!response.success())
+        return Error(fmt::format("Could not download the {} ({}).", what, status_text(response.status)));
+    return std::nullopt;
+}
+
 } // namespace
 
 Result<LibraryPack> read_pack_response(std::string_view text)
@@ -210,22 +233,8 @@ Result<std::filesystem::path> download_pack(const LibraryContext& context, const
     });
     if (failure)
         return *failure;
-    using O = Response::Outcome;
-    switch (response.outcome) {
-    case O::NoClient:
-        return Error(response.start_failure());
-    case O::NoResponse:
-        return Error("Could not download the sound pack. Check your connection and try again.");
-    case O::TooLarge:
-        return Error("This sound pack is too large to install.");
-    case O::Interrupted:
-    case O::Stopped:
-        return Error("The download was interrupted. Try again.");
-    case O::Done:
-        break;
-    }
-    if (!response.success())
-        return Error(fmt::format("Could not download the sound pack ({}).", status_text(response.status)));
+    if (auto failed = download_failure(response, "sound pack"))
+        return *failed;
     if (!out && !open_file())
         return *failure;
     if (auto closed = out.close(); closed.is_error())
@@ -246,22 +255,8 @@ Result<std::string> download_theme(const LibraryContext& context, const LibraryT
         body.append(piece);
         return true;
     });
-    using O = Response::Outcome;
-    switch (response.outcome) {
-    case O::NoClient:
-        return Error(response.start_failure());
-    case O::NoResponse:
-        return Error("Could not download the theme. Check your connection and try again.");
-    case O::TooLarge:
-        return Error("This theme is too large to install.");
-    case O::Interrupted:
-    case O::Stopped:
-        return Error("The download was interrupted. Try again.");
-    case O::Done:
-        break;
-    }
-    if (!response.success())
-        return Error(fmt::format("Could not download the theme ({}).", status_text(response.status)));
+    if (auto failed = download_failure(response, "theme"))
+        return *failed;
     if (utils::sha256_hex(body) != normalized_digest(theme.checksum))
         return Error("The downloaded theme is damaged. Try again.");
     return body;
