@@ -115,6 +115,28 @@ describe("ThemesTab", () => {
     ]);
   });
 
+  it("keeps a card it has shown when the starter themes come in ahead of it", async () => {
+    const themes = Array.from({ length: 18 }, (_, i) =>
+      saved_theme(
+        `m${i}`,
+        `Theme ${i}`,
+        "mine",
+        { built_in: "Dim" },
+        new Date(Date.UTC(2026, 0, 1, 0, i)).toISOString(),
+      ),
+    );
+    const bridge = with_themes(...themes);
+    let answer_starters = () => {};
+    const starters = bridge.records.starters;
+    bridge.override("themes.starters", () => new Promise((resolve) => (answer_starters = () => resolve(starters))));
+    render_in_interface(() => <ThemesTab />, { bridge });
+    // Default and the 18 saved themes fit the first 20 cards.
+    const oldest = card("Theme 0");
+    answer_starters();
+    await waitFor(() => expect(screen.getByText("Retro Beige")).toBeInTheDocument());
+    expect(card("Theme 0")).toBe(oldest);
+  });
+
   it("menus: all four for mine, no Rename for library, Share and Duplicate for built-in looks", async () => {
     await render_tab(
       with_themes(

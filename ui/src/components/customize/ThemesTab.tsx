@@ -47,11 +47,19 @@ export function ThemesTab() {
   );
   const [built, set_built] = createSignal(first_cards());
   const total = () => sections().reduce((sum, section) => sum + section.cards.length, 0);
-  // Each section's cards as far as the cards built reach, in section order.
+  // Each section's cards as far as the cards built reach, in section order,
+  // and every card built once: cards that come in ahead of it (the starter
+  // themes are read after the tab) never take its element away.
+  const built_keys = new Set<string>();
   const keys_of = (title: string) => {
     let before = 0;
     for (const section of sections()) {
-      if (section.title === title) return section.cards.slice(0, Math.max(0, built() - before)).map((card) => card.key);
+      if (section.title === title) {
+        const reach = built() - before;
+        const keys = section.cards.filter((card, i) => i < reach || built_keys.has(card.key)).map((card) => card.key);
+        for (const key of keys) built_keys.add(key);
+        return keys;
+      }
       before += section.cards.length;
     }
     return [];
