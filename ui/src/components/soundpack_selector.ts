@@ -1,5 +1,4 @@
 // Putting a pack in use, shared by every place that lists packs.
-import type { Setter } from "solid-js";
 import type { SoundpackType } from "../bridge/protocol";
 import type { InterfaceState } from "../state/interface";
 import { apply_config_update } from "../utils/config";
@@ -11,8 +10,8 @@ export async function select_soundpack(
   state: InterfaceState,
   soundpack_type: SoundpackType,
   id: string,
-  set_message: Setter<string>,
-  set_loading: Setter<boolean>,
+  set_message: (message: string) => void,
+  set_loading: (loading: boolean) => void,
 ): Promise<void> {
   set_message("");
   set_loading(true);

@@ -305,6 +305,37 @@ describe("SoundpackTable with many packs", () => {
     expect(screen.getByText("Pack 010")).toBeInTheDocument();
   });
 
+  it("keeps a pack's loading with the pack, not with the row that showed it, while the search changes", async () => {
+    const { bridge } = setup_many();
+    await after_frames();
+    // The selection answers when the test says.
+    let answer = () => {};
+    bridge.override(
+      "packs.select",
+      ({ id }) =>
+        new Promise((resolve) => (answer = () => resolve(bridge.change_config((c) => (c.keyboard_soundpack = id))))),
+    );
+    const spinning = () =>
+      screen
+        .queryAllByRole("row")
+        .filter((row) => row.querySelector(".loading-spinner") !== null)
+        .map((row) => row.querySelector(".font-medium")!.textContent);
+    await userEvent.click(screen.getByText("Pack 001").closest("td")!);
+    expect(spinning()).toEqual(["Pack 001"]);
+    // Typed in the search: the rows of the packs that left show others.
+    const search = screen.getByPlaceholderText("Search keyboard sound packs...");
+    await userEvent.type(search, "pack 4");
+    expect(screen.getAllByRole("row")[0]).toHaveTextContent("Pack 400");
+    expect(screen.queryByText("Pack 001")).toBeNull();
+    expect(spinning()).toEqual([]);
+    await userEvent.clear(search);
+    expect(spinning()).toEqual(["Pack 001"]);
+    answer();
+    await settle();
+    expect(spinning()).toEqual([]);
+    expect(within(screen.getByText("Pack 001").closest("tr")!).getByText("In use")).toBeInTheDocument();
+  });
+
   it("keeps the focus when the view comes back to the focused row from far away", () => {
     const { scroll_to } = setup_many();
     scroll_to(100 * 53);

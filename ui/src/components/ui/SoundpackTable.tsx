@@ -8,6 +8,7 @@ import {
   createMemo,
   createSignal,
   For,
+  type Accessor,
   Match,
   on,
   onCleanup,
@@ -15,29 +16,35 @@ import {
   Switch,
   type JSX,
 } from "solid-js";
+import { createStore } from "solid-js/store";
 import type { SoundpackMetadata } from "../../bridge/protocol";
 import { use_interface } from "../../state/interface";
 import { use_pack_cache_refresh } from "../../state/packs";
 import { push_log } from "../../utils/log";
 import { display_packs, is_pack_pinned, pack_matches, SORT_LABEL, type PackSortOrder } from "../../utils/packs";
 import { gaps, rows_to_build } from "./row_window";
-import { SoundpackTableRow } from "./SoundpackTableRow";
+import { SoundpackTableRow, type PackRowState } from "./SoundpackTableRow";
 
 const BODY_TEXT = "p-4 text-center text-sm text-base-content/70";
 // A row with a cover and two lines of text; the rows built are measured.
 const ROW_HEIGHT_GUESS = 53;
 // Rows built beyond each end of the view.
 const OVERSCAN = 4;
+// A row of the table: its component stays while the pack it shows changes.
+type RowSlot = Record<never, never>;
+const IDLE_ROW: PackRowState = { status_text: "", is_loading: false, confirming: false };
 
 /** The table of the packs that pass the search. Only the rows in view (and a
  * few around them) are in the page, between spacers as tall as the rows
  * left out; the table tells assistive technology how many rows there are
  * and where each one stands, and the row that holds the focus stays built
  * with its neighbours, so Tab walks every row and the focus never drops
- * while the view moves. */
+ * while the view moves. A pack that stays among the rows built keeps its
+ * row; the rows of the packs that left show the packs that came, so a
+ * keystroke or a scroll updates rows instead of building them. */
 function PackRows(props: {
   packs: readonly SoundpackMetadata[];
-  row: (pack: SoundpackMetadata, row_index: () => number) => JSX.Element;
+  row: (pack: Accessor<SoundpackMetadata>, row_index: () => number) => JSX.Element;
 }) {
   let box: HTMLDivElement | undefined;
   let body: HTMLTableSectionElement | undefined;
@@ -78,6 +85,31 @@ function PackRows(props: {
     });
   });
   const built_packs = createMemo(() => built().map((index) => props.packs[index]!));
+  // Which row shows which pack. The row of the focused pack is not handed
+  // to another pack when its pack leaves: it goes, as the focus would with it.
+  const placed = createMemo(
+    (previous: { rows: RowSlot[]; pack: Map<RowSlot, SoundpackMetadata> }) => {
+      const packs = built_packs();
+      const held = new Map<SoundpackMetadata, RowSlot>();
+      for (const [row, pack] of previous.pack) held.set(pack, row);
+      const kept = packs.map((pack) => {
+        const row = held.get(pack);
+        held.delete(pack);
+        return row;
+      });
+      const was_focused = focused();
+      const free = [...held].filter(([pack]) => pack !== was_focused).map(([, row]) => row);
+      let next_free = 0;
+      const pack = new Map<RowSlot, SoundpackMetadata>();
+      const rows = kept.map((row, at) => {
+        const slot = row ?? free[next_free++] ?? {};
+        pack.set(slot, packs[at]!);
+        return slot;
+      });
+      return { rows, pack };
+    },
+    { rows: [], pack: new Map() },
+  );
   const spacing = createMemo(() => {
     const { before, after } = gaps(built(), props.packs.length);
     return { before: new Map(built_packs().map((pack, at) => [pack, before[at]!])), after };
@@ -101,7 +133,7 @@ function PackRows(props: {
   // The element in a row that holds the focus.
   let focus_target: HTMLElement | null = null;
   createEffect(() => {
-    built_packs();
+    placed();
     measure_soon();
     // A row that the update had to move loses the focus on the way: it
     // gets it back.
@@ -146,15 +178,20 @@ function PackRows(props: {
     >
       <table class="table table-sm w-full" aria-rowcount={props.packs.length}>
         <tbody ref={body} onFocusIn={on_focus_in} onFocusOut={on_focus_out}>
-          <For each={built_packs()}>
-            {(pack) => {
-              // Built once; its position follows the list. Every row has its
-              // spacer, shown only after a gap, so rows coming and going
-              // leave the others where they are.
-              const row = props.row(pack, () => (index_of().get(pack) ?? 0) + 1);
+          <For each={placed().rows}>
+            {(slot) => {
+              // Built once; its pack and position follow the list (a row
+              // going away keeps its last pack). Every row has its spacer,
+              // shown only after a gap, so rows coming and going leave the
+              // others where they are.
+              const pack = createMemo(
+                (last: SoundpackMetadata) => placed().pack.get(slot) ?? last,
+                placed().pack.get(slot)!,
+              );
+              const row = props.row(pack, () => (index_of().get(pack()) ?? 0) + 1);
               return (
                 <>
-                  {spacer(() => spacing().before.get(pack) ?? 0)}
+                  {spacer(() => spacing().before.get(pack()) ?? 0)}
                   {row}
                 </>
               );
@@ -181,6 +218,11 @@ export function SoundpackTable(props: {
   const [search_text, set_search_text] = createSignal("");
   const [sort_order, set_sort_order] = createSignal<PackSortOrder>("RecentlyAdded");
   const [is_refreshing, set_is_refreshing] = createSignal(false);
+  // Each pack's own row state (its message, loading, delete question), kept
+  // here: a row shows whichever pack its place in the table holds.
+  const [row_states, set_row_states] = createStore<Record<string, PackRowState>>({});
+  const update_row_state = (pack_id: string, change: Partial<PackRowState>) =>
+    set_row_states(pack_id, (current) => ({ ...IDLE_ROW, ...current, ...change }));
 
   // Sorted once per list and order; a keystroke only filters that (a stable
   // sort of the packs that pass keeps the order they have in it).
@@ -265,14 +307,16 @@ export function SoundpackTable(props: {
             packs={shown()}
             row={(pack, row_index) => (
               <SoundpackTableRow
-                soundpack={pack}
+                soundpack={pack()}
                 row_index={row_index()}
-                is_new={!seen().has(pack.folder_path)}
-                is_pinned={is_pack_pinned(pins(), props.default_pins, pack.folder_path)}
+                is_new={!seen().has(pack().folder_path)}
+                is_pinned={is_pack_pinned(pins(), props.default_pins, pack().folder_path)}
                 is_selected={
-                  pack.folder_path === config.keyboard_soundpack || pack.folder_path === config.mouse_soundpack
+                  pack().folder_path === config.keyboard_soundpack || pack().folder_path === config.mouse_soundpack
                 }
-                is_built_in={props.default_pins.includes(pack.id)}
+                is_built_in={props.default_pins.includes(pack().id)}
+                state={row_states[pack().id] ?? IDLE_ROW}
+                update_state={update_row_state}
               />
             )}
           />

@@ -2,7 +2,7 @@ import Check from "lucide-solid/icons/check";
 import FolderOpen from "lucide-solid/icons/folder-open";
 import Star from "lucide-solid/icons/star";
 import Trash from "lucide-solid/icons/trash";
-import { createSignal, Show } from "solid-js";
+import { Show } from "solid-js";
 import { BridgeError } from "../../bridge/client";
 import type { SoundpackMetadata } from "../../bridge/protocol";
 import { use_interface } from "../../state/interface";
@@ -17,6 +17,16 @@ import { PackCover } from "./PackCover";
 
 const error_text = (error: unknown) => (error instanceof BridgeError ? error.message : String(error));
 
+/** What a pack's row shows of its own: the table keeps it for each pack. */
+export interface PackRowState {
+  /** A failed selection's message. */
+  status_text: string;
+  is_loading: boolean;
+  /** The delete confirmation exists while it is open: hundreds of closed
+   * dialogs in a long list cost more than all the rows together. */
+  confirming: boolean;
+}
+
 /** One pack of the sound-pack table with its delete confirmation. */
 export function SoundpackTableRow(props: {
   soundpack: SoundpackMetadata;
@@ -27,23 +37,31 @@ export function SoundpackTableRow(props: {
   is_built_in: boolean;
   /** The row's place in the table, from 1 (the table builds only some rows). */
   row_index: number;
+  /** The pack's row state and its change, by pack id. */
+  state: PackRowState;
+  update_state: (pack_id: string, change: Partial<PackRowState>) => void;
 }) {
   const state = use_interface();
   const refresh = use_pack_cache_refresh();
-  const [status_text, set_status_text] = createSignal("");
-  const [is_loading, set_is_loading] = createSignal(false);
-  // The row's confirmation exists while it is open: hundreds of closed
-  // dialogs in a long list cost more than all the rows together.
-  const [confirming, set_confirming] = createSignal(false);
-  const open_confirm = () => {
-    set_confirming(true);
-    open_confirm_delete_dialog(pack().id);
-  };
   const pack = () => props.soundpack;
+  const status_text = () => props.state.status_text;
+  const is_loading = () => props.state.is_loading;
+  const open_confirm = () => {
+    const { id } = pack();
+    props.update_state(id, { confirming: true });
+    open_confirm_delete_dialog(id);
+  };
 
   const select = () => {
     if (props.is_selected || is_loading()) return;
-    void select_soundpack(state, pack().soundpack_type, pack().folder_path, set_status_text, set_is_loading);
+    const { id, soundpack_type, folder_path } = pack();
+    void select_soundpack(
+      state,
+      soundpack_type,
+      folder_path,
+      (status_text) => props.update_state(id, { status_text }),
+      (is_loading) => props.update_state(id, { is_loading }),
+    );
   };
   const toggle_pin = () => void apply_config_update(state, "packs.togglePin", { id: pack().folder_path });
   const open_folder = async () => {
@@ -165,12 +183,12 @@ export function SoundpackTableRow(props: {
           </div>
         </td>
       </tr>
-      <Show when={confirming()}>
+      <Show when={props.state.confirming}>
         <ConfirmDeleteModal
           id={`confirm_delete_modal_${pack().id}`}
           soundpack_name={pack().name}
           on_confirm={() => void delete_pack(pack().id)}
-          on_close={() => set_confirming(false)}
+          on_close={() => props.update_state(pack().id, { confirming: false })}
         />
       </Show>
     </>
